@@ -1,0 +1,57 @@
+#pragma once
+
+#include <map>
+#include <string>
+
+#include <SDL.h>
+
+/** A key and modifier pair as the key bindings store it. */
+struct KeyCombo {
+    SDL_Keycode key = SDLK_UNKNOWN;
+    Uint16 mod = 0;
+};
+
+/**
+ * Named settings: an ordered map from key text to value text, read from and
+ * written to files of "key=value" lines. Getters return their default only when
+ * the key is absent; a present key is always converted, even when empty.
+ * Keys and values never hold CR or LF: setters strip them, so a value can
+ * never add lines to a file it is written to.
+ */
+class GameOptions {
+public:
+    GameOptions() = default;
+    explicit GameOptions(const std::string& path);
+
+    // Merges the file into the map; a file that cannot be opened changes nothing.
+    void load(const std::string& path);
+    // Stores the entry of one line (without its line end), if it has one.
+    void processINILine(const std::string& line);
+
+    int getInt(const std::string& key, int def) const;
+    float getFloat(const std::string& key, float def) const;
+    bool getBool(const std::string& key, bool def) const;
+    std::string getString(const std::string& key, const std::string& def) const;
+    SDL_Keycode getKey(const std::string& key, SDL_Keycode def) const;
+    KeyCombo getKeyCombo(const std::string& key, SDL_Keycode def) const;
+
+    void setString(const std::string& key, const std::string& value);
+    void setInt(const std::string& key, int value);
+    void setFloat(const std::string& key, float value);
+    void setBool(const std::string& key, bool value);
+    void setKey(const std::string& key, SDL_Keycode value);
+
+    // Writes every entry with a non-empty value, in byte order of the keys. The
+    // file is written beside the target and renamed over it, so a failed write
+    // leaves the old file whole; failure is reported on standard error.
+    bool writeOptions(const std::string& path) const;
+
+    bool has(const std::string& key) const { return properties.count(key) != 0; }
+    void clear() { properties.clear(); }
+
+    std::map<std::string, std::string> properties;
+};
+
+extern GameOptions gameOptions;   // "settings.ini", loaded during static initialisation
+extern GameOptions localOptions;  // the language file
+extern GameOptions packOptions;   // the art pack's "pack.ini"

@@ -1,0 +1,170 @@
+#include "engine/Startup.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include <GL/glew.h>
+#include <GL/glu.h>
+
+#include "engine/GameOptions.h"
+#include "engine/Random.h"
+
+namespace {
+
+const char* const kWindowTitle = "Korvanthel v0.49";
+const char* const kPackFolder = "Packs/Davu";
+
+const char* glErrorText()
+{
+    return reinterpret_cast<const char*>(gluErrorString(glGetError()));
+}
+
+void printContextFailure()
+{
+    std::printf("Could not create GL Context. Disabling AA could fix this.\n");
+    std::printf("Error: %s\n", SDL_GetError());
+}
+
+} // namespace
+
+void setWindowSize()
+{
+    SDL_DisplayMode mode;
+    if (SDL_GetDesktopDisplayMode(0, &mode) != 0) {
+        std::printf("Could not get display mode for video display #%d: %s\n", 0, SDL_GetError());
+    } else {
+        std::printf("Display #%d: current display mode is %dx%dpx @ %dhz. \n", 0, mode.w, mode.h,
+                    mode.refresh_rate);
+        if (gameOptions.getInt("FULLSCREEN", 0) != 2) {
+            gameOptions.setInt("XRES", mode.w);
+            gameOptions.setInt("YRES", mode.h);
+        }
+    }
+    if (gameOptions.getInt("FULLSCREEN", 0) == 2) {
+        gameOptions.setInt("XRES", gameOptions.getInt("X_RES", 800));
+        gameOptions.setInt("YRES", gameOptions.getInt("Y_RES", 600));
+    }
+}
+
+bool openGameWindow(SDL_Window*& window, SDL_GLContext& context)
+{
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 4);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+    const int msaa = gameOptions.getInt("MSAA", 4);
+    if (msaa != 0) {
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 1);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, msaa);
+    }
+
+    Uint32 flags = SDL_WINDOW_OPENGL;
+    switch (gameOptions.getInt("FULLSCREEN", 0)) {
+    case 0: flags |= SDL_WINDOW_FULLSCREEN_DESKTOP; break;
+    case 1: flags |= SDL_WINDOW_BORDERLESS; break;
+    default: break;
+    }
+    window = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                              gameOptions.getInt("XRES", 800), gameOptions.getInt("YRES", 600), flags);
+
+    context = window ? SDL_GL_CreateContext(window) : nullptr;
+    if (!context) {
+        gameOptions.setBool("GLV4", false);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        context = window ? SDL_GL_CreateContext(window) : nullptr;
+        if (!context) {
+            printContextFailure();
+            return false;
+        }
+    }
+    return true;
+}
+
+void setupGL()
+{
+    glClearColor(0, 0, 0, 1);
+    glClearDepth(1);
+    glViewport(0, 0, gameOptions.getInt("XRES", 800), gameOptions.getInt("YRES", 600));
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_BLEND);
+    glEnable(GL_PROGRAM_POINT_SIZE);
+    glEnable(GL_POINT_SPRITE);
+    glGetError();  // a compatibility-only enable above may raise an error; drop it
+    if (gameOptions.getInt("MSAA", 4) != 0)
+        glEnable(GL_MULTISAMPLE);
+    if (gameOptions.getBool("GLV4", true))
+        glEnable(GL_TEXTURE_CUBE_MAP_SEAMLESS);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+void shutdownGL()
+{
+}
+
+void doIcon(SDL_Window* window)
+{
+    SDL_Surface* icon = SDL_LoadBMP("Textures/icon.bmp");
+    if (!icon)
+        return;
+    SDL_SetColorKey(icon, SDL_TRUE, 0);
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
+}
+
+void loadAPack()
+{
+    packOptions.load(std::string(kPackFolder) + "/pack.ini");
+}
+
+extern "C" int SDL_main(int, char*[])
+{
+    // The console carries the diagnostics; keep them in order when piped.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO) < 0) {
+        std::printf("Unable to init SDL: %s\n", SDL_GetError());
+        return 1;
+    }
+    std::atexit(SDL_Quit);
+
+    setWindowSize();
+
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    if (!openGameWindow(window, context))
+        return 5;
+
+    SDL_ShowCursor(1);
+
+    glewExperimental = GL_TRUE;
+    const GLenum glewStatus = glewInit();
+    if (glewStatus != GLEW_OK)
+        std::fprintf(stderr, "Error: %s\n", glewGetErrorString(glewStatus));
+
+    int major = 0, minor = 0;
+    SDL_GL_GetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, &major);
+    SDL_GL_GetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, &minor);
+    std::printf("Using GL %d.%d %s\n", major, minor, glErrorText());
+
+    doIcon(window);
+
+    setupGL();
+
+    std::printf("%s\n", glErrorText());
+
+    loadAPack();
+
+    seedRandom(static_cast<uint32_t>(std::time(nullptr)));
+
+    // Shut-down.
+    shutdownGL();
+    SDL_GL_DeleteContext(context);
+    std::printf("Exited cleanly\n");
+    return 0;
+}

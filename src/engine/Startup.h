@@ -1,0 +1,27 @@
+#pragma once
+
+#include <SDL.h>
+
+// The process entry (reached from the executable's main): brings every service
+// up in a fixed order, runs the menu loop, tears down in a fixed order and
+// returns the exit status (0 clean, 1 no SDL, 5 no window or GL context).
+extern "C" int SDL_main(int argc, char* argv[]);
+
+// Writes "XRES"/"YRES" from the desktop mode or, with "FULLSCREEN" 2, from
+// "X_RES"/"Y_RES" (start-up steps 4 and 5).
+void setWindowSize();
+
+// Requests the framebuffer and a 4.1 context, creates the window and the
+// context, falling back to 3.3 with "GLV4" false (start-up steps 6 to 8).
+// False when neither context could be made; the two status-5 lines are
+// printed then.
+bool openGameWindow(SDL_Window*& window, SDL_GLContext& context);
+
+// Sets the global OpenGL state and loads the base shader programs.
+void setupGL();
+// Deletes every shader program.
+void shutdownGL();
+// Sets the window icon from "Textures/icon.bmp"; a missing file keeps SDL's.
+void doIcon(SDL_Window* window);
+// Loads the art pack "Packs/Davu".
+void loadAPack();

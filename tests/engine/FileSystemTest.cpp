@@ -1,0 +1,41 @@
+#include "engine/FileSystem.h"
+
+#include <gtest/gtest.h>
+
+#include "support/TempDir.h"
+
+TEST(FileSystem, ListingIsSorted)
+{
+    TempDir dir;
+    for (const char* name : {"b.png", "A.png", "a.png", "10.png", "2.png"})
+        dir.write(std::string("d/") + name, "");
+    const auto names = listDirectory(dir / "d");
+    ASSERT_TRUE(names);
+    EXPECT_EQ(*names, (std::vector<std::string>{"10.png", "2.png", "A.png", "a.png", "b.png"}));
+    const auto withDots = listDirectory(dir / "d", true);
+    ASSERT_TRUE(withDots);
+    EXPECT_EQ((*withDots)[0], ".");
+    EXPECT_EQ((*withDots)[1], "..");
+    EXPECT_FALSE(listDirectory(dir / "missing"));
+}
+
+TEST(FileSystem, SafeNames)
+{
+    const struct { std::string name; bool safe; } cases[] = {
+        {"HR Base", true},
+        {"Tank-2_b (copy)", true},
+        {std::string(127, 'x'), true},
+        {std::string(128, 'x'), false},
+        {"", false},
+        {".", false},
+        {"..", false},
+        {"../x", false},
+        {"a/b", false},
+        {"a\\b", false},
+        {std::string("a\0b", 3), false},
+        {"tab\there", false},
+        {"..x", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(isSafeName(c.name), c.safe) << c.name;
+}

@@ -1,0 +1,128 @@
+#include "engine/GameOptions.h"
+
+#include <gtest/gtest.h>
+
+#include "support/TempDir.h"
+
+namespace {
+
+GameOptions fromText(const TempDir& dir, const std::string& text)
+{
+    dir.write("opts.ini", text);
+    return GameOptions(dir / "opts.ini");
+}
+
+} // namespace
+
+TEST(GameOptions, ReadingFollowsTheLineRules)
+{
+    TempDir dir;
+    const GameOptions o = fromText(dir,
+        "A = b \n"          // spaces are part of key and value
+        "EQ=a=b=c\n"        // value keeps further '='
+        "#HIDDEN=1\n"       // comment
+        " #SHOWN=1\n"       // not a comment: key begins with a space
+        "NOEQUALS\n"
+        "\n"
+        "=empty key\n"
+        "PX=1024px\n"
+        "EMPTY=\n"
+        "CAP=True\n"
+        "YES=true\n"
+        "MSAA=4\n"
+        "CRLF=value\r\n"
+        "DUP=1\n"
+        "DUP=2\n");
+
+    EXPECT_EQ(o.getString("A ", "-"), " b ");
+    EXPECT_EQ(o.getString("A", "default"), "default");
+    EXPECT_EQ(o.getString("EQ", ""), "a=b=c");
+    EXPECT_FALSE(o.has("#HIDDEN"));
+    EXPECT_EQ(o.getString(" #SHOWN", ""), "1");
+    EXPECT_FALSE(o.has("NOEQUALS"));
+    EXPECT_EQ(o.getString("", "-"), "empty key");
+    EXPECT_EQ(o.getInt("PX", 0), 1024);
+    EXPECT_EQ(o.getInt("EMPTY", 7), 0);  // present but empty converts, no default
+    EXPECT_FLOAT_EQ(o.getFloat("EMPTY", 7.f), 0.f);
+    EXPECT_FALSE(o.getBool("CAP", true));
+    EXPECT_TRUE(o.getBool("YES", false));
+    EXPECT_FALSE(o.getBool("MSAA", true));
+    EXPECT_EQ(o.getString("CRLF", ""), "value");
+    EXPECT_EQ(o.getString("DUP", ""), "2");
+    EXPECT_EQ(o.getInt("ABSENT", 42), 42);
+}
+
+TEST(GameOptions, LoadMergesIntoTheMap)
+{
+    TempDir dir;
+    GameOptions o = fromText(dir, "KEEP=1\nREPLACE=old\n");
+    dir.write("second.ini", "REPLACE=new\nADD=x\n");
+    o.load(dir / "second.ini");
+    o.load(dir / "missing.ini");
+    EXPECT_EQ(o.getString("KEEP", ""), "1");
+    EXPECT_EQ(o.getString("REPLACE", ""), "new");
+    EXPECT_EQ(o.getString("ADD", ""), "x");
+}
+
+TEST(GameOptions, SettersFormatValues)
+{
+    GameOptions o;
+    const struct { float value; const char* text; } floats[] = {
+        {0.5f, "0.5"}, {1.7f, "1.7"}, {1234567.f, "1.23457e+06"}, {67.f, "67"}, {-0.25f, "-0.25"},
+    };
+    for (const auto& c : floats) {
+        o.setFloat("F", c.value);
+        EXPECT_EQ(o.getString("F", ""), c.text) << c.value;
+    }
+    o.setInt("I", -12);
+    EXPECT_EQ(o.getString("I", ""), "-12");
+    o.setBool("B", true);
+    EXPECT_EQ(o.getString("B", ""), "true");
+    o.setKey("K", SDLK_TAB);
+    EXPECT_EQ(o.getString("K", ""), "Tab");
+    EXPECT_EQ(o.getKey("K", SDLK_a), SDLK_TAB);
+    o.setString("K", "NoSuchKeyName");
+    EXPECT_EQ(o.getKey("K", SDLK_a), SDLK_UNKNOWN);
+    EXPECT_EQ(o.getKeyCombo("K", SDLK_a).mod, 0);
+}
+
+TEST(GameOptions, WriteSkipsEmptyValuesInByteOrder)
+{
+    TempDir dir;
+    GameOptions o;
+    o.setString("FULLSCREEN", "2");
+    o.setString("FOV", "67");
+    o.setString("lower", "x");
+    o.setString("GONE", "");
+    ASSERT_TRUE(o.writeOptions(dir / "out.ini"));
+    EXPECT_EQ(dir.read("out.ini"), "FOV=67\nFULLSCREEN=2\nlower=x\n");
+    EXPECT_FALSE(dir.exists("out.ini.tmp"));
+}
+
+TEST(GameOptions, LineBreaksCannotInjectEntries)
+{
+    TempDir dir;
+    GameOptions o;
+    o.setString("NAME", "evil\nFULLSCREEN=1\r");
+    o.setString("KEY\nX", "v");
+    ASSERT_TRUE(o.writeOptions(dir / "out.ini"));
+    const GameOptions back(dir / "out.ini");
+    EXPECT_FALSE(back.has("FULLSCREEN"));
+    EXPECT_EQ(back.getString("NAME", ""), "evilFULLSCREEN=1");
+    EXPECT_EQ(back.getString("KEYX", ""), "v");
+}
+
+TEST(GameOptions, FailedWriteKeepsTheOldFile)
+{
+    TempDir dir;
+    dir.write("settings.ini", "OLD=1\n");
+    GameOptions o;
+    o.setString("NEW", "2");
+    // A folder where the temporary file would go makes the write fail.
+    dir.write("settings.ini.tmp/blocker", "");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(o.writeOptions(dir / "settings.ini"));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("cannot write settings"), std::string::npos);
+    EXPECT_EQ(dir.read("settings.ini"), "OLD=1\n");
+}

@@ -1,0 +1,113 @@
+#include "engine/Startup.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/GameOptions.h"
+#include "support/ChildProcess.h"
+#include "support/GLFixture.h"
+#include "support/TempDir.h"
+
+namespace {
+
+bool contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+} // namespace
+
+TEST(Startup, StartsAndExitsCleanly)
+{
+    TempDir dir;
+    dir.settings("FULLSCREEN=2\nMSAA=0\n");
+    const ChildResult r = runGame(dir.path());
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(contains(r.out, "Using GL 4.1 no error\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "Exited cleanly\n")) << r.out;
+    EXPECT_FALSE(dir.exists("settings.ini.tmp"));
+}
+
+TEST(Startup, FallsBackToGL33)
+{
+    TempDir dir;
+    dir.settings("FULLSCREEN=2\nMSAA=0\n");
+    const ChildResult game = runGame(dir.path(), {{"MESA_GL_VERSION_OVERRIDE", "3.3"}});
+    EXPECT_EQ(game.status, 0) << game.out << game.err;
+    EXPECT_TRUE(contains(game.out, "Using GL 3.3")) << game.out;
+
+    const ChildResult probe = runChild(testProgram("startup_probe"), {}, dir.path(),
+                                       {{"MESA_GL_VERSION_OVERRIDE", "3.3"}});
+    EXPECT_EQ(probe.status, 0) << probe.err;
+    EXPECT_TRUE(contains(probe.out, "GLV4=false\n")) << probe.out;
+}
+
+TEST(Startup, WindowedModeUsesXResYRes)
+{
+    TempDir dir;
+    dir.settings("FULLSCREEN=2\nMSAA=0\nXRES=1\n");
+    const ChildResult probe = runChild(testProgram("startup_probe"), {}, dir.path());
+    EXPECT_EQ(probe.status, 0) << probe.err;
+    EXPECT_TRUE(contains(probe.out, "XRES=800\nYRES=600\n")) << probe.out;
+    EXPECT_TRUE(contains(probe.out, "GLV4=-\n")) << probe.out;  // untouched when 4.1 works
+    EXPECT_TRUE(contains(probe.out, "WINDOW=800x600\n")) << probe.out;
+}
+
+TEST(Startup, NoContextExitsWithStatus5)
+{
+    // No window (no visual with 64 samples), and a window whose driver offers
+    // neither a 4.1 nor a 3.3 context.
+    const struct { const char* settings; std::map<std::string, std::string> env; } cases[] = {
+        {"FULLSCREEN=2\nMSAA=64\n", {}},
+        {"FULLSCREEN=2\nMSAA=0\n", {{"MESA_GL_VERSION_OVERRIDE", "2.1"}}},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        dir.settings(c.settings);
+        const ChildResult r = runGame(dir.path(), c.env);
+        EXPECT_EQ(r.status, 5) << r.out << r.err;
+        EXPECT_TRUE(contains(r.out, "Could not create GL Context. Disabling AA could fix this.\nError: "))
+            << r.out;
+        EXPECT_FALSE(contains(r.out, "Exited cleanly"));
+    }
+}
+
+TEST(Startup, NoSDLExitsWithStatus1)
+{
+    TempDir dir;
+    const ChildResult r = runGame(dir.path(), {{"SDL_VIDEODRIVER", "no-such-driver"}});
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_TRUE(contains(r.out, "Unable to init SDL: ")) << r.out;
+}
+
+TEST(Startup, GarbledSettingsStartWithDefaults)
+{
+    TempDir dir;
+    dir.write("settings.ini", std::string("\x01\x02garbage\0\xff\n=\n\n####\nFULLSCREEN=2\nMSAA=0\n", 30));
+    const ChildResult r = runGame(dir.path());
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(contains(r.out, "Exited cleanly"));
+}
+
+class SetupGLTest : public GLTest {};
+
+TEST_F(SetupGLTest, SetsTheGlobalState)
+{
+    gameOptions.setString("XRES", "320");
+    gameOptions.setString("YRES", "240");
+    setupGL();
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_TRUE(glIsEnabled(GL_BLEND));
+    EXPECT_TRUE(glIsEnabled(GL_PROGRAM_POINT_SIZE));
+    EXPECT_TRUE(glIsEnabled(GL_TEXTURE_CUBE_MAP_SEAMLESS));
+    GLint func = 0, src = 0, dst = 0, viewport[4] = {};
+    glGetIntegerv(GL_DEPTH_FUNC, &func);
+    glGetIntegerv(GL_BLEND_SRC_ALPHA, &src);
+    glGetIntegerv(GL_BLEND_DST_ALPHA, &dst);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(func, GL_LEQUAL);
+    EXPECT_EQ(src, GL_SRC_ALPHA);
+    EXPECT_EQ(dst, GL_ONE_MINUS_SRC_ALPHA);
+    EXPECT_EQ(viewport[2], 320);
+    EXPECT_EQ(viewport[3], 240);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}

@@ -1,0 +1,125 @@
+#include "support/GLFixture.h"
+
+#include <filesystem>
+
+#include "PngWrite.h"
+
+namespace {
+
+SDL_Window* testWindow = nullptr;
+SDL_GLContext testContext = nullptr;
+
+void makeContext()
+{
+    if (testContext)
+        return;
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 4);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+    testWindow = SDL_CreateWindow("korvanthel test", 0, 0, 320, 240,
+                                  SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    ASSERT_NE(testWindow, nullptr) << SDL_GetError();
+    testContext = SDL_GL_CreateContext(testWindow);
+    ASSERT_NE(testContext, nullptr) << SDL_GetError();
+    glewExperimental = GL_TRUE;
+    ASSERT_EQ(glewInit(), GLEW_OK);
+    glGetError();
+}
+
+} // namespace
+
+void GLTest::SetUpTestSuite()
+{
+    makeContext();
+}
+
+void GLTest::SetUp()
+{
+    ASSERT_NE(testContext, nullptr) << "no OpenGL context";
+    SDL_GL_MakeCurrent(testWindow, testContext);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glGetError();
+}
+
+namespace testgl {
+
+SDL_Window* window()
+{
+    makeContext();
+    return testWindow;
+}
+
+std::vector<uint8_t> readPixels(int width, int height)
+{
+    std::vector<uint8_t> pixels(size_t(width) * height * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    // GL's rows run bottom to top.
+    std::vector<uint8_t> flipped(pixels.size());
+    const size_t row = size_t(width) * 4;
+    for (int y = 0; y < height; ++y)
+        std::copy_n(pixels.begin() + (height - 1 - y) * row, row, flipped.begin() + y * row);
+    return flipped;
+}
+
+std::string saveScreenshot(const std::string& name, int width, int height,
+                           const std::vector<uint8_t>& rgba)
+{
+    std::filesystem::create_directories(KORV_TEST_OUTPUT);
+    const std::string path = std::string(KORV_TEST_OUTPUT) + "/" + name + ".png";
+    writePNG(path, width, height, rgba);
+    return path;
+}
+
+int countNot(const std::vector<uint8_t>& rgba, uint8_t r, uint8_t g, uint8_t b)
+{
+    int n = 0;
+    for (size_t i = 0; i + 3 < rgba.size(); i += 4)
+        if (rgba[i] != r || rgba[i + 1] != g || rgba[i + 2] != b)
+            ++n;
+    return n;
+}
+
+} // namespace testgl
+
+TestFramebuffer::TestFramebuffer(int width, int height) : w(width), h(height)
+{
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glGenTextures(1, &colour);
+    glBindTexture(GL_TEXTURE_2D, colour);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour, 0);
+    glGenRenderbuffers(1, &depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+    bind();
+}
+
+TestFramebuffer::~TestFramebuffer()
+{
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteRenderbuffers(1, &depth);
+    glDeleteTextures(1, &colour);
+    glDeleteFramebuffers(1, &fbo);
+}
+
+void TestFramebuffer::bind() const
+{
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glViewport(0, 0, w, h);
+}
+
+std::vector<uint8_t> TestFramebuffer::read() const
+{
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+    return testgl::readPixels(w, h);
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <GL/glew.h>
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+/**
+ * Gives a test a real OpenGL context: one hidden SDL window with a 4.1
+ * compatibility context (never a core profile), made at the first use and kept
+ * for the whole test process. Needs an X display (Xvfb in CI).
+ */
+class GLTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite();
+    void SetUp() override;
+};
+
+namespace testgl {
+
+// The hidden test window (made on first use).
+SDL_Window* window();
+
+// The colour buffer of the bound read framebuffer as RGBA rows, top row first.
+std::vector<uint8_t> readPixels(int width, int height);
+
+// Saves RGBA pixels (top row first) as a PNG in the test output folder and
+// returns the path written.
+std::string saveScreenshot(const std::string& name, int width, int height,
+                           const std::vector<uint8_t>& rgba);
+
+// Counts the pixels that differ from the given colour.
+int countNot(const std::vector<uint8_t>& rgba, uint8_t r, uint8_t g, uint8_t b);
+
+} // namespace testgl
+
+/** An offscreen colour + depth framebuffer to draw into and read back. */
+class TestFramebuffer {
+public:
+    TestFramebuffer(int width, int height);
+    ~TestFramebuffer();
+    TestFramebuffer(const TestFramebuffer&) = delete;
+    TestFramebuffer& operator=(const TestFramebuffer&) = delete;
+
+    // Binds it for drawing and reading and sets the viewport to its size.
+    void bind() const;
+    std::vector<uint8_t> read() const;
+
+    int width() const { return w; }
+    int height() const { return h; }
+
+private:
+    int w, h;
+    GLuint fbo = 0, colour = 0, depth = 0;
+};

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <initializer_list>
+#include <string>
+
+/**
+ * A fresh working directory under /tmp for one test, removed afterwards.
+ * It can hold copies of chosen folders of the assembled runtime directory
+ * and a chosen "settings.ini".
+ */
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& path() const { return root; }
+    std::string operator/(const std::string& rel) const { return root + "/" + rel; }
+
+    // Copies folders (or files) of the runtime directory, e.g. {"Textures", "Shaders"}.
+    void copyData(std::initializer_list<const char*> names) const;
+    // Writes a file, creating its folders.
+    void write(const std::string& rel, const std::string& content) const;
+    void settings(const std::string& content) const { write("settings.ini", content); }
+    std::string read(const std::string& rel) const;
+    bool exists(const std::string& rel) const;
+
+private:
+    std::string root;
+};
+
+/** Makes a folder the working directory for its lifetime. */
+class ScopedCwd {
+public:
+    explicit ScopedCwd(const std::string& dir);
+    ~ScopedCwd();
+    ScopedCwd(const ScopedCwd&) = delete;
+    ScopedCwd& operator=(const ScopedCwd&) = delete;
+
+private:
+    std::string previous;
+};
