@@ -43,6 +43,9 @@ ChildResult runChild(const std::string& program, const std::vector<std::string>&
         if (chdir(cwd.c_str()) != 0)
             _exit(127);
         setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+        setenv("SDL_VIDEODRIVER", "x11", 1);  // no display must fail, not fall back
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv("KORV_NO_MESSAGEBOX", "1", 1);
         for (const auto& [key, value] : env)
             setenv(key.c_str(), value.c_str(), 1);
         std::vector<char*> argv;

@@ -16,8 +16,9 @@ struct ChildResult {
 /**
  * Runs a program in a working directory with extra environment variables and
  * a time limit, collecting its output. The child inherits the test's
- * environment (DISPLAY, SDL_AUDIODRIVER, ...) plus `env`; leak detection is off
- * in it, since Mesa and dbus leak at exit.
+ * environment (DISPLAY) with SDL_VIDEODRIVER=x11, SDL_AUDIODRIVER=dummy,
+ * KORV_NO_MESSAGEBOX=1 and leak detection off (Mesa and dbus leak at exit);
+ * `env` is applied last and overrides any of them.
  */
 ChildResult runChild(const std::string& program, const std::vector<std::string>& args,
                      const std::string& cwd, const std::map<std::string, std::string>& env = {},

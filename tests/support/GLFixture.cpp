@@ -1,5 +1,6 @@
 #include "support/GLFixture.h"
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "PngWrite.h"
@@ -13,6 +14,9 @@ void makeContext()
 {
     if (testContext)
         return;
+    // A missing display must fail loudly, not fall back to an offscreen driver.
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
