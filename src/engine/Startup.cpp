@@ -56,6 +56,9 @@ bool openGameWindow(SDL_Window*& window, SDL_GLContext& context)
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 4);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+    // Without a profile GLX hands out a core context for 4.1, and the game draws
+    // quads and point sprites without vertex array objects.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
     const int msaa = gameOptions.getInt("MSAA", 4);
     if (msaa != 0) {
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 1);

@@ -39,6 +39,7 @@ TEST(Startup, FallsBackToGL33)
                                        {{"MESA_GL_VERSION_OVERRIDE", "3.3"}});
     EXPECT_EQ(probe.status, 0) << probe.err;
     EXPECT_TRUE(contains(probe.out, "GLV4=false\n")) << probe.out;
+    EXPECT_TRUE(contains(probe.out, "COMPAT=1\n")) << probe.out;
 }
 
 TEST(Startup, WindowedModeUsesXResYRes)
@@ -50,6 +51,7 @@ TEST(Startup, WindowedModeUsesXResYRes)
     EXPECT_TRUE(contains(probe.out, "XRES=800\nYRES=600\n")) << probe.out;
     EXPECT_TRUE(contains(probe.out, "GLV4=-\n")) << probe.out;  // untouched when 4.1 works
     EXPECT_TRUE(contains(probe.out, "WINDOW=800x600\n")) << probe.out;
+    EXPECT_TRUE(contains(probe.out, "COMPAT=1\n")) << probe.out;  // quads need a compatibility context
 }
 
 TEST(Startup, NoContextExitsWithStatus5)
@@ -95,6 +97,9 @@ TEST_F(SetupGLTest, SetsTheGlobalState)
     gameOptions.setString("XRES", "320");
     gameOptions.setString("YRES", "240");
     setupGL();
+    GLint profile = 0;
+    glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &profile);
+    EXPECT_TRUE(profile & GL_CONTEXT_COMPATIBILITY_PROFILE_BIT);
     EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
     EXPECT_TRUE(glIsEnabled(GL_BLEND));
     EXPECT_TRUE(glIsEnabled(GL_PROGRAM_POINT_SIZE));

@@ -2,6 +2,7 @@
 // a test can see the in-memory values of a separate process.
 #include <cstdio>
 
+#include <GL/glew.h>
 #include <SDL.h>
 
 #include "engine/GameOptions.h"
@@ -18,9 +19,12 @@ int main()
         return 5;
     int w = 0, h = 0;
     SDL_GetWindowSize(window, &w, &h);
-    std::printf("XRES=%s\nYRES=%s\nGLV4=%s\nWINDOW=%dx%d\n",
+    GLint profile = 0;
+    glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &profile);
+    std::printf("XRES=%s\nYRES=%s\nGLV4=%s\nWINDOW=%dx%d\nCOMPAT=%d\n",
                 gameOptions.getString("XRES", "-").c_str(), gameOptions.getString("YRES", "-").c_str(),
-                gameOptions.getString("GLV4", "-").c_str(), w, h);
+                gameOptions.getString("GLV4", "-").c_str(), w, h,
+                (profile & GL_CONTEXT_COMPATIBILITY_PROFILE_BIT) != 0);
     SDL_GL_DeleteContext(context);
     SDL_Quit();
     return 0;

@@ -26,6 +26,7 @@ void makeContext()
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 4);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
     testWindow = SDL_CreateWindow("korvanthel test", 0, 0, 320, 240,
                                   SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     ASSERT_NE(testWindow, nullptr) << SDL_GetError();
