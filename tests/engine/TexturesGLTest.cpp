@@ -243,3 +243,21 @@ TEST_F(TexturesGLTest, BadCubesAndLayersAreReported)
         EXPECT_NE(getTexture("modp"), 0u);
     }
 }
+TEST(GeneratedData, GameLoadsItWithoutErrors)
+{
+    TempDir dir;
+    dir.copyData({"Textures", "Packs"});
+    dir.settings("FULLSCREEN=2\nMSAA=0\n");
+    const ChildResult r = runGame(dir.path());
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    std::string all = r.out + r.err;
+    std::transform(all.begin(), all.end(), all.begin(), [](unsigned char c) { return std::tolower(c); });
+    // GLU's text for a clean error flag is "no error".
+    for (size_t at; (at = all.find("no error")) != std::string::npos;)
+        all.erase(at, 8);
+    EXPECT_FALSE(has(all, "error")) << r.out << r.err;
+    EXPECT_TRUE(has(r.out, "Loading: Textures/dne.png\n")) << r.out;
+    EXPECT_TRUE(has(r.out, "Loading: Textures/moda/19.png\n")) << r.out;
+    EXPECT_TRUE(has(r.out, "Loading: Textures/modp/19.png\n")) << r.out;
+    EXPECT_TRUE(has(r.out, "Exited cleanly\n")) << r.out;
+}
