@@ -1,5 +1,7 @@
 #include "engine/PngImage.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -99,8 +101,8 @@ TEST(PngImage, ReportsBadFilesAndGivesNothing)
         {"missing.png", "No such file or directory"},
         {"text.png", "is not a PNG.\n"},
         {"short.png", "is not a PNG.\n"},
-        {"truncated.png", "error from libpng\n"},
-        {"corrupt.png", "error from libpng\n"},
+        {"truncated.png", "error from libpng in "},
+        {"corrupt.png", "error from libpng in "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -111,5 +113,7 @@ TEST(PngImage, ReportsBadFilesAndGivesNothing)
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(out, "Loading: " + (dir / c.file) + "\n");
         EXPECT_NE(err.find(c.message), std::string::npos) << err;
+        EXPECT_NE(err.find(dir / c.file), std::string::npos) << "names the file: " << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     }
 }
