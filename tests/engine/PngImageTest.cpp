@@ -58,10 +58,7 @@ TEST(PngImage, DecodesEachColourTypeTo8BitRgbOrRgba)
 TEST(PngImage, PadsRowsToFourBytes)
 {
     TempDir dir;
-    PngSpec spec{3, 2, PNG_COLOR_TYPE_RGB, 8, {}};
-    for (int i = 0; i < 18; ++i)
-        spec.rows.push_back(uint8_t(i + 1));
-    ASSERT_TRUE(writeTestPNG(dir / "rgb3.png", spec));
+    ASSERT_TRUE(writeTestPNG(dir / "rgb3.png", rgbRamp(3, 2, 1, 1)));
     const auto image = decodePNG(dir / "rgb3.png");
     ASSERT_TRUE(image.has_value());
     EXPECT_EQ(image->rowBytes, 12u);

@@ -176,11 +176,8 @@ TEST_F(TexturesGLTest, LaterFoldersAndEntriesReplaceEarlierOnes)
 
 TEST_F(TexturesGLTest, UploadsRgbRowsPaddedToFourBytes)
 {
-    PngSpec spec{3, 2, PNG_COLOR_TYPE_RGB, 8, {}};
-    for (int i = 0; i < 18; ++i)
-        spec.rows.push_back(uint8_t(10 * i));
     std::filesystem::create_directories(dir / "Textures");
-    ASSERT_TRUE(writeTestPNG(dir / "Textures/odd.png", spec));
+    ASSERT_TRUE(writeTestPNG(dir / "Textures/odd.png", rgbRamp(3, 2, 0, 10)));
     // The text code leaves an alignment of 1 behind; pictures load alike.
     for (GLint alignment : {4, 1}) {
         glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
