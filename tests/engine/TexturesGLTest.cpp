@@ -298,6 +298,8 @@ void main() { colour = texture(alb, uvl); }
                           reinterpret_cast<const void*>(2 * sizeof(float)));
 
     TestFramebuffer fb(width, height);
+    glDisable(GL_DEPTH_TEST);  // start-up's state may be left by an earlier test
+    glDisable(GL_BLEND);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     glUseProgram(program);
