@@ -51,11 +51,19 @@ GLint levelParameter(GLuint texture, GLenum target, GLenum face, GLenum what)
     return value;
 }
 
+// The target a texture was made for: binding it to any other one fails.
+// (Mesa answers GL_TEXTURE_TARGET only in a core context.)
 GLint textureTarget(GLuint texture)
 {
-    GLint target = 0;
-    glGetTextureParameteriv(texture, GL_TEXTURE_TARGET, &target);
-    return target;
+    while (glGetError() != GL_NO_ERROR) {}
+    for (GLenum target : {GL_TEXTURE_2D, GL_TEXTURE_2D_ARRAY, GL_TEXTURE_CUBE_MAP, GL_TEXTURE_CUBE_MAP_ARRAY}) {
+        glBindTexture(target, texture);
+        const bool bound = glGetError() == GL_NO_ERROR;
+        glBindTexture(target, 0);
+        if (bound)
+            return GLint(target);
+    }
+    return 0;
 }
 
 // The RGBA pixels of level 0 of a 2D texture or of every layer of an array.
