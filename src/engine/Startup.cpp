@@ -7,6 +7,8 @@
 #include <GL/glew.h>
 #include <GL/glu.h>
 
+#include "engine/Cursor.h"
+#include "engine/FontText.h"
 #include "engine/GameOptions.h"
 #include "engine/Random.h"
 #include "engine/ShaderHelp.h"
@@ -165,14 +167,18 @@ extern "C" int SDL_main(int, char*[])
 
     loadTextures("Textures", gameOptions);
     setupGL();
+    initRenText();
 
     std::printf("%s\n", glErrorText());
 
     loadAPack();
+    loadCursors();
 
     seedRandom(static_cast<uint32_t>(std::time(nullptr)));
 
     // Shut-down.
+    cleanRenText();
+    freeCursors();
     shutdownGL();
     unloadTextures();
     SDL_GL_DeleteContext(context);
