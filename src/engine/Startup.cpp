@@ -7,7 +7,9 @@
 #include <GL/glew.h>
 #include <GL/glu.h>
 
+#include "engine/Analytic.h"
 #include "engine/GameOptions.h"
+#include "engine/Local.h"
 #include "engine/Random.h"
 
 namespace {
@@ -154,9 +156,14 @@ extern "C" int SDL_main(int, char*[])
 
     doIcon(window);
 
+    setHandler(0);
+    t1Point.str("init");
+
     setupGL();
 
     std::printf("%s\n", glErrorText());
+
+    setupLocal();
 
     loadAPack();
 
