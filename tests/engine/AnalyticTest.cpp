@@ -65,6 +65,23 @@ ChildResult crash(const TempDir& dir, const char* mode)
     return runChild(testProgram("crash_probe"), {mode}, dir.path());
 }
 
+// Runs the probe in a fresh folder, expecting status 3 and exactly one
+// well-formed report, which it returns.
+Report singleReport(const char* mode, ChildResult* result = nullptr)
+{
+    TempDir dir;
+    const ChildResult r = crash(dir, mode);
+    EXPECT_EQ(r.status, 3) << mode << r.err;
+    if (result)
+        *result = r;
+    const auto reports = readReports(dir.read("log.txt"));
+    EXPECT_EQ(reports.size(), 1u) << mode;
+    if (reports.size() != 1)
+        return Report{};
+    EXPECT_TRUE(reports[0].wellFormed) << mode << dir.read("log.txt");
+    return reports[0];
+}
+
 bool countsDown(const std::vector<int>& numbers)
 {
     for (size_t i = 0; i < numbers.size(); ++i)
@@ -77,15 +94,11 @@ bool countsDown(const std::vector<int>& numbers)
 
 TEST(CrashReport, MainThreadReportInExactLayout)
 {
-    TempDir dir;
-    const ChildResult r = crash(dir, "main");
-    EXPECT_EQ(r.status, 3) << r.err;
-    const auto reports = readReports(dir.read("log.txt"));
-    ASSERT_EQ(reports.size(), 1u);
-    EXPECT_TRUE(reports[0].wellFormed) << dir.read("log.txt");
-    EXPECT_EQ(reports[0].body, "Crash in Thread Main\nError SEGFAULT\nLog\n"
-                               "Thread 1: init step 3\nThread 2: do c9 1234\n\nStack:\n");
-    EXPECT_TRUE(countsDown(reports[0].numbers));
+    ChildResult r;
+    const Report report = singleReport("main", &r);
+    EXPECT_EQ(report.body, "Crash in Thread Main\nError SEGFAULT\nLog\n"
+                           "Thread 1: init step 3\nThread 2: do c9 1234\n\nStack:\n");
+    EXPECT_TRUE(countsDown(report.numbers));
 
     // The message (on standard error while the box is skipped) carries neither
     // the version nor the stack; the emergency clean-up follows it.
@@ -101,14 +114,10 @@ TEST(CrashReport, MainThreadReportInExactLayout)
 
 TEST(CrashReport, NetworkThreadIsNamedAndSkipsTheMainThreadCleanUp)
 {
-    TempDir dir;
-    const ChildResult r = crash(dir, "network");
-    EXPECT_EQ(r.status, 3) << r.err;
-    const auto reports = readReports(dir.read("log.txt"));
-    ASSERT_EQ(reports.size(), 1u);
-    EXPECT_TRUE(reports[0].wellFormed) << dir.read("log.txt");
-    EXPECT_EQ(reports[0].body, "Crash in Thread Network\nError SEGFAULT\nLog\n"
-                               "Thread 1: init step 3\nThread 2: do c3 77\n\nStack:\n");
+    ChildResult r;
+    const Report report = singleReport("network", &r);
+    EXPECT_EQ(report.body, "Crash in Thread Network\nError SEGFAULT\nLog\n"
+                           "Thread 1: init step 3\nThread 2: do c3 77\n\nStack:\n");
     EXPECT_NE(r.err.find("Shutting down net\nShutting down sound\n"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("Shutting down menus"), std::string::npos);
     EXPECT_EQ(r.err.find("Shutting down Shaders"), std::string::npos);
@@ -121,29 +130,18 @@ TEST(CrashReport, EachFailureNamesItsError)
         {"overflow", "SEGFAULT"},
     };
     for (const auto& c : cases) {
-        TempDir dir;
-        const ChildResult r = crash(dir, c.mode);
-        EXPECT_EQ(r.status, 3) << c.mode << r.err;
-        const auto reports = readReports(dir.read("log.txt"));
-        ASSERT_EQ(reports.size(), 1u) << c.mode;
-        EXPECT_TRUE(reports[0].wellFormed) << c.mode << dir.read("log.txt");
         // Empty breadcrumbs print their label and the line end alone.
-        EXPECT_EQ(reports[0].body, std::string("Crash in Thread Main\nError ") + c.error +
-                                       "\nLog\nThread 1: \nThread 2: \nStack:\n")
+        EXPECT_EQ(singleReport(c.mode).body, std::string("Crash in Thread Main\nError ") + c.error +
+                                                 "\nLog\nThread 1: \nThread 2: \nStack:\n")
             << c.mode;
     }
 }
 
 TEST(CrashReport, DeepStackPrintsExactlyOneHundredLines)
 {
-    TempDir dir;
-    const ChildResult r = crash(dir, "deep");
-    EXPECT_EQ(r.status, 3) << r.err;
-    const auto reports = readReports(dir.read("log.txt"));
-    ASSERT_EQ(reports.size(), 1u);
-    EXPECT_TRUE(reports[0].wellFormed);
-    EXPECT_EQ(reports[0].numbers.size(), 100u);
-    EXPECT_TRUE(countsDown(reports[0].numbers));
+    const Report report = singleReport("deep");
+    EXPECT_EQ(report.numbers.size(), 100u);
+    EXPECT_TRUE(countsDown(report.numbers));
 }
 
 TEST(CrashReport, ReportsAppendAndNeverTruncate)
