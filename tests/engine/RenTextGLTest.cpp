@@ -5,6 +5,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "engine/ShaderHelp.h"
+#include "support/ChildProcess.h"
 #include "support/GLFixture.h"
 #include "support/TempDir.h"
 
@@ -178,4 +179,19 @@ TEST_F(RenTextGL, DrawsALineIntoAFramebuffer)
         return n;
     };
     EXPECT_GT(ink(20, 20 + depth), 2 * ink(20 + size.y - depth, 20 + size.y));
+}
+
+TEST(FontStartup, GameLoadsTheFacesAndCursors)
+{
+    TempDir dir;
+    dir.copyData({"Fonts", "Textures", "Shaders"});
+    dir.settings("FULLSCREEN=2\nMSAA=0\n");
+    const ChildResult r = runGame(dir.path());
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("loaded DejaVuSans.ttf "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("loaded DejaVuSansMono.ttf "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Loading: Textures/Curse2.png\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.err.find("Fonts"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("error"), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("Exited cleanly\n"), std::string::npos) << r.out;
 }
