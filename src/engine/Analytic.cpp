@@ -15,7 +15,9 @@
 
 #include <SDL.h>
 
+#include "engine/FontText.h"
 #include "engine/Startup.h"
+#include "engine/Textures.h"
 
 Breadcrumb t1Point;
 Breadcrumb t2Point;
@@ -210,6 +212,7 @@ void emgCleanup()
     std::cerr << "Shutting down net" << std::endl;
     if (onMain) {
         std::cerr << "Shutting down menus" << std::endl;
+        cleanRenText();
         std::cerr << "Shutting down models" << std::endl;
     }
     std::cerr << "Shutting down sound" << std::endl;
@@ -217,5 +220,6 @@ void emgCleanup()
         std::cerr << "Shutting down Shaders" << std::endl;
         shutdownGL();
         std::cerr << "Shutting down textures" << std::endl;
+        unloadTextures();
     }
 }

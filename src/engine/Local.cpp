@@ -3,9 +3,8 @@
 #include <cstdio>
 
 #include "engine/FileSystem.h"
+#include "engine/FontText.h"
 #include "engine/GameOptions.h"
-
-std::string defaultFont;
 
 void loadLocal(const std::string& language)
 {

@@ -6,12 +6,8 @@
 // "Locals/<language>.ini" in the settings format, keys of short upper-case
 // mnemonics ("LDD", "TIP1"), plus "FONT", the default font face.
 
-// The font face texts are drawn with when a caller names none: a file name in
-// "Fonts" without its extension. Empty means the first face loaded.
-extern std::string defaultFont;
-
 // Merges "Locals/<language>.ini" into `localOptions` and sets `defaultFont`
-// to its "FONT" (empty when the file has none). A missing file loads nothing
+// (engine/FontText.h) to its "FONT" (empty when the file has none). A missing file loads nothing
 // and reports nothing. A language name that is not a plain file name is
 // refused with one line on standard error and loads nothing.
 void loadLocal(const std::string& language);

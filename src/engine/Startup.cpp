@@ -8,9 +8,13 @@
 #include <GL/glu.h>
 
 #include "engine/Analytic.h"
+#include "engine/Cursor.h"
+#include "engine/FontText.h"
 #include "engine/GameOptions.h"
 #include "engine/Local.h"
 #include "engine/Random.h"
+#include "engine/ShaderHelp.h"
+#include "engine/Textures.h"
 
 namespace {
 
@@ -103,10 +107,14 @@ void setupGL()
     if (gameOptions.getBool("GLV4", true))
         glEnable(GL_TEXTURE_CUBE_MAP_SEAMLESS);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+
+    loadShaders("Shaders");
+    loadShaders(gameOptions.getBool("GLV4", true) ? "Shaders/GL4" : "Shaders/GL3");
 }
 
 void shutdownGL()
 {
+    cleanupShaders();
 }
 
 void doIcon(SDL_Window* window)
@@ -121,7 +129,10 @@ void doIcon(SDL_Window* window)
 
 void loadAPack()
 {
-    packOptions.load(std::string(kPackFolder) + "/pack.ini");
+    const std::string folder = kPackFolder;
+    packOptions.load(folder + "/pack.ini");
+    loadTextures(folder + "/Textures", packOptions);
+    loadShaders(folder + "/Shaders");
 }
 
 extern "C" int SDL_main(int, char*[])
@@ -159,18 +170,24 @@ extern "C" int SDL_main(int, char*[])
     setHandler(0);
     t1Point.str("init");
 
+    loadTextures("Textures", gameOptions);
     setupGL();
+    initRenText();
 
     std::printf("%s\n", glErrorText());
 
     setupLocal();
 
     loadAPack();
+    loadCursors();
 
     seedRandom(static_cast<uint32_t>(std::time(nullptr)));
 
     // Shut-down.
+    cleanRenText();
+    freeCursors();
     shutdownGL();
+    unloadTextures();
     SDL_GL_DeleteContext(context);
     std::printf("Exited cleanly\n");
     return 0;
