@@ -13,7 +13,6 @@ TEST(CrashReportGL, CrashWithTheGameRunningEndsWithStatus3)
 {
     TempDir dir;
     dir.copyData({"Textures", "Shaders", "Fonts", "Locals"});
-    dir.settings("FULLSCREEN=2\nMSAA=0\n");
     const ChildResult r = runChild(testProgram("crash_probe"), {"gl"}, dir.path());
     EXPECT_EQ(r.status, 3) << r.out << r.err;
     EXPECT_EQ(r.signal, 0);

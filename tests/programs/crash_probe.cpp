@@ -58,16 +58,15 @@ __attribute__((noinline)) int overflow(int depth, int limit)
     return overflow(depth + 1, limit) + pad[0];
 }
 
-// The game's own start-up, as far as a crash report's clean-up reaches.
+// A small window with an OpenGL context, then the start-up steps from the
+// crash handlers to the language: what the crash report's clean-up releases.
 int startLikeTheGame()
 {
     if (SDL_Init(SDL_INIT_VIDEO) < 0)
         return 1;
     std::atexit(SDL_Quit);
-    setWindowSize();
-    SDL_Window* window = nullptr;
-    SDL_GLContext context = nullptr;
-    if (!openGameWindow(window, context))
+    SDL_Window* window = SDL_CreateWindow("crash probe", 0, 0, 320, 240, SDL_WINDOW_OPENGL);
+    if (!window || !SDL_GL_CreateContext(window))
         return 5;
     glewExperimental = GL_TRUE;
     glewInit();
