@@ -17,6 +17,7 @@
 
 #include "engine/FontText.h"
 #include "engine/Startup.h"
+#include "engine/Textures.h"
 
 Breadcrumb t1Point;
 Breadcrumb t2Point;
@@ -32,6 +33,9 @@ constexpr int kFatalSignals[] = {SIGSEGV, SIGILL, SIGABRT, SIGFPE};
 // The handler runs the report, SDL's shut-down and the exit handlers on this
 // stack after an overflow; sanitizer builds need the room.
 constexpr size_t kAltStackSize = size_t(1) << 20;
+// Below the alternate stack lies one inaccessible page, so a handler that
+// overruns it faults instead of writing over other memory.
+constexpr size_t kGuardSize = 4096;
 
 // Which handlers the calling thread installed.
 thread_local int handlerThread = kNoHandler;
@@ -57,7 +61,7 @@ struct AltStack {
         stack_t off{};
         off.ss_flags = SS_DISABLE;
         sigaltstack(&off, nullptr);
-        munmap(memory, kAltStackSize);
+        munmap(memory, kGuardSize + kAltStackSize);
     }
 };
 thread_local AltStack altStack;
@@ -66,19 +70,19 @@ void giveAltStack()
 {
     if (altStack.memory)
         return;
-    void* memory = mmap(nullptr, kAltStackSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (memory == MAP_FAILED) {
-        std::fprintf(stderr, "crash handler: no alternate signal stack; a stack overflow will not be reported\n");
-        return;
+    const size_t total = kGuardSize + kAltStackSize;
+    void* memory = mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory != MAP_FAILED) {
+        stack_t stack{};
+        stack.ss_sp = static_cast<char*>(memory) + kGuardSize;
+        stack.ss_size = kAltStackSize;
+        if (mprotect(memory, kGuardSize, PROT_NONE) == 0 && sigaltstack(&stack, nullptr) == 0) {
+            altStack.memory = memory;
+            return;
+        }
+        munmap(memory, total);
     }
-    stack_t stack{};
-    stack.ss_sp = memory;
-    stack.ss_size = kAltStackSize;
-    if (sigaltstack(&stack, nullptr) != 0) {
-        munmap(memory, kAltStackSize);
-        return;
-    }
-    altStack.memory = memory;
+    std::fprintf(stderr, "crash handler: no alternate signal stack; a stack overflow will not be reported\n");
 }
 
 void onFatalSignal(int signal)
@@ -219,5 +223,6 @@ void emgCleanup()
         std::cerr << "Shutting down Shaders" << std::endl;
         shutdownGL();
         std::cerr << "Shutting down textures" << std::endl;
+        unloadTextures();
     }
 }

@@ -6,8 +6,7 @@
 // "Locals/<language>.ini" in the settings format, keys of short upper-case
 // mnemonics ("LDD", "TIP1"), plus "FONT", the default font face.
 
-// The font face texts are drawn with when a caller names none: a file name in
-// "Fonts" without its extension. Empty means the first face loaded.
+// The font face new texts use (a key of `faces`, engine/FontText.h).
 extern std::string defaultFont;
 
 // Merges "Locals/<language>.ini" into `localOptions` and sets `defaultFont`

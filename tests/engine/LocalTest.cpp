@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/FontText.h"
 #include "engine/GameOptions.h"
 #include "support/TempDir.h"
 

@@ -10,12 +10,22 @@
 //   fpe       a floating-point error signal
 //   reentry   a null write, then another one in an exit handler
 //   unhandled a null write on a thread that installed no handlers
+//   gl        a null write after the game's start-up steps up to its fonts
+//             and language (window, OpenGL context, textures, shaders)
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
 
+#include <GL/glew.h>
+#include <SDL.h>
+
 #include "engine/Analytic.h"
+#include "engine/FontText.h"
+#include "engine/GameOptions.h"
+#include "engine/Local.h"
+#include "engine/Startup.h"
+#include "engine/Textures.h"
 
 namespace {
 
@@ -48,6 +58,27 @@ __attribute__((noinline)) int overflow(int depth, int limit)
     return overflow(depth + 1, limit) + pad[0];
 }
 
+// A small window with an OpenGL context, then the start-up steps from the
+// crash handlers to the language: what the crash report's clean-up releases.
+int startLikeTheGame()
+{
+    if (SDL_Init(SDL_INIT_VIDEO) < 0)
+        return 1;
+    std::atexit(SDL_Quit);
+    SDL_Window* window = SDL_CreateWindow("crash probe", 0, 0, 320, 240, SDL_WINDOW_OPENGL);
+    if (!window || !SDL_GL_CreateContext(window))
+        return 5;
+    glewExperimental = GL_TRUE;
+    glewInit();
+    setHandler(0);
+    t1Point.str("init");
+    loadTextures("Textures", gameOptions);
+    setupGL();
+    initRenText();
+    setupLocal();
+    return 0;
+}
+
 void setCrumbs()
 {
     t1Point.str("init");
@@ -61,6 +92,11 @@ void setCrumbs()
 int main(int argc, char* argv[])
 {
     const char* mode = argc > 1 ? argv[1] : "";
+    if (!std::strcmp(mode, "gl")) {
+        if (const int status = startLikeTheGame())
+            return status;
+        writeNowhere();
+    }
     setHandler(0);
 
     if (!std::strcmp(mode, "main")) {
