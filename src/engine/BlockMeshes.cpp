@@ -135,15 +135,12 @@ std::unique_ptr<Model> genCube2(const glm::vec3& size, const glm::vec3& colour)
 std::unique_ptr<Model> genRCube(const glm::vec2& tileOrigin, const glm::vec2& tileSize, float layer)
 {
     MeshBuilder mesh;
-    for (const BoxFace& face : kBoxFaces)
-        for (const auto& tri : kFaceTriangles) {
-            glm::vec3 p[3], a[3];
-            for (int i = 0; i < 3; ++i) {
-                p[i] = face.corner[tri[i]];
-                a[i] = glm::vec3(tileOrigin + glm::vec2(face.tile[tri[i]]) * tileSize, layer);
-            }
-            mesh.triangle(p, a);
-        }
+    for (const BoxFace& face : kBoxFaces) {
+        glm::vec3 a[4];
+        for (int i = 0; i < 4; ++i)
+            a[i] = glm::vec3(tileOrigin + glm::vec2(face.tile[i]) * tileSize, layer);
+        mesh.quad(face.corner, a);
+    }
     return mesh.build();
 }
 

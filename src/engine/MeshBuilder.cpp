@@ -38,6 +38,12 @@ void MeshBuilder::triangle(const glm::vec3 (&positions)[3], const glm::vec3 (&at
         vertex(positions[i], attributes[i], normal);
 }
 
+void MeshBuilder::quad(const glm::vec3 (&corners)[4], const glm::vec3 (&attributes)[4])
+{
+    triangle({corners[0], corners[1], corners[2]}, {attributes[0], attributes[1], attributes[2]});
+    triangle({corners[0], corners[2], corners[3]}, {attributes[0], attributes[2], attributes[3]});
+}
+
 std::unique_ptr<Model> MeshBuilder::build()
 {
     auto model = std::make_unique<Model>(vertexCount());

@@ -26,6 +26,10 @@ public:
     void triangle(const glm::vec3 (&positions)[3], const glm::vec3 (&attributes)[3],
                   const glm::vec3& normal);
 
+    // Appends a quad with corners 1 to 4 as the triangles (1, 2, 3) and
+    // (1, 3, 4), each with its face normal.
+    void quad(const glm::vec3 (&corners)[4], const glm::vec3 (&attributes)[4]);
+
     int vertexCount() const { return int(pos.size() / 3); }
 
     // A GL_TRIANGLES model of the collected vertices, with normals.
