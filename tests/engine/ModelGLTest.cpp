@@ -23,17 +23,9 @@ GLint attribute(GLuint vao, GLuint slot, GLenum what)
     return value;
 }
 
-// The primitives one render of the model produces.
 GLuint primitivesDrawn(Model& model)
 {
-    GLuint query = 0, count = 0;
-    glGenQueries(1, &query);
-    glBeginQuery(GL_PRIMITIVES_GENERATED, query);
-    model.render();
-    glEndQuery(GL_PRIMITIVES_GENERATED);
-    glGetQueryObjectuiv(query, GL_QUERY_RESULT, &count);
-    glDeleteQueries(1, &query);
-    return count;
+    return meshview::primitivesGenerated([&] { model.render(); });
 }
 
 std::vector<float> readBuffer(GLuint buffer, size_t floats)

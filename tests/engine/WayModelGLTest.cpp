@@ -20,13 +20,7 @@ std::vector<glm::vec3> readVec3(GLuint buffer)
 
 GLuint linesDrawn(WayModel& way)
 {
-    GLuint query = 0, count = 0;
-    glGenQueries(1, &query);
-    glBeginQuery(GL_PRIMITIVES_GENERATED, query);
-    way.render();
-    glEndQuery(GL_PRIMITIVES_GENERATED);
-    glGetQueryObjectuiv(query, GL_QUERY_RESULT, &count);
-    glDeleteQueries(1, &query);
+    const GLuint count = meshview::primitivesGenerated([&] { way.render(); });
     glBindVertexArray(0);
     return count;
 }

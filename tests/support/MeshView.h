@@ -46,6 +46,20 @@ inline void use(bool textured)
     glUniform1i(glGetUniformLocation(p, "textured"), textured ? 1 : 0);
 }
 
+// The primitives that one call of `draw` produces.
+template <typename Draw>
+GLuint primitivesGenerated(Draw draw)
+{
+    GLuint query = 0, count = 0;
+    glGenQueries(1, &query);
+    glBeginQuery(GL_PRIMITIVES_GENERATED, query);
+    draw();
+    glEndQuery(GL_PRIMITIVES_GENERATED);
+    glGetQueryObjectuiv(query, GL_QUERY_RESULT, &count);
+    glDeleteQueries(1, &query);
+    return count;
+}
+
 inline void draw(Model& model, const glm::mat4& viewMatrix)
 {
     glUniformMatrix4fv(glGetUniformLocation(program(), "viewMatrix"), 1, GL_FALSE, &viewMatrix[0][0]);
