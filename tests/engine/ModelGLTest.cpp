@@ -122,6 +122,22 @@ TEST_F(ModelGL, EmptyModelsUploadAndDrawNothing)
     Model noArrays(12);
     noArrays.render();
     EXPECT_EQ(noArrays.getVAO(), 0u);
+
+    // More vertices than the positions hold: refused rather than drawn past
+    // the end of the buffer.
+    Model tooMany(12);
+    tooMany.setVertexData({0, 0, 0, 1, 0, 0, 1, 1, 0});
+    tooMany.render();
+    EXPECT_EQ(tooMany.getVAO(), 0u);
+
+    // Positions alone draw, with attribute 1 left off.
+    TestFramebuffer fb(16, 16);
+    meshview::use(false);
+    Model bare(3);
+    bare.setVertexData({0, 0, 0, 1, 0, 0, 1, 1, 0});
+    EXPECT_EQ(primitivesDrawn(bare), 1u);
+    EXPECT_EQ(attribute(bare.getVAO(), 1, GL_VERTEX_ATTRIB_ARRAY_ENABLED), 0);
+    glUseProgram(0);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
