@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "engine/GameOptions.h"
+#include "engine/Model.h"
 #include "units/Player.h"
 #include "units/Unit.h"
 #include "world/Sector.h"
@@ -29,10 +30,7 @@ Module::Module(int x, int y, int z, int s)
 {
 }
 
-Module::~Module()
-{
-    dropModel();
-}
+Module::~Module() = default;
 
 glm::vec4 Module::getRenderData(Unit*, int)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include <GL/glew.h>
@@ -75,7 +76,7 @@ public:
     void setPos(glm::vec3 p) { pos = p; }
     int getSize() const { return size; }
     void setSize(int s) { size = static_cast<uint8_t>(s); }
-    Model* getModel() const { return model; }
+    Model* getModel() const { return model.get(); }
     float getCarb() const { return carb; }
     float getHydro() const { return hydro; }
     float getHP() const { return hp; }
@@ -112,16 +113,12 @@ protected:
     virtual bool readPayload(ByteReader&) { return true; }
     // Whether a size read from a record is one the kind can take.
     virtual bool sizeAllowed(int s) const { return s >= 1 && s <= kMaxSizeLevel; }
-    // Frees the mesh; the one place besides the kinds' mesh builders that
-    // knows the mesh type.
-    void dropModel();
-
     float carb = 0;
     float hydro = 0;
     float hp = 0;
     bool on = false;
     uint8_t size;
-    Model* model = nullptr;
+    std::unique_ptr<Model> model;   // built by the kind's constructor; may be null
     glm::vec3 pos;
 
 private:

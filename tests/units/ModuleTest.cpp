@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/Model.h"
 #include "units/Ability.h"
 #include "units/Archive.h"
 #include "units/BluePrint.h"
@@ -528,4 +529,25 @@ TEST(ModuleTest, TheOctreeHoldsModulesWithoutOwningThem)
     EXPECT_EQ(*grid.get(1, 2, 3), b.get());
     grid.clear();
     EXPECT_EQ(a->getType(), 1);   // still alive: the tree deleted nothing
+}
+
+TEST(ModuleMeshTest, EveryKindBuildsItsMesh)
+{
+    // Vertex counts of the generators each kind is built with.
+    const int vertices[kModuleKinds + 1] = {0, 36, 108, 36, 144, 36, 60, 72, 72, 90, 72, 96, 96, 24, 36, 90, 162, 72, 36, 36};
+    for (int kind = 1; kind <= kModuleKinds; ++kind) {
+        auto m = make(kind);
+        ASSERT_NE(m->getModel(), nullptr) << kind;
+        EXPECT_EQ(m->getModel()->getPrimNum(), vertices[kind]) << kind;
+    }
+    // Shapes: half, tetra, corner, whole.
+    Structure s(0, 0, 0, 1);
+    const int shaped[4] = {36, 24, 12, 30};
+    for (int type : {1, 2, 3, 0}) {
+        s.setDetail(type, -4, 1);
+        EXPECT_EQ(s.getModel()->getPrimNum(), shaped[type]) << type;
+    }
+    // Only the constructor's plain cube shows the colour.
+    Armor a(0, 0, 0, 1);
+    EXPECT_FLOAT_EQ(a.getModel()->colors()[2], 0.4f);
 }
