@@ -21,7 +21,7 @@ public:
     Ability(const Ability&) = delete;
     Ability& operator=(const Ability&) = delete;
 
-    virtual int getType() const = 0;
+    virtual int getType() = 0;
     // Acts on the selection at once or asks the world for a target.
     virtual void activate(std::list<Unit*>& /*selection*/) {}
     // One tick of work on the unit's front channel order; dt in 14 ms ticks.
@@ -38,7 +38,7 @@ public:
     explicit ABuild(BluePrint* p) : print(p) {}
     ~ABuild() override;
 
-    int getType() const override { return kType; }
+    int getType() override { return kType; }
     BluePrint* getPrint() const { return print; }
 
 protected:
@@ -53,14 +53,14 @@ public:
     static constexpr int kType = 8;
     explicit AUpgrade(BluePrint* p) : ABuild(p) {}
 
-    int getType() const override { return kType; }
+    int getType() override { return kType; }
 };
 
 /** Repairs and constructs. */
 class ARepair : public Ability {
 public:
     static constexpr int kType = 1;
-    int getType() const override { return kType; }
+    int getType() override { return kType; }
     std::string getTip() override { return "Repair"; }
 };
 
@@ -68,7 +68,7 @@ public:
 class AMine : public Ability {
 public:
     static constexpr int kType = 2;
-    int getType() const override { return kType; }
+    int getType() override { return kType; }
     std::string getTip() override { return "Harvest"; }
 };
 
@@ -76,66 +76,8 @@ public:
 class AAttack : public Ability {
 public:
     static constexpr int kType = 3;
-    int getType() const override { return kType; }
+    int getType() override { return kType; }
     std::string getTip() override { return "Attack"; }
-};
-
-/**
- * On a network client: stands for the ability at index `order` of the
- * design `name`, whose type code is `able`; its use is sent to the host.
- */
-class AClient : public Ability {
-public:
-    static constexpr int kType = 4;
-    AClient(int order, bool hasCallback, std::string icon, char able, std::string name)
-        : hasCallback(hasCallback), order(order), icon(std::move(icon)), able(able), name(std::move(name))
-    {
-    }
-
-    int getType() const override { return kType; }
-    char getAbleType() const { return able; }
-    int getOrder() const { return order; }
-    const std::string& getIconName() const { return icon; }
-    const std::string& getPrintName() const { return name; }
-
-protected:
-    bool hasCallback;
-    int order;
-    std::string icon;
-    char able;
-    std::string name;
-};
-
-/** Empties the queues of the selection. */
-class AStop : public Ability {
-public:
-    static constexpr int kType = 5;
-    int getType() const override { return kType; }
-    std::string getTip() override { return "Stop"; }
-};
-
-/** Sets where a unit builds. */
-class ASetPlace : public Ability {
-public:
-    static constexpr int kType = 6;
-    int getType() const override { return kType; }
-    std::string getTip() override { return "Set Build Place"; }
-};
-
-/** Sets where a finished unit goes. */
-class ASetRally : public Ability {
-public:
-    static constexpr int kType = 7;
-    int getType() const override { return kType; }
-    std::string getTip() override { return "Set Rally Point"; }
-};
-
-/** Holds position: an idle unit does not chase. */
-class AHold : public Ability {
-public:
-    static constexpr int kType = 9;
-    int getType() const override { return kType; }
-    std::string getTip() override { return "Hold Position"; }
 };
 
 // Adds a new ability of kind A to the design unless it already has one of

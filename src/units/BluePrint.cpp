@@ -19,14 +19,10 @@ Ability* BluePrint::getAbility(int index) const
     return ables[size_t(index)];
 }
 
-Ability* BluePrint::findAbility(int type, int n, bool clients) const
+Ability* BluePrint::findAbility(int type, int n, bool) const
 {
-    for (Ability* a : ables) {
-        bool match = a->getType() == type;
-        if (!match && clients && a->getType() == AClient::kType)
-            match = static_cast<AClient*>(a)->getAbleType() == type;
-        if (match && --n == 0)
+    for (Ability* a : ables)
+        if (a->getType() == type && --n == 0)
             return a;
-    }
     return nullptr;
 }

@@ -22,8 +22,8 @@ public:
     void addAbility(Ability* a) { ables.push_back(a); }
     // The ability at the index; null outside the list.
     Ability* getAbility(int index) const;
-    // The n-th ability (from 1) of the type, or with `clients` also the n-th
-    // client proxy standing for that type; null when there are fewer.
+    // The n-th ability (from 1) of the type; null when there are fewer.
+    // `clients` would also count network proxies, which no design here holds.
     Ability* findAbility(int type, int n, bool clients) const;
     std::vector<Ability*> getAbles() const { return ables; }
 
