@@ -44,47 +44,12 @@ float Thruster::maxHydro() const
     return maxCarb();
 }
 
-void Construct::apply(UnitStats* s)
-{
-    s->repairRate += float(0.05 * levelFactor());
-}
-
-void Construct::unapply(UnitStats* s)
-{
-    s->repairRate -= float(0.05 * levelFactor());
-}
-
 void Construct::applyAble(BluePrint* print, Player*)
 {
     addAbilityOnce<ARepair>(print);
 }
 
-void CMiner::apply(UnitStats* s)
-{
-    s->cmine += float(0.05 * levelFactor());
-}
-
-void CMiner::unapply(UnitStats* s)
-{
-    s->cmine -= float(0.05 * levelFactor());
-}
-
-void CMiner::applyAble(BluePrint* print, Player*)
-{
-    addAbilityOnce<AMine>(print);
-}
-
-void HMiner::apply(UnitStats* s)
-{
-    s->hmine += float(0.05 * levelFactor());
-}
-
-void HMiner::unapply(UnitStats* s)
-{
-    s->hmine -= float(0.05 * levelFactor());
-}
-
-void HMiner::applyAble(BluePrint* print, Player*)
+void Miner::applyAble(BluePrint* print, Player*)
 {
     addAbilityOnce<AMine>(print);
 }

@@ -43,61 +43,76 @@ private:
     void buildMesh();   // tilt in degrees, 0..90
 };
 
-/** Builder: repair rate 0.05 × 2^(level-1); brings the repair ability. */
-class Construct : public Module {
+/**
+ * A module that works through its unit's channelled ability (the builder and
+ * the miners): it raises one rate by 0.05 × 2^(level-1), glows in the extra
+ * pass while working, and never hides its neighbours.
+ */
+class Worker : public Module {
 public:
-    Construct(int x, int y, int z, int size) : Module(x, y, z, size) { buildMesh(); }
+    Worker(int x, int y, int z, int size) : Module(x, y, z, size) {}
+
+    bool canOcclude() const override { return false; }
+    bool altRender() const override { return true; }
+    void apply(UnitStats* s) override { rate(*s) += float(0.05 * levelFactor()); }
+    void unapply(UnitStats* s) override { rate(*s) -= float(0.05 * levelFactor()); }
+
+protected:
+    // The statistic the module's level raises.
+    virtual float& rate(UnitStats& s) const = 0;
+
+    float rot = 0;   // animation angle, a running count
+};
+
+/** Builder: raises the repair rate; brings the repair ability. */
+class Construct : public Worker {
+public:
+    Construct(int x, int y, int z, int size) : Worker(x, y, z, size) { buildMesh(); }
 
     int getType() const override { return 4; }
     Module* clone() const override { return new Construct(int(pos.x), int(pos.y), int(pos.z), size); }
-    bool canOcclude() const override { return false; }
-    bool altRender() const override { return true; }
-    void apply(UnitStats* s) override;
-    void unapply(UnitStats* s) override;
     void applyAble(BluePrint* print, Player* player) override;
 
 protected:
-    float rot = 0;
+    float& rate(UnitStats& s) const override { return s.repairRate; }
 
 private:
     void buildMesh();
 };
 
-/** Carbon miner: mining rate 0.05 × 2^(level-1); brings the harvest ability. */
-class CMiner : public Module {
+/** A miner of either resource: one harvest ability per design, however many miners. */
+class Miner : public Worker {
 public:
-    CMiner(int x, int y, int z, int size) : Module(x, y, z, size) { buildMesh(); }
+    Miner(int x, int y, int z, int size) : Worker(x, y, z, size) {}
+
+    void applyAble(BluePrint* print, Player* player) override;
+};
+
+/** Carbon miner: raises the carbon mining rate. */
+class CMiner : public Miner {
+public:
+    CMiner(int x, int y, int z, int size) : Miner(x, y, z, size) { buildMesh(); }
 
     int getType() const override { return 7; }
     Module* clone() const override { return new CMiner(int(pos.x), int(pos.y), int(pos.z), size); }
-    bool canOcclude() const override { return false; }
-    bool altRender() const override { return true; }
-    void apply(UnitStats* s) override;
-    void unapply(UnitStats* s) override;
-    void applyAble(BluePrint* print, Player* player) override;
 
 protected:
-    float rot = 0;
+    float& rate(UnitStats& s) const override { return s.cmine; }
 
 private:
     void buildMesh();
 };
 
-/** Hydrogen miner: mining rate 0.05 × 2^(level-1); brings the harvest ability. */
-class HMiner : public Module {
+/** Hydrogen miner: raises the hydrogen mining rate. */
+class HMiner : public Miner {
 public:
-    HMiner(int x, int y, int z, int size) : Module(x, y, z, size) { buildMesh(); }
+    HMiner(int x, int y, int z, int size) : Miner(x, y, z, size) { buildMesh(); }
 
     int getType() const override { return 8; }
     Module* clone() const override { return new HMiner(int(pos.x), int(pos.y), int(pos.z), size); }
-    bool canOcclude() const override { return false; }
-    bool altRender() const override { return true; }
-    void apply(UnitStats* s) override;
-    void unapply(UnitStats* s) override;
-    void applyAble(BluePrint* print, Player* player) override;
 
 protected:
-    float rot = 0;
+    float& rate(UnitStats& s) const override { return s.hmine; }
 
 private:
     void buildMesh();
