@@ -2,45 +2,48 @@
 
 #include "units/Module.h"
 
-/** Ground drive: speed 0.25 per level; costs grow with the square of the level. */
-class Track : public Module {
+/** A drive: adds 0.25 per level to its unit's speed; never hides its neighbours. */
+class Drive : public Module {
 public:
-    Track(int x, int y, int z, int size) : Module(x, y, z, size) { buildMesh(); }
+    Drive(int x, int y, int z, int size) : Module(x, y, z, size) {}
+
+    bool canOcclude() const override { return false; }
+    void apply(UnitStats* s) override { s->speed += 0.25f * float(size); }
+    void unapply(UnitStats* s) override { s->speed -= 0.25f * float(size); }
+
+protected:
+    float rot = 0;   // animation angle: a running count, for the thruster its tilt in degrees 0..90
+};
+
+/** Ground drive; its costs grow with the square of the level. */
+class Track : public Drive {
+public:
+    Track(int x, int y, int z, int size) : Drive(x, y, z, size) { buildMesh(); }
 
     int getType() const override { return 2; }
     Module* clone() const override { return new Track(int(pos.x), int(pos.y), int(pos.z), size); }
-    bool canOcclude() const override { return false; }
-    void apply(UnitStats* s) override;
-    void unapply(UnitStats* s) override;
-    float maxCarb() const override;
-    float maxHydro() const override;
-
-protected:
-    float rot = 0;
+    float maxCarb() const override { return float(10.0 * size * size); }
+    float maxHydro() const override { return float(5.0 * size * size); }
 
 private:
-    void buildMesh();   // animation angle, a running count
+    void buildMesh();
 };
 
-/** Flight drive: speed 0.25 per level and one unit of air power. */
-class Thruster : public Module {
+/** Flight drive: also one unit of air power, which lets its unit fly. */
+class Thruster : public Drive {
 public:
-    Thruster(int x, int y, int z, int size) : Module(x, y, z, size) { buildMesh(); }
+    Thruster(int x, int y, int z, int size) : Drive(x, y, z, size) { buildMesh(); }
 
     int getType() const override { return 10; }
     Module* clone() const override { return new Thruster(int(pos.x), int(pos.y), int(pos.z), size); }
-    bool canOcclude() const override { return false; }
     bool altRender() const override { return true; }
     void apply(UnitStats* s) override;
     void unapply(UnitStats* s) override;
-    float maxCarb() const override;
-    float maxHydro() const override;
-
-protected:
-    float rot = 0;
+    float maxCarb() const override { return float(10.0 * (size + 1) * (size + 1)); }
+    float maxHydro() const override { return maxCarb(); }
 
 private:
-    void buildMesh();   // tilt in degrees, 0..90
+    void buildMesh();
 };
 
 /**
