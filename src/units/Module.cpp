@@ -4,7 +4,7 @@
 #include <cmath>
 #include <iostream>
 
-#include "engine/GameOptions.h"
+#include "engine/Local.h"
 #include "engine/Model.h"
 #include "units/Player.h"
 #include "units/Unit.h"
@@ -17,11 +17,6 @@ constexpr const char* kNameKeys[kModuleKinds + 1] = {
     "", "MLA", "MMG", "MBA", "MUC", "MCD", "MHD", "MCM", "MHM", "MWB", "MMF",
     "MWL", "MWI", "MWC", "MHA", "MWG", "MWF", "MWM", "MWW", "MBU",
 };
-
-std::string localText(const std::string& key)
-{
-    return localOptions.getString(key, "");
-}
 
 }
 
@@ -45,12 +40,12 @@ const char* Module::getNameKey() const
 
 std::string Module::getName() const
 {
-    return localText(getNameKey());
+    return getLocalText(getNameKey());
 }
 
 std::string Module::getDescript() const
 {
-    return localText(std::string(getNameKey()) + "D");
+    return getLocalText(std::string(getNameKey()) + "D");
 }
 
 double Module::levelFactor() const
