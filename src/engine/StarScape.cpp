@@ -1,0 +1,3 @@
+#include "engine/StarScape.h"
+
+StarScape* theStars = nullptr;
