@@ -42,7 +42,10 @@ public:
                              const std::string& path);
 
 private:
+    // The six faces of `ctex` at res x res; leaves the framebuffer and a
+    // half-size depth texture for the diffuse pass.
     void renderStarMap(int res);
+    // The six faces of `dtex` at res x res, then frees the pass's objects.
     void renderDiffuseMap(int res, StarProgress progress);
 
     GLuint vao = 0;
@@ -50,6 +53,9 @@ private:
     GLuint ctex = 0;
     GLuint dtex = 0;
     int stars = 0;
+    // Construction only.
+    GLuint diffuseFbo = 0;
+    GLuint diffuseDepth = 0;
 };
 
 extern StarScape* theStars;
