@@ -21,6 +21,6 @@ void main()
     float scale = projectionMatrix[1][1] * height * 0.5;
     float dist = max(length(eye.xyz), 1.0);
     float grown = in_Position.w > 1.0 ? in_Position.w * 3.0 : in_Position.w;
-    gl_PointSize = clamp(grown * scale / dist, 3.0, height * 0.25);
+    gl_PointSize = clamp(grown * scale / dist, 3.0, height * 0.1);
     colour = in_Color;
 }
