@@ -11,6 +11,7 @@ in vec4 in_Position;
 in vec4 in_Color;
 
 out vec4 colour;
+out float pointSize;
 
 void main()
 {
@@ -21,6 +22,10 @@ void main()
     float scale = projectionMatrix[1][1] * height * 0.5;
     float dist = max(length(eye.xyz), 1.0);
     float grown = in_Position.w > 1.0 ? in_Position.w * 3.0 : in_Position.w;
-    gl_PointSize = clamp(grown * scale / dist, 3.0, height * 0.1);
+    // Stars keep 3 pixels on screen; on a small cube face they shrink
+    // towards one pixel so the sky does not fill up.
+    float smallest = warp != 0 ? 2.5 : clamp(res / 340.0, 1.0, 2.5);
+    gl_PointSize = clamp(grown * scale / dist, smallest, height * 0.1);
+    pointSize = gl_PointSize;
     colour = in_Color;
 }

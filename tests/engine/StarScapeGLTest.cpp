@@ -78,6 +78,23 @@ protected:
     std::map<std::string, std::string> savedOptions;
 };
 
+// The six faces of a cube map side by side (+X, -X, +Y, -Y, +Z, -Z), each
+// scaled to `cell` pixels, as RGBA rows for a screenshot.
+std::vector<uint8_t> faceStrip(const std::vector<std::vector<uint8_t>>& faces, int size, int cell)
+{
+    std::vector<uint8_t> rgba(size_t(cell) * 6 * cell * 4, 255);
+    for (int f = 0; f < 6; ++f)
+        for (int y = 0; y < cell; ++y)
+            for (int x = 0; x < cell; ++x) {
+                const uint8_t* p = &faces[f][(size_t(y * size / cell) * size + x * size / cell) * 3];
+                uint8_t* q = &rgba[(size_t(y) * cell * 6 + f * cell + x) * 4];
+                q[0] = p[0];
+                q[1] = p[1];
+                q[2] = p[2];
+            }
+    return rgba;
+}
+
 int countLit(const std::vector<uint8_t>& rgb)
 {
     int lit = 0;
@@ -152,14 +169,18 @@ TEST_F(StarScapeGLTest, DynamicDiffuseSumsTheStarlight)
     // Light from every side (the nebula surrounds the origin), brighter
     // towards the large galaxy, never white.
     int lo = 255, hi = 0;
+    std::vector<std::vector<uint8_t>> starFaces, diffuseFaces;
     for (int i = 0; i < 6; ++i) {
         int size = 0;
-        const std::vector<uint8_t> diffuse = face(sky.getDiffuseMap(), i, size);
-        for (uint8_t v : diffuse) {
+        starFaces.push_back(face(sky.getStarMap(), i, size));
+        diffuseFaces.push_back(face(sky.getDiffuseMap(), i, size));
+        for (uint8_t v : diffuseFaces.back()) {
             lo = std::min<int>(lo, v);
             hi = std::max<int>(hi, v);
         }
     }
+    testgl::saveScreenshot("starscape-starmap", 6 * 128, 128, faceStrip(starFaces, 64, 128));
+    testgl::saveScreenshot("starscape-diffuse", 6 * 128, 128, faceStrip(diffuseFaces, 32, 128));
     EXPECT_GT(lo, 0);
     EXPECT_LT(lo, hi);
     EXPECT_LT(hi, 255);
