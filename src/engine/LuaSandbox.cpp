@@ -1,5 +1,6 @@
 #include "engine/LuaSandbox.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -54,6 +55,14 @@ int callNamedGlobal(lua_State* L)
     return results;
 }
 
+// Reached only by an error outside any protected call, which is our bug.
+int panic(lua_State* L)
+{
+    const char* text = lua_tostring(L, -1);
+    std::fprintf(stderr, "Lua error outside a protected call: %s\n", text ? text : "?");
+    return 0;  // Lua aborts
+}
+
 void wrapGlobal(lua_State* L, const char* name, lua_CFunction wrapper)
 {
     lua_getglobal(L, name);
@@ -68,6 +77,7 @@ LuaSandbox::LuaSandbox()
     L = lua_newstate(&LuaSandbox::allocate, this);
     if (!L)
         std::abort();  // out of memory before any script ran
+    lua_atpanic(L, panic);
     LuaSandbox* self = this;
     std::memcpy(lua_getextraspace(L), &self, sizeof self);
 

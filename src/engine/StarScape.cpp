@@ -43,17 +43,24 @@ glm::mat4 faceView(int face)
     }
 }
 
-// An empty cube map of six RGB faces, clamped at the edges.
-GLuint makeCubeMap(int res, GLenum minFilter)
+// A new texture bound to `target`: clamped at the edges, magnified linearly.
+GLuint makeClampedTexture(GLenum target, GLenum minFilter)
 {
     GLuint tex = 0;
     glGenTextures(1, &tex);
-    glBindTexture(GL_TEXTURE_CUBE_MAP, tex);
-    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, minFilter);
+    glBindTexture(target, tex);
+    glTexParameteri(target, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(target, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(target, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
+    glTexParameteri(target, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(target, GL_TEXTURE_MIN_FILTER, minFilter);
+    return tex;
+}
+
+// An empty cube map of six RGB faces.
+GLuint makeCubeMap(int res, GLenum minFilter)
+{
+    const GLuint tex = makeClampedTexture(GL_TEXTURE_CUBE_MAP, minFilter);
     for (int i = 0; i < 6; ++i)
         glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + i, 0, GL_RGB, res, res, 0, GL_RGB,
                      GL_UNSIGNED_BYTE, nullptr);
@@ -126,13 +133,7 @@ void StarScape::renderStarMap(int res)
 {
     ctex = makeCubeMap(res, GL_LINEAR_MIPMAP_LINEAR);
 
-    GLuint depth = 0;
-    glGenTextures(1, &depth);
-    glBindTexture(GL_TEXTURE_2D, depth);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    const GLuint depth = makeClampedTexture(GL_TEXTURE_2D, GL_LINEAR);
     specifyDepth(depth, res);
 
     const GLuint program = getShader("starscape");
