@@ -14,6 +14,7 @@
 #include "engine/Local.h"
 #include "engine/Random.h"
 #include "engine/ShaderHelp.h"
+#include "engine/StarScape.h"
 #include "engine/Textures.h"
 
 namespace {
@@ -186,9 +187,16 @@ extern "C" int SDL_main(int, char*[])
 
     seedRandom(static_cast<uint32_t>(std::time(nullptr)));
 
+    // The star backdrop, built while the loading screen shows.
+    theStars = new StarScape();
+
     // Shut-down.
     cleanRenText();
     freeCursors();
+    if (theStars) {
+        delete theStars;
+        theStars = nullptr;
+    }
     shutdownGL();
     unloadTextures();
     SDL_GL_DeleteContext(context);
