@@ -93,6 +93,17 @@ TEST_F(ModelGL, DrawsItsIndicesOrItsVertices)
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
+TEST_F(ModelGL, QuadBoxesDrawInTheGameContext)
+{
+    // genCube draws quads, which a core context would refuse.
+    TestFramebuffer fb(64, 64);
+    meshview::use(false);
+    const auto box = genCube({1, 1, 1}, {0.2f, 0.4f, 0.6f});
+    EXPECT_GT(primitivesDrawn(*box), 0u);
+    glUseProgram(0);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
 TEST_F(ModelGL, DiscardedListsStillDrawWhatWasUploaded)
 {
     auto m = twoTriangles(3);
