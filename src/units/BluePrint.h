@@ -74,6 +74,13 @@ public:
     // The first archive in traversal order, or null (reported on stdout).
     Module* getArchive() const;
 
+    // The first module cell along the ray (cell units) and the face code it
+    // is entered through; w 0 when nothing is hit.
+    glm::vec4 testRay(glm::vec3 origin, glm::vec3 direction) const
+    {
+        return blocks.rayIntersect(origin, direction);
+    }
+
     // The ".print" stream: "%", the description's length (at most 255) and
     // bytes, then one record per module in x, y, z order.
     void write(ByteWriter& out) const;
