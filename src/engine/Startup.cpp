@@ -9,6 +9,8 @@
 
 #include "engine/GameOptions.h"
 #include "engine/Random.h"
+#include "engine/ShaderHelp.h"
+#include "engine/Textures.h"
 
 namespace {
 
@@ -101,10 +103,14 @@ void setupGL()
     if (gameOptions.getBool("GLV4", true))
         glEnable(GL_TEXTURE_CUBE_MAP_SEAMLESS);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+
+    loadShaders("Shaders");
+    loadShaders(gameOptions.getBool("GLV4", true) ? "Shaders/GL4" : "Shaders/GL3");
 }
 
 void shutdownGL()
 {
+    cleanupShaders();
 }
 
 void doIcon(SDL_Window* window)
@@ -119,7 +125,10 @@ void doIcon(SDL_Window* window)
 
 void loadAPack()
 {
-    packOptions.load(std::string(kPackFolder) + "/pack.ini");
+    const std::string folder = kPackFolder;
+    packOptions.load(folder + "/pack.ini");
+    loadTextures(folder + "/Textures", packOptions);
+    loadShaders(folder + "/Shaders");
 }
 
 extern "C" int SDL_main(int, char*[])
@@ -154,6 +163,7 @@ extern "C" int SDL_main(int, char*[])
 
     doIcon(window);
 
+    loadTextures("Textures", gameOptions);
     setupGL();
 
     std::printf("%s\n", glErrorText());
@@ -164,6 +174,7 @@ extern "C" int SDL_main(int, char*[])
 
     // Shut-down.
     shutdownGL();
+    unloadTextures();
     SDL_GL_DeleteContext(context);
     std::printf("Exited cleanly\n");
     return 0;

@@ -1,0 +1,142 @@
+#include "engine/PngImage.h"
+
+#include <cstdio>
+#include <new>
+
+#include <png.h>
+
+namespace {
+
+// Larger pictures are refused before anything is allocated (at most 256 MiB
+// of pixels); the biggest the game ships is a 2048 pixel backdrop face.
+constexpr png_uint_32 kMaxSide = 8192;
+
+/** Closes the file and frees libpng's structures on every way out. */
+struct PngReadState {
+    FILE* file = nullptr;
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+
+    ~PngReadState()
+    {
+        if (png)
+            png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+        if (file)
+            std::fclose(file);
+    }
+};
+
+void onPngError(png_structp png, png_const_charp)
+{
+    std::fprintf(stderr, "error from libpng\n");
+    png_longjmp(png, 1);
+}
+
+void onPngWarning(png_structp, png_const_charp)
+{
+    // Warnings (unknown chunks, odd gamma) do not stop a picture from loading.
+}
+
+} // namespace
+
+int pngChannelsFor(const std::string& path, int colourType)
+{
+    switch (colourType) {
+    case PNG_COLOR_TYPE_GRAY: return 4;
+    case PNG_COLOR_TYPE_RGB: return 3;
+    case PNG_COLOR_TYPE_PALETTE: return 4;
+    case PNG_COLOR_TYPE_GRAY_ALPHA: return 4;
+    case PNG_COLOR_TYPE_RGB_ALPHA: return 4;
+    default:
+        std::fprintf(stderr, "%s: Unknown libpng color type %d.\n", path.c_str(), colourType);
+        return 0;
+    }
+}
+
+std::optional<PngImage> decodePNG(const std::string& path)
+{
+    std::printf("Loading: %s\n", path.c_str());
+
+    PngReadState state;
+    state.file = std::fopen(path.c_str(), "rb");
+    if (!state.file) {
+        std::perror(path.c_str());
+        return std::nullopt;
+    }
+    png_byte signature[8] = {};
+    if (std::fread(signature, 1, 8, state.file) != 8 || png_sig_cmp(signature, 0, 8) != 0) {
+        std::fprintf(stderr, "error: %s is not a PNG.\n", path.c_str());
+        return std::nullopt;
+    }
+    state.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, onPngError, onPngWarning);
+    if (!state.png) {
+        std::fprintf(stderr, "error: png_create_read_struct returned 0.\n");
+        return std::nullopt;
+    }
+    state.info = png_create_info_struct(state.png);
+    if (!state.info) {
+        std::fprintf(stderr, "error: png_create_info_struct returned 0.\n");
+        return std::nullopt;
+    }
+
+    PngImage image;
+    std::vector<png_bytep> rows;
+    // libpng reports its errors through onPngError, which jumps back here.
+    if (setjmp(png_jmpbuf(state.png)))
+        return std::nullopt;
+
+    png_init_io(state.png, state.file);
+    png_set_sig_bytes(state.png, 8);
+    png_set_user_limits(state.png, kMaxSide, kMaxSide);
+    png_read_info(state.png, state.info);
+
+    png_uint_32 width = 0, height = 0;
+    int bitDepth = 0, colourType = 0;
+    png_get_IHDR(state.png, state.info, &width, &height, &bitDepth, &colourType, nullptr, nullptr,
+                 nullptr);
+    const int channels = pngChannelsFor(path, colourType);
+    if (channels == 0)
+        return std::nullopt;
+
+    if (bitDepth == 16)
+        png_set_strip_16(state.png);
+    if (bitDepth < 8 && colourType == PNG_COLOR_TYPE_GRAY)
+        png_set_expand_gray_1_2_4_to_8(state.png);
+    if (colourType == PNG_COLOR_TYPE_PALETTE)
+        png_set_palette_to_rgb(state.png);
+    if (png_get_valid(state.png, state.info, PNG_INFO_tRNS))
+        png_set_tRNS_to_alpha(state.png);
+    if (colourType == PNG_COLOR_TYPE_GRAY || colourType == PNG_COLOR_TYPE_GRAY_ALPHA)
+        png_set_gray_to_rgb(state.png);
+    // Adds alpha 255 only where no alpha exists by now (grey, palette without tRNS).
+    if (channels == 4)
+        png_set_filler(state.png, 0xFF, PNG_FILLER_AFTER);
+    png_read_update_info(state.png, state.info);
+
+    const size_t decodedRow = png_get_rowbytes(state.png, state.info);
+    if (png_get_channels(state.png, state.info) != channels || decodedRow != size_t(width) * channels) {
+        std::fprintf(stderr, "error: %s decodes to an unexpected layout.\n", path.c_str());
+        return std::nullopt;
+    }
+    image.width = int(width);
+    image.height = int(height);
+    image.channels = channels;
+    image.rowBytes = (decodedRow + 3) & ~size_t(3);
+    try {
+        image.pixels.assign(image.rowBytes * height, 0);
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "error: could not allocate memory for PNG image data\n");
+        return std::nullopt;
+    }
+    try {
+        rows.resize(height);
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "error: could not allocate memory for PNG row pointers\n");
+        return std::nullopt;
+    }
+    for (png_uint_32 y = 0; y < height; ++y)
+        rows[y] = image.pixels.data() + image.rowBytes * y;
+    png_read_image(state.png, rows.data());
+    png_read_end(state.png, nullptr);
+    return image;
+}

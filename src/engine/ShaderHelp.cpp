@@ -1,0 +1,137 @@
+#include "engine/ShaderHelp.h"
+
+#include <cstdio>
+#include <fstream>
+
+#include "engine/Textures.h"
+
+std::map<std::string, GLuint> shaders;
+std::vector<GLuint> subShaders;
+
+namespace {
+
+// The fixed vertex attribute slots every mesh and every program agree on.
+const char* const kAttributeSlots[] = {"in_Position", "in_Color", "in_Tex",
+                                       "in_Norm",     "in_data",  "in_pos2"};
+
+GLuint makeProgram(const std::string& folder, const ShaderGroup& group)
+{
+    const GLuint program = glCreateProgram();
+    for (const std::string& file : group.files) {
+        const GLenum stage = shaderStage(file);
+        if (stage == 0)
+            continue;
+        const GLuint shader = loadShader(folder + "/" + file, stage);
+        glAttachShader(program, shader);
+        subShaders.push_back(shader);
+    }
+    for (GLuint slot = 0; slot < std::size(kAttributeSlots); ++slot)
+        glBindAttribLocation(program, slot, kAttributeSlots[slot]);
+    glLinkProgram(program);
+    printLog(program);
+    return program;
+}
+
+} // namespace
+
+std::vector<ShaderGroup> groupShaderFiles(const std::vector<std::string>& entries)
+{
+    std::map<std::string, std::vector<std::string>> byName;
+    for (const std::string& entry : entries) {
+        const size_t dot = entry.find('.');
+        if (entry.empty() || entry[0] == '.' || dot == std::string::npos)
+            continue;
+        byName[entry.substr(0, dot)].push_back(entry);
+    }
+    std::vector<ShaderGroup> groups;
+    for (auto& [name, files] : byName)
+        groups.push_back({name, std::move(files)});
+    return groups;
+}
+
+GLenum shaderStage(const std::string& fileName)
+{
+    static const struct {
+        const char* part;
+        GLenum stage;
+    } kStages[] = {
+        {"vert", GL_VERTEX_SHADER},
+        {"frag", GL_FRAGMENT_SHADER},
+        {"geom", GL_GEOMETRY_SHADER},
+        {"tess", GL_TESS_CONTROL_SHADER},
+        {"eval", GL_TESS_EVALUATION_SHADER},
+    };
+    for (const auto& s : kStages)
+        if (fileName.find(s.part) != std::string::npos)
+            return s.stage;
+    return 0;
+}
+
+void loadShaders(const std::string& folder)
+{
+    std::vector<std::string> entries;
+    scanDirectory(entries, folder);
+    for (const ShaderGroup& group : groupShaderFiles(entries)) {
+        const GLuint program = makeProgram(folder, group);
+        const auto it = shaders.find(group.name);
+        if (it != shaders.end()) {
+            glDeleteProgram(it->second);
+            it->second = program;
+        } else {
+            shaders.emplace(group.name, program);
+        }
+    }
+}
+
+GLuint loadShader(const std::string& path, GLenum stage)
+{
+    std::string source;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        source += line;
+        source += '\n';
+    }
+    const GLuint shader = glCreateShader(stage);
+    const char* text = source.c_str();
+    glShaderSource(shader, 1, &text, nullptr);
+    glCompileShader(shader);
+    printLog(shader);
+    return shader;
+}
+
+void printLog(GLuint object)
+{
+    const bool isShader = glIsShader(object);
+    GLint length = 0;
+    if (isShader)
+        glGetShaderiv(object, GL_INFO_LOG_LENGTH, &length);
+    else
+        glGetProgramiv(object, GL_INFO_LOG_LENGTH, &length);
+    if (length <= 0)
+        return;
+    std::string log(size_t(length), '\0');
+    GLsizei written = 0;
+    if (isShader)
+        glGetShaderInfoLog(object, length, &written, log.data());
+    else
+        glGetProgramInfoLog(object, length, &written, log.data());
+    if (written > 0)
+        std::fprintf(stderr, "%.*s\n", int(written), log.c_str());
+}
+
+GLuint getShader(const std::string& name)
+{
+    const auto it = shaders.find(name);
+    return it == shaders.end() ? 0 : it->second;
+}
+
+void cleanupShaders()
+{
+    for (const auto& [name, program] : shaders)
+        glDeleteProgram(program);
+    for (GLuint shader : subShaders)
+        glDeleteShader(shader);
+    shaders.clear();
+    subShaders.clear();
+}

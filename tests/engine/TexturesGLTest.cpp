@@ -1,0 +1,263 @@
+#include "engine/Textures.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include "engine/GameOptions.h"
+#include "support/ChildProcess.h"
+#include "support/GLFixture.h"
+#include "support/PngFiles.h"
+#include "support/TempDir.h"
+
+namespace {
+
+class TexturesGLTest : public GLTest {
+protected:
+    void SetUp() override
+    {
+        GLTest::SetUp();
+        unloadTextures();
+        savedGLV4 = gameOptions.getString("GLV4", "");
+    }
+    void TearDown() override
+    {
+        unloadTextures();
+        gameOptions.setString("GLV4", savedGLV4);
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    }
+
+    // Writes a solid picture, creating its folders.
+    void solid(const std::string& rel, int w, int h, uint8_t r, uint8_t g, uint8_t b)
+    {
+        std::filesystem::create_directories(std::filesystem::path(dir / rel).parent_path());
+        ASSERT_TRUE(writeSolidPNG(dir / rel, w, h, r, g, b));
+    }
+
+    TempDir dir;
+    std::string savedGLV4;
+};
+
+GLint levelParameter(GLuint texture, GLenum target, GLenum face, GLenum what)
+{
+    glBindTexture(target, texture);
+    GLint value = -1;
+    glGetTexLevelParameteriv(face, 0, what, &value);
+    return value;
+}
+
+GLint textureTarget(GLuint texture)
+{
+    GLint target = 0;
+    glGetTextureParameteriv(texture, GL_TEXTURE_TARGET, &target);
+    return target;
+}
+
+// The RGBA pixels of level 0 of a 2D texture or of every layer of an array.
+std::vector<uint8_t> texels(GLuint texture, GLenum target, size_t count)
+{
+    std::vector<uint8_t> out(count * 4);
+    glBindTexture(target, texture);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(target, 0, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
+    return out;
+}
+
+bool has(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+} // namespace
+
+TEST_F(TexturesGLTest, MakesEachKindOfTexture)
+{
+    solid("Textures/rock.png", 5, 3, 200, 10, 10);
+    for (int i = 0; i < 6; ++i) {
+        solid("Textures/cubes/sky/c" + std::to_string(i) + ".png", 8, 8, 0, 0, uint8_t(40 * i));
+        solid("Textures/cubes/sky.c" + std::to_string(i) + ".png", 4, 4, 0, uint8_t(40 * i), 0);
+    }
+    for (int i = 0; i < 3; ++i) {
+        solid("Textures/modp/" + std::to_string(i) + ".png", 4, 4, uint8_t(50 * i), 0, 0);
+        solid("Textures/moda/" + std::to_string(i) + ".png", 4, 4, 0, 0, uint8_t(50 * i));
+    }
+    dir.write("Textures/modp/readme.txt", "layers are numbered from 0\n");
+    GameOptions store;
+    store.setInt("TT_SIZE", 8);
+    store.setInt("MT_SIZE", 4);
+
+    for (bool glv4 : {true, false}) {
+        SCOPED_TRACE(glv4 ? "GLV4" : "GL3");
+        unloadTextures();
+        gameOptions.setBool("GLV4", glv4);
+        loadTextures(dir / "Textures", store);
+
+        const GLuint rock = getTexture("rock");
+        ASSERT_NE(rock, 0u);
+        EXPECT_EQ(textureTarget(rock), GL_TEXTURE_2D);
+        EXPECT_EQ(levelParameter(rock, GL_TEXTURE_2D, GL_TEXTURE_2D, GL_TEXTURE_WIDTH), 5);
+        EXPECT_EQ(levelParameter(rock, GL_TEXTURE_2D, GL_TEXTURE_2D, GL_TEXTURE_HEIGHT), 3);
+
+        for (const char* array : {"modp", "moda"}) {
+            const GLuint tex = getTexture(array);
+            ASSERT_NE(tex, 0u);
+            EXPECT_EQ(textureTarget(tex), GL_TEXTURE_2D_ARRAY);
+            EXPECT_EQ(levelParameter(tex, GL_TEXTURE_2D_ARRAY, GL_TEXTURE_2D_ARRAY, GL_TEXTURE_DEPTH), 3);
+            EXPECT_EQ(levelParameter(tex, GL_TEXTURE_2D_ARRAY, GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WIDTH), 4);
+        }
+        const std::vector<uint8_t> layers = texels(getTexture("modp"), GL_TEXTURE_2D_ARRAY, 3 * 16);
+        EXPECT_EQ(layers[16 * 4], 50);      // layer 1, first pixel, red
+        EXPECT_EQ(layers[2 * 16 * 4], 100); // layer 2
+
+        const GLuint sky = getTexture("sky");
+        ASSERT_NE(sky, 0u);
+        if (glv4) {
+            EXPECT_EQ(textureTarget(sky), GL_TEXTURE_CUBE_MAP_ARRAY);
+            EXPECT_EQ(levelParameter(sky, GL_TEXTURE_CUBE_MAP_ARRAY, GL_TEXTURE_CUBE_MAP_ARRAY,
+                                     GL_TEXTURE_DEPTH), 6);
+            EXPECT_EQ(levelParameter(sky, GL_TEXTURE_CUBE_MAP_ARRAY, GL_TEXTURE_CUBE_MAP_ARRAY,
+                                     GL_TEXTURE_WIDTH), 8);
+        } else {
+            EXPECT_EQ(textureTarget(sky), GL_TEXTURE_CUBE_MAP);
+            for (int face = 0; face < 6; ++face)
+                EXPECT_EQ(levelParameter(sky, GL_TEXTURE_CUBE_MAP, GL_TEXTURE_CUBE_MAP_POSITIVE_X + face,
+                                         GL_TEXTURE_WIDTH), 4) << face;
+        }
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    }
+}
+
+TEST_F(TexturesGLTest, UnknownNamesGetTheStandByPicture)
+{
+    solid("Textures/rock.png", 2, 2, 1, 2, 3);
+    loadTextures(dir / "Textures", gameOptions);
+    EXPECT_EQ(getTexture("nothing"), 0u);
+    EXPECT_NE(getTexture("rock"), 0u);
+
+    solid("Textures/dne.png", 2, 2, 255, 0, 255);
+    loadTextures(dir / "Textures", gameOptions);
+    const GLuint dne = getTexture("dne");
+    ASSERT_NE(dne, 0u);
+    EXPECT_EQ(getTexture("nothing"), dne);
+    EXPECT_NE(getTexture("rock"), dne);
+}
+
+TEST_F(TexturesGLTest, LaterFoldersAndEntriesReplaceEarlierOnes)
+{
+    solid("Textures/rock.png", 1, 1, 255, 0, 0);
+    solid("Textures/stone.png", 1, 1, 9, 9, 9);
+    solid("Packs/Davu/Textures/rock.png", 1, 1, 0, 255, 0);
+    loadTextures(dir / "Textures", gameOptions);
+    const GLuint base = getTexture("rock");
+    const GLuint stone = getTexture("stone");
+    loadTextures(dir / "Packs/Davu/Textures", packOptions);
+    const GLuint pack = getTexture("rock");
+    EXPECT_NE(pack, base);
+    EXPECT_FALSE(glIsTexture(base)) << "the replaced texture is deleted";
+    EXPECT_EQ(getTexture("stone"), stone);
+    EXPECT_EQ(texels(pack, GL_TEXTURE_2D, 1), (std::vector<uint8_t>{0, 255, 0, 255}));
+
+    // rock.bmp sorts before rock.png, so the PNG wins.
+    SDL_Surface* bmp = SDL_CreateRGBSurfaceWithFormat(0, 2, 2, 32, SDL_PIXELFORMAT_ABGR8888);
+    SDL_FillRect(bmp, nullptr, SDL_MapRGBA(bmp->format, 0, 0, 255, 255));
+    ASSERT_EQ(SDL_SaveBMP(bmp, (dir / "Packs/Davu/Textures/rock.bmp").c_str()), 0);
+    SDL_SaveBMP(bmp, (dir / "Packs/Davu/Textures/blue.bmp").c_str());
+    SDL_FreeSurface(bmp);
+    loadTextures(dir / "Packs/Davu/Textures", packOptions);
+    EXPECT_EQ(texels(getTexture("rock"), GL_TEXTURE_2D, 1), (std::vector<uint8_t>{0, 255, 0, 255}));
+    const std::vector<uint8_t> blue = texels(getTexture("blue"), GL_TEXTURE_2D, 4);
+    EXPECT_EQ(std::vector<uint8_t>(blue.begin(), blue.begin() + 4), (std::vector<uint8_t>{0, 0, 255, 255}));
+}
+
+TEST_F(TexturesGLTest, UploadsRgbRowsPaddedToFourBytes)
+{
+    PngSpec spec{3, 2, PNG_COLOR_TYPE_RGB, 8, {}};
+    for (int i = 0; i < 18; ++i)
+        spec.rows.push_back(uint8_t(10 * i));
+    std::filesystem::create_directories(dir / "Textures");
+    ASSERT_TRUE(writeTestPNG(dir / "Textures/odd.png", spec));
+    // The text code leaves an alignment of 1 behind; pictures load alike.
+    for (GLint alignment : {4, 1}) {
+        glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+        loadTextures(dir / "Textures", gameOptions);
+        const std::vector<uint8_t> got = texels(getTexture("odd"), GL_TEXTURE_2D, 6);
+        for (int p = 0; p < 6; ++p) {
+            EXPECT_EQ(got[p * 4], 30 * p) << p;
+            EXPECT_EQ(got[p * 4 + 2], 30 * p + 20) << p;
+            EXPECT_EQ(got[p * 4 + 3], 255) << p;
+        }
+        GLint now = 0;
+        glGetIntegerv(GL_UNPACK_ALIGNMENT, &now);
+        EXPECT_EQ(now, alignment);
+    }
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+}
+
+TEST_F(TexturesGLTest, BadFilesAreReportedAndNotRegistered)
+{
+    solid("Textures/rock.png", 1, 1, 255, 0, 0);
+    loadTextures(dir / "Textures", gameOptions);
+    const GLuint good = getTexture("rock");
+
+    dir.write("Textures/rock.png", "garbage");
+    dir.write("Textures/broken.bmp", "BM garbage");
+    dir.write("Textures/readme.txt", "a text file beside the pictures");
+    solid("Textures/dne.png", 1, 1, 255, 0, 255);
+    testing::internal::CaptureStderr();
+    loadTextures(dir / "Textures", gameOptions);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(has(err, "is not a PNG.")) << err;
+    EXPECT_TRUE(has(err, "error loading:" + (dir / "Textures/broken.bmp"))) << err;
+    EXPECT_EQ(getTexture("rock"), good) << "a picture that fails keeps the earlier one";
+    EXPECT_EQ(getTexture("broken"), getTexture("dne"));
+    // A non-image entry registers an empty texture under its shortened name.
+    ASSERT_TRUE(loadedTextures.count("readme"));
+    EXPECT_NE(getTexture("readme"), getTexture("dne"));
+}
+
+TEST_F(TexturesGLTest, BadCubesAndLayersAreReported)
+{
+    for (int i = 0; i < 5; ++i) {
+        solid("Textures/cubes/half/c" + std::to_string(i) + ".png", 4, 4, 1, 1, 1);
+        solid("Textures/cubes/half.c" + std::to_string(i) + ".png", 4, 4, 1, 1, 1);
+    }
+    solid("Textures/modp/0.png", 4, 4, 10, 0, 0);
+    solid("Textures/modp/1.png", 8, 8, 20, 0, 0);  // too big for the 4 × 4 layers
+    solid("Textures/modp/3.png", 4, 4, 30, 0, 0);  // 2.png is missing
+    GameOptions store;
+    store.setInt("TT_SIZE", 4);
+    store.setInt("MT_SIZE", 4);
+    for (bool glv4 : {true, false}) {
+        gameOptions.setBool("GLV4", glv4);
+        testing::internal::CaptureStderr();
+        loadTextures(dir / "Textures", store);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(getTexture("half"), 0u);
+        EXPECT_TRUE(has(err, glv4 ? "5 faces do not make whole cube maps" : "cube map incomplete"))
+            << err;
+        EXPECT_TRUE(has(err, "does not fit layer 1")) << err;
+        EXPECT_TRUE(has(err, "2.png: No such file or directory")) << err;
+        EXPECT_NE(getTexture("modp"), 0u);
+    }
+}
+TEST(GeneratedData, GameLoadsItWithoutErrors)
+{
+    TempDir dir;
+    dir.copyData({"Textures", "Packs"});
+    dir.settings("FULLSCREEN=2\nMSAA=0\n");
+    const ChildResult r = runGame(dir.path());
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    std::string all = r.out + r.err;
+    std::transform(all.begin(), all.end(), all.begin(), [](unsigned char c) { return std::tolower(c); });
+    // GLU's text for a clean error flag is "no error".
+    for (size_t at; (at = all.find("no error")) != std::string::npos;)
+        all.erase(at, 8);
+    EXPECT_FALSE(has(all, "error")) << r.out << r.err;
+    EXPECT_TRUE(has(r.out, "Loading: Textures/dne.png\n")) << r.out;
+    EXPECT_TRUE(has(r.out, "Loading: Textures/moda/19.png\n")) << r.out;
+    EXPECT_TRUE(has(r.out, "Loading: Textures/modp/19.png\n")) << r.out;
+    EXPECT_TRUE(has(r.out, "Exited cleanly\n")) << r.out;
+}
