@@ -1,0 +1,42 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/Model.h"
+
+/**
+ * Collects the triangles of a generated module mesh: positions, a three-float
+ * second attribute (texture u, v and layer, or an RGB colour) and one normal
+ * per triangle, then hands them to a new `Model`. Touches no GL state.
+ */
+class MeshBuilder {
+public:
+    // The normal every generated triangle gets: (b - a) x (a - c), not
+    // normalised; it points out of the shape for the windings we store.
+    static glm::vec3 faceNormal(const glm::vec3& a, const glm::vec3& b, const glm::vec3& c);
+
+    // Appends one vertex.
+    void vertex(const glm::vec3& position, const glm::vec3& attribute, const glm::vec3& normal);
+    // Appends a triangle with the face normal of its positions.
+    void triangle(const glm::vec3 (&positions)[3], const glm::vec3 (&attributes)[3]);
+    // Appends a triangle with a given normal.
+    void triangle(const glm::vec3 (&positions)[3], const glm::vec3 (&attributes)[3],
+                  const glm::vec3& normal);
+
+    // Appends a quad with corners 1 to 4 as the triangles (1, 2, 3) and
+    // (1, 3, 4), each with its face normal.
+    void quad(const glm::vec3 (&corners)[4], const glm::vec3 (&attributes)[4]);
+
+    int vertexCount() const { return int(pos.size() / 3); }
+
+    // A GL_TRIANGLES model of the collected vertices, with normals.
+    std::unique_ptr<Model> build();
+
+private:
+    std::vector<float> pos;
+    std::vector<float> attr;
+    std::vector<float> norm;
+};

@@ -1,0 +1,109 @@
+#include "engine/Model.h"
+
+#include <utility>
+
+namespace {
+
+// Uploads one float array into the bound array buffer slot and points the
+// attribute at it, `width` floats per vertex.
+void uploadAttribute(GLuint buffer, GLuint slot, const std::vector<float>& data, int width)
+{
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.size() * sizeof(float)), data.data(),
+                 GL_STATIC_DRAW);
+    glVertexAttribPointer(slot, width, GL_FLOAT, GL_FALSE, 0, nullptr);
+}
+
+} // namespace
+
+Model::Model(int vertexCount) : primNum(vertexCount) {}
+
+Model::~Model()
+{
+    if (vao != 0) {
+        glBindVertexArray(0);
+        glDeleteVertexArrays(1, &vao);
+        glDeleteBuffers(3, vbo);
+    }
+    if (vbn != 0)
+        glDeleteBuffers(1, &vbn);
+}
+
+void Model::setVertexData(std::vector<float> data)
+{
+    vsize = int(data.size());
+    vertex = std::move(data);
+}
+
+void Model::setColorData(std::vector<float> data)
+{
+    csize = int(data.size());
+    color = std::move(data);
+}
+
+void Model::setNormalData(std::vector<float> data)
+{
+    norm = std::move(data);
+}
+
+void Model::setElementData(std::vector<uint16_t> data)
+{
+    esize = int(data.size());
+    elements = std::move(data);
+}
+
+void Model::genVAO()
+{
+    // An empty mesh (a world with no terrain) would divide by zero below;
+    // a discarded one has nothing left to upload.
+    if (primNum <= 0 || vsize <= 0 || discarded)
+        return;
+    const bool first = vao == 0;
+    if (first)
+        glGenVertexArrays(1, &vao);
+    glBindVertexArray(vao);
+    if (first)
+        glGenBuffers(3, vbo);
+
+    uploadAttribute(vbo[0], 0, vertex, vsize / primNum);
+    uploadAttribute(vbo[1], 1, color, csize / primNum);
+    if (!elements.empty()) {
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, vbo[2]);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(elements.size() * sizeof(uint16_t)),
+                     elements.data(), GL_STATIC_DRAW);
+    }
+    if (!norm.empty()) {
+        if (vbn == 0)
+            glGenBuffers(1, &vbn);
+        uploadAttribute(vbn, 3, norm, 3);
+        glEnableVertexAttribArray(3);
+    }
+    glEnableVertexAttribArray(0);
+    glEnableVertexAttribArray(1);
+    glBindVertexArray(0);
+}
+
+void Model::render()
+{
+    if (vao == 0)
+        genVAO();
+    if (vao == 0)
+        return;
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, vbo[2]);
+    if (esize != 0)
+        glDrawElements(mode, esize, GL_UNSIGNED_SHORT, nullptr);
+    else
+        glDrawArrays(mode, 0, primNum);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    glBindVertexArray(0);
+}
+
+void Model::discardLists()
+{
+    std::vector<float>().swap(vertex);
+    std::vector<float>().swap(color);
+    std::vector<float>().swap(norm);
+    std::vector<uint16_t>().swap(elements);
+    discarded = true;
+}
