@@ -1,0 +1,3 @@
+#include "editors/MapMaker.h"
+
+MapMaker* theMaker = nullptr;

@@ -1,0 +1,3 @@
+#include "editors/Studio.h"
+
+Studio* theStudio = nullptr;

@@ -1,0 +1,249 @@
+#include "engine/FontText.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+
+#include "engine/FileSystem.h"
+
+FT_Library ftLib = nullptr;
+std::map<std::string, FT_Face> faces;
+std::string defaultFont;
+
+namespace {
+
+constexpr int kDotsPerInch = 96;
+
+// Decodes the code point starting at `pos`. Returns the position after what
+// was consumed; `cp` is -1 when the bytes there yield nothing.
+size_t decodeOne(const std::string& text, size_t pos, int& cp)
+{
+    const size_t n = text.size();
+    const unsigned lead = static_cast<unsigned char>(text[pos]);
+    int extra;
+    unsigned payload;
+    if (lead < 0x80) {
+        cp = int(lead);
+        return pos + 1;
+    } else if ((lead & 0xE0) == 0xC0) {
+        extra = 1;
+        payload = lead & 0x1F;
+    } else if ((lead & 0xF0) == 0xE0) {
+        extra = 2;
+        payload = lead & 0x0F;
+    } else if ((lead & 0xF8) == 0xF0) {
+        extra = 3;
+        payload = lead & 0x07;
+    } else {
+        cp = -1;  // a stray continuation byte or an invalid lead
+        return pos + 1;
+    }
+    if (pos + size_t(extra) >= n) {
+        cp = -1;  // too near the end
+        return pos + 1;
+    }
+    unsigned value = payload;
+    for (int i = 1; i <= extra; ++i)
+        value = (value << 6) | (static_cast<unsigned char>(text[pos + size_t(i)]) & 0x3F);
+    cp = int(value);
+    return pos + 1 + size_t(extra);
+}
+
+// Channel x 255 truncated, its low byte kept; out-of-range values wrap the
+// same way, NaN gives 0.
+uint8_t channelByte(float c)
+{
+    const float scaled = c * 255.0f;
+    if (!(scaled == scaled))
+        return 0;
+    const long long whole = static_cast<long long>(std::clamp(scaled, -1e15f, 1e15f));
+    return static_cast<uint8_t>(whole & 0xFF);
+}
+
+/** One glyph as rendered in the measuring pass, kept for the drawing pass. */
+struct Glyph {
+    bool ok = false;
+    int top = 0;      // bitmap rows above the baseline
+    int advance = 0;  // whole pixels
+    int rows = 0, cols = 0;
+    std::vector<uint8_t> coverage;  // rows x cols
+};
+
+} // namespace
+
+void initRenText()
+{
+    if (ftLib)
+        cleanRenText();
+    if (FT_Init_FreeType(&ftLib) != 0) {
+        ftLib = nullptr;
+        std::cerr << "Could not initalize free type!";
+        return;
+    }
+    const auto entries = listDirectory("Fonts");
+    if (!entries) {
+        std::cerr << "Could not open Fonts Folder!";
+        return;
+    }
+    for (const std::string& name : *entries) {
+        if (name.find(".ttf") == std::string::npos && name.find(".otf") == std::string::npos)
+            continue;
+        FT_Face face = nullptr;
+        const FT_Error error = FT_New_Face(ftLib, ("Fonts/" + name).c_str(), 0, &face);
+        if (error == FT_Err_Unknown_File_Format) {
+            std::cerr << "Invalid font format " << name << "\n";
+            continue;
+        }
+        if (error != 0) {
+            std::cerr << "Could not load file " << name << "\n";
+            continue;
+        }
+        const std::string key = name.size() > 4 ? name.substr(0, name.size() - 4) : name;
+        if (auto old = faces.find(key); old != faces.end())
+            FT_Done_Face(old->second);
+        faces[key] = face;
+        std::cout << "loaded " << name << " " << face->num_glyphs << "\n";
+    }
+}
+
+void cleanRenText()
+{
+    for (auto& [name, face] : faces)
+        FT_Done_Face(face);
+    faces.clear();
+    if (ftLib)
+        FT_Done_FreeType(ftLib);
+    ftLib = nullptr;
+}
+
+FT_Face pickFace(const std::string& name)
+{
+    if (auto it = faces.find(name); it != faces.end())
+        return it->second;
+    return faces.empty() ? nullptr : faces.begin()->second;
+}
+
+std::vector<int> toUTFstr(const std::string& text)
+{
+    std::vector<int> points;
+    for (size_t pos = 0; pos < text.size();) {
+        int cp;
+        pos = decodeOne(text, pos, cp);
+        if (cp >= 0)
+            points.push_back(cp);
+    }
+    return points;
+}
+
+int getUTFPoint(int index, const std::string& text)
+{
+    size_t pos = 0;
+    for (int counted = 0; counted < index && pos < text.size();) {
+        int cp;
+        pos = decodeOne(text, pos, cp);
+        if (cp >= 0)
+            ++counted;
+    }
+    return int(pos);
+}
+
+std::pair<float, float> fitToSize(float aspect, float width)
+{
+    return {width, width * aspect};
+}
+
+std::optional<TextImage> rasterizeText(FT_Face face, const std::string& text, float size,
+                                       const std::vector<glm::vec3>& colors)
+{
+    std::vector<int> points = toUTFstr(text);
+    if (points.empty())
+        return std::nullopt;
+    TextImage image;
+    if (!face)
+        return image;
+
+    const FT_F26Dot6 charSize = static_cast<FT_F26Dot6>(size * 64.0f);
+    FT_Set_Char_Size(face, charSize, charSize, kDotsPerInch, kDotsPerInch);
+    image.em = face->size ? face->size->metrics.y_ppem : 0;
+
+    // Measuring pass: the line's width, largest ascent and largest descent
+    // from the glyph metrics; the bitmaps are kept for drawing.
+    std::vector<Glyph> glyphs(points.size());
+    int width = 0, ascent = 0, descent = 0;
+    for (size_t n = 0; n < points.size(); ++n) {
+        if (FT_Get_Char_Index(face, FT_ULong(points[n])) == 0)
+            points[n] = '?';
+        const FT_Error error = FT_Load_Char(face, FT_ULong(points[n]), FT_LOAD_RENDER);
+        if (error != 0 || face->glyph->bitmap.pixel_mode != FT_PIXEL_MODE_GRAY) {
+            std::cout << "Font Error: " << error << "\n";
+            continue;
+        }
+        const FT_GlyphSlot slot = face->glyph;
+        const FT_Glyph_Metrics& m = slot->metrics;
+        Glyph& g = glyphs[n];
+        g.ok = true;
+        g.top = slot->bitmap_top;
+        g.advance = int(slot->advance.x >> 6);
+        g.rows = int(slot->bitmap.rows);
+        g.cols = int(slot->bitmap.width);
+        g.coverage.resize(size_t(g.rows) * size_t(g.cols));
+        for (int y = 0; y < g.rows; ++y)
+            std::copy_n(slot->bitmap.buffer + ptrdiff_t(y) * slot->bitmap.pitch, g.cols,
+                        g.coverage.begin() + ptrdiff_t(y) * g.cols);
+        width += std::max(int(m.width >> 6), g.advance);
+        ascent = std::max(ascent, int(m.horiBearingY >> 6));
+        descent = std::max(descent, int((m.height - m.horiBearingY) >> 6));
+    }
+
+    image.width = width;
+    image.height = ascent + descent;
+    image.bearing = ascent;
+    image.rgba.assign(size_t(image.width) * size_t(image.height) * 4, 0);
+
+    // Drawing pass: each glyph's bitmap at the pen, its rows hung from the
+    // baseline; the left bearing is not added.
+    const size_t bytes = image.rgba.size();
+    int pen = 0;
+    for (size_t n = 0; n < points.size(); ++n) {
+        const Glyph& g = glyphs[n];
+        if (!g.ok)
+            continue;
+        if (g.top > ascent) {
+            std::cout << "Font Error: " << 0 << "\n";
+            continue;
+        }
+        const glm::vec3 colour = n < colors.size() ? colors[n]
+                                 : !colors.empty() ? colors.back()
+                                                   : glm::vec3(1.0f);
+        const uint8_t r = channelByte(colour.r), gr = channelByte(colour.g), b = channelByte(colour.b);
+        long long firstClip = -1;
+        for (int y = 0; y < g.rows; ++y) {
+            const int row = ascent - g.top + y;
+            for (int x = 0; x < g.cols; ++x) {
+                const int col = pen + x;
+                const uint8_t alpha = g.coverage[size_t(y) * size_t(g.cols) + size_t(x)];
+                if (row < 0 || row >= image.height || col < 0 || col >= image.width) {
+                    if (alpha != 0 && firstClip < 0)
+                        firstClip = (static_cast<long long>(row) * image.width + col) * 4 + 3;
+                    image.clipped += alpha != 0;
+                    continue;
+                }
+                // An uncovered pixel is left alone, so a glyph reaching past
+                // its advance is not wiped by its neighbour's empty margin.
+                if (alpha == 0)
+                    continue;
+                uint8_t* p = &image.rgba[(size_t(row) * size_t(image.width) + size_t(col)) * 4];
+                p[0] = r;
+                p[1] = gr;
+                p[2] = b;
+                p[3] = alpha;
+            }
+        }
+        if (firstClip >= 0)
+            std::cout << "Danger! wrote past the end of the font buffer\n"
+                      << firstClip << " > " << bytes << "\n";
+        pen += g.advance;
+    }
+    return image;
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <glm/glm.hpp>
+
+// The font faces and the text rasteriser behind `RenText`. The rasteriser is
+// a pure function of a face, a text, a size and colours, so it runs without
+// OpenGL. Main thread only (FreeType is not shared between threads).
+
+extern FT_Library ftLib;
+// Every face of the "Fonts" folder by file name minus its last four
+// characters ("Sans.ttf" is the face "Sans"), in name order.
+extern std::map<std::string, FT_Face> faces;
+// The face new texts use; empty, or a name no face has, means the first face
+// in name order.
+extern std::string defaultFont;
+
+// Starts FreeType and loads face 0 of every ".ttf" and ".otf" file of
+// "Fonts". Failures are reported on standard error and the file is left out.
+// Calling it again first releases what an earlier call loaded.
+void initRenText();
+// Releases every face and the library and empties `faces`, so a text made
+// afterwards rasterises to nothing instead of touching a freed face.
+void cleanRenText();
+
+// The face named `name`, else the first face in name order, else null.
+FT_Face pickFace(const std::string& name);
+
+// The code points of UTF-8 text, by the lead byte alone (following bytes are
+// not checked for the 10xxxxxx form). A lead byte without enough bytes after
+// it and a stray continuation byte yield nothing and are skipped.
+std::vector<int> toUTFstr(const std::string& text);
+// The byte position just after the first `index` code points as `toUTFstr`
+// counts them; the text's length when it has fewer.
+int getUTFPoint(int index, const std::string& text);
+// (width, width x aspect).
+std::pair<float, float> fitToSize(float aspect, float width);
+
+/** One line of text rasterised: RGBA rows from the top, 0 in all four bytes between glyphs. */
+struct TextImage {
+    int width = 0;    // the sum of every glyph's larger of advance and width
+    int height = 0;   // the largest ascent plus the largest descent
+    int bearing = 0;  // the largest ascent: from the top row to the baseline
+    int em = 0;       // pixels per em of the face at the size asked for
+    int clipped = 0;  // covered glyph pixels that fell outside the image and were dropped
+    std::vector<uint8_t> rgba;
+};
+
+// Rasterises text in `face` at `size` points (96 dpi): character n takes
+// colors[n], characters past the list its last entry, an empty list white;
+// a code point the face lacks is drawn as '?'. Nothing (no value) for a text
+// without code points. A null face gives an empty 0 by 0 image. Every pixel is
+// clipped to the image; a glyph that had to be clipped is reported on
+// standard output ("Danger! wrote past the end of the font buffer").
+std::optional<TextImage> rasterizeText(FT_Face face, const std::string& text, float size,
+                                       const std::vector<glm::vec3>& colors);

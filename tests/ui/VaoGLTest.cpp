@@ -1,0 +1,90 @@
+#include "ui/Vao.h"
+
+#include <vector>
+
+#include "support/GLFixture.h"
+
+namespace {
+
+class Vao : public GLTest {};
+
+std::vector<float> bufferFloats(GLuint buffer)
+{
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    GLint bytes = 0;
+    glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_SIZE, &bytes);
+    std::vector<float> data(size_t(bytes) / sizeof(float));
+    glGetBufferSubData(GL_ARRAY_BUFFER, 0, bytes, data.data());
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    return data;
+}
+
+GLint attribute(GLuint vao, GLuint index, GLenum what)
+{
+    glBindVertexArray(vao);
+    GLint value = -1;
+    glGetVertexAttribiv(index, what, &value);
+    glBindVertexArray(0);
+    return value;
+}
+
+GLint boundVertexArray()
+{
+    GLint bound = -1;
+    glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &bound);
+    return bound;
+}
+
+} // namespace
+
+TEST_F(Vao, SquaresHoldTheirCorners)
+{
+    const struct {
+        const char* what;
+        std::vector<float> positions, tex;
+        vao::Quad* (*make)();
+    } cases[] = {
+        {"corner", {0, 0, 0, 0, 1, 0, 1, 1, 0, 1, 0, 0}, {0, 0, 0, 1, 1, 1, 1, 0},
+         [] { return static_cast<vao::Quad*>(new vao::CornerSquare); }},
+        {"center", {-1, -1, 0, -1, 1, 0, 1, 1, 0, 1, -1, 0}, {0, 1, 0, 0, 1, 0, 1, 1},
+         [] { return static_cast<vao::Quad*>(new vao::CenterSquare); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        vao::Quad* quad = c.make();
+        EXPECT_EQ(boundVertexArray(), 0);
+        EXPECT_EQ(bufferFloats(quad->vbo[0]), c.positions);
+        EXPECT_EQ(bufferFloats(quad->vbo[1]), c.tex);
+        EXPECT_EQ(attribute(quad->vao, 0, GL_VERTEX_ATTRIB_ARRAY_ENABLED), 1);
+        EXPECT_EQ(attribute(quad->vao, 2, GL_VERTEX_ATTRIB_ARRAY_ENABLED), 1);
+        EXPECT_EQ(attribute(quad->vao, 2, GL_VERTEX_ATTRIB_ARRAY_SIZE), 2);
+        const GLuint names[3] = {quad->vao, quad->vbo[0], quad->vbo[1]};
+        delete quad;
+        EXPECT_FALSE(glIsVertexArray(names[0]));
+        EXPECT_FALSE(glIsBuffer(names[1]));
+        EXPECT_FALSE(glIsBuffer(names[2]));
+    }
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(Vao, CubeSquareCarriesTheFaceDirections)
+{
+    const vao::CubeSquare cube;
+    const std::vector<float> pos = bufferFloats(cube.vbo[0]);
+    const std::vector<float> dir = bufferFloats(cube.vbo[1]);
+    ASSERT_EQ(pos.size(), 72u);
+    ASSERT_EQ(dir.size(), 72u);
+    EXPECT_EQ(attribute(cube.vao, 2, GL_VERTEX_ATTRIB_ARRAY_SIZE), 3);
+
+    const std::vector<float> face = {-1, -1, 1, -1, 1, 1, 1, 1, 1, 1, -1, 1};
+    // The axis each face looks along: the component every corner of it shares.
+    const struct { int axis; float sign; } faces[6] = {{0, 1}, {0, -1}, {1, 1}, {1, -1}, {2, 1}, {2, -1}};
+    for (int f = 0; f < 6; ++f) {
+        EXPECT_EQ(std::vector<float>(pos.begin() + f * 12, pos.begin() + f * 12 + 12), face) << f;
+        for (int v = 0; v < 4; ++v)
+            EXPECT_EQ(dir[f * 12 + v * 3 + faces[f].axis], faces[f].sign) << f << " " << v;
+    }
+    // Spot checks against the table: +x starts (1,1,1), -z ends (-1,1,-1).
+    EXPECT_EQ(std::vector<float>(dir.begin(), dir.begin() + 3), (std::vector<float>{1, 1, 1}));
+    EXPECT_EQ(std::vector<float>(dir.end() - 3, dir.end()), (std::vector<float>{-1, 1, -1}));
+}
