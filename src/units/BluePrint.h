@@ -105,6 +105,9 @@ public:
     // The "dmg" value `renderHeat` gives a module, or a negative number
     // for a mode that sets none.
     static double heatValue(int mode, int size, float maxHP);
+    // Where the module at a cell is drawn: the design turned by `angle` about
+    // the vertical line through its centre; angle 0 is a plain translation.
+    glm::mat4 placement(glm::vec3 cell, float angle) const;
 
     // The player's precursor, made from the built-in stream of its choice
     // unless it has one already. Owned by the caller.
@@ -114,7 +117,6 @@ public:
 
 private:
     void addSums(Module* m, float sign);
-    glm::mat4 placement(glm::vec3 cell, float angle) const;
 
     Octree<Module*> blocks{4};
     std::vector<Ability*> ables;
