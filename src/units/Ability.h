@@ -3,20 +3,89 @@
 #include <list>
 #include <string>
 
-#include <GL/glew.h>
 #include <glm/glm.hpp>
 
-class BluePrint;
+#include "units/BluePrint.h"
+
 class ChannelOrder;
 class Unit;
 
-/** Something a design offers its units; told apart by a type code 0 to 9. */
+/**
+ * Something a design offers its units, told apart by a type code 0..9. One
+ * ability object serves every unit of its design; it keeps no unit state.
+ */
 class Ability {
 public:
+    Ability() = default;
     virtual ~Ability() = default;
+    Ability(const Ability&) = delete;
+    Ability& operator=(const Ability&) = delete;
+
     virtual int getType() = 0;
-    virtual void activate(std::list<Unit*>&) {}
-    virtual void channel(int, Unit*, ChannelOrder*) {}
-    virtual void callback(glm::vec4, Unit*, std::list<Unit*>&) {}
+    // Acts on the selection at once or asks the world for a target.
+    virtual void activate(std::list<Unit*>& /*selection*/) {}
+    // One tick of work on the unit's front channel order; dt in 14 ms ticks.
+    virtual void channel(int /*dt*/, Unit*, ChannelOrder*) {}
+    // The target click: the point (face code in w; all zero for none) and the unit under it.
+    virtual void callback(glm::vec4 /*loc*/, Unit* /*target*/, std::list<Unit*>& /*selection*/) {}
     virtual std::string getTip() { return "None"; }
 };
+
+/** Builds a design (not owned). */
+class ABuild : public Ability {
+public:
+    static constexpr int kType = 0;
+    explicit ABuild(BluePrint* p) : print(p) {}
+    ~ABuild() override;
+
+    int getType() override { return kType; }
+    BluePrint* getPrint() const { return print; }
+
+protected:
+    BluePrint* print;
+    unsigned int tex = 0;   // the drawn icon, owned; 0 until drawn
+    std::string tip;        // made once, on first use
+};
+
+/** Turns a unit into another design (not owned). */
+class AUpgrade : public ABuild {
+public:
+    static constexpr int kType = 8;
+    explicit AUpgrade(BluePrint* p) : ABuild(p) {}
+
+    int getType() override { return kType; }
+};
+
+/** Repairs and constructs. */
+class ARepair : public Ability {
+public:
+    static constexpr int kType = 1;
+    int getType() override { return kType; }
+    std::string getTip() override { return "Repair"; }
+};
+
+/** Harvests resources. */
+class AMine : public Ability {
+public:
+    static constexpr int kType = 2;
+    int getType() override { return kType; }
+    std::string getTip() override { return "Harvest"; }
+};
+
+/** Attacks a unit, or moves to a point attacking on the way. */
+class AAttack : public Ability {
+public:
+    static constexpr int kType = 3;
+    int getType() override { return kType; }
+    std::string getTip() override { return "Attack"; }
+};
+
+// Adds a new ability of kind A to the design unless it already has one of
+// A's type (client proxies not counted): a design with several miners gets
+// one harvest ability.
+template <class A>
+void addAbilityOnce(BluePrint* print)
+{
+    if (print && !print->findAbility(A::kType, 1, false))
+        print->addAbility(new A());
+}

@@ -7,6 +7,7 @@
 
 #include "engine/ByteStream.h"
 #include "units/Ability.h"
+#include "units/Archive.h"
 #include "units/Module.h"
 #include "units/Player.h"
 #include "units/SimpleAbilities.h"
@@ -76,30 +77,24 @@ BluePrint* BluePrint::read(std::span<const uint8_t> bytes, Player* player, std::
         const int8_t x = in.i8();
         const int8_t y = in.i8();
         const int8_t z = in.i8();
-        const int8_t kind = in.i8();
         if (!in.ok())
             break;
-        Module* m = int2Mod(kind, x, y, z);
+        // A bad kind is reported and reading goes on with the byte after it;
+        // a record cut short ends the stream.
+        Module* m = readModuleRecord(in, x, y, z, std::string(source));
         if (!m) {
-            // Reading goes on with the byte after the kind.
-            std::cout << "Loaded bad mod: " << static_cast<int>(kind) << std::endl;
+            if (!in.ok())
+                break;
             continue;
         }
-        const bool taken = m->read(in);
-        if (!in.ok()) {
-            std::cerr << source << ": ends inside module " << record << "; skipped" << std::endl;
-            delete m;
-            break;
-        }
-        const glm::vec3 cell(x, y, z);
-        if (!taken || x < 0 || y < 0 || z < 0 || x > 15 || y > 15 || z > 15) {
-            if (taken)
-                std::cerr << source << ": module " << record << " lies outside the grid; skipped"
-                          << std::endl;
+        if (x < 0 || y < 0 || z < 0 || x > 15 || y > 15 || z > 15) {
+            std::cerr << source << ": module " << record << " lies outside the grid; skipped"
+                      << std::endl;
             delete m;
             continue;
         }
         // A second record for a cell replaces the first, so the sums stay true.
+        const glm::vec3 cell(x, y, z);
         if (Module* old = getMod(cell)) {
             addSums(old, -1.0f);
             blocks.erase(x, y, z);
@@ -156,5 +151,15 @@ BluePrint* BluePrint::makePre1(Player* player)
         return player->getPrecursor();
     auto* print = new BluePrint("Precursor");
     print->read(builtinPrint(player ? player->precursorChoice : 0), player, "built-in design");
+    if (!player)
+        return print;
+    // The first archive offers the player's start design; its sums are left
+    // as read, so the cost still counts an archive without names.
+    for (Module** slot : print->blocks.toList())
+        if (auto* archive = dynamic_cast<Archive*>(*slot)) {
+            archive->addName(player->startPrint);
+            archive->applyAble(print, player);
+            break;
+        }
     return print;
 }

@@ -1,48 +1,215 @@
 #include "units/Module.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iostream>
 
-#include <glm/gtc/type_ptr.hpp>
+#include "engine/GameOptions.h"
+#include "engine/Model.h"
+#include "units/Player.h"
+#include "units/Unit.h"
+#include "world/Sector.h"
 
-#include "engine/ByteStream.h"
+namespace {
 
-Module::Module(int x, int y, int z, int s) : size(static_cast<uint8_t>(s)), pos(x, y, z)
+// Name keys by kind code; the description key adds "D".
+constexpr const char* kNameKeys[kModuleKinds + 1] = {
+    "", "MLA", "MMG", "MBA", "MUC", "MCD", "MHD", "MCM", "MHM", "MWB", "MMF",
+    "MWL", "MWI", "MWC", "MHA", "MWG", "MWF", "MWM", "MWW", "MBU",
+};
+
+std::string localText(const std::string& key)
+{
+    return localOptions.getString(key, "");
+}
+
+}
+
+Module::Module(int x, int y, int z, int s)
+    : size(static_cast<uint8_t>(s)), pos(float(x), float(y), float(z))
 {
 }
 
 Module::~Module() = default;
 
-void Module::render(Unit*, glm::mat4 modelMatrix, GLuint program)
+glm::vec4 Module::getRenderData(Unit*, int)
 {
-    glUseProgram(program);
-    glUniformMatrix4fv(glGetUniformLocation(program, "modelMatrix"), 1, GL_FALSE,
-                       glm::value_ptr(modelMatrix));
+    return glm::vec4(hp / maxHP(), 0.0f, 0.0f, 0.0f);
 }
 
-void Module::write(ByteWriter& out)
+const char* Module::getNameKey() const
+{
+    const int t = getType();
+    return t >= 1 && t <= kModuleKinds ? kNameKeys[t] : "";
+}
+
+std::string Module::getName() const
+{
+    return localText(getNameKey());
+}
+
+std::string Module::getDescript() const
+{
+    return localText(std::string(getNameKey()) + "D");
+}
+
+double Module::levelFactor() const
+{
+    return std::ldexp(1.0, int(size) - 1);
+}
+
+float Module::maxCarb() const
+{
+    return float(10.0 * levelFactor());
+}
+
+float Module::maxHydro() const
+{
+    return float(10.0 * levelFactor());
+}
+
+void Module::write(ByteWriter& out) const
 {
     out.u8(static_cast<uint8_t>(getType()));
     out.u8(size);
+    writePayload(out);
 }
 
 bool Module::read(ByteReader& in)
 {
-    size = in.u8();
-    return in.ok();
+    const uint8_t s = in.u8();
+    if (!in.ok() || !sizeAllowed(s))
+        return false;
+    size = s;
+    return readPayload(in) && in.ok();
 }
 
-float Module::maxCarb()
+bool Module::damage(float light, float heavy, Sector* sector, Unit* unit)
 {
-    return static_cast<float>(10.0 * std::pow(2.0, size - 1));
+    return damage(std::max(light, heavy), sector, unit);
 }
 
-float Module::maxHydro()
+float Module::hpFromRes() const
 {
-    return static_cast<float>(10.0 * std::pow(2.0, size - 1));
+    const float full = maxCarb() + maxHydro();
+    if (!(full > 0.0f))
+        return 0.0f;
+    return maxHP() * ((carb + hydro) / full);
 }
 
-Module* int2Mod(int, int, int, int)
+void Module::fillHP()
 {
-    // The kinds come with the module classes.
-    return nullptr;
+    hp = maxHP();
+    carb = maxCarb();
+    hydro = maxHydro();
+}
+
+void Module::setRes(float c, float h)
+{
+    carb = c;
+    hydro = h;
+    hp = hpFromRes();
+}
+
+float Module::repair(float budget, Player& player, Unit* unit)
+{
+    if (hp == maxHP())
+        return budget;
+    const float missingC = maxCarb() - carb;
+    const float missingH = maxHydro() - hydro;
+    if (missingC + missingH == 0.0f) {
+        hp = maxHP();
+        return budget;
+    }
+    float shareC = budget * missingC / (missingC + missingH);
+    float shareH = budget * missingH / (missingC + missingH);
+    if (shareC > player.getCarb())
+        shareC = 0;
+    if (shareH > player.getHydro())
+        shareH = 0;
+    if (shareC > missingC) {
+        shareC = 0;
+        carb = maxCarb();
+        player.useResource(missingC, 0);
+    }
+    if (shareH > missingH) {
+        shareH = 0;
+        hydro = maxHydro();
+        player.useResource(0, missingH);
+    }
+    carb += shareC;
+    hydro += shareH;
+    const float newHP = hpFromRes();
+    if (unit)
+        unit->repair(newHP - hp);
+    hp = newHP;
+    player.useResource(shareC, shareH);
+    return 0;
+}
+
+bool Module::extract(float amount, float& held, bool carbon, Player& player, Unit* unit)
+{
+    const float taken = amount > held ? held : amount;
+    held = amount > held ? 0.0f : held - amount;
+    if (carbon)
+        player.addResource(taken, 0);
+    else
+        player.addResource(0, taken);
+    const float newHP = hpFromRes();
+    if (unit)
+        unit->damage(hp - newHP);
+    hp = newHP;
+    return newHP <= 0;
+}
+
+bool Module::extractC(float amount, Player& player, Unit* unit)
+{
+    return extract(amount, carb, true, player, unit);
+}
+
+bool Module::extractH(float amount, Player& player, Unit* unit)
+{
+    return extract(amount, hydro, false, player, unit);
+}
+
+bool Module::damage(float amount, Sector* sector, Unit* unit)
+{
+    if (unit)
+        unit->damage(std::min(amount, hp));
+    hp -= amount;
+    if (hp <= 0) {
+        if (sector)
+            sector->addRes(carb, hydro);
+        return true;
+    }
+    const float fraction = hp / maxHP();
+    const float newC = maxCarb() * fraction;
+    const float newH = maxHydro() * fraction;
+    if (sector)
+        sector->addRes(carb - newC, hydro - newH);
+    carb = newC;
+    hydro = newH;
+    return false;
+}
+
+Module* readModuleRecord(ByteReader& in, int x, int y, int z, const std::string& source)
+{
+    const int8_t kind = in.i8();
+    if (!in.ok()) {
+        std::cerr << source << ": ends before a module's kind; skipped\n";
+        return nullptr;
+    }
+    Module* m = int2Mod(kind, x, y, z);
+    if (!m) {
+        std::cout << "Loaded bad mod: " << int(kind) << '\n';
+        return nullptr;
+    }
+    const size_t at = in.pos();
+    if (!m->read(in)) {
+        std::cerr << source << ": module record of kind " << int(kind) << " at byte " << at
+                  << (in.ok() ? " has a bad size or payload" : " is cut short") << "; skipped\n";
+        delete m;
+        return nullptr;
+    }
+    return m;
 }

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "units/Module.h"
+
+/**
+ * A module holding a list of design names (Archive: what its unit can build;
+ * Upgrader: what it can turn into). Its size is the number of names. The
+ * record carries at most 127 names of at most 127 bytes; longer lists and
+ * names are cut when written.
+ */
+class PrintList : public Module {
+public:
+    PrintList(int x, int y, int z);
+
+    bool hasPrint(const BluePrint* print) const;
+    const std::vector<std::string>& getStore() const { return store; }
+    // Appends a name; the size follows the count.
+    void addName(const std::string& name)
+    {
+        store.push_back(name);
+        setSize(int(store.size()));
+    }
+
+protected:
+    // Copies the names into a fresh module of the same kind.
+    Module* copyInto(PrintList* fresh) const;
+    void writePayload(ByteWriter& out) const override;
+    bool readPayload(ByteReader& in) override;
+    bool sizeAllowed(int) const override { return true; }
+
+    std::vector<std::string> store;
+};
+
+/** The list of designs a unit can build: one build ability per name. */
+class Archive : public PrintList {
+public:
+    Archive(int x, int y, int z) : PrintList(x, y, z) { buildMesh(); }
+
+    int getType() const override { return 3; }
+    Module* clone() const override { return copyInto(new Archive(int(pos.x), int(pos.y), int(pos.z))); }
+    void applyAble(BluePrint* print, Player* player) override;
+    float maxCarb() const override { return 20.0f; }
+    float maxHydro() const override { return 20.0f * float(store.size()); }
+
+private:
+    void buildMesh();
+};
+
+/** The list of designs a unit can turn into: one upgrade ability per name. */
+class Upgrader : public PrintList {
+public:
+    Upgrader(int x, int y, int z) : PrintList(x, y, z) { buildMesh(); }
+
+    int getType() const override { return 19; }
+    Module* clone() const override { return copyInto(new Upgrader(int(pos.x), int(pos.y), int(pos.z))); }
+    void applyAble(BluePrint* print, Player* player) override;
+    float maxCarb() const override { return 10.0f; }
+    float maxHydro() const override { return 10.0f * float(store.size()); }
+
+private:
+    void buildMesh();
+};

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "units/Module.h"
+
+/**
+ * The light structural block and the base of the shaped kinds: a shape
+ * (0 whole, 1 half, 2 tetra, 3 corner), the face code it is turned to and a
+ * quarter-turn rotation 0..3, carried as one detail byte in its record.
+ */
+class Structure : public Module {
+public:
+    Structure(int x, int y, int z, int size);
+
+    int getType() const override { return 1; }
+    Module* clone() const override;
+    bool canColorize() const override { return true; }
+    void colorize(Player& player) override;
+    bool isOrientable() const override { return true; }
+    bool canOcclude() const override { return type == 0; }
+    bool damage(float light, float heavy, Sector* sector, Unit* unit) override;
+    float maxCarb() const override;
+    float maxHydro() const override { return 0.0f; }
+    float maxHP() const override;
+
+    virtual glm::vec3 getColor() const { return color; }
+    // Stores the shape and rebuilds the mesh; the depots keep their own.
+    virtual void setDetail(int type, int side, int rot);
+    // Changes the shape only.
+    virtual void setDetail(int type);
+    // Copies another block's shape, side and rotation.
+    virtual void setDetail(const Structure* other);
+    int getDetailType() const { return type; }
+    int getSide() const { return side; }
+    int getRot() const { return rot; }
+
+    using Module::damage;
+
+    // The detail byte: shape in bits 0-1, rotation in 2-3, side code in 4-7
+    // (+1, +2, +4, -1, -2, -4 as 0..5; a side that is not a face code gives 0).
+    static uint8_t detailByte(int type, int side, int rot);
+    // The side a detail byte names: codes 0..2 are +2^code, 3 and up
+    // -2^(code-3), a byte of 0x80 or more (a negative code) 0.
+    static int sideOfDetail(uint8_t b);
+
+protected:
+    // For the kinds: their colour, and whether the plain cube is their mesh.
+    Structure(int x, int y, int z, int size, glm::vec3 color, bool plainMesh);
+    // The mesh of the plain cube in `color`, then of each shape.
+    void buildPlainMesh();
+    void buildShapeMesh(int layer, int layerPair);
+    void storeDetail(int t, int s, int r);
+    void writePayload(ByteWriter& out) const override;
+    bool readPayload(ByteReader& in) override;
+
+    int8_t type = 0;
+    int8_t side = 2;
+    int8_t rot = 0;
+    glm::vec3 color{0.3f, 0.5f, 0.7f};
+};
+
+/** The heavy armour block: twice a structure's carbon and hit points; takes the heavy part of a hit. */
+class Armor : public Structure {
+public:
+    Armor(int x, int y, int z, int size);
+
+    int getType() const override { return 14; }
+    Module* clone() const override;
+    void colorize(Player& player) override;
+    bool damage(float light, float heavy, Sector* sector, Unit* unit) override;
+    float maxCarb() const override;
+    float maxHP() const override;
+    void setDetail(int type, int side, int rot) override;
+    using Structure::setDetail;
+    using Module::damage;
+};
+
+/** Carbon depot: much carbon behind few hit points; its shape changes nothing. */
+class CDepot : public Structure {
+public:
+    CDepot(int x, int y, int z, int size);
+
+    int getType() const override { return 5; }
+    Module* clone() const override;
+    bool canColorize() const override { return false; }
+    bool canOcclude() const override { return true; }
+    float maxCarb() const override;
+    float maxHydro() const override { return 0.0f; }
+    void setDetail(int, int, int) override {}
+    using Structure::setDetail;
+
+private:
+    void buildMesh();
+};
+
+/** Hydrogen depot: much hydrogen behind few hit points; never hides its neighbours. */
+class HDepot : public Structure {
+public:
+    HDepot(int x, int y, int z, int size);
+
+    int getType() const override { return 6; }
+    Module* clone() const override;
+    bool canColorize() const override { return false; }
+    bool canOcclude() const override { return false; }
+    float maxCarb() const override { return 0.0f; }
+    float maxHydro() const override;
+    void setDetail(int, int, int) override {}
+    using Structure::setDetail;
+
+private:
+    void buildMesh();
+};

@@ -1,0 +1,177 @@
+#pragma once
+
+#include "units/Module.h"
+
+/**
+ * The base of the eight weapon kinds: raises its unit's range to its own and
+ * brings the attack ability. `lastFire` is the world time (in 14 ms ticks) of
+ * its last shot.
+ */
+class Weapon : public Module {
+public:
+    Weapon(int x, int y, int z, int size) : Module(x, y, z, size) {}
+
+    bool isWep() const override { return true; }
+    bool canOcclude() const override { return false; }
+    // Raises `maxRange` to the weapon's range (not the charger) and adds the
+    // damage per second; unapply takes back the damage only.
+    void apply(UnitStats* s) override;
+    void unapply(UnitStats* s) override;
+    void applyAble(BluePrint* print, Player* player) override;
+    virtual float getRange() const = 0;
+
+protected:
+    // Light and heavy damage per second at level 1; doubled with each level.
+    virtual glm::dvec2 dpsAtLevel1() const { return {0.0, 0.0}; }
+    virtual bool raisesRange() const { return true; }
+    // Cost of the kinds priced by 2^(level-1): carbon and hydrogen at level 1.
+    float scaledCost(double atLevel1) const { return float(atLevel1 * levelFactor()); }
+
+    uint32_t lastFire = 0;
+};
+
+/** The basic gun. */
+class BWep : public Weapon {
+public:
+    BWep(int x, int y, int z, int size) : Weapon(x, y, z, size) { buildMesh(); }
+
+    int getType() const override { return 9; }
+    Module* clone() const override { return new BWep(int(pos.x), int(pos.y), int(pos.z), size); }
+    glm::dvec2 dpsAtLevel1() const override { return {1.75, 1.75}; }
+    float maxCarb() const override;
+    float maxHydro() const override;
+    float getRange() const override { return float(size) + 10.0f; }
+
+protected:
+    float rot = 0;
+
+private:
+    void buildMesh();
+};
+
+/** The rapid gun. */
+class GatWep : public Weapon {
+public:
+    GatWep(int x, int y, int z, int size) : Weapon(x, y, z, size) { buildMesh(); }
+
+    int getType() const override { return 15; }
+    Module* clone() const override { return new GatWep(int(pos.x), int(pos.y), int(pos.z), size); }
+    glm::dvec2 dpsAtLevel1() const override { return {3.5, 3.5}; }
+    float maxCarb() const override;
+    float maxHydro() const override;
+    float getRange() const override { return float(size) + 11.0f; }
+
+protected:
+    float rot = 0;
+
+private:
+    void buildMesh();
+};
+
+/** The laser: an immediate ray hit. */
+class LaserG : public Weapon {
+public:
+    LaserG(int x, int y, int z, int size) : Weapon(x, y, z, size) { buildMesh(); }
+
+    int getType() const override { return 11; }
+    Module* clone() const override { return new LaserG(int(pos.x), int(pos.y), int(pos.z), size); }
+    bool altRender() const override { return true; }
+    glm::dvec2 dpsAtLevel1() const override { return {1.75, 0.875}; }
+    float maxCarb() const override;
+    float maxHydro() const override;
+    float getRange() const override { return float(size) + 11.0f; }
+
+private:
+    void buildMesh();
+};
+
+/** Charges its unit's first ion focus; never raises the unit's range. */
+class IonCharger : public Weapon {
+public:
+    IonCharger(int x, int y, int z, int size) : Weapon(x, y, z, size) { buildMesh(); }
+
+    int getType() const override { return 12; }
+    Module* clone() const override { return new IonCharger(int(pos.x), int(pos.y), int(pos.z), size); }
+    bool altRender() const override { return true; }
+    glm::dvec2 dpsAtLevel1() const override { return {1.75, 3.5}; }
+    bool raisesRange() const override { return false; }
+    float maxCarb() const override;
+    float maxHydro() const override;
+    float getRange() const override { return 100.0f; }
+
+private:
+    void buildMesh();
+};
+
+/** Fires what the chargers stored, as a ray. */
+class IonFocus : public Weapon {
+public:
+    IonFocus(int x, int y, int z, int size) : Weapon(x, y, z, size) { buildMesh(); }
+
+    int getType() const override { return 13; }
+    Module* clone() const override { return new IonFocus(int(pos.x), int(pos.y), int(pos.z), size); }
+    float maxCarb() const override;
+    float maxHydro() const override { return 0.0f; }
+    float getRange() const override { return 2.0f * float(size) + 10.0f; }
+
+protected:
+    float charge = 0;
+
+private:
+    void buildMesh();
+};
+
+/** Short-ranged flames that burn an area. */
+class Flamer : public Weapon {
+public:
+    Flamer(int x, int y, int z, int size) : Weapon(x, y, z, size) { buildMesh(); }
+
+    int getType() const override { return 16; }
+    Module* clone() const override { return new Flamer(int(pos.x), int(pos.y), int(pos.z), size); }
+    glm::dvec2 dpsAtLevel1() const override { return {1.75, 0.875}; }
+    float maxCarb() const override;
+    float maxHydro() const override;
+    float getRange() const override { return float(size) + 5.0f; }
+
+protected:
+    float rot = 0;
+
+private:
+    void buildMesh();
+};
+
+/** Ballistic launcher: range 100 × speed², speed 0.1 × level + 0.4. */
+class Mortar : public Weapon {
+public:
+    Mortar(int x, int y, int z, int size) : Weapon(x, y, z, size) { buildMesh(); }
+
+    int getType() const override { return 17; }
+    Module* clone() const override { return new Mortar(int(pos.x), int(pos.y), int(pos.z), size); }
+    glm::dvec2 dpsAtLevel1() const override { return {0.7, 1.4}; }
+    float maxCarb() const override;
+    float maxHydro() const override;
+    float getRange() const override;
+
+private:
+    void buildMesh();
+};
+
+/** A one-time area blast; a clone is armed again. */
+class Warhead : public Weapon {
+public:
+    Warhead(int x, int y, int z, int size) : Weapon(x, y, z, size) { buildMesh(); }
+
+    int getType() const override { return 18; }
+    Module* clone() const override { return new Warhead(int(pos.x), int(pos.y), int(pos.z), size); }
+    bool canOcclude() const override { return true; }
+    glm::dvec2 dpsAtLevel1() const override { return {9.5, 9.5}; }
+    float maxCarb() const override { return 10.0f; }
+    float maxHydro() const override;
+    float getRange() const override { return 1.0f; }
+
+protected:
+    bool armed = true;
+
+private:
+    void buildMesh();
+};
