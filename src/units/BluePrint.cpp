@@ -45,6 +45,8 @@ void BluePrint::addSums(Module* m, float sign)
     else if (m->getType() == kArmor)
         maxHHP += sign * hp;
     maxBlocks += sign > 0 ? 1 : -1;
+    cellSum += sign * m->getPos();
+    cellCount += sign > 0 ? 1 : -1;
 }
 
 void BluePrint::add(Module* m)
@@ -59,8 +61,8 @@ void BluePrint::add(Module* m)
     if (getMod(p))
         remove(p);
     blocks.add(m, static_cast<int>(p.x), static_cast<int>(p.y), static_cast<int>(p.z));
-    calcCenter();
     addSums(m, 1.0f);
+    calcCenter();
 }
 
 void BluePrint::remove(glm::vec3 cell)
@@ -88,8 +90,7 @@ void BluePrint::nudge(glm::vec3 offset)
     for (Module** slot : blocks.toList())
         mods.push_back(*slot);
     blocks.clear();
-    hCost = cCost = maxHP = maxHHP = maxLHP = 0;
-    maxBlocks = 0;
+    resetSums();
     for (Module* m : mods) {
         m->setPos(m->getPos() + offset);
         add(m);
@@ -105,20 +106,21 @@ void BluePrint::clear()
     for (Ability* a : ables)
         delete a;
     ables.clear();
+    resetSums();
+}
+
+void BluePrint::resetSums()
+{
     hCost = cCost = maxHP = maxHHP = maxLHP = 0;
     maxBlocks = 0;
+    cellSum = glm::vec3(0.0f);
+    cellCount = 0;
 }
 
 void BluePrint::calcCenter()
 {
-    glm::vec3 sum(0.0f);
-    int count = 0;
-    for (Module** slot : blocks.toList()) {
-        sum += (*slot)->getPos();
-        ++count;
-    }
     // An empty design keeps the middle of the grid until a module arrives.
-    center = count ? sum / static_cast<float>(count) + glm::vec3(0.5f) : glm::vec3(8.5f);
+    center = cellCount ? cellSum / static_cast<float>(cellCount) + glm::vec3(0.5f) : glm::vec3(8.5f);
 }
 
 std::vector<glm::vec3> BluePrint::getAll(int kind, int size) const

@@ -117,6 +117,7 @@ public:
 
 private:
     void addSums(Module* m, float sign);
+    void resetSums();
 
     Octree<Module*> blocks{4};
     std::vector<Ability*> ables;
@@ -133,6 +134,9 @@ private:
     float maxLHP = 0;
     int maxBlocks = 0;
     bool loaded = false;
+    // The sum and number of the occupied cells, for `calcCenter`.
+    glm::vec3 cellSum{0.0f};
+    int cellCount = 0;
 };
 
 // A network client's proxy for ability `code` at `index` of design `printName`.

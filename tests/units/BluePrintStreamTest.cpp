@@ -1,9 +1,16 @@
 #include "units/BluePrint.h"
 
+#include <algorithm>
+#include <memory>
+
 #include <gtest/gtest.h>
 
 #include "engine/ByteStream.h"
+#include "engine/FileSystem.h"
+#include "support/TempDir.h"
 #include "units/Ability.h"
+#include "units/Archive.h"
+#include "units/Module.h"
 #include "units/Player.h"
 #include "units/SimpleAbilities.h"
 
@@ -180,4 +187,157 @@ TEST(BluePrintStream, MakePre1KeepsAStoredPrecursor)
     p.setPrecursor(made);
     p.precursorChoice = 2;
     EXPECT_EQ(BluePrint::makePre1(&p), made);
+}
+
+TEST(BluePrintStream, BuiltinDesignsReadBackToTheirBytes)
+{
+    const std::vector<int> orders[] = {
+        {5, 9, 1, 3, 2, 0},  // proto: stop, hold, repair, attack, mine, build
+        {5, 9, 3, 1, 2, 0},  // spy
+        {5, 9, 3, 1, 2, 0},  // rover
+        {5, 9, 2, 3, 1, 0},  // pre4
+        {5, 9, 1, 3, 2, 0},  // pre5
+        {5, 9, 2, 3, 1, 0},  // pre6
+    };
+    const int records[] = {26, 46, 22, 26, 20, 11};
+    TempDir dir;
+    ScopedCwd cwd(dir.path());
+    for (int choice = 0; choice < 6; ++choice) {
+        const auto stream = builtinPrint(choice);
+        BluePrint print("B");
+        testing::internal::CaptureStdout();
+        print.read(stream, nullptr);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << choice;
+        EXPECT_EQ(print.getNumBlocks(), records[choice]) << choice;
+        const auto bytes = print.toBytes();
+        ASSERT_EQ(bytes.size(), stream.size() + 2) << choice;
+        EXPECT_TRUE(std::equal(stream.begin(), stream.end(), bytes.begin() + 2)) << choice;
+
+        Player p(1, "a", false);
+        p.precursorChoice = choice;
+        std::unique_ptr<BluePrint> pre(BluePrint::makePre1(&p));
+        EXPECT_EQ(abilityTypes(*pre), orders[choice]) << choice;
+        auto* build = dynamic_cast<ABuild*>(pre->getAbles().back());
+        ASSERT_NE(build, nullptr);
+        EXPECT_EQ(build->getPrint(), p.getPrint("HR Base"));
+        EXPECT_EQ(pre->findAbility(0, 2, false), nullptr);
+    }
+    // Choice 7 gives proto.
+    Player p(1, "a", false);
+    p.precursorChoice = 7;
+    std::unique_ptr<BluePrint> seven(BluePrint::makePre1(&p));
+    BluePrint proto("P");
+    proto.read(builtinPrint(0), nullptr);
+    EXPECT_EQ(seven->getNumBlocks(), proto.getNumBlocks());
+    EXPECT_EQ(seven->getCarbCost(), proto.getCarbCost());
+    EXPECT_EQ(seven->getHydroCost(), proto.getHydroCost());  // the added name is not costed
+}
+
+TEST(BluePrintStream, WriteOrderIsCellOrder)
+{
+    const int cells[][3] = {{9, 1, 1}, {0, 0, 15}, {0, 15, 0}, {3, 3, 3}, {0, 0, 0}};
+    BluePrint forward("F"), backward("B");
+    for (int i = 0; i < 5; ++i) {
+        forward.add(int2Mod(i % 2 ? 9 : 1, cells[i][0], cells[i][1], cells[i][2]));
+        const int j = 4 - i;
+        backward.add(int2Mod(j % 2 ? 9 : 1, cells[j][0], cells[j][1], cells[j][2]));
+    }
+    const auto bytes = forward.toBytes();
+    EXPECT_EQ(backward.toBytes(), bytes);
+    EXPECT_EQ(bytes[2], 0);  // (0, 0, 0) first
+    EXPECT_EQ(bytes[5], 1);
+    BluePrint read("R");
+    read.read(bytes, nullptr);
+    EXPECT_EQ(read.toBytes(), bytes);
+}
+
+TEST(BluePrintStream, DamagedRecords)
+{
+    // A bad kind in the second record: reported, and reading goes on one byte
+    // after the kind, which here lands on a whole Track record.
+    testing::internal::CaptureStdout();
+    BluePrint bad("B");
+    bad.read(bytesOf({0x25, 0, 1, 1, 1, 2, 1, 2, 2, 2, 0, 3, 3, 3, 2, 1}), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Loaded bad mod: 0\n");
+    EXPECT_EQ(bad.getNumBlocks(), 2);
+    EXPECT_NE(bad.getMod(glm::vec3(3, 3, 3)), nullptr);
+
+    // Outside the grid: skipped, nothing counted.
+    testing::internal::CaptureStderr();
+    BluePrint outside("O");
+    outside.read(bytesOf({0x25, 0, 16, 0, 0, 2, 1, 0xFF, 0, 0, 2, 1, 1, 1, 1, 2, 1}), nullptr,
+                 "Blueprints/O.print");
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("Blueprints/O.print: module 1 lies outside the grid; skipped"),
+              std::string::npos);
+    EXPECT_EQ(outside.getNumBlocks(), 1);
+    EXPECT_EQ(outside.getCarbCost(), 10);
+    EXPECT_EQ(outside.getCenter(), glm::vec3(1.5f));
+
+    // A second record for a cell replaces the first; the sums stay true.
+    BluePrint twice("T");
+    twice.read(bytesOf({1, 1, 1, 2, 1, 1, 1, 1, 1, 1, 16}), nullptr);
+    EXPECT_EQ(twice.getNumBlocks(), 1);
+    EXPECT_EQ(twice.getCarbCost(), 5);
+    EXPECT_EQ(twice.getMod(glm::vec3(1, 1, 1))->getType(), 1);
+
+    // A record cut short ends the stream; what came before stays.
+    testing::internal::CaptureStderr();
+    BluePrint cut("C");
+    cut.read(bytesOf({1, 1, 1, 2, 1, 2, 2, 2, 1}), nullptr, "cut");
+    EXPECT_NE(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(cut.getNumBlocks(), 1);
+    EXPECT_TRUE(cut.isLoaded());
+}
+
+TEST(BluePrintStream, FixedBuilderAbilities)
+{
+    TempDir dir;
+    ScopedCwd cwd(dir.path());
+    BluePrint base("Base");
+    base.add(int2Mod(1, 0, 0, 0));
+    base.add(int2Mod(1, 1, 0, 0));
+    auto* archive = new Archive(2, 0, 0);
+    archive->addName("Tank");
+    base.add(archive);
+    const auto bytes = base.toBytes();
+
+    Player p(1, "a", false);
+    BluePrint withPlayer("Base");
+    withPlayer.read(bytes, &p);
+    EXPECT_EQ(abilityTypes(withPlayer), (std::vector<int>{5, 9, 0, 6, 7}));
+    EXPECT_EQ(static_cast<ABuild*>(withPlayer.getAbility(2))->getPrint(), p.getPrint("Tank"));
+
+    BluePrint alone("Base");
+    alone.read(bytes, nullptr);
+    EXPECT_EQ(abilityTypes(alone), (std::vector<int>{5, 9}));
+}
+
+TEST(BluePrintStream, HRBaseIsAFixedBuilder)
+{
+    Player p(1, "a", false);
+    p.setPrintDir(std::string(KORV_RUNDIR) + "/Blueprints");
+    testing::internal::CaptureStdout();
+    BluePrint* base = p.getPrint("HR Base");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    ASSERT_TRUE(base->isLoaded());
+    EXPECT_FALSE(base->getDesc().empty());
+    for (int kind : {3, 4, 5, 6, 7, 8, 14})
+        EXPECT_FALSE(base->getAll(kind, -1).empty()) << kind;
+    EXPECT_EQ(base->genStats().speed, 0.0f);
+    // stop, hold, build, repair, mine, then set place and rally: it builds.
+    const auto types = abilityTypes(*base);
+    ASSERT_GE(types.size(), 5u);
+    EXPECT_EQ(types[0], 5);
+    EXPECT_EQ(types[1], 9);
+    EXPECT_NE(base->findAbility(0, 1, false), nullptr);
+    EXPECT_NE(base->findAbility(1, 1, false), nullptr);
+    EXPECT_NE(base->findAbility(2, 1, false), nullptr);
+    EXPECT_EQ(types[types.size() - 2], 6);
+    EXPECT_EQ(types.back(), 7);
+    // Written again it gives the same bytes.
+    const auto file = readFile(std::string(KORV_RUNDIR) + "/Blueprints/HR Base.print");
+    ASSERT_TRUE(file);
+    const auto bytes = base->toBytes();
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), *file);
 }

@@ -1,12 +1,15 @@
 #include "units/BluePrint.h"
 
 #include <cmath>
+#include <memory>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
 #include "engine/ByteStream.h"
 #include "support/TempDir.h"
+#include "units/Ability.h"
+#include "units/Module.h"
 
 TEST(BluePrint, PlacementTurnsAboutTheCentre)
 {
@@ -47,4 +50,145 @@ TEST(BluePrint, PrintExistsNeedsANameAndAByte)
     EXPECT_TRUE(printExists("Tank"));
     dir.write("Blueprints/Dir.print/x", "");
     EXPECT_FALSE(printExists("Dir"));
+}
+
+namespace {
+
+Module* make(int kind, int x, int y, int z, int size = 1)
+{
+    Module* m = int2Mod(kind, x, y, z);
+    m->setSize(size);
+    return m;
+}
+
+std::vector<int> abilityTypes(const BluePrint& print)
+{
+    std::vector<int> types;
+    for (Ability* a : print.getAbles())
+        types.push_back(a->getType());
+    return types;
+}
+
+void expectSums(const BluePrint& print, int blocks, float carb, float hydro, float hp)
+{
+    EXPECT_EQ(print.getNumBlocks(), blocks);
+    EXPECT_EQ(print.getCarbCost(), int(carb));
+    EXPECT_EQ(print.getHydroCost(), int(hydro));
+    EXPECT_EQ(print.getMaxHP(), int(hp));
+}
+
+} // namespace
+
+TEST(BluePrint, AddReplacesAndRefuses)
+{
+    BluePrint print("E");
+    print.add(make(1, 3, 4, 5));  // Structure: 5 carbon, 5 hit points
+    EXPECT_EQ(print.getCenter(), glm::vec3(3.5f, 4.5f, 5.5f));
+    expectSums(print, 1, 5, 0, 5);
+
+    print.add(make(14, 3, 4, 5, 2));  // Armor 2 replaces it: 20 carbon, 20 hit points
+    expectSums(print, 1, 20, 0, 20);
+    float light, heavy;
+    print.getArmor(light, heavy);
+    EXPECT_EQ(light, 0);
+    EXPECT_EQ(heavy, 20);
+    EXPECT_EQ(print.getMod(glm::vec3(3, 4, 5))->getType(), 14);
+
+    for (glm::vec3 off : {glm::vec3(-1, 0, 0), glm::vec3(0, 16, 0), glm::vec3(0, 0, 16)}) {
+        print.add(make(1, int(off.x), int(off.y), int(off.z)));
+        expectSums(print, 1, 20, 0, 20);
+    }
+    print.remove(glm::vec3(9, 9, 9));  // empty: nothing changes
+    expectSums(print, 1, 20, 0, 20);
+    print.remove(glm::vec3(3, 4, 5));
+    expectSums(print, 0, 0, 0, 0);
+    print.getArmor(light, heavy);
+    EXPECT_EQ(heavy, 0);
+    EXPECT_FALSE(std::isnan(print.getCenter().x));
+}
+
+TEST(BluePrint, NudgeLosesWhatLeavesTheGrid)
+{
+    BluePrint print("N");
+    print.add(make(1, 0, 2, 2));
+    print.add(make(1, 15, 2, 2));
+    print.nudge(glm::vec3(1, 0, 0));
+    expectSums(print, 1, 5, 0, 5);
+    ASSERT_NE(print.getMod(glm::vec3(1, 2, 2)), nullptr);
+    EXPECT_EQ(print.getMod(glm::vec3(1, 2, 2))->getPos(), glm::vec3(1, 2, 2));
+    EXPECT_EQ(print.getCenter(), glm::vec3(1.5f, 2.5f, 2.5f));
+}
+
+TEST(BluePrint, CentreFromAddAndFromStream)
+{
+    BluePrint added("A");
+    for (int x : {0, 1, 4})
+        added.add(make(1, x, 0, 0));
+    EXPECT_NEAR(added.getCenter().x, 5.0f / 3.0f + 0.5f, 1e-5f);
+
+    BluePrint read("R");
+    read.read(added.toBytes(), nullptr);
+    EXPECT_EQ(read.getCenter(), glm::vec3(2.5f, 0.5f, 0.5f));
+
+    BluePrint two("T");
+    two.add(make(1, 0, 0, 0));
+    two.add(make(1, 4, 2, 0));
+    EXPECT_EQ(two.getCenter(), glm::vec3(2.5f, 1.5f, 0.5f));
+    BluePrint twoRead("T");
+    twoRead.read(two.toBytes(), nullptr);
+    EXPECT_EQ(twoRead.getCenter(), glm::vec3(2.5f, 1.5f, 0.5f));
+    EXPECT_EQ(twoRead.getRadius(), 2.5f);
+    EXPECT_EQ(twoRead.getHeight(), 1.5f);
+    EXPECT_EQ(twoRead.getFlatRadius(), 2.5f);
+    // Editing keeps the extents of the last read.
+    twoRead.add(make(1, 15, 15, 15));
+    EXPECT_EQ(twoRead.getRadius(), 2.5f);
+}
+
+TEST(BluePrint, QueriesAndAbilities)
+{
+    BluePrint print("Q");
+    print.add(make(9, 2, 0, 0, 2));   // BWep 2
+    print.add(make(9, 1, 0, 0, 1));   // BWep 1
+    print.add(make(3, 5, 0, 0));      // Archive
+    print.add(make(1, 0, 0, 0));
+    EXPECT_EQ(print.getAll(9, -1).size(), 2u);
+    EXPECT_EQ(print.getAll(9, 2), std::vector<glm::vec3>{glm::vec3(2, 0, 0)});
+    EXPECT_EQ(print.getArchive()->getPos(), glm::vec3(5, 0, 0));
+    // 26.66 + 53.32 + 20 + 5 carbon; truncated.
+    EXPECT_EQ(print.getCarbCost(), 104);
+    EXPECT_GT(print.genStats().ldps, 0.0f);
+
+    BluePrint read("Q");
+    read.read(print.toBytes(), nullptr);
+    EXPECT_EQ(abilityTypes(read), (std::vector<int>{5, 9, 3}));
+    EXPECT_NE(read.findAbility(3, 1, false), nullptr);
+    EXPECT_EQ(read.findAbility(3, 2, false), nullptr);
+
+    testing::internal::CaptureStdout();
+    BluePrint none("Plain");
+    none.add(make(1, 0, 0, 0));
+    EXPECT_EQ(none.getArchive(), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "no Archive found: Plain\n");
+}
+
+TEST(BluePrint, TestTargets)
+{
+    std::unique_ptr<BluePrint> target(BluePrint::makeTestTarget(3));
+    EXPECT_EQ(target->getAll(1, -1).size(), 2048u);
+    EXPECT_EQ(target->getAll(14, -1).size(), 2048u);
+    EXPECT_EQ(target->getMod(glm::vec3(0, 0, 0))->getType(), 14);
+    EXPECT_EQ(target->getMod(glm::vec3(0, 0, 0))->getSize(), 1);
+    EXPECT_EQ(target->getMod(glm::vec3(8, 8, 8))->getType(), 14);
+    EXPECT_EQ(target->getMod(glm::vec3(8, 8, 8))->getSize(), 17);
+    EXPECT_EQ(target->getMod(glm::vec3(1, 0, 0))->getType(), 1);
+    EXPECT_EQ(target->getMod(glm::vec3(1, 0, 0))->getSize(), 1);
+    EXPECT_EQ(target->getMod(glm::vec3(2, 2, 3))->getSize(), 5);
+    EXPECT_EQ(target->getCenter(), glm::vec3(8.0f));
+    EXPECT_EQ(target->getRadius(), 9.0f);
+    EXPECT_EQ(target->getNumBlocks(), 4096);
+
+    std::unique_ptr<BluePrint> none(BluePrint::makeTestTarget(9));
+    EXPECT_EQ(none->getNumBlocks(), 4096);
+    EXPECT_TRUE(none->getAll(1, -1).empty());
 }

@@ -8,6 +8,7 @@
 #include "engine/ByteStream.h"
 #include "support/TempDir.h"
 #include "units/Ability.h"
+#include "units/Archive.h"
 #include "units/BluePrint.h"
 
 namespace {
@@ -259,4 +260,38 @@ TEST(Player, CopiesShareDesignsSafely)
         EXPECT_EQ(q.getPrecursor(), nullptr);
     }
     EXPECT_EQ(studio.getName(), "Edited");
+}
+
+TEST(Player, DesignsThatNameThemselvesLoadOnce)
+{
+    TempDir dir;
+    ScopedCwd cwd(dir.path());
+    BluePrint self("Self");
+    auto* archive = new Archive(0, 0, 0);
+    archive->addName("Self");
+    archive->addName("Other");
+    self.add(archive);
+    BluePrint other("Other");
+    auto* back = new Archive(1, 0, 0);
+    back->addName("Self");
+    other.add(back);
+    const auto write = [&](const std::string& rel, const BluePrint& print) {
+        const auto bytes = print.toBytes();
+        dir.write(rel, std::string(bytes.begin(), bytes.end()));
+    };
+    write("Blueprints/Self.print", self);
+    write("Blueprints/Other.print", other);
+
+    Player p(1, "a", false);
+    BluePrint* loaded = p.getPrint("Self");
+    EXPECT_EQ(abilityTypes(loaded), (std::vector<int>{5, 9, 0, 0, 6, 7}));
+    EXPECT_EQ(static_cast<ABuild*>(loaded->getAbility(2))->getPrint(), loaded);
+    BluePrint* loadedOther = p.getPrint("Other");
+    EXPECT_EQ(static_cast<ABuild*>(loaded->getAbility(3))->getPrint(), loadedOther);
+    EXPECT_EQ(static_cast<ABuild*>(loadedOther->getAbility(2))->getPrint(), loaded);
+
+    // A player that asks a peer (and has none) reads no file.
+    Player net(1, "n", true);
+    EXPECT_FALSE(net.getPrint("Self")->isLoaded());
+    EXPECT_EQ(net.getPrint("Self")->getNumBlocks(), 0);
 }
