@@ -10,6 +10,7 @@
 #include "engine/GameOptions.h"
 #include "engine/Random.h"
 #include "engine/ShaderHelp.h"
+#include "engine/StarScape.h"
 #include "engine/Textures.h"
 
 namespace {
@@ -172,7 +173,14 @@ extern "C" int SDL_main(int, char*[])
 
     seedRandom(static_cast<uint32_t>(std::time(nullptr)));
 
+    // The star backdrop, built while the loading screen shows.
+    theStars = new StarScape();
+
     // Shut-down.
+    if (theStars) {
+        delete theStars;
+        theStars = nullptr;
+    }
     shutdownGL();
     unloadTextures();
     SDL_GL_DeleteContext(context);

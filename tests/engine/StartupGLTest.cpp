@@ -82,7 +82,8 @@ TEST(Startup, NoSDLExitsWithStatus1)
 TEST(Startup, GarbledSettingsStartWithDefaults)
 {
     TempDir dir;
-    dir.write("settings.ini", std::string("\x01\x02garbage\0\xff\n=\n\n####\nFULLSCREEN=2\nMSAA=0\n", 30));
+    dir.write("settings.ini", std::string("\x01\x02garbage\0\xff\n=\n\n####\nFULLSCREEN=2\nMSAA=0\n", 30) +
+                                  "STAR_RES=64\nDYNAMIC_DIFF=false\n");
     const ChildResult r = runGame(dir.path());
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_TRUE(contains(r.out, "Exited cleanly"));

@@ -22,7 +22,13 @@ public:
     void copyData(std::initializer_list<const char*> names) const;
     // Writes a file, creating its folders.
     void write(const std::string& rel, const std::string& content) const;
-    void settings(const std::string& content) const { write("settings.ini", content); }
+    // Writes "settings.ini" for a headless run: a small star backdrop without
+    // its slow diffuse pass ("STAR_RES" 64, "DYNAMIC_DIFF" false) comes first,
+    // so the content's own lines override it.
+    void settings(const std::string& content) const
+    {
+        write("settings.ini", "STAR_RES=64\nDYNAMIC_DIFF=false\n" + content);
+    }
     std::string read(const std::string& rel) const;
     bool exists(const std::string& rel) const;
 

@@ -1,0 +1,98 @@
+// Building the star backdrop with its diffuse pass, at small cube-map sizes.
+// Needs an X display (Xvfb); runs in the assembled runtime directory.
+#include "engine/StarScape.h"
+
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include "engine/GameOptions.h"
+#include "engine/Random.h"
+#include "engine/ShaderHelp.h"
+#include "engine/Textures.h"
+
+namespace {
+
+// One hidden window with a compatibility context, made on first use.
+bool makeContext()
+{
+    static bool ready = false;
+    static bool tried = false;
+    if (tried)
+        return ready;
+    tried = true;
+    if (SDL_Init(SDL_INIT_VIDEO) != 0)
+        return false;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 4);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+    SDL_Window* window = SDL_CreateWindow("bench", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (!window || !SDL_GL_CreateContext(window))
+        return false;
+    glewExperimental = GL_TRUE;
+    if (glewInit() != GLEW_OK)
+        return false;
+    glGetError();
+    if (chdir(KORV_RUNDIR) != 0)
+        return false;
+    loadShaders("Shaders");
+    assignTexture("point", loadPicture("Textures/point.png"));
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_BLEND);
+    glEnable(GL_PROGRAM_POINT_SIZE);
+    ready = getShader("starscape") && getShader("diffuse");
+    return ready;
+}
+
+// Keeps the diffuse pass's per-batch lines off the benchmark's output.
+class QuietStdout {
+public:
+    QuietStdout()
+    {
+        std::fflush(stdout);
+        saved = dup(1);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        close(null);
+    }
+    ~QuietStdout()
+    {
+        std::fflush(stdout);
+        dup2(saved, 1);
+        close(saved);
+    }
+
+private:
+    int saved;
+};
+
+void BM_StarScapeConstruction(benchmark::State& state)
+{
+    if (!makeContext()) {
+        state.SkipWithError("no OpenGL context (is DISPLAY set?)");
+        return;
+    }
+    gameOptions.setInt("STAR_RES", static_cast<int>(state.range(0)));
+    gameOptions.setBool("DYNAMIC_DIFF", true);
+    gameOptions.setString("APACK", "");
+    int stars = 0;
+    for (auto _ : state) {
+        seedRandom(1);
+        QuietStdout quiet;
+        StarScape sky;
+        glFinish();
+        stars = sky.getStarCount();
+    }
+    state.counters["stars"] = stars;
+    // Point evaluations of the diffuse pass: 6 faces x (res / 2)^2 x stars.
+    state.counters["evals/s"] = benchmark::Counter(
+        6.0 * double(state.range(0) / 2) * double(state.range(0) / 2) * stars,
+        benchmark::Counter::kIsIterationInvariantRate);
+}
+
+BENCHMARK(BM_StarScapeConstruction)->Arg(64)->Arg(128)->Arg(256)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+} // namespace

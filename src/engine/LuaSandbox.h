@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include <lua.hpp>
+
+/**
+ * The one way the game runs scripts: a Lua 5.3 state limited to the base,
+ * coroutine, table, string, math and utf8 libraries. Refused to scripts:
+ * io, os, package and require, debug, dofile, loadfile, binary chunks (load
+ * accepts text only; files are loaded as text), and finalizers (__gc), which
+ * would run outside any protected call. Every run of script code counts
+ * instructions and memory: past the budget the script ends with an error
+ * that names the limit.
+ *
+ * Each user owns its own sandbox (the star backdrop one per construction, a
+ * computer player one per tuning script). Main thread of its user only.
+ */
+class LuaSandbox {
+public:
+    static constexpr uint64_t kDefaultInstructionLimit = 200'000'000;
+    static constexpr size_t kDefaultMemoryLimit = size_t(256) << 20;
+
+    LuaSandbox();
+    ~LuaSandbox();
+    LuaSandbox(const LuaSandbox&) = delete;
+    LuaSandbox& operator=(const LuaSandbox&) = delete;
+
+    // The state, for registering functions, metatables and registry entries.
+    lua_State* state() const { return L; }
+
+    // Sets a global to a C function (with `upvalues` values popped from the
+    // stack as its upvalues, as lua_pushcclosure takes them).
+    void setFunction(const char* name, lua_CFunction fn, int upvalues = 0);
+
+    // Instructions each run may execute before it is ended; bytes the state
+    // may hold while script code runs.
+    void setInstructionLimit(uint64_t count) { instructionLimit = count; }
+    void setMemoryLimit(size_t bytes) { memoryLimit = bytes; }
+
+    // Loads the file as a text chunk and runs it with no arguments and no
+    // results. Nothing on success, else Lua's error message.
+    std::optional<std::string> runFile(const std::string& path);
+
+    // Calls the global function of that name with no arguments, leaving
+    // `results` values on the stack on success. Nothing on success, else the
+    // error message (a missing function fails like calling nil). The stack is
+    // as before the call on failure.
+    std::optional<std::string> callGlobal(const std::string& name, int results = 0);
+
+private:
+    // The function and `args` arguments on the top of the stack are called
+    // in protected mode under the budget.
+    std::optional<std::string> protectedCall(int args, int results);
+
+    static void* allocate(void* ud, void* ptr, size_t oldSize, size_t newSize);
+    static void countHook(lua_State* L, lua_Debug* ar);
+
+    lua_State* L = nullptr;
+    uint64_t instructionLimit = kDefaultInstructionLimit;
+    uint64_t instructionsUsed = 0;
+    size_t memoryLimit = kDefaultMemoryLimit;
+    size_t memoryUsed = 0;
+    bool running = false;  // script code may run: limits apply
+};

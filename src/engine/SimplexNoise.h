@@ -1,0 +1,31 @@
+#pragma once
+
+#include <memory>
+
+/**
+ * Simplex noise in two, three and four dimensions after Gustavson's reference
+ * implementation, with its permutation, gradient and traversal tables. It has
+ * no seed: equal arguments always give equal results, on every generator.
+ *
+ * Choices that the results depend on: `fastfloor` floors whole numbers one
+ * lower than floor does (0 -> -1), every corner falls off as (0.5 - d^2)^4,
+ * and the sums are scaled by 70 (2D), 32 (3D) and 27 (4D). The 2D values lie
+ * within -1..1; the 3D and 4D ones stay well inside it.
+ */
+class SimplexNoise {
+public:
+    SimplexNoise();
+
+    double noise(double x, double y) const;
+    double noise(double x, double y, double z) const;
+    double noise(double x, double y, double z, double w) const;
+
+    // The integer part of v when v > 0, else the integer part minus 1.
+    // Coordinates beyond +-2^28 (and NaN) are held at that bound, so cell
+    // arithmetic never overflows; the cells wrap at 256 anyway.
+    static int fastfloor(double v);
+
+private:
+    // The 256-entry permutation twice in a row: nested look-ups reach 511.
+    std::unique_ptr<int[]> perm;
+};

@@ -1,0 +1,264 @@
+#include "engine/StarScape.h"
+
+#include <cstdio>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/GameOptions.h"
+#include "engine/ShaderHelp.h"
+#include "engine/StarGen.h"
+#include "engine/Textures.h"
+#include "ui/Vao.h"
+
+StarScape* theStars = nullptr;
+
+namespace {
+
+constexpr float kNear = 500;
+constexpr float kFar = 100000;
+
+void setInt(GLuint program, const char* name, int value)
+{
+    glUniform1i(glGetUniformLocation(program, name), value);
+}
+
+void setMatrix(GLuint program, const char* name, const glm::mat4& m)
+{
+    glUniformMatrix4fv(glGetUniformLocation(program, name), 1, GL_FALSE, glm::value_ptr(m));
+}
+
+// The view from the origin through cube face i (+X, -X, +Y, -Y, +Z, -Z).
+glm::mat4 faceView(int face)
+{
+    const glm::mat4 id(1.0f);
+    const glm::mat4 flipped = glm::rotate(id, 3.14159f, glm::vec3(0, 0, 1));
+    switch (face) {
+    case 0: return glm::rotate(flipped, -1.5705f, glm::vec3(0, -1, 0));
+    case 1: return glm::rotate(flipped, 1.5705f, glm::vec3(0, -1, 0));
+    case 2: return glm::rotate(id, -1.5705f, glm::vec3(1, 0, 0));
+    case 3: return glm::rotate(id, 1.5705f, glm::vec3(1, 0, 0));
+    case 4: return glm::rotate(flipped, -3.141f, glm::vec3(0, -1, 0));
+    default: return flipped;
+    }
+}
+
+// A new texture bound to `target`: clamped at the edges, magnified linearly.
+GLuint makeClampedTexture(GLenum target, GLenum minFilter)
+{
+    GLuint tex = 0;
+    glGenTextures(1, &tex);
+    glBindTexture(target, tex);
+    glTexParameteri(target, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(target, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(target, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
+    glTexParameteri(target, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(target, GL_TEXTURE_MIN_FILTER, minFilter);
+    return tex;
+}
+
+// An empty cube map of six RGB faces.
+GLuint makeCubeMap(int res, GLenum minFilter)
+{
+    const GLuint tex = makeClampedTexture(GL_TEXTURE_CUBE_MAP, minFilter);
+    for (int i = 0; i < 6; ++i)
+        glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + i, 0, GL_RGB, res, res, 0, GL_RGB,
+                     GL_UNSIGNED_BYTE, nullptr);
+    return tex;
+}
+
+void specifyDepth(GLuint depth, int res)
+{
+    glBindTexture(GL_TEXTURE_2D, depth);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, res, res, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_SHORT, nullptr);
+}
+
+GLuint makeBufferTexture(GLuint buffer)
+{
+    GLuint tex = 0;
+    glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_BUFFER, tex);
+    glTexBuffer(GL_TEXTURE_BUFFER, GL_RGBA32F, buffer);
+    return tex;
+}
+
+} // namespace
+
+StarScape::StarScape(StarProgress progress)
+{
+    const GLuint program = getShader("starscape");
+    glUseProgram(program);
+    setInt(program, "tex", 0);
+
+    std::vector<glm::vec4> positions, colours;
+    genStarPoints(positions, colours);
+    stars = static_cast<int>(positions.size());
+
+    glGenVertexArrays(1, &vao);
+    glBindVertexArray(vao);
+    glGenBuffers(2, vbo);
+    const std::vector<glm::vec4>* lists[2] = {&positions, &colours};
+    for (GLuint i = 0; i < 2; ++i) {
+        glBindBuffer(GL_ARRAY_BUFFER, vbo[i]);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(lists[i]->size() * sizeof(glm::vec4)),
+                     lists[i]->data(), GL_STATIC_DRAW);
+        glVertexAttribPointer(i, 4, GL_FLOAT, GL_FALSE, 0, nullptr);
+        glEnableVertexAttribArray(i);
+    }
+    glBindVertexArray(0);
+    positions = {};
+    colours = {};
+
+    const int res = gameOptions.getInt("STAR_RES", 1024);
+    renderStarMap(res);
+    renderDiffuseMap(res / 2, progress);
+
+    // Give the screen back as start-up set it.
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, gameOptions.getInt("XRES", 800), gameOptions.getInt("YRES", 600));
+    glClearColor(0, 0, 0, 1);
+}
+
+StarScape::~StarScape()
+{
+    glBindVertexArray(0);
+    glDeleteVertexArrays(1, &vao);
+    glDeleteBuffers(2, vbo);
+    glDeleteTextures(1, &ctex);
+    glDeleteTextures(1, &dtex);
+}
+
+void StarScape::renderStarMap(int res)
+{
+    ctex = makeCubeMap(res, GL_LINEAR_MIPMAP_LINEAR);
+
+    const GLuint depth = makeClampedTexture(GL_TEXTURE_2D, GL_LINEAR);
+    specifyDepth(depth, res);
+
+    const GLuint program = getShader("starscape");
+    glUseProgram(program);
+    setMatrix(program, "projectionMatrix", glm::perspective(1.570795f, 1.0f, kNear, kFar));
+    setInt(program, "warp", 0);
+    glUniform1f(glGetUniformLocation(program, "res"), static_cast<float>(res));
+
+    GLuint fbo = 0;
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depth, 0);
+    glViewport(0, 0, res, res);
+    glClearColor(0, 0, 0, 1);
+    for (int i = 0; i < 6; ++i) {
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_CUBE_MAP_POSITIVE_X + i,
+                               ctex, 0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        render(faceView(i));
+    }
+    glBindTexture(GL_TEXTURE_CUBE_MAP, ctex);
+    glGenerateMipmap(GL_TEXTURE_CUBE_MAP);
+
+    // From now on the backdrop draws for the screen.
+    glUseProgram(program);
+    setInt(program, "warp", 1);
+    const float aspect = static_cast<float>(gameOptions.getInt("XRES", 800)) /
+                         static_cast<float>(gameOptions.getInt("YRES", 600));
+    const float fov = gameOptions.getFloat("FOV", 67) * 0.01745328f;
+    setMatrix(program, "projectionMatrix", glm::perspective(fov, aspect, kNear, kFar));
+
+    // The diffuse pass reuses the framebuffer and a half-size depth texture.
+    specifyDepth(depth, res / 2);
+    diffuseFbo = fbo;
+    diffuseDepth = depth;
+}
+
+void StarScape::renderDiffuseMap(int res, StarProgress progress)
+{
+    const GLuint posTex = makeBufferTexture(vbo[0]);
+    const GLuint colTex = makeBufferTexture(vbo[1]);
+    const vao::CubeSquare quads;
+
+    dtex = makeCubeMap(res, GL_NEAREST_MIPMAP_LINEAR);
+
+    const GLuint program = getShader("diffuse");
+    glUseProgram(program);
+    setInt(program, "pos", 0);
+    setInt(program, "col", 1);
+    setInt(program, "total", stars);
+
+    glBindFramebuffer(GL_FRAMEBUFFER, diffuseFbo);
+    glViewport(0, 0, res, res);
+    if (gameOptions.getBool("DYNAMIC_DIFF", true)) {
+        for (int i = 0; i < 6; ++i) {
+            glUseProgram(program);
+            glBindFramebuffer(GL_FRAMEBUFFER, diffuseFbo);
+            glViewport(0, 0, res, res);
+            glActiveTexture(GL_TEXTURE1);
+            glBindTexture(GL_TEXTURE_BUFFER, colTex);
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_BUFFER, posTex);
+
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
+                                   GL_TEXTURE_CUBE_MAP_POSITIVE_X + i, dtex, 0);
+            glClearColor(0, 0, 0, 0);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            glDepthMask(GL_FALSE);
+            glBlendFuncSeparate(GL_ONE, GL_ONE, GL_ONE, GL_ONE);
+
+            glBindVertexArray(quads.vao);
+            for (const DiffuseBatch& batch : diffuseBatches(stars)) {
+                setInt(program, "points", batch.count);
+                setInt(program, "offset", batch.offset);
+                glDrawArrays(GL_TRIANGLE_FAN, 4 * i, 4);
+                std::printf("%d\n", i);
+                glFinish();
+            }
+            glBindVertexArray(0);
+
+            glDepthMask(GL_TRUE);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            if (progress)
+                progress(i * 0.16f);
+        }
+    } else {
+        // A uniform white light.
+        glClearColor(1, 1, 1, 1);
+        for (int i = 0; i < 6; ++i) {
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
+                                   GL_TEXTURE_CUBE_MAP_POSITIVE_X + i, dtex, 0);
+            glClear(GL_COLOR_BUFFER_BIT);
+            glFlush();
+        }
+    }
+
+    glBindTexture(GL_TEXTURE_CUBE_MAP, dtex);
+    glGenerateMipmap(GL_TEXTURE_CUBE_MAP);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &diffuseFbo);
+    glDeleteTextures(1, &diffuseDepth);
+    glBindTexture(GL_TEXTURE_BUFFER, 0);
+    glDeleteTextures(1, &posTex);
+    glDeleteTextures(1, &colTex);
+    diffuseFbo = 0;
+    diffuseDepth = 0;
+}
+
+void StarScape::render(const glm::mat4& view)
+{
+    const GLuint program = getShader("starscape");
+    glUseProgram(program);
+    setMatrix(program, "viewMatrix", view);
+    glUniform2f(glGetUniformLocation(program, "size"), gameOptions.getFloat("XRES", 800),
+                gameOptions.getFloat("YRES", 600));
+
+    glBindTexture(GL_TEXTURE_2D, getTexture("point"));
+
+    glDepthMask(GL_FALSE);
+    glBlendEquation(GL_FUNC_ADD);
+    glBlendFuncSeparate(GL_SRC_COLOR, GL_ONE, GL_SRC_ALPHA, GL_ONE);
+    glBindVertexArray(vao);
+    glDrawArrays(GL_POINTS, 0, stars);
+    glBindVertexArray(0);
+    glDepthMask(GL_TRUE);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <GL/glew.h>
+#include <glm/glm.hpp>
+
+// Told the fraction done (0..1) after each face of the diffuse pass; start-up
+// shows it on the loading screen.
+using StarProgress = void (*)(float fraction);
+
+/**
+ * The sky behind every 3D view: tens of thousands of coloured points drawn as
+ * point sprites, and the two cube maps made from them once at construction:
+ * the star map (the sky seen from the origin) and the diffuse-light map (the
+ * summed light of all points for each direction). Needs the "starscape" and
+ * "diffuse" programs and the "point" texture. Main thread only.
+ */
+class StarScape {
+public:
+    // Builds the points ("APACK"'s script or the generated sky), their vertex
+    // array, the "STAR_RES" square star map and the half-size diffuse map
+    // (white unless "DYNAMIC_DIFF"). Leaves the default framebuffer bound and
+    // the viewport at "XRES" x "YRES".
+    explicit StarScape(StarProgress progress = nullptr);
+    ~StarScape();
+    StarScape(const StarScape&) = delete;
+    StarScape& operator=(const StarScape&) = delete;
+
+    // Draws every point under the view; writes no depth.
+    void render(const glm::mat4& view);
+
+    GLuint getStarMap() const { return ctex; }
+    GLuint getDiffuseMap() const { return dtex; }
+    int getStarCount() const { return stars; }
+
+    // Runs the star script at `path` in a fresh sandbox and appends the points
+    // its "generate" adds. Failures are reported on standard error; points
+    // added before a failure stay.
+    static void loadLuaStars(std::vector<glm::vec4>& positions, std::vector<glm::vec4>& colours,
+                             const std::string& path);
+
+private:
+    // The six faces of `ctex` at res x res; leaves the framebuffer and a
+    // half-size depth texture for the diffuse pass.
+    void renderStarMap(int res);
+    // The six faces of `dtex` at res x res, then frees the pass's objects.
+    void renderDiffuseMap(int res, StarProgress progress);
+
+    GLuint vao = 0;
+    GLuint vbo[2] = {0, 0};  // positions (attribute 0), colours (attribute 1)
+    GLuint ctex = 0;
+    GLuint dtex = 0;
+    int stars = 0;
+    // Construction only.
+    GLuint diffuseFbo = 0;
+    GLuint diffuseDepth = 0;
+};
+
+extern StarScape* theStars;

@@ -1,0 +1,185 @@
+#include "engine/StarGen.h"
+
+#include <cmath>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <gtest/gtest.h>
+
+#include "engine/GameOptions.h"
+#include "engine/Random.h"
+#include "support/TempDir.h"
+
+namespace {
+
+void expectColour(const glm::vec3& actual, const glm::vec3& expected)
+{
+    EXPECT_NEAR(actual.r, expected.r, 1e-3);
+    EXPECT_NEAR(actual.g, expected.g, 1e-3);
+    EXPECT_NEAR(actual.b, expected.b, 1e-3);
+}
+
+/** Sets "APACK" for one test and restores the settings afterwards. */
+class PackSetting {
+public:
+    explicit PackSetting(const std::string& pack) : saved(gameOptions.properties)
+    {
+        gameOptions.setString("APACK", pack);
+    }
+    ~PackSetting() { gameOptions.properties = saved; }
+
+private:
+    std::map<std::string, std::string> saved;
+};
+
+} // namespace
+
+TEST(StarGen, TemperatureRamp)
+{
+    expectColour(temp2Color(0.0f), {1, 0, 0});
+    expectColour(temp2Color(0.25f), {1, 1, 0});
+    expectColour(temp2Color(0.4999f), {1, 1, 0.9996f});
+    expectColour(temp2Color(0.5f), {0, 0, 1});
+    expectColour(temp2Color(0.85f), {0.9975f, 0.9975f, 1});
+    expectColour(temp2Color(0.8501f), {0, 0, 0.5003f});
+    expectColour(temp2Color(NAN), {1, 1, 1});
+    expectColour(desat({1, 0, 0}, 0.5f), {2.0f / 3, 1.0f / 6, 1.0f / 6});
+    expectColour(desat({0.2f, 0.4f, 0.9f}, 0.0f), {0.5f, 0.5f, 0.5f});
+}
+
+TEST(StarGen, FrandStaysBelowOne)
+{
+    seedRandom(7);
+    for (int i = 0; i < 100000; ++i) {
+        const float f = frand();
+        ASSERT_GE(f, 0.0f);
+        ASSERT_LT(f, 1.0f);
+    }
+}
+
+TEST(StarGen, GalaxySplitsIntoItsParts)
+{
+    const struct { int num; bool dust; int inner, outer, disc, glow; } cases[] = {
+        {150, true, 45, 30, 75, 68},
+        {150, false, 45, 30, 75, 23},
+        {10, true, 3, 2, 5, 5},
+        {151, true, 46, 31, 76, 68}, // the parts share index 45 and 75
+        {0, true, 0, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        const GalaxyParts parts = galaxyParts(c.num, c.dust);
+        EXPECT_EQ(parts.inner, c.inner) << c.num;
+        EXPECT_EQ(parts.outer, c.outer) << c.num;
+        EXPECT_EQ(parts.disc, c.disc) << c.num;
+        EXPECT_EQ(parts.glow, c.glow) << c.num;
+    }
+
+    seedRandom(1);
+    StarList positions, colours;
+    const glm::mat4 form = glm::translate(glm::mat4(1.0f), glm::vec3(1000, 0, 0));
+    genSpiralGalaxy(150, 5000, positions, colours, form, true);
+    ASSERT_EQ(positions.size(), 150u + 68u);
+    ASSERT_EQ(colours.size(), positions.size());
+    for (size_t i = 0; i < positions.size(); ++i) {
+        const bool glow = i >= 150;
+        EXPECT_EQ(colours[i].a, 1.0f);
+        if (glow) {
+            // Dusty glow: sized by distance from the centre, dim.
+            EXPECT_GT(positions[i].w, 20.0f);
+            EXPECT_LE(positions[i].w, 80.0f);
+            EXPECT_LE(glm::max(colours[i].r, glm::max(colours[i].g, colours[i].b)), 0.1001f);
+        } else {
+            EXPECT_EQ(positions[i].w, 1.0f);
+            // Placed by the form: around x = 1000, within the galaxy's reach.
+            EXPECT_LT(glm::length(glm::vec3(positions[i]) - glm::vec3(1000, 0, 0)), 5000 * 3.2f);
+        }
+    }
+}
+
+TEST(StarGen, NebulaFollowsTheNoise)
+{
+    StarList positions, colours;
+    genNebula(positions, colours, glm::mat4(1.0f), 30);
+    // The positive cells of the noise on the whole-number grid (with the
+    // reference's fastfloor), counted by an independent port.
+    ASSERT_EQ(positions.size(), 7249u);
+    for (size_t i = 0; i < positions.size(); ++i) {
+        EXPECT_GT(positions[i].w, 0.0f);
+        EXPECT_LE(positions[i].w, 400.0f);
+        EXPECT_EQ(std::fmod(positions[i].x, 250.0f), 0.0f);
+        EXPECT_EQ(colours[i], glm::vec4(0.2f, 0.2f, 0.2f, 1));
+    }
+}
+
+TEST(StarGen, ProceduralSkyRepeatsUnderOneSeed)
+{
+    StarList a, ac, b, bc;
+    seedRandom(1234);
+    genProceduralSky(a, ac);
+    seedRandom(1234);
+    genProceduralSky(b, bc);
+    ASSERT_EQ(a, b);
+    ASSERT_EQ(ac, bc);
+    // One large galaxy, ten small ones (150 to 1650 points and glow each), a nebula.
+    EXPECT_GT(a.size(), 11500u + 10 * 217u + 7249u);
+    EXPECT_LT(a.size(), 11500u + 10 * 2400u + 7249u);
+    for (const glm::vec4& p : a)
+        ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z) && p.w > 0);
+}
+
+TEST(StarGen, DiffuseBatchesOfFiveThousand)
+{
+    const auto batches = diffuseBatches(12345);
+    ASSERT_EQ(batches.size(), 3u);
+    EXPECT_EQ(batches[0].offset, 0);
+    EXPECT_EQ(batches[0].count, 5000);
+    EXPECT_EQ(batches[1].offset, 5000);
+    EXPECT_EQ(batches[1].count, 5000);
+    EXPECT_EQ(batches[2].offset, 10000);
+    EXPECT_EQ(batches[2].count, 2345);
+    EXPECT_TRUE(diffuseBatches(0).empty());
+    EXPECT_EQ(diffuseBatches(5000).size(), 1u);
+}
+
+TEST(StarGen, PackScriptOnlyForPlainNamesThatHaveOne)
+{
+    TempDir dir;
+    ScopedCwd cwd(dir.path());
+    dir.write("Packs/Night/stars.lua", "function generate() addPoint(glm.vec4(1), glm.vec3(1)) end");
+    dir.write("Packs/Bare/pack.ini", "");
+    dir.write("stars.lua", "function generate() end");
+    const struct { const char* pack; const char* path; } cases[] = {
+        {"Night", "Packs/Night/stars.lua"},
+        {"Bare", ""},
+        {"", ""},
+        {"..", ""},
+        {"Night/../Night", ""},
+        {"../Packs/Night", ""},
+        {"Night ", ""},
+    };
+    for (const auto& c : cases) {
+        PackSetting pack(c.pack);
+        EXPECT_EQ(starScriptPath(), c.path) << c.pack;
+    }
+
+    {
+        PackSetting pack("Night");
+        StarList positions, colours;
+        genStarPoints(positions, colours);
+        EXPECT_EQ(positions.size(), 1u);  // the script alone
+    }
+    {
+        PackSetting pack("Bare");
+        StarList positions, colours;
+        genStarPoints(positions, colours);
+        EXPECT_GT(positions.size(), 20000u);  // the generated sky
+    }
+    {
+        dir.write("Packs/Broken/stars.lua", "this is not lua");
+        PackSetting pack("Broken");
+        StarList positions, colours;
+        testing::internal::CaptureStderr();
+        genStarPoints(positions, colours);
+        testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(positions.empty());  // no fall-back to the generated sky
+    }
+}
