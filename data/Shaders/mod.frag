@@ -1,6 +1,7 @@
 #version 330
 // Albedo and physical layers from the module arrays; the physical layer's
-// blue channel marks paint in the player's colours (1 first, 0.5 second).
+// blue channel marks paint in the player's colours (1 first, 0.5 second);
+// armour plates are washed in the second colour.
 // Light: the star backdrop's diffuse cube map, a fixed key light so that a
 // design reads even against an empty sky, and the star cube map reflected by
 // glossy metal.
@@ -30,13 +31,18 @@ void main()
 
     float first = clamp(prop.b * 2.0 - 1.0, 0.0, 1.0);
     float second = clamp(1.0 - abs(prop.b - 0.5) * 4.0, 0.0, 1.0);
+    // Armour plates (layers 5 and 11) carry no paint mask: they take the
+    // second colour as a wash over the steel, so heavy blocks read apart.
+    int layer = int(texCoord.z + 0.5);
+    if (layer == 5 || layer == 11)
+        second = max(second, 0.55);
     vec3 paint = albedo * 0.35 + 0.65;
     albedo = mix(albedo, paint * pcol1, first);
     albedo = mix(albedo, paint * pcol2, second);
 
     vec3 key = normalize(vec3(0.45, 1.0, 0.3));
     vec3 sky = texture(diffuse, n).rgb;
-    vec3 light = vec3(0.28) + 0.62 * max(dot(n, key), 0.0) + sky;
+    vec3 light = vec3(0.22) + 0.55 * max(dot(n, key), 0.0) + 0.45 * sky;
 
     vec3 r = reflect(-v, n);
     vec3 shine = texture(spec, r).rgb * mix(0.04, 0.6, metal) * gloss;

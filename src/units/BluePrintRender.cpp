@@ -9,6 +9,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "engine/ShaderHelp.h"
+#include "engine/StarScape.h"
 #include "engine/Textures.h"
 #include "units/Module.h"
 
@@ -21,12 +22,12 @@ glm::mat4 BluePrint::placement(glm::vec3 cell, float angle) const
 
 void BluePrint::render(glm::mat4 view, float angle, bool extra, glm::ivec3 start, glm::ivec3 end)
 {
-    // Until the star backdrop exists its cube maps are unbound (black): the
+    // Without a star backdrop the cube maps are unbound (black): the
     // program's own key light still shows the design.
     glActiveTexture(GL_TEXTURE4);
-    glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, theStars ? theStars->getStarMap() : 0);
     glActiveTexture(GL_TEXTURE3);
-    glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, theStars ? theStars->getDiffuseMap() : 0);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D_ARRAY, getTexture("modp"));
     glActiveTexture(GL_TEXTURE0);

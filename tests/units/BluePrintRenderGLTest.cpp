@@ -1,6 +1,8 @@
 #include "units/BluePrint.h"
 
 #include <cmath>
+#include <map>
+#include <memory>
 #include <string>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -8,9 +10,13 @@
 #include <gtest/gtest.h>
 
 #include "engine/GameOptions.h"
+#include "engine/Random.h"
 #include "engine/ShaderHelp.h"
+#include "engine/StarScape.h"
+#include "engine/Startup.h"
 #include "engine/Textures.h"
 #include "support/GLFixture.h"
+#include "support/TempDir.h"
 #include "units/Player.h"
 
 namespace {
@@ -22,8 +28,20 @@ protected:
     void SetUp() override
     {
         GLTest::SetUp();
-        loadShaders(std::string(KORV_RUNDIR) + "/Shaders");
-        loadTextures(std::string(KORV_RUNDIR) + "/Textures", gameOptions);
+        savedOptions = gameOptions.properties;
+        dir.copyData({"Textures", "Shaders"});
+        cwd = std::make_unique<ScopedCwd>(dir.path());
+        gameOptions.setInt("STAR_RES", 64);
+        gameOptions.setBool("DYNAMIC_DIFF", false);
+        gameOptions.setInt("MSAA", 0);
+        testing::internal::CaptureStderr();
+        testing::internal::CaptureStdout();
+        loadTextures("Textures", gameOptions);
+        setupGL();
+        seedRandom(7);
+        theStars = new StarScape();
+        testing::internal::GetCapturedStdout();
+        testing::internal::GetCapturedStderr();
         // What the camera's projection step gives the two programs.
         const glm::mat4 proj = glm::perspective(0.9f, 1.0f, 1.0f, 5000.0f);
         for (const char* name : {"mod", "heat"}) {
@@ -41,10 +59,12 @@ protected:
     }
     void TearDown() override
     {
-        glUseProgram(0);
-        cleanupShaders();
+        delete theStars;
+        theStars = nullptr;
+        shutdownGL();
         unloadTextures();
-        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        cwd.reset();
+        gameOptions.properties = savedOptions;
     }
 
     // A view looking at the design's centre from above and to the side.
@@ -54,6 +74,23 @@ protected:
         const float r = std::max(print.getRadius(), 2.0f);
         return glm::lookAt(c + glm::vec3(1.6f, 1.3f, 2.0f) * r, c, glm::vec3(0, 1, 0));
     }
+
+    // Draws into a fresh framebuffer cleared to black and reads it back.
+    template <typename Draw>
+    static std::vector<uint8_t> drawn(Draw draw)
+    {
+        TestFramebuffer fb(kSize, kSize);
+        fb.bind();
+        glEnable(GL_DEPTH_TEST);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        draw();
+        return fb.read();
+    }
+
+    TempDir dir;
+    std::unique_ptr<ScopedCwd> cwd;
+    std::map<std::string, std::string> savedOptions;
 };
 
 GLint linkStatus(GLuint program)
@@ -81,18 +118,57 @@ TEST_F(BluePrintRenderGLTest, ProgramsLink)
 
 TEST_F(BluePrintRenderGLTest, EmptyDesignDrawsNothingButBinds)
 {
-    TestFramebuffer fb(kSize, kSize);
-    fb.bind();
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     BluePrint empty("Empty");
-    empty.render(viewOf(empty), 0.0f, true, glm::ivec3(0), glm::ivec3(16));
-    GLint program = 0, unit = 0, array = 0;
-    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
-    glGetIntegerv(GL_ACTIVE_TEXTURE, &unit);
-    glGetIntegerv(GL_TEXTURE_BINDING_2D_ARRAY, &array);
+    GLint program = 0, unit = 0, array = 0, cube = 0;
+    const auto pixels = drawn([&] {
+        empty.render(viewOf(empty), 0.0f, true, glm::ivec3(0), glm::ivec3(16));
+        glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+        glGetIntegerv(GL_ACTIVE_TEXTURE, &unit);
+        glGetIntegerv(GL_TEXTURE_BINDING_2D_ARRAY, &array);
+        glActiveTexture(GL_TEXTURE4);
+        glGetIntegerv(GL_TEXTURE_BINDING_CUBE_MAP, &cube);
+        glActiveTexture(GL_TEXTURE0);
+    });
     EXPECT_EQ(GLuint(program), getShader("mod"));
     EXPECT_EQ(unit, GL_TEXTURE0);
     EXPECT_EQ(GLuint(array), getTexture("moda"));
-    EXPECT_EQ(testgl::countNot(fb.read(), 0, 0, 0), 0);
+    EXPECT_EQ(GLuint(cube), theStars->getStarMap());
+    EXPECT_EQ(testgl::countNot(pixels, 0, 0, 0), 0);
+}
+
+TEST_F(BluePrintRenderGLTest, DrawsTheBuiltinDesignsAndHRBase)
+{
+    const char* names[] = {"proto", "spy", "rover", "pre4", "pre5", "pre6"};
+    Player player(1, "a", false);
+    player.setPrintDir(std::string(KORV_RUNDIR) + "/Blueprints");
+    std::vector<std::pair<std::string, BluePrint*>> designs;
+    std::vector<std::unique_ptr<BluePrint>> owned;
+    for (int choice = 0; choice < 6; ++choice) {
+        owned.push_back(std::make_unique<BluePrint>(names[choice]));
+        owned.back()->read(builtinPrint(choice), nullptr);
+        designs.emplace_back(names[choice], owned.back().get());
+    }
+    designs.emplace_back("HR Base", player.getPrint("HR Base"));
+
+    for (auto& [name, print] : designs) {
+        ASSERT_GT(print->getNumBlocks(), 0) << name;
+        const glm::mat4 view = viewOf(*print);
+        const auto lit = drawn([&] {
+            print->render(view, 0.4f, true, glm::ivec3(0), glm::ivec3(16));
+        });
+        const int covered = testgl::countNot(lit, 0, 0, 0);
+        EXPECT_GT(covered, kSize * kSize / 50) << name;
+        testgl::saveScreenshot("blueprint-" + name, kSize, kSize, lit);
+
+        const auto heat = drawn([&] { print->renderHeat(view, 0, 0.4f); });
+        EXPECT_GT(testgl::countNot(heat, 0, 0, 0), kSize * kSize / 50) << name;
+        testgl::saveScreenshot("blueprint-heat-" + name, kSize, kSize, heat);
+
+        // A cross-section box holding no cell draws nothing in the main pass.
+        const auto none = drawn([&] {
+            print->render(view, 0.4f, false, glm::ivec3(4), glm::ivec3(4));
+        });
+        EXPECT_EQ(testgl::countNot(none, 0, 0, 0), 0) << name;
+    }
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
