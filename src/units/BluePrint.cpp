@@ -10,6 +10,7 @@
 #include "units/Ability.h"
 #include "units/Module.h"
 #include "units/SimpleAbilities.h"
+#include "units/Unit.h"
 
 namespace {
 
@@ -180,6 +181,49 @@ Module* BluePrint::getArchive() const
         if ((*slot)->getType() == kArchive)
             return *slot;
     std::cout << "no Archive found: " << name << std::endl;
+    return nullptr;
+}
+
+Unit* BluePrint::buildUnit(int faction, bool full)
+{
+    auto* unit = new Unit(faction);
+    unit->print = this;
+    unit->center = center;
+    unit->setRadius(radius);
+    const auto mods = blocks.toList();
+    if (mods.empty()) {
+        unit->alive = false;
+        return unit;
+    }
+    for (Module** slot : mods) {
+        Module* m = (*slot)->clone();
+        unit->blocks.push_back(m);
+        if (!full) {
+            unit->processMod(m);
+            break;
+        }
+        m->fillHP();
+        m->setOn(true);
+        unit->processMod(m);
+        unit->activateMod(m);
+        unit->stats.hp += m->getHP();
+    }
+    return unit;
+}
+
+Module* BluePrint::addBlock(const Unit* unit) const
+{
+    std::vector<bool> filled(16 * 16 * 16, false);
+    for (Module* m : unit->getBlocks()) {
+        const glm::ivec3 c(m->getPos());
+        if (c.x >= 0 && c.y >= 0 && c.z >= 0 && c.x < 16 && c.y < 16 && c.z < 16)
+            filled[static_cast<size_t>(c.x * 256 + c.y * 16 + c.z)] = true;
+    }
+    for (Module** slot : blocks.toList()) {
+        const glm::ivec3 c((*slot)->getPos());
+        if (!filled[static_cast<size_t>(c.x * 256 + c.y * 16 + c.z)])
+            return (*slot)->clone();
+    }
     return nullptr;
 }
 

@@ -16,6 +16,7 @@ class ByteReader;
 class ByteWriter;
 class Module;
 class Player;
+class Unit;
 
 /**
  * A unit design: modules on a 16 by 16 by 16 grid, the ordered abilities its
@@ -80,6 +81,14 @@ public:
     {
         return blocks.rayIntersect(origin, direction);
     }
+
+    // A new unit of the faction built from the design, owned by the caller:
+    // finished (every module cloned, full and on) or a construction seed (the
+    // first module in traversal order, empty and off). No modules: not alive.
+    Unit* buildUnit(int faction, bool full);
+    // A clone of the first module, in traversal order, whose cell the unit
+    // has not filled yet; null when every cell is filled.
+    Module* addBlock(const Unit* unit) const;
 
     // The ".print" stream: "%", the description's length (at most 255) and
     // bytes, then one record per module in x, y, z order.

@@ -10,6 +10,7 @@
 #include "support/TempDir.h"
 #include "units/Ability.h"
 #include "units/Module.h"
+#include "units/Unit.h"
 
 TEST(BluePrint, PlacementTurnsAboutTheCentre)
 {
@@ -191,4 +192,45 @@ TEST(BluePrint, TestTargets)
     std::unique_ptr<BluePrint> none(BluePrint::makeTestTarget(9));
     EXPECT_EQ(none->getNumBlocks(), 4096);
     EXPECT_TRUE(none->getAll(1, -1).empty());
+}
+
+TEST(BluePrint, BuildUnitAndAddBlock)
+{
+    BluePrint empty("E");
+    std::unique_ptr<Unit> nothing(empty.buildUnit(2, true));
+    EXPECT_FALSE(nothing->isAlive());
+    EXPECT_EQ(nothing->getPrint(), &empty);
+
+    BluePrint print("U");
+    print.read(builtinPrint(0), nullptr);
+    std::unique_ptr<Unit> full(print.buildUnit(3, true));
+    EXPECT_TRUE(full->isAlive());
+    EXPECT_EQ(full->getFaction(), 3);
+    EXPECT_EQ(full->getBlocks().size(), size_t(print.getNumBlocks()));
+    EXPECT_EQ(full->getCenter(), print.getCenter());
+    EXPECT_EQ(full->getRadius(), print.getRadius());
+    EXPECT_EQ(full->getBuildOffset(), glm::vec3(0, -print.getHeight(), print.getRadius() + 2));
+    EXPECT_FLOAT_EQ(full->getStats().hp, float(print.getMaxHP()));
+    EXPECT_GT(full->getStats().speed, 0.0f);
+    for (Module* m : full->getBlocks()) {
+        EXPECT_TRUE(m->isOn());
+        EXPECT_EQ(m->getHP(), m->maxHP());
+    }
+    EXPECT_EQ(print.addBlock(full.get()), nullptr);
+
+    std::unique_ptr<Unit> seed(print.buildUnit(3, false));
+    ASSERT_EQ(seed->getBlocks().size(), 1u);
+    Module* first = seed->getBlocks()[0];
+    EXPECT_FALSE(first->isOn());
+    EXPECT_EQ(first->getHP(), 0.0f);
+    EXPECT_EQ(seed->getStats().hp, 0.0f);
+    // Construction follows traversal order: the next block is the second.
+    std::unique_ptr<Module> next(print.addBlock(seed.get()));
+    ASSERT_NE(next, nullptr);
+    EXPECT_NE(next->getPos(), first->getPos());
+    BluePrint copy("C");
+    copy.add(first->clone());
+    copy.add(next->clone());
+    std::unique_ptr<Unit> two(copy.buildUnit(1, true));
+    EXPECT_EQ(copy.addBlock(two.get()), nullptr);
 }
