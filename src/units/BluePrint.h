@@ -127,6 +127,17 @@ public:
 private:
     void addSums(Module* m, float sign);
     void resetSums();
+    // Calls f(cell, module) for every occupied cell of the box [start, end),
+    // x outermost, then y, then z.
+    template <typename F>
+    void forCells(glm::ivec3 start, glm::ivec3 end, F f) const
+    {
+        for (int x = start.x; x < end.x; ++x)
+            for (int y = start.y; y < end.y; ++y)
+                for (int z = start.z; z < end.z; ++z)
+                    if (Module** slot = blocks.get(x, y, z))
+                        f(glm::ivec3(x, y, z), *slot);
+    }
 
     Octree<Module*> blocks{4};
     std::vector<Ability*> ables;

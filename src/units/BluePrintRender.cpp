@@ -40,19 +40,15 @@ void BluePrint::render(glm::mat4 view, float angle, bool extra, glm::ivec3 start
     glUniform1f(glGetUniformLocation(program, "dmg"), 1.0f);
     glUniform3f(glGetUniformLocation(program, "center"), center.x, center.y, center.z);
 
-    for (int x = start.x; x < end.x; ++x)
-        for (int y = start.y; y < end.y; ++y)
-            for (int z = start.z; z < end.z; ++z)
-                if (Module** slot = blocks.get(x, y, z))
-                    (*slot)->render(nullptr, placement(glm::vec3(x, y, z), angle), program);
-
+    forCells(start, end, [&](glm::ivec3 cell, Module* m) {
+        m->render(nullptr, placement(glm::vec3(cell), angle), program);
+    });
     if (!extra)
         return;
-    for (int x = 0; x < 16; ++x)
-        for (int y = 0; y < 16; ++y)
-            for (int z = 0; z < 16; ++z)
-                if (Module** slot = blocks.get(x, y, z); slot && (*slot)->altRender())
-                    (*slot)->renderAlt(nullptr, view, placement(glm::vec3(x, y, z), angle));
+    forCells(glm::ivec3(0), glm::ivec3(16), [&](glm::ivec3 cell, Module* m) {
+        if (m->altRender())
+            m->renderAlt(nullptr, view, placement(glm::vec3(cell), angle));
+    });
 }
 
 double BluePrint::heatValue(int mode, int size, float hp)
@@ -72,17 +68,10 @@ void BluePrint::renderHeat(glm::mat4 view, int mode, float angle)
     glUniform1f(glGetUniformLocation(program, "alpha"), 1.0f);
     const GLint dmg = glGetUniformLocation(program, "dmg");
 
-    for (int x = 0; x < 16; ++x)
-        for (int y = 0; y < 16; ++y)
-            for (int z = 0; z < 16; ++z) {
-                Module** slot = blocks.get(x, y, z);
-                if (!slot)
-                    continue;
-                Module* m = *slot;
-                // Other modes leave "dmg" as it was.
-                const double value = heatValue(mode, m->getSize(), mode == 1 ? m->maxHP() : 0.0f);
-                if (mode == 0 || mode == 1)
-                    glUniform1f(dmg, static_cast<float>(value));
-                m->render(nullptr, placement(glm::vec3(x, y, z), angle), program);
-            }
+    forCells(glm::ivec3(0), glm::ivec3(16), [&](glm::ivec3 cell, Module* m) {
+        // Other modes leave "dmg" as it was.
+        if (mode == 0 || mode == 1)
+            glUniform1f(dmg, static_cast<float>(heatValue(mode, m->getSize(), m->maxHP())));
+        m->render(nullptr, placement(glm::vec3(cell), angle), program);
+    });
 }

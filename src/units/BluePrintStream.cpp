@@ -24,17 +24,12 @@ void BluePrint::write(ByteWriter& out) const
 {
     out.u8(kHeader);
     out.text8(description, kMaxDescription);
-    for (int x = 0; x < 16; ++x)
-        for (int y = 0; y < 16; ++y)
-            for (int z = 0; z < 16; ++z) {
-                Module** slot = blocks.get(x, y, z);
-                if (!slot)
-                    continue;
-                out.u8(static_cast<uint8_t>(x));
-                out.u8(static_cast<uint8_t>(y));
-                out.u8(static_cast<uint8_t>(z));
-                (*slot)->write(out);
-            }
+    forCells(glm::ivec3(0), glm::ivec3(16), [&](glm::ivec3 cell, Module* m) {
+        out.u8(static_cast<uint8_t>(cell.x));
+        out.u8(static_cast<uint8_t>(cell.y));
+        out.u8(static_cast<uint8_t>(cell.z));
+        m->write(out);
+    });
 }
 
 std::vector<uint8_t> BluePrint::toBytes() const
