@@ -9,7 +9,9 @@
 #include "engine/ByteStream.h"
 #include "support/TempDir.h"
 #include "units/Ability.h"
+#include "units/Archive.h"
 #include "units/Module.h"
+#include "units/Player.h"
 #include "units/Unit.h"
 
 TEST(BluePrint, PlacementTurnsAboutTheCentre)
@@ -233,4 +235,27 @@ TEST(BluePrint, BuildUnitAndAddBlock)
     copy.add(next->clone());
     std::unique_ptr<Unit> two(copy.buildUnit(1, true));
     EXPECT_EQ(copy.addBlock(two.get()), nullptr);
+}
+
+TEST(BluePrint, SetupAblesKeepsOnlyBuildAndUpgrade)
+{
+    TempDir dir;
+    ScopedCwd cwd(dir.path());
+    Player player(1, "a", false);
+    BluePrint print("S");
+    auto* archive = new Archive(0, 0, 0);
+    archive->addName("A");
+    print.add(archive);
+    auto* upgrader = new Upgrader(1, 0, 0);
+    upgrader->addName("B");
+    print.add(upgrader);
+    print.add(make(4, 2, 0, 0));  // Construct
+    print.add(make(9, 3, 0, 0));  // BWep
+    print.read(print.toBytes(), &player);
+    EXPECT_EQ(abilityTypes(print), (std::vector<int>{5, 9, 0, 8, 1, 3, 6, 7}));
+    print.setupAbles(&player);
+    EXPECT_EQ(abilityTypes(print), (std::vector<int>{0, 8}));
+    EXPECT_EQ(static_cast<ABuild*>(print.getAbility(0))->getPrint(), player.getPrint("A"));
+    print.setupAbles(nullptr);
+    EXPECT_TRUE(print.getAbles().empty());
 }
