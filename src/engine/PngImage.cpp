@@ -26,9 +26,11 @@ struct PngReadState {
     }
 };
 
-void onPngError(png_structp png, png_const_charp)
+// The error pointer is the path being read, so the line names the file.
+void onPngError(png_structp png, png_const_charp message)
 {
-    std::fprintf(stderr, "error from libpng\n");
+    const auto* path = static_cast<const char*>(png_get_error_ptr(png));
+    std::fprintf(stderr, "error from libpng in %s: %s\n", path ? path : "?", message);
     png_longjmp(png, 1);
 }
 
@@ -68,7 +70,8 @@ std::optional<PngImage> decodePNG(const std::string& path)
         std::fprintf(stderr, "error: %s is not a PNG.\n", path.c_str());
         return std::nullopt;
     }
-    state.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, onPngError, onPngWarning);
+    state.png = png_create_read_struct(PNG_LIBPNG_VER_STRING,
+                                       const_cast<char*>(path.c_str()), onPngError, onPngWarning);
     if (!state.png) {
         std::fprintf(stderr, "error: png_create_read_struct returned 0.\n");
         return std::nullopt;

@@ -23,6 +23,6 @@ int pngChannelsFor(const std::string& path, int colourType);
 
 // Prints "Loading: <path>" and decodes the file. Every failure is reported on
 // the console (the system's error text for a file that cannot be opened,
-// "error: <path> is not a PNG.", "error from libpng", ...) and gives nothing.
+// "error: <path> is not a PNG.", "error from libpng in <path>: <reason>", ...) and gives nothing.
 // 16-bit channels are reduced to 8 bits and grey below 8 bits is widened.
 std::optional<PngImage> decodePNG(const std::string& path);

@@ -1,5 +1,7 @@
 #include "engine/PngImage.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -56,10 +58,7 @@ TEST(PngImage, DecodesEachColourTypeTo8BitRgbOrRgba)
 TEST(PngImage, PadsRowsToFourBytes)
 {
     TempDir dir;
-    PngSpec spec{3, 2, PNG_COLOR_TYPE_RGB, 8, {}};
-    for (int i = 0; i < 18; ++i)
-        spec.rows.push_back(uint8_t(i + 1));
-    ASSERT_TRUE(writeTestPNG(dir / "rgb3.png", spec));
+    ASSERT_TRUE(writeTestPNG(dir / "rgb3.png", rgbRamp(3, 2, 1, 1)));
     const auto image = decodePNG(dir / "rgb3.png");
     ASSERT_TRUE(image.has_value());
     EXPECT_EQ(image->rowBytes, 12u);
@@ -99,8 +98,8 @@ TEST(PngImage, ReportsBadFilesAndGivesNothing)
         {"missing.png", "No such file or directory"},
         {"text.png", "is not a PNG.\n"},
         {"short.png", "is not a PNG.\n"},
-        {"truncated.png", "error from libpng\n"},
-        {"corrupt.png", "error from libpng\n"},
+        {"truncated.png", "error from libpng in "},
+        {"corrupt.png", "error from libpng in "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -111,5 +110,7 @@ TEST(PngImage, ReportsBadFilesAndGivesNothing)
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(out, "Loading: " + (dir / c.file) + "\n");
         EXPECT_NE(err.find(c.message), std::string::npos) << err;
+        EXPECT_NE(err.find(dir / c.file), std::string::npos) << "names the file: " << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     }
 }

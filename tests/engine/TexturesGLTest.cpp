@@ -8,6 +8,8 @@
 #include <png.h>
 
 #include "engine/GameOptions.h"
+#include "engine/PngImage.h"
+#include "engine/ShaderHelp.h"
 #include "support/ChildProcess.h"
 #include "support/GLFixture.h"
 #include "support/PngFiles.h"
@@ -174,11 +176,8 @@ TEST_F(TexturesGLTest, LaterFoldersAndEntriesReplaceEarlierOnes)
 
 TEST_F(TexturesGLTest, UploadsRgbRowsPaddedToFourBytes)
 {
-    PngSpec spec{3, 2, PNG_COLOR_TYPE_RGB, 8, {}};
-    for (int i = 0; i < 18; ++i)
-        spec.rows.push_back(uint8_t(10 * i));
     std::filesystem::create_directories(dir / "Textures");
-    ASSERT_TRUE(writeTestPNG(dir / "Textures/odd.png", spec));
+    ASSERT_TRUE(writeTestPNG(dir / "Textures/odd.png", rgbRamp(3, 2, 0, 10)));
     // The text code leaves an alignment of 1 behind; pictures load alike.
     for (GLint alignment : {4, 1}) {
         glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
@@ -243,6 +242,101 @@ TEST_F(TexturesGLTest, BadCubesAndLayersAreReported)
         EXPECT_NE(getTexture("modp"), 0u);
     }
 }
+TEST_F(TexturesGLTest, ModuleLayersDrawAsGenerated)
+{
+    // Draws every layer of "moda" at one texel per pixel, five layers a row,
+    // through a program loaded by the shader registry, and compares the
+    // picture with the generated files.
+    dir.write("Shaders/layers.vert", R"(#version 130
+in vec2 in_Position;
+in vec3 in_Color;
+out vec3 uvl;
+void main() { uvl = in_Color; gl_Position = vec4(in_Position, 0.0, 1.0); }
+)");
+    dir.write("Shaders/layers.frag", R"(#version 130
+uniform sampler2DArray alb;
+in vec3 uvl;
+out vec4 colour;
+void main() { colour = texture(alb, uvl); }
+)");
+    const std::string textures = std::string(KORV_RUNDIR) + "/Textures";
+    testing::internal::CaptureStdout();
+    loadTextures(textures, gameOptions);
+    testing::internal::GetCapturedStdout();
+    loadShaders(dir / "Shaders");
+    const GLuint program = getShader("layers");
+    ASSERT_NE(program, 0u);
+    GLint linked = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    ASSERT_EQ(linked, GL_TRUE);
+
+    constexpr int kLayer = 128, kColumns = 5, kLayers = 20;
+    constexpr int width = kLayer * kColumns, height = kLayer * (kLayers / kColumns);
+    std::vector<float> vertices;
+    for (int layer = 0; layer < kLayers; ++layer) {
+        const float x0 = -1 + 2.f * (layer % kColumns) / kColumns, x1 = x0 + 2.f / kColumns;
+        const float y0 = 1 - 2.f * (layer / kColumns) / (kLayers / kColumns);
+        const float y1 = y0 - 2.f / (kLayers / kColumns);
+        // The top edge takes v = 0, the first row of the picture.
+        const float corners[6][4] = {{x0, y0, 0, 0}, {x1, y0, 1, 0}, {x1, y1, 1, 1},
+                                     {x0, y0, 0, 0}, {x1, y1, 1, 1}, {x0, y1, 0, 1}};
+        for (const auto& c : corners)
+            vertices.insert(vertices.end(), {c[0], c[1], c[2], c[3], float(layer)});
+    }
+    // A vertex array object of our own: the context may be a core one.
+    GLuint vao = 0, vbo = 0;
+    glGenVertexArrays(1, &vao);
+    glBindVertexArray(vao);
+    glGenBuffers(1, &vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(float)), vertices.data(),
+                 GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 5 * sizeof(float), nullptr);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 5 * sizeof(float),
+                          reinterpret_cast<const void*>(2 * sizeof(float)));
+
+    TestFramebuffer fb(width, height);
+    glDisable(GL_DEPTH_TEST);  // start-up's state may be left by an earlier test
+    glDisable(GL_BLEND);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glUseProgram(program);
+    glUniform1i(glGetUniformLocation(program, "alb"), 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, getTexture("moda"));
+    glDrawArrays(GL_TRIANGLES, 0, GLsizei(vertices.size() / 5));
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    const std::vector<uint8_t> pixels = fb.read();
+    testgl::saveScreenshot("module-layers", width, height, pixels);
+
+    glUseProgram(0);
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glDeleteBuffers(1, &vbo);
+    glDeleteVertexArrays(1, &vao);
+    cleanupShaders();
+
+    for (int layer = 0; layer < kLayers; ++layer) {
+        testing::internal::CaptureStdout();
+        const auto image = decodePNG(textures + "/moda/" + std::to_string(layer) + ".png");
+        testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(image.has_value());
+        int different = 0;
+        for (int y = 0; y < kLayer; ++y)
+            for (int x = 0; x < kLayer; ++x) {
+                const uint8_t* want = image->pixels.data() + image->rowBytes * y + x * image->channels;
+                const uint8_t* got = pixels.data()
+                    + (size_t((layer / kColumns) * kLayer + y) * width + (layer % kColumns) * kLayer + x) * 4;
+                for (int c = 0; c < 3; ++c)
+                    if (std::abs(int(want[c]) - int(got[c])) > 2)
+                        ++different;
+            }
+        EXPECT_EQ(different, 0) << "layer " << layer;
+    }
+}
+
 TEST(GeneratedData, GameLoadsItWithoutErrors)
 {
     TempDir dir;

@@ -43,10 +43,7 @@ TEST(Textures, NamesDropTheLastFourCharacters)
 TEST(Textures, PngSurfaceOwnsItsPixels)
 {
     TempDir dir;
-    PngSpec rgb{3, 2, PNG_COLOR_TYPE_RGB, 8, {}};
-    for (int i = 0; i < 18; ++i)
-        rgb.rows.push_back(uint8_t(i + 1));
-    ASSERT_TRUE(writeTestPNG(dir / "rgb.png", rgb));
+    ASSERT_TRUE(writeTestPNG(dir / "rgb.png", rgbRamp(3, 2, 1, 1)));
     ASSERT_TRUE(writeTestPNG(dir / "rgba.png", PngSpec{1, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, {9, 8, 7, 6}}));
 
     SDL_Surface* s = loadPNGSurface(dir / "rgb.png");

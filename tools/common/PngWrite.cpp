@@ -4,10 +4,26 @@
 
 #include <png.h>
 
-bool writePNG(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba)
+namespace {
+
+// Bytes in one packed row of the layout; 0 for a colour type libpng refuses.
+size_t packedRowBytes(int width, const PngLayout& layout)
 {
-    if (width <= 0 || height <= 0 || rgba.size() < size_t(width) * size_t(height) * 4)
-        return false;
+    int channels = 0;
+    switch (layout.colourType) {
+    case PNG_COLOR_TYPE_GRAY: channels = 1; break;
+    case PNG_COLOR_TYPE_RGB: channels = 3; break;
+    case PNG_COLOR_TYPE_PALETTE: channels = 1; break;
+    case PNG_COLOR_TYPE_GRAY_ALPHA: channels = 2; break;
+    case PNG_COLOR_TYPE_RGB_ALPHA: channels = 4; break;
+    default: return 0;
+    }
+    return (size_t(width) * channels * layout.bitDepth + 7) / 8;
+}
+
+bool writeRows(const std::string& path, int width, int height, const PngLayout& layout,
+               const uint8_t* rows, size_t rowBytes)
+{
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) {
         std::perror(path.c_str());
@@ -22,12 +38,40 @@ bool writePNG(const std::string& path, int width, int height, const std::vector<
     }
     png_init_io(png, f);
     png_set_compression_level(png, 9);
-    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, width, height, layout.bitDepth, layout.colourType, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    std::vector<png_color> colours;
+    for (size_t i = 0; i + 2 < layout.palette.size(); i += 3)
+        colours.push_back({layout.palette[i], layout.palette[i + 1], layout.palette[i + 2]});
+    if (!colours.empty())
+        png_set_PLTE(png, info, colours.data(), int(colours.size()));
+    if (!layout.alphas.empty())
+        png_set_tRNS(png, info, const_cast<png_bytep>(layout.alphas.data()), int(layout.alphas.size()),
+                     nullptr);
     png_write_info(png, info);
     for (int y = 0; y < height; ++y)
-        png_write_row(png, const_cast<png_bytep>(rgba.data() + size_t(y) * width * 4));
+        png_write_row(png, const_cast<png_bytep>(rows + rowBytes * y));
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return std::fclose(f) == 0;
+}
+
+} // namespace
+
+bool writePNG(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba)
+{
+    if (width <= 0 || height <= 0 || rgba.size() < size_t(width) * size_t(height) * 4)
+        return false;
+    return writeRows(path, width, height, PngLayout{}, rgba.data(), size_t(width) * 4);
+}
+
+bool writePNGRows(const std::string& path, int width, int height, const PngLayout& layout,
+                  const std::vector<uint8_t>& rows)
+{
+    if (width <= 0 || height <= 0 || rows.size() % size_t(height) != 0)
+        return false;
+    const size_t rowBytes = rows.size() / size_t(height);
+    if (rowBytes == 0 || rowBytes < packedRowBytes(width, layout))
+        return false;
+    return writeRows(path, width, height, layout, rows.data(), rowBytes);
 }

@@ -172,6 +172,14 @@ void rings(Layer& l, int count, int width, float factor)
     }
 }
 
+// A plain tube: one grained colour with dark rings along it.
+void bandedTube(Layer& l, Rgb base, Rgb phys, int count, int width, float factor)
+{
+    l.fill(base, phys);
+    l.grain(0.05f);
+    rings(l, count, width, factor);
+}
+
 bool carbonDepot(Layer& l)
 {
     hullPanels(l, {52, 52, 56}, kPaint, 2, 0.2f, 3);
@@ -266,9 +274,7 @@ bool thruster(Layer& l)
 
 bool mortar(Layer& l)
 {
-    l.fill({88, 96, 60}, kPaint);
-    l.grain(0.06f);
-    rings(l, 3, 8, 0.6f);
+    bandedTube(l, {88, 96, 60}, kPaint, 3, 8, 0.6f);
     l.rect(0, 0, kSize, 10, {40, 40, 40}, kDarkSteel);  // the muzzle
     for (int x = 8; x < kSize; x += 32)
         l.rect(x, 20, x + 4, kSize - 20, {70, 76, 48}, kTeamTrim);
@@ -341,17 +347,13 @@ bool wheelSpokes(Layer& l)
 
 bool gunBand(Layer& l)
 {
-    l.fill({70, 74, 82}, kSteel);
-    l.grain(0.05f);
-    rings(l, 5, 5, 0.55f);
+    bandedTube(l, {70, 74, 82}, kSteel, 5, 5, 0.55f);
     return true;
 }
 
 bool gatlingBand(Layer& l)
 {
-    l.fill({58, 60, 66}, kSteel);
-    l.grain(0.05f);
-    rings(l, 12, 3, 0.5f);
+    bandedTube(l, {58, 60, 66}, kSteel, 12, 3, 0.5f);
     for (int x = 0; x < kSize; x += 32)
         l.rect(x, 0, x + 6, kSize, {30, 30, 34}, kDarkSteel);  // the barrel gaps
     return true;
