@@ -15,9 +15,20 @@ public:
     // Everything zero, `view` the identity, free look (`mode` 0), no sprint.
     Camera() = default;
 
+    // Projection from "XRES", "YRES" and "FOV" (degrees), pushed into every
+    // program; stops all motion and always leaves in pointer mode.
+    void setup();
+    // Makes each program of the camera's list current and sets its projection
+    // and fixed uniforms; "plate" stays current afterwards. Uniforms a program
+    // lacks are skipped.
+    void setProj(glm::mat4 projection);
     // Rebuilds `view`: roll, then pitch, then yaw, then the translation by `pos`.
     void updateView();
     glm::mat4 getView() const { return view; }
+    // Once per frame before drawing, dt in 14 ms ticks (0 or more): rebuilds
+    // the view, advances the shader clock by 3 x dt, feeds "playerPos" to the
+    // animated programs, then moves the eye (`moveEye`).
+    void tick(int dt);
     // Moves `pos` along `vel` for dt ticks at the pan speed: in pointer mode
     // only in the horizontal plane along the yaw, in free look along the
     // pitched view; the vertical request is never turned. Needs no GL.

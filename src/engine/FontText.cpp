@@ -9,7 +9,6 @@
 
 FT_Library ftLib = nullptr;
 std::map<std::string, FT_Face> faces;
-std::string defaultFont;
 
 namespace {
 

@@ -11,6 +11,8 @@
 #include FT_FREETYPE_H
 #include <glm/glm.hpp>
 
+#include "engine/Local.h"  // defaultFont: the face new texts use
+
 // The font faces and the text rasteriser behind `RenText`. The rasteriser is
 // a pure function of a face, a text, a size and colours, so it runs without
 // OpenGL. Main thread only (FreeType is not shared between threads).
@@ -19,9 +21,6 @@ extern FT_Library ftLib;
 // Every face of the "Fonts" folder by file name minus its last four
 // characters ("Sans.ttf" is the face "Sans"), in name order.
 extern std::map<std::string, FT_Face> faces;
-// The face new texts use; empty, or a name no face has, means the first face
-// in name order.
-extern std::string defaultFont;
 
 // Starts FreeType and loads face 0 of every ".ttf" and ".otf" file of
 // "Fonts". Failures are reported on standard error and the file is left out.

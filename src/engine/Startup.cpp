@@ -7,7 +7,11 @@
 #include <GL/glew.h>
 #include <GL/glu.h>
 
+#include "engine/Analytic.h"
+#include "engine/Cursor.h"
+#include "engine/FontText.h"
 #include "engine/GameOptions.h"
+#include "engine/Local.h"
 #include "engine/Random.h"
 #include "engine/ShaderHelp.h"
 #include "engine/StarScape.h"
@@ -164,12 +168,19 @@ extern "C" int SDL_main(int, char*[])
 
     doIcon(window);
 
+    setHandler(0);
+    t1Point.str("init");
+
     loadTextures("Textures", gameOptions);
     setupGL();
+    initRenText();
 
     std::printf("%s\n", glErrorText());
 
+    setupLocal();
+
     loadAPack();
+    loadCursors();
 
     seedRandom(static_cast<uint32_t>(std::time(nullptr)));
 
@@ -177,6 +188,8 @@ extern "C" int SDL_main(int, char*[])
     theStars = new StarScape();
 
     // Shut-down.
+    cleanRenText();
+    freeCursors();
     if (theStars) {
         delete theStars;
         theStars = nullptr;

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <ostream>
+
+#include "engine/Breadcrumb.h"
+
+// What the main thread (t1Point) and the network thread (t2Point) were doing;
+// the crash report prints both. The main thread also writes t2Point while it
+// plays a replay through the packet dispatch.
+extern Breadcrumb t1Point;
+extern Breadcrumb t2Point;
+
+// Installs the crash handlers for the calling thread: 0 for the main thread,
+// any other value for a network thread. Each thread calls it for itself
+// before its first breadcrumb. A fatal signal (SIGSEGV, SIGILL, SIGABRT,
+// SIGFPE) on such a thread appends a report to "log.txt", shows a message
+// box, and ends the process with status 3. Handlers are process-wide on
+// Linux, so this records the thread's name for the report and gives the
+// thread an alternate signal stack (so a stack overflow is reported too).
+// A fatal signal on a thread that never called it kills the process as if
+// no handler existed.
+void setHandler(int thread);
+
+// The handlers of the main and the network thread: they pass the signal with
+// the thread's name ("Main", "Network") to `intCrash`.
+void crashHandlerOmni1(int signal);
+void crashHandlerOmni2(int signal);
+
+// Names the error of a fatal signal and reports it; any other signal does
+// nothing.
+void intCrash(int signal, const char* thread);
+
+// Writes the report and ends the process with status 3; never returns. A
+// second entry on the crashing thread (a fault while reporting or during the
+// emergency clean-up) ends the process at once with status 3; a fault on
+// another thread meanwhile waits for the first report to finish.
+// The message box is skipped (its text goes to standard error) when the
+// environment variable KORV_NO_MESSAGEBOX is set to anything but "" or "0":
+// nobody can dismiss it on a headless display.
+[[noreturn]] void crashReport(int signal, const char* error, const char* thread);
+
+// The calling thread's return addresses, innermost first, at most 100: one
+// line each, numbered from the count down to 1, then the address.
+void printStack(std::ostream& out);
+
+// The emergency shut-down run at process exit after a report. Parts that need
+// the OpenGL context or touch the menus run only when the crash was on the
+// main thread; otherwise the operating system reclaims them.
+void emgCleanup();

@@ -1,0 +1,57 @@
+#include "engine/Breadcrumb.h"
+
+#include <algorithm>
+#include <sstream>
+
+void Breadcrumb::str(std::string_view text)
+{
+    const size_t n = std::min(text.size(), kCapacity);
+    for (size_t i = 0; i < n; ++i)
+        chars[i].store(text[i], std::memory_order_relaxed);
+    length.store(n, std::memory_order_release);
+    position.store(0, std::memory_order_relaxed);
+}
+
+std::string Breadcrumb::str() const
+{
+    std::string text(std::min(length.load(std::memory_order_acquire), kCapacity), '\0');
+    text.resize(snapshot(text.data(), text.size()));
+    return text;
+}
+
+size_t Breadcrumb::snapshot(char* out, size_t capacity) const noexcept
+{
+    const size_t n = std::min({length.load(std::memory_order_acquire), capacity, kCapacity});
+    for (size_t i = 0; i < n; ++i)
+        out[i] = chars[i].load(std::memory_order_relaxed);
+    return n;
+}
+
+void Breadcrumb::write(std::string_view text)
+{
+    // Two writers at once may interleave their characters; every index stays
+    // inside the buffer whatever they do.
+    const size_t from = std::min(position.load(std::memory_order_relaxed), kCapacity);
+    const size_t end = std::min(from + text.size(), kCapacity);
+    for (size_t i = from; i < end; ++i)
+        chars[i].store(text[i - from], std::memory_order_relaxed);
+    position.store(end, std::memory_order_relaxed);
+    size_t len = length.load(std::memory_order_relaxed);
+    while (len < end && !length.compare_exchange_weak(len, end, std::memory_order_release))
+        ;
+}
+
+Breadcrumb& Breadcrumb::operator<<(std::ostream& (*manipulator)(std::ostream&))
+{
+    std::ostringstream out;
+    manipulator(out);
+    write(out.view());
+    return *this;
+}
+
+void Breadcrumb::writeStreamed(void (*put)(std::ostream&, const void*), const void* value)
+{
+    std::ostringstream out;
+    put(out, value);
+    write(out.view());
+}
