@@ -171,18 +171,7 @@ void rotateToSide(glm::mat4& matrix, int side)
 
 std::unique_ptr<Model> genCube(const glm::vec3& size, const glm::vec3& colour)
 {
-    const glm::vec3 corners[8] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
-                                  {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
-    std::vector<float> pos, col;
-    for (const glm::vec3& c : corners) {
-        const glm::vec3 p = c * size;
-        pos.insert(pos.end(), {p.x, p.y, p.z});
-        col.insert(col.end(), {colour.r, colour.g, colour.b});
-    }
-    auto model = std::make_unique<Model>(8);
-    model->setVertexData(std::move(pos));
-    model->setColorData(std::move(col));
-    model->setElementData({0, 1, 2, 3, 7, 6, 5, 4, 5, 6, 2, 1, 0, 3, 7, 4, 4, 5, 1, 0, 3, 2, 6, 7});
-    model->setMode(GL_QUADS);
-    return model;
+    return makeMesh(boxCorners(size), repeatColour(glm::vec4(colour, 1), 3, 8),
+                    {0, 1, 2, 3, 7, 6, 5, 4, 5, 6, 2, 1, 0, 3, 7, 4, 4, 5, 1, 0, 3, 2, 6, 7},
+                    GL_QUADS);
 }

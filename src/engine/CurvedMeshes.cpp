@@ -61,12 +61,14 @@ void bandX(MeshBuilder& mesh, int k, double d, float low, float high, const glm:
     strip(mesh, segmentStart(k), segmentStart(k + 1), d, 0, low, high, 2, 1, tex);
 }
 
-// A flat plate along x across the chord of sector k (y = sin, z = cos).
-void plateX(MeshBuilder& mesh, int k, double e, float low, float high, float layer)
+// The three flat plates along x, each across the chord of its sector
+// (y = sin, z = cos).
+void platesX(MeshBuilder& mesh, double e, float low, float high, float layer)
 {
     glm::vec3 tex[4];
     pattern(kPlate, layer, tex);
-    strip(mesh, sectorStart(k), sectorEnd(k), e, 0, low, high, 1, 2, tex);
+    for (int k = 0; k < kSectors; ++k)
+        strip(mesh, sectorStart(k), sectorEnd(k), e, 0, low, high, 1, 2, tex);
 }
 
 // The texture of ring quad q: a 0.1-wide column of the region, v from q/13.
@@ -124,8 +126,7 @@ std::unique_ptr<Model> genRing1(const glm::ivec2& layers, float bandDivisor, flo
     MeshBuilder mesh;
     for (int k = 0; k < kSegments; ++k)
         bandX(mesh, k, bandDivisor, 0.3f, 0.7f, band);
-    for (int k = 0; k < kSectors; ++k)
-        plateX(mesh, k, plateDivisor, 0.1f, 0.9f, float(layers.y));
+    platesX(mesh, plateDivisor, 0.1f, 0.9f, float(layers.y));
     return mesh.build();
 }
 
@@ -150,8 +151,7 @@ std::unique_ptr<Model> genRing3(const glm::ivec2& layers, float bandDivisor, flo
         bandX(mesh, k, bandDivisor, 0, bandWidth, band);
         bandX(mesh, k, bandDivisor, 1 - bandWidth, 1, band);
     }
-    for (int k = 0; k < kSectors; ++k)
-        plateX(mesh, k, plateDivisor, 0, 1, float(layers.y));
+    platesX(mesh, plateDivisor, 0, 1, float(layers.y));
     return mesh.build();
 }
 

@@ -55,3 +55,36 @@ std::unique_ptr<Model> MeshBuilder::build()
     norm.clear();
     return model;
 }
+
+std::vector<glm::vec3> boxCorners(const glm::vec3& size)
+{
+    return {{0, 0, 0},           {size.x, 0, 0},      {size.x, size.y, 0}, {0, size.y, 0},
+            {0, 0, size.z},      {size.x, 0, size.z}, size,                {0, size.y, size.z}};
+}
+
+std::vector<float> repeatColour(const glm::vec4& colour, int width, int count)
+{
+    std::vector<float> out;
+    out.reserve(size_t(width) * count);
+    for (int i = 0; i < count; ++i)
+        for (int c = 0; c < width; ++c)
+            out.push_back(colour[c]);
+    return out;
+}
+
+std::unique_ptr<Model> makeMesh(const std::vector<glm::vec3>& positions,
+                                std::vector<float> attributes, std::vector<uint16_t> indices,
+                                GLenum mode)
+{
+    std::vector<float> pos;
+    pos.reserve(positions.size() * 3);
+    for (const glm::vec3& p : positions)
+        push3(pos, p);
+    auto model = std::make_unique<Model>(int(positions.size()));
+    model->setVertexData(std::move(pos));
+    model->setColorData(std::move(attributes));
+    if (!indices.empty())
+        model->setElementData(std::move(indices));
+    model->setMode(mode);
+    return model;
+}

@@ -40,3 +40,16 @@ private:
     std::vector<float> attr;
     std::vector<float> norm;
 };
+
+// The eight corners of the box from the origin to `size`: the bottom face
+// (0,0,0), (x,0,0), (x,y,0), (0,y,0), then the same at z.
+std::vector<glm::vec3> boxCorners(const glm::vec3& size);
+
+// `count` copies of a colour's first `width` components (3 for RGB, 4 for RGBA).
+std::vector<float> repeatColour(const glm::vec4& colour, int width, int count);
+
+// A model without normals from positions, their second attribute and
+// indices (none for a non-indexed draw), in the given primitive mode.
+std::unique_ptr<Model> makeMesh(const std::vector<glm::vec3>& positions,
+                                std::vector<float> attributes, std::vector<uint16_t> indices,
+                                GLenum mode);

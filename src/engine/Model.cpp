@@ -55,8 +55,12 @@ void Model::setElementData(std::vector<uint16_t> data)
 void Model::genVAO()
 {
     // An empty mesh (a world with no terrain) would divide by zero below;
-    // a discarded one has nothing left to upload.
+    // a discarded one has nothing left to upload; a vertex count that does
+    // not fit the positions would draw past the end of the buffer.
     if (primNum <= 0 || vsize <= 0 || discarded)
+        return;
+    const int positionWidth = vsize / primNum;
+    if (positionWidth < 1 || positionWidth > 4)
         return;
     const bool first = vao == 0;
     if (first)
@@ -66,7 +70,12 @@ void Model::genVAO()
         glGenBuffers(3, vbo);
 
     uploadAttribute(vbo[0], 0, vertex, vsize / primNum);
-    uploadAttribute(vbo[1], 1, color, csize / primNum);
+    // A model without a colour array leaves attribute 1 off rather than
+    // pointing it at an empty buffer.
+    const int colourWidth = csize / primNum;
+    const bool hasColour = colourWidth >= 1 && colourWidth <= 4;
+    if (hasColour)
+        uploadAttribute(vbo[1], 1, color, colourWidth);
     if (!elements.empty()) {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, vbo[2]);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(elements.size() * sizeof(uint16_t)),
@@ -79,7 +88,8 @@ void Model::genVAO()
         glEnableVertexAttribArray(3);
     }
     glEnableVertexAttribArray(0);
-    glEnableVertexAttribArray(1);
+    if (hasColour)
+        glEnableVertexAttribArray(1);
     glBindVertexArray(0);
 }
 

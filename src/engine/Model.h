@@ -37,7 +37,9 @@ public:
 
     // Uploads the arrays into the vertex array object (made on the first
     // call; later calls replace the buffer contents). A model with no
-    // vertices, or whose arrays were discarded, uploads nothing.
+    // vertices, or whose arrays were discarded, uploads nothing; nor does one
+    // whose vertex count does not give 1 to 4 position floats per vertex.
+    // Attribute 1 is left off when there is no colour array.
     void genVAO();
     // Builds on the first draw, then draws `esize` indices when it has an
     // index array, else `primNum` vertices. An empty model draws nothing.
