@@ -66,6 +66,7 @@ public:
     Octree& operator=(const Octree&) = delete;
 
     int getSize() const { return size; }
+    int getCenter() const { return center; }
 
     // Stores the element at the cell, overwriting what was there; cells
     // outside 0..2^size-1 are ignored.

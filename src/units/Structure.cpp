@@ -20,16 +20,14 @@ Structure::Structure(int x, int y, int z, int s, glm::vec3 c, bool plainMesh) : 
         buildPlainMesh();
 }
 
-Module* Structure::clone() const
+glm::vec3 Structure::ownerColor(const Player& player) const
 {
-    Structure* m = new Structure(int(pos.x), int(pos.y), int(pos.z), size);
-    m->setDetail(type, side, rot);
-    return m;
+    return player.color;
 }
 
 void Structure::colorize(Player& player)
 {
-    color = player.color;
+    color = ownerColor(player);
     setDetail(type, side, rot);
 }
 
@@ -40,12 +38,12 @@ bool Structure::damage(float light, float, Sector* sector, Unit* unit)
 
 float Structure::maxCarb() const
 {
-    return float(5.0 * levelFactor());
+    return float(perLevel() * levelFactor());
 }
 
 float Structure::maxHP() const
 {
-    return float(5.0 * levelFactor());
+    return float(perLevel() * levelFactor());
 }
 
 void Structure::storeDetail(int t, int s, int r)
@@ -107,32 +105,14 @@ Armor::Armor(int x, int y, int z, int s) : Structure(x, y, z, s, glm::vec3(0.0f,
 {
 }
 
-Module* Armor::clone() const
+glm::vec3 Armor::ownerColor(const Player& player) const
 {
-    Armor* m = new Armor(int(pos.x), int(pos.y), int(pos.z), size);
-    m->setDetail(type, side, rot);
-    return m;
-}
-
-void Armor::colorize(Player& player)
-{
-    color = player.color2;
-    setDetail(type, side, rot);
+    return player.color2;
 }
 
 bool Armor::damage(float, float heavy, Sector* sector, Unit* unit)
 {
     return Module::damage(heavy, sector, unit);
-}
-
-float Armor::maxCarb() const
-{
-    return float(10.0 * levelFactor());
-}
-
-float Armor::maxHP() const
-{
-    return float(10.0 * levelFactor());
 }
 
 void Armor::setDetail(int t, int s, int r)

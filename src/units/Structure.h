@@ -12,7 +12,7 @@ public:
     Structure(int x, int y, int z, int size);
 
     int getType() const override { return 1; }
-    Module* clone() const override;
+    Module* clone() const override { return cloneShaped<Structure>(); }
     bool canColorize() const override { return true; }
     void colorize(Player& player) override;
     bool isOrientable() const override { return true; }
@@ -45,6 +45,18 @@ public:
 protected:
     // For the kinds: their colour, and whether the plain cube is their mesh.
     Structure(int x, int y, int z, int size, glm::vec3 color, bool plainMesh);
+    // Carbon and hit points at level 1 (both scale by 2^(level-1)).
+    virtual double perLevel() const { return 5.0; }
+    // The owner's colour the block takes.
+    virtual glm::vec3 ownerColor(const Player& player) const;
+    // A new block of the kind at the same cell and size, with this shape.
+    template <class Kind>
+    Module* cloneShaped() const
+    {
+        Kind* m = new Kind(int(pos.x), int(pos.y), int(pos.z), size);
+        m->setDetail(type, side, rot);
+        return m;
+    }
     // The mesh of the plain cube in `color`, then of each shape.
     void buildPlainMesh();
     void buildShapeMesh(int layer, int layerPair);
@@ -64,14 +76,15 @@ public:
     Armor(int x, int y, int z, int size);
 
     int getType() const override { return 14; }
-    Module* clone() const override;
-    void colorize(Player& player) override;
+    Module* clone() const override { return cloneShaped<Armor>(); }
     bool damage(float light, float heavy, Sector* sector, Unit* unit) override;
-    float maxCarb() const override;
-    float maxHP() const override;
     void setDetail(int type, int side, int rot) override;
     using Structure::setDetail;
     using Module::damage;
+
+protected:
+    double perLevel() const override { return 10.0; }
+    glm::vec3 ownerColor(const Player& player) const override;
 };
 
 /** Carbon depot: much carbon behind few hit points; its shape changes nothing. */

@@ -2,102 +2,120 @@
 
 #include "units/Module.h"
 
-/** Ground drive: speed 0.25 per level; costs grow with the square of the level. */
-class Track : public Module {
+/** A drive: adds 0.25 per level to its unit's speed; never hides its neighbours. */
+class Drive : public Module {
 public:
-    Track(int x, int y, int z, int size) : Module(x, y, z, size) { buildMesh(); }
+    Drive(int x, int y, int z, int size) : Module(x, y, z, size) {}
+
+    bool canOcclude() const override { return false; }
+    void apply(UnitStats* s) override { s->speed += 0.25f * float(size); }
+    void unapply(UnitStats* s) override { s->speed -= 0.25f * float(size); }
+
+protected:
+    float rot = 0;   // animation angle: a running count, for the thruster its tilt in degrees 0..90
+};
+
+/** Ground drive; its costs grow with the square of the level. */
+class Track : public Drive {
+public:
+    Track(int x, int y, int z, int size) : Drive(x, y, z, size) { buildMesh(); }
 
     int getType() const override { return 2; }
     Module* clone() const override { return new Track(int(pos.x), int(pos.y), int(pos.z), size); }
-    bool canOcclude() const override { return false; }
-    void apply(UnitStats* s) override;
-    void unapply(UnitStats* s) override;
-    float maxCarb() const override;
-    float maxHydro() const override;
-
-protected:
-    float rot = 0;
+    float maxCarb() const override { return float(10.0 * size * size); }
+    float maxHydro() const override { return float(5.0 * size * size); }
 
 private:
-    void buildMesh();   // animation angle, a running count
+    void buildMesh();
 };
 
-/** Flight drive: speed 0.25 per level and one unit of air power. */
-class Thruster : public Module {
+/** Flight drive: also one unit of air power, which lets its unit fly. */
+class Thruster : public Drive {
 public:
-    Thruster(int x, int y, int z, int size) : Module(x, y, z, size) { buildMesh(); }
+    Thruster(int x, int y, int z, int size) : Drive(x, y, z, size) { buildMesh(); }
 
     int getType() const override { return 10; }
     Module* clone() const override { return new Thruster(int(pos.x), int(pos.y), int(pos.z), size); }
-    bool canOcclude() const override { return false; }
     bool altRender() const override { return true; }
     void apply(UnitStats* s) override;
     void unapply(UnitStats* s) override;
-    float maxCarb() const override;
-    float maxHydro() const override;
-
-protected:
-    float rot = 0;
+    float maxCarb() const override { return float(10.0 * (size + 1) * (size + 1)); }
+    float maxHydro() const override { return maxCarb(); }
 
 private:
-    void buildMesh();   // tilt in degrees, 0..90
+    void buildMesh();
 };
 
-/** Builder: repair rate 0.05 × 2^(level-1); brings the repair ability. */
-class Construct : public Module {
+/**
+ * A module that works through its unit's channelled ability (the builder and
+ * the miners): it raises one rate by 0.05 × 2^(level-1), glows in the extra
+ * pass while working, and never hides its neighbours.
+ */
+class Worker : public Module {
 public:
-    Construct(int x, int y, int z, int size) : Module(x, y, z, size) { buildMesh(); }
+    Worker(int x, int y, int z, int size) : Module(x, y, z, size) {}
+
+    bool canOcclude() const override { return false; }
+    bool altRender() const override { return true; }
+    void apply(UnitStats* s) override { rate(*s) += float(0.05 * levelFactor()); }
+    void unapply(UnitStats* s) override { rate(*s) -= float(0.05 * levelFactor()); }
+
+protected:
+    // The statistic the module's level raises.
+    virtual float& rate(UnitStats& s) const = 0;
+
+    float rot = 0;   // animation angle, a running count
+};
+
+/** Builder: raises the repair rate; brings the repair ability. */
+class Construct : public Worker {
+public:
+    Construct(int x, int y, int z, int size) : Worker(x, y, z, size) { buildMesh(); }
 
     int getType() const override { return 4; }
     Module* clone() const override { return new Construct(int(pos.x), int(pos.y), int(pos.z), size); }
-    bool canOcclude() const override { return false; }
-    bool altRender() const override { return true; }
-    void apply(UnitStats* s) override;
-    void unapply(UnitStats* s) override;
     void applyAble(BluePrint* print, Player* player) override;
 
 protected:
-    float rot = 0;
+    float& rate(UnitStats& s) const override { return s.repairRate; }
 
 private:
     void buildMesh();
 };
 
-/** Carbon miner: mining rate 0.05 × 2^(level-1); brings the harvest ability. */
-class CMiner : public Module {
+/** A miner of either resource: one harvest ability per design, however many miners. */
+class Miner : public Worker {
 public:
-    CMiner(int x, int y, int z, int size) : Module(x, y, z, size) { buildMesh(); }
+    Miner(int x, int y, int z, int size) : Worker(x, y, z, size) {}
+
+    void applyAble(BluePrint* print, Player* player) override;
+};
+
+/** Carbon miner: raises the carbon mining rate. */
+class CMiner : public Miner {
+public:
+    CMiner(int x, int y, int z, int size) : Miner(x, y, z, size) { buildMesh(); }
 
     int getType() const override { return 7; }
     Module* clone() const override { return new CMiner(int(pos.x), int(pos.y), int(pos.z), size); }
-    bool canOcclude() const override { return false; }
-    bool altRender() const override { return true; }
-    void apply(UnitStats* s) override;
-    void unapply(UnitStats* s) override;
-    void applyAble(BluePrint* print, Player* player) override;
 
 protected:
-    float rot = 0;
+    float& rate(UnitStats& s) const override { return s.cmine; }
 
 private:
     void buildMesh();
 };
 
-/** Hydrogen miner: mining rate 0.05 × 2^(level-1); brings the harvest ability. */
-class HMiner : public Module {
+/** Hydrogen miner: raises the hydrogen mining rate. */
+class HMiner : public Miner {
 public:
-    HMiner(int x, int y, int z, int size) : Module(x, y, z, size) { buildMesh(); }
+    HMiner(int x, int y, int z, int size) : Miner(x, y, z, size) { buildMesh(); }
 
     int getType() const override { return 8; }
     Module* clone() const override { return new HMiner(int(pos.x), int(pos.y), int(pos.z), size); }
-    bool canOcclude() const override { return false; }
-    bool altRender() const override { return true; }
-    void apply(UnitStats* s) override;
-    void unapply(UnitStats* s) override;
-    void applyAble(BluePrint* print, Player* player) override;
 
 protected:
-    float rot = 0;
+    float& rate(UnitStats& s) const override { return s.hmine; }
 
 private:
     void buildMesh();

@@ -4,66 +4,18 @@
 
 #include <memory>
 
-#include <glm/gtc/matrix_transform.hpp>
-
-#include "engine/ShaderHelp.h"
+#include "engine/Model.h"
 #include "support/GLFixture.h"
-#include "support/TempDir.h"
+#include "support/MeshView.h"
 #include "units/Structure.h"
 
 namespace {
 
-// Shades by face normal and tints by the texture-array layer (or the colour
-// of the plain cube), so each kind's mesh reads on its own.
-const char* const kVertex = R"(#version 130
-in vec3 in_Position;
-in vec3 in_Color;
-in vec3 in_Norm;
-uniform mat4 modelMatrix;
-uniform mat4 viewMatrix;
-out vec3 colour;
-void main()
+class ModuleGLTest : public GLTest {};
+
+// Every kind as int2Mod makes it, then the three shaped structures.
+std::vector<std::unique_ptr<Module>> everyKind()
 {
-    vec3 n = mat3(modelMatrix) * in_Norm;
-    float light = length(n) > 0.0 ? 0.35 + 0.65 * max(dot(normalize(n), normalize(vec3(0.3, 0.8, 0.5))), 0.0) : 1.0;
-    vec3 tint = 0.55 + 0.45 * sin(vec3(1.3, 2.1, 0.7) * in_Color.z + vec3(0.0, 1.0, 2.0));
-    float check = mod(floor(in_Color.x * 4.0) + floor(in_Color.y * 4.0), 2.0);
-    colour = light * tint * (0.8 + 0.2 * check);
-    gl_Position = viewMatrix * modelMatrix * vec4(in_Position, 1.0);
-}
-)";
-const char* const kFragment = R"(#version 130
-in vec3 colour;
-out vec4 fragColour;
-void main() { fragColour = vec4(colour, 1.0); }
-)";
-
-class ModuleGLTest : public GLTest {
-protected:
-    void TearDown() override { cleanupShaders(); }
-    TempDir dir;
-};
-
-}
-
-// Every kind (then the three shaped structures) drawn through `render` in a
-// 6 by 4 grid, seen from above and to the side.
-TEST_F(ModuleGLTest, EveryKindDraws)
-{
-    dir.write("Shaders/look.vert", kVertex);
-    dir.write("Shaders/look.frag", kFragment);
-    loadShaders(dir / "Shaders");
-    const GLuint program = getShader("look");
-    ASSERT_NE(program, 0u);
-
-    const int cols = 6, rows = 4, cell = 128;
-    TestFramebuffer fb(cols * cell, rows * cell);
-    fb.bind();
-    glEnable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-
     std::vector<std::unique_ptr<Module>> mods;
     for (int kind = 1; kind <= kModuleKinds; ++kind)
         mods.emplace_back(int2Mod(kind, 0, 0, 0));
@@ -72,29 +24,62 @@ TEST_F(ModuleGLTest, EveryKindDraws)
         s->setDetail(type, 2, 0);
         mods.push_back(std::move(s));
     }
+    return mods;
+}
 
-    glUseProgram(program);
-    const glm::mat4 view = glm::ortho(0.0f, float(cols), float(rows), 0.0f, -10.0f, 10.0f);
-    glUniformMatrix4fv(glGetUniformLocation(program, "viewMatrix"), 1, GL_FALSE, &view[0][0]);
+}
+
+// The meshes each kind builds for itself, laid out for a person to look at.
+TEST_F(ModuleGLTest, EveryKindShowsItsMesh)
+{
+    auto mods = everyKind();
+    meshview::GridShot shot(6, 4, false);
     for (size_t i = 0; i < mods.size(); ++i) {
-        const float cx = float(i % cols) + 0.5f, cy = float(i / cols) + 0.5f;
-        glm::mat4 m = glm::translate(glm::mat4(1.0f), glm::vec3(cx, cy, 0));
-        m = glm::scale(m, glm::vec3(0.55f, -0.55f, 0.55f));
-        m = glm::rotate(m, 0.5f, glm::vec3(1, 0, 0));
-        m = glm::rotate(m, 0.7f, glm::vec3(0, 1, 0));
-        m = glm::translate(m, glm::vec3(-0.5f));
-        mods[i]->render(nullptr, m, program);
+        // Only the plain structural cubes carry a colour; the rest are textured.
+        const int kind = mods[i]->getType();
+        const bool plain = (kind == 1 || kind == 14) && i < size_t(kModuleKinds);
+        shot.draw(*mods[i]->getModel(), int(i % 6), int(i / 6), !plain);
     }
+    const std::vector<uint8_t> px = shot.read();
+    testgl::saveScreenshot("modules", shot.width(), shot.height(), px);
+    for (size_t i = 0; i < mods.size(); ++i)
+        EXPECT_GT(shot.covered(px, int(i % 6), int(i / 6)), 300) << "module " << i;
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
 
-    const std::vector<uint8_t> px = fb.read();
-    testgl::saveScreenshot("modules", fb.width(), fb.height(), px);
-    // Each grid cell shows its module.
-    for (size_t i = 0; i < mods.size(); ++i) {
-        std::vector<uint8_t> part;
-        const int x0 = int(i % cols) * cell, y0 = int(i / cols) * cell;
-        for (int y = y0; y < y0 + cell; ++y)
-            part.insert(part.end(), px.begin() + (y * fb.width() + x0) * 4, px.begin() + (y * fb.width() + x0 + cell) * 4);
-        EXPECT_GT(testgl::countNot(part, 0, 0, 0), 200) << "module " << i;
-    }
+// `render` uses the program given, sets its "modelMatrix" and draws the mesh.
+TEST_F(ModuleGLTest, RenderSetsTheModelMatrixAndDraws)
+{
+    const char* vert = "#version 130\nin vec3 in_Position;\nuniform mat4 modelMatrix;\n"
+                       "void main() { gl_Position = modelMatrix * vec4(in_Position, 1.0); }\n";
+    const char* frag = "#version 130\nout vec4 c;\nvoid main() { c = vec4(1.0); }\n";
+    const GLuint vs = glCreateShader(GL_VERTEX_SHADER), fs = glCreateShader(GL_FRAGMENT_SHADER);
+    glShaderSource(vs, 1, &vert, nullptr);
+    glShaderSource(fs, 1, &frag, nullptr);
+    glCompileShader(vs);
+    glCompileShader(fs);
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glBindAttribLocation(program, 0, "in_Position");
+    glLinkProgram(program);
+
+    std::unique_ptr<Module> m(int2Mod(9, 0, 0, 0));
+    glm::mat4 matrix(0.5f);
+    matrix[3] = glm::vec4(-0.25f, -0.25f, 0, 1);
+    glUseProgram(0);
+    const GLuint drawn = meshview::primitivesGenerated([&] { m->render(nullptr, matrix, program); });
+    EXPECT_EQ(drawn, GLuint(m->getModel()->getPrimNum() / 3));
+    GLint current = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+    EXPECT_EQ(GLuint(current), program);
+    glm::mat4 set(0.0f);
+    glGetUniformfv(program, glGetUniformLocation(program, "modelMatrix"), &set[0][0]);
+    EXPECT_EQ(set, matrix);
+
+    glUseProgram(0);
+    glDeleteProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
