@@ -169,7 +169,7 @@ void LuaSandbox::countHook(lua_State* L, lua_Debug*)
     LuaSandbox* self = sandboxOf(L);
     if (!self->running)
         return;
-    self->instructionsUsed += kHookInterval;
+    self->instructionsUsed += static_cast<uint64_t>(lua_gethookcount(L));
     if (self->instructionsUsed <= self->instructionLimit)
         return;
     // From now on every instruction fails, so a script that catches the error

@@ -21,8 +21,8 @@
  */
 class LuaSandbox {
 public:
-    static constexpr uint64_t kDefaultInstructionLimit = 200'000'000;
-    static constexpr size_t kDefaultMemoryLimit = size_t(256) << 20;
+    static constexpr uint64_t kDefaultInstructionLimit = 50'000'000;
+    static constexpr size_t kDefaultMemoryLimit = size_t(128) << 20;
 
     LuaSandbox();
     ~LuaSandbox();
