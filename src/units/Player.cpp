@@ -108,10 +108,11 @@ void Player::loadPrint(const std::string& printName)
     // that replace entries of this library.
     std::shared_ptr<BluePrint> print = it->second;
     if (!netLoad) {
+        const std::string path = printDir + "/" + printName + ".print";
         std::string bytes;
         if (isSafeName(printName))
-            bytes = readFile(printDir + "/" + printName + ".print").value_or(std::string());
-        print->read(bytes, this);
+            bytes = readFile(path).value_or(std::string());
+        print->read(bytes, this, path);
     } else if (peer && isSafeName(printName)) {
         sendPacket(peer, makeStringPacket(6, printName));
     }
@@ -120,7 +121,7 @@ void Player::loadPrint(const std::string& printName)
 BluePrint* Player::getSinglePrint(const std::string& printName, const std::string& path)
 {
     auto* print = new BluePrint(printName);
-    print->read(readFile(path).value_or(std::string()), this);
+    print->read(readFile(path).value_or(std::string()), this, path);
     return print;
 }
 

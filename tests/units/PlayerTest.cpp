@@ -295,3 +295,17 @@ TEST(Player, DesignsThatNameThemselvesLoadOnce)
     EXPECT_FALSE(net.getPrint("Self")->isLoaded());
     EXPECT_EQ(net.getPrint("Self")->getNumBlocks(), 0);
 }
+
+TEST(Player, DamagedFilesAreNamedInMessages)
+{
+    TempDir dir;
+    ScopedCwd cwd(dir.path());
+    dir.write("Blueprints/Cut.print", std::string("\x01\x01\x01\x02", 4));
+    Player p(1, "a", false);
+    testing::internal::CaptureStderr();
+    BluePrint* cut = p.getPrint("Cut");
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("Blueprints/Cut.print"), std::string::npos) << err;
+    EXPECT_EQ(cut->getNumBlocks(), 0);
+    EXPECT_TRUE(cut->isLoaded());
+}
