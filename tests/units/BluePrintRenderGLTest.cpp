@@ -17,6 +17,7 @@
 #include "engine/Textures.h"
 #include "support/GLFixture.h"
 #include "support/TempDir.h"
+#include "units/Module.h"
 #include "units/Player.h"
 
 namespace {
@@ -91,6 +92,23 @@ protected:
     TempDir dir;
     std::unique_ptr<ScopedCwd> cwd;
     std::map<std::string, std::string> savedOptions;
+};
+
+/** A module that counts how it is drawn, animated or not. */
+class CountingModule : public Module {
+public:
+    CountingModule(int x, int y, int z, bool animated, int& drawn, int& alt)
+        : Module(x, y, z, 1), animated(animated), drawn(drawn), alt(alt) {}
+    int getType() const override { return 2; }
+    Module* clone() const override { return nullptr; }
+    bool altRender() const override { return animated; }
+    void render(Unit*, glm::mat4, GLuint) override { ++drawn; }
+    void renderAlt(Unit*, glm::mat4, glm::mat4) override { ++alt; }
+
+private:
+    bool animated;
+    int& drawn;
+    int& alt;
 };
 
 GLint linkStatus(GLuint program)
@@ -171,4 +189,36 @@ TEST_F(BluePrintRenderGLTest, DrawsTheBuiltinDesignsAndHRBase)
         EXPECT_EQ(testgl::countNot(none, 0, 0, 0), 0) << name;
     }
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(BluePrintRenderGLTest, PassesFollowTheBoxAndTheFlag)
+{
+    int drawn = 0, alt = 0;
+    BluePrint print("Count");
+    print.add(new CountingModule(1, 1, 1, true, drawn, alt));
+    print.add(new CountingModule(5, 1, 1, true, drawn, alt));
+    print.add(new CountingModule(9, 1, 1, false, drawn, alt));
+    const glm::mat4 view = viewOf(print);
+
+    print.render(view, 0.0f, true, glm::ivec3(4), glm::ivec3(4));
+    EXPECT_EQ(drawn, 0);
+    EXPECT_EQ(alt, 2);  // the extra pass ignores the box
+
+    drawn = alt = 0;
+    print.render(view, 0.0f, false, glm::ivec3(0), glm::ivec3(6, 16, 16));
+    EXPECT_EQ(drawn, 2);
+    EXPECT_EQ(alt, 0);
+
+    drawn = 0;
+    print.renderHeat(view, 0, 0.0f);
+    EXPECT_EQ(drawn, 3);
+    GLfloat dmg = -1;
+    glGetUniformfv(getShader("heat"), glGetUniformLocation(getShader("heat"), "dmg"), &dmg);
+    EXPECT_FLOAT_EQ(dmg, 0.05f);  // size 1 / 20
+    print.renderHeat(view, 1, 0.0f);
+    glGetUniformfv(getShader("heat"), glGetUniformLocation(getShader("heat"), "dmg"), &dmg);
+    EXPECT_NEAR(dmg, std::log2(5.0) / 20.0, 1e-6);
+    print.renderHeat(view, 7, 0.0f);  // other modes leave it
+    glGetUniformfv(getShader("heat"), glGetUniformLocation(getShader("heat"), "dmg"), &dmg);
+    EXPECT_NEAR(dmg, std::log2(5.0) / 20.0, 1e-6);
 }
