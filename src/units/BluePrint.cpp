@@ -1,28 +1,282 @@
 #include "units/BluePrint.h"
 
-#include "units/Ability.h"
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
 
-BluePrint::BluePrint(std::string n) : name(std::move(n))
+#include "engine/FileSystem.h"
+#include "units/Ability.h"
+#include "units/Module.h"
+#include "units/SimpleAbilities.h"
+#include "units/Unit.h"
+
+namespace {
+
+constexpr int kStructure = 1;
+constexpr int kArchive = 3;
+constexpr int kArmor = 14;
+constexpr int kUpgrader = 19;
+
+bool onGrid(glm::vec3 p)
+{
+    return p.x >= 0 && p.y >= 0 && p.z >= 0 && p.x <= 15 && p.y <= 15 && p.z <= 15;
+}
+
+} // namespace
+
+BluePrint::BluePrint(std::string designName) : name(std::move(designName))
 {
 }
 
 BluePrint::~BluePrint()
 {
+    clear();
+}
+
+void BluePrint::addSums(Module* m, float sign)
+{
+    hCost += sign * m->maxHydro();
+    cCost += sign * m->maxCarb();
+    const float hp = m->maxHP();
+    maxHP += sign * hp;
+    if (m->getType() == kStructure)
+        maxLHP += sign * hp;
+    else if (m->getType() == kArmor)
+        maxHHP += sign * hp;
+    maxBlocks += sign > 0 ? 1 : -1;
+    cellSum += sign * m->getPos();
+    cellCount += sign > 0 ? 1 : -1;
+}
+
+void BluePrint::add(Module* m)
+{
+    if (!m)
+        return;
+    const glm::vec3 p = m->getPos();
+    if (!onGrid(p)) {
+        delete m;
+        return;
+    }
+    if (getMod(p))
+        remove(p);
+    blocks.add(m, static_cast<int>(p.x), static_cast<int>(p.y), static_cast<int>(p.z));
+    addSums(m, 1.0f);
+    calcCenter();
+}
+
+void BluePrint::remove(glm::vec3 cell)
+{
+    if (Module* m = getMod(cell)) {
+        addSums(m, -1.0f);
+        blocks.erase(static_cast<int>(cell.x), static_cast<int>(cell.y), static_cast<int>(cell.z));
+        delete m;
+    }
+    calcCenter();
+}
+
+Module* BluePrint::getMod(glm::vec3 cell) const
+{
+    if (!onGrid(cell))
+        return nullptr;
+    Module** slot = blocks.get(static_cast<int>(cell.x), static_cast<int>(cell.y),
+                               static_cast<int>(cell.z));
+    return slot ? *slot : nullptr;
+}
+
+void BluePrint::nudge(glm::vec3 offset)
+{
+    std::vector<Module*> mods;
+    for (Module** slot : blocks.toList())
+        mods.push_back(*slot);
+    blocks.clear();
+    resetSums();
+    for (Module* m : mods) {
+        m->setPos(m->getPos() + offset);
+        add(m);
+    }
+    calcCenter();
+}
+
+void BluePrint::clear()
+{
+    for (Module** slot : blocks.toList())
+        delete *slot;
+    blocks.clear();
     for (Ability* a : ables)
         delete a;
+    ables.clear();
+    resetSums();
+}
+
+void BluePrint::resetSums()
+{
+    hCost = cCost = maxHP = maxHHP = maxLHP = 0;
+    maxBlocks = 0;
+    cellSum = glm::vec3(0.0f);
+    cellCount = 0;
+}
+
+void BluePrint::calcCenter()
+{
+    // An empty design keeps the middle of the grid until a module arrives.
+    center = cellCount ? cellSum / static_cast<float>(cellCount) + glm::vec3(0.5f) : glm::vec3(8.5f);
+}
+
+std::vector<glm::vec3> BluePrint::getAll(int kind, int size) const
+{
+    std::vector<glm::vec3> cells;
+    for (Module** slot : blocks.toList()) {
+        Module* m = *slot;
+        if (m->getType() == kind && (size == -1 || m->getSize() == size))
+            cells.push_back(m->getPos());
+    }
+    return cells;
+}
+
+UnitStats BluePrint::genStats() const
+{
+    UnitStats stats;
+    for (Module** slot : blocks.toList())
+        (*slot)->apply(&stats);
+    return stats;
 }
 
 Ability* BluePrint::getAbility(int index) const
 {
-    if (index < 0 || size_t(index) >= ables.size())
+    if (index < 0 || index >= static_cast<int>(ables.size()))
         return nullptr;
-    return ables[size_t(index)];
+    return ables[static_cast<size_t>(index)];
 }
 
-Ability* BluePrint::findAbility(int type, int n, bool) const
+Ability* BluePrint::findAbility(int type, int n, bool clients) const
+{
+    int seen = 0;
+    for (Ability* a : ables) {
+        bool match = a->getType() == type;
+        if (!match && clients && a->getType() == 4)
+            match = static_cast<AClient*>(a)->getAbleType() == type;
+        if (match && ++seen == n)
+            return a;
+    }
+    return nullptr;
+}
+
+void BluePrint::setupAbles(Player* player)
 {
     for (Ability* a : ables)
-        if (a->getType() == type && --n == 0)
-            return a;
+        delete a;
+    ables.clear();
+    for (Module** slot : blocks.toList()) {
+        const int kind = (*slot)->getType();
+        if (kind == kArchive || kind == kUpgrader)
+            (*slot)->applyAble(this, player);
+    }
+}
+
+Module* BluePrint::getArchive() const
+{
+    for (Module** slot : blocks.toList())
+        if ((*slot)->getType() == kArchive)
+            return *slot;
+    std::cout << "no Archive found: " << name << std::endl;
     return nullptr;
+}
+
+Unit* BluePrint::buildUnit(int faction, bool full)
+{
+    auto* unit = new Unit(faction);
+    unit->print = this;
+    unit->center = center;
+    unit->setRadius(radius);
+    const auto mods = blocks.toList();
+    if (mods.empty()) {
+        unit->alive = false;
+        return unit;
+    }
+    for (Module** slot : mods) {
+        Module* m = (*slot)->clone();
+        unit->blocks.push_back(m);
+        if (!full) {
+            unit->processMod(m);
+            break;
+        }
+        m->fillHP();
+        m->setOn(true);
+        unit->processMod(m);
+        unit->activateMod(m);
+        unit->stats.hp += m->getHP();
+    }
+    return unit;
+}
+
+Module* BluePrint::addBlock(const Unit* unit) const
+{
+    std::vector<bool> filled(16 * 16 * 16, false);
+    for (Module* m : unit->getBlocks()) {
+        const glm::ivec3 c(m->getPos());
+        if (c.x >= 0 && c.y >= 0 && c.z >= 0 && c.x < 16 && c.y < 16 && c.z < 16)
+            filled[static_cast<size_t>(c.x * 256 + c.y * 16 + c.z)] = true;
+    }
+    for (Module** slot : blocks.toList()) {
+        const glm::ivec3 c((*slot)->getPos());
+        if (!filled[static_cast<size_t>(c.x * 256 + c.y * 16 + c.z)])
+            return (*slot)->clone();
+    }
+    return nullptr;
+}
+
+BluePrint* BluePrint::makeTestTarget(int pattern)
+{
+    auto* print = new BluePrint("Target");
+    for (int x = 0; x < 16; ++x)
+        for (int y = 0; y < 16; ++y)
+            for (int z = 0; z < 16; ++z) {
+                int kind = 0;
+                if (pattern == 1)
+                    kind = kStructure;
+                else if (pattern == 2)
+                    kind = kArmor;
+                else if (pattern == 3)
+                    kind = (x + y + z) % 2 ? kStructure : kArmor;
+                Module* m = int2Mod(kind, x, y, z);
+                if (!m)
+                    continue;
+                const int shell = std::min({8 - std::abs(8 - x), 8 - std::abs(8 - y),
+                                            8 - std::abs(8 - z)});
+                m->setSize(2 * shell + 1);
+                print->add(m);
+            }
+    print->center = glm::vec3(8.0f);
+    print->radius = 9;
+    print->height = 8;
+    print->fradius = 8;
+    print->maxBlocks = 4096;
+    return print;
+}
+
+Ability* makeClientAbility(int index, char code, const std::string& printName)
+{
+    switch (code) {
+    case 0: return new AClient(index, true, "B", code, printName);
+    case 1: return new AClient(index, true, "R", code, printName);
+    case 2: return new AClient(index, true, "H", code, printName);
+    case 3: return new AClient(index, true, "A", code, printName);
+    case 5: return new AClient(index, false, "S", code, printName);
+    case 6: return new ASetPlace();
+    case 7: return new AClient(index, true, "SR", code, printName);
+    case 8: return new AClient(index, false, "U", code, printName);
+    case 9: return new AClient(index, false, "HP", code, printName);
+    default: return new AClient(index, false, "X", code, "");
+    }
+}
+
+bool printExists(const std::string& printName)
+{
+    if (!isSafeName(printName))
+        return false;
+    std::ifstream in("Blueprints/" + printName + ".print", std::ios::binary);
+    char byte;
+    return static_cast<bool>(in.get(byte));
 }

@@ -1,13 +1,27 @@
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include <glm/glm.hpp>
+
+#include "units/Octree.h"
+#include "units/UnitStats.h"
+
 class Ability;
+class ByteReader;
+class ByteWriter;
+class Module;
+class Player;
+class Unit;
 
 /**
- * A unit design: modules on a 16-cube grid and the abilities they bring, in
- * an ordered list whose positions are the ability indices.
+ * A unit design: modules on a 16 by 16 by 16 grid, the ordered abilities its
+ * units offer, and the sums and extents derived from the modules. The design
+ * owns its modules and abilities.
  */
 class BluePrint {
 public:
@@ -16,18 +30,139 @@ public:
     BluePrint(const BluePrint&) = delete;
     BluePrint& operator=(const BluePrint&) = delete;
 
-    const std::string& getName() const { return name; }
+    // Takes the module. A module already at its cell is replaced (deleted);
+    // a module whose cell lies outside 0..15 is deleted and nothing changes.
+    void add(Module* m);
+    // Deletes the module at the cell, if any; the centre is recomputed.
+    void remove(glm::vec3 cell);
+    Module* getMod(glm::vec3 cell) const;
+    // Shifts every module; modules pushed off the grid are deleted.
+    void nudge(glm::vec3 offset);
+    // Deletes every module and ability; the extents stay.
+    void clear();
+    // The mean of the occupied cells plus half a cell.
+    void calcCenter();
 
-    // Ownership passes to the design.
-    void addAbility(Ability* a) { ables.push_back(a); }
-    // The ability at the index; null outside the list.
-    Ability* getAbility(int index) const;
-    // The n-th ability (from 1) of the type; null when there are fewer.
-    // `clients` would also count network proxies, which no design here holds.
-    Ability* findAbility(int type, int n, bool clients) const;
+    std::vector<glm::vec3> getAll(int kind, int size) const;
+    UnitStats genStats() const;
+
+    const std::string& getName() const { return name; }
+    const std::string& getDesc() const { return description; }
+    void setDesc(const std::string& d) { description = d; }
+    glm::vec3 getCenter() const { return center; }
+    float getRadius() const { return radius; }
+    float getFlatRadius() const { return fradius; }
+    void setFRadius(float r) { fradius = r; }
+    float getHeight() const { return height; }
+    void setHeight(float h) { height = h; }
+    int getNumBlocks() const { return maxBlocks; }
+    int getCarbCost() const { return static_cast<int>(cCost); }
+    int getHydroCost() const { return static_cast<int>(hCost); }
+    int getMaxHP() const { return static_cast<int>(maxHP); }
+    void getArmor(float& light, float& heavy) const { light = maxLHP; heavy = maxHHP; }
+    bool isLoaded() const { return loaded; }
+
     std::vector<Ability*> getAbles() const { return ables; }
+    // Null for an index outside the list.
+    Ability* getAbility(int index) const;
+    void addAbility(Ability* a) { ables.push_back(a); }
+    // The n-th ability (from 1) of that type code; with `clients`, client
+    // proxies standing for that code count too. Null when there are fewer.
+    Ability* findAbility(int type, int n, bool clients) const;
+    // Rebuilds the list from the archives and upgraders only (the studio's
+    // tech-tree view).
+    void setupAbles(Player* player);
+    // The first archive in traversal order, or null (reported on stdout).
+    Module* getArchive() const;
+
+    // The first module cell along the ray (cell units) and the face code it
+    // is entered through; w 0 when nothing is hit.
+    glm::vec4 testRay(glm::vec3 origin, glm::vec3 direction) const
+    {
+        return blocks.rayIntersect(origin, direction);
+    }
+
+    // A new unit of the faction built from the design, owned by the caller:
+    // finished (every module cloned, full and on) or a construction seed (the
+    // first module in traversal order, empty and off). No modules: not alive.
+    Unit* buildUnit(int faction, bool full);
+    // A clone of the first module, in traversal order, whose cell the unit
+    // has not filled yet; null when every cell is filled.
+    Module* addBlock(const Unit* unit) const;
+
+    // The ".print" stream: "%", the description's length (at most 255) and
+    // bytes, then one record per module in x, y, z order.
+    void write(ByteWriter& out) const;
+    std::vector<uint8_t> toBytes() const;
+    // Replaces the design with the stream's (header optional). Reading stops
+    // at the first record that cannot be read whole; `source` names the
+    // stream in messages about skipped records.
+    BluePrint* read(std::span<const uint8_t> bytes, Player* player,
+                    std::string_view source = "design");
+    BluePrint* read(std::string_view bytes, Player* player, std::string_view source = "design");
+    // The design summary of a new-unit record: extents, hit points, name and
+    // ability codes (as client proxies). False when the record is short or
+    // its counts are out of range; the design is then left unchanged.
+    bool readMini(ByteReader& in);
+
+    // Draws the design with the program "mod"; cells in [start, end) in the
+    // main pass, animated modules of the whole grid in the extra pass.
+    void render(glm::mat4 view, float angle, bool extra, glm::ivec3 start, glm::ivec3 end);
+    // Draws every module with the program "heat", its "dmg" from the size
+    // level (mode 0) or the hit points (mode 1).
+    void renderHeat(glm::mat4 view, int mode, float angle);
+    // The "dmg" value `renderHeat` gives a module, or a negative number
+    // for a mode that sets none.
+    static double heatValue(int mode, int size, float maxHP);
+    // Where the module at a cell is drawn: the design turned by `angle` about
+    // the vertical line through its centre; angle 0 is a plain translation.
+    glm::mat4 placement(glm::vec3 cell, float angle) const;
+
+    // The player's precursor, made from the built-in stream of its choice
+    // unless it has one already. Owned by the caller.
+    static BluePrint* makePre1(Player* player);
+    // A design filling the whole grid (patterns 1 to 3), for the test world.
+    static BluePrint* makeTestTarget(int pattern);
 
 private:
+    void addSums(Module* m, float sign);
+    void resetSums();
+    // Calls f(cell, module) for every occupied cell of the box [start, end),
+    // x outermost, then y, then z.
+    template <typename F>
+    void forCells(glm::ivec3 start, glm::ivec3 end, F f) const
+    {
+        for (int x = start.x; x < end.x; ++x)
+            for (int y = start.y; y < end.y; ++y)
+                for (int z = start.z; z < end.z; ++z)
+                    if (Module** slot = blocks.get(x, y, z))
+                        f(glm::ivec3(x, y, z), *slot);
+    }
+
+    Octree<Module*> blocks{4};
     std::vector<Ability*> ables;
     std::string name;
+    std::string description;
+    glm::vec3 center{0.0f};
+    float radius = 2;
+    float height = 1;
+    float fradius = 0;
+    float hCost = 0;
+    float cCost = 0;
+    float maxHP = 0;
+    float maxHHP = 0;
+    float maxLHP = 0;
+    int maxBlocks = 0;
+    bool loaded = false;
+    // The sum and number of the occupied cells, for `calcCenter`.
+    glm::vec3 cellSum{0.0f};
+    int cellCount = 0;
 };
+
+// A network client's proxy for ability `code` at `index` of design `printName`.
+Ability* makeClientAbility(int index, char code, const std::string& printName);
+// True when "Blueprints/<name>.print" can be read and is not empty. Names
+// that may not become a file name are never looked up.
+bool printExists(const std::string& name);
+// The built-in precursor stream of a choice (0 to 5; others give the first).
+std::span<const uint8_t> builtinPrint(int choice);

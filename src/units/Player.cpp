@@ -2,34 +2,194 @@
 
 #include <cmath>
 
+#include "engine/ByteStream.h"
+#include "engine/FileSystem.h"
+#include "net/Packet.h"
 #include "units/BluePrint.h"
 
-Player::~Player()
+namespace {
+
+constexpr size_t kMaxLobbyText = 127;
+
+glm::vec3 rgb(int r, int g, int b)
 {
-    for (auto& [name, print] : library)
-        delete print;
+    return glm::vec3(r, g, b) / 255.0f;
 }
 
-void Player::useResource(float c, float h)
+} // namespace
+
+glm::vec3 int2PColor(int index)
 {
-    if (std::isnan(c) || std::isnan(h))
+    switch (index) {
+    case 0: return rgb(204, 3, 11);
+    case 1: return rgb(0, 138, 8);
+    case 2: return rgb(0, 190, 173);
+    case 3: return rgb(0, 111, 175);
+    case 4: return rgb(43, 20, 194);
+    case 5: return rgb(155, 53, 255);
+    case 6: return rgb(220, 51, 238);
+    case 7: return rgb(238, 51, 151);
+    case 8: return rgb(252, 40, 42);
+    case 9: return rgb(255, 122, 0);
+    case 10: return rgb(255, 221, 5);
+    case 11: return rgb(123, 255, 163);
+    case 12: return rgb(88, 159, 177);
+    case 13: return glm::vec3(0.5f, 0.25f, 0.0f);
+    case 14: return glm::vec3(1.0f, 0.5f, 1.0f);
+    case 15: return glm::vec3(0.2f);
+    case 16: return glm::vec3(0.8f);
+    case 17: return rgb(69, 255, 13);
+    default: return glm::vec3(1.0f);
+    }
+}
+
+Player::Player()
+    : pid(0), colorChoice(0), colorChoice2(0), startPos(0), color(1.0f), color2(0.0f)
+{
+}
+
+Player::Player(int index, const std::string& playerName, bool loadFromPeer)
+    : pid(index), name(playerName), startPrint("HR Base"), colorChoice((21 * index) % 17),
+      colorChoice2((200 - 4 * index) % 17), startPos(index), color(0.0f), color2(0.0f),
+      netLoad(loadFromPeer)
+{
+}
+
+void Player::useResource(float carbon, float hydrogen)
+{
+    if (std::isnan(carbon) || std::isnan(hydrogen))
         return;
-    carb -= c;
-    hydro -= h;
+    carb -= carbon;
+    hydro -= hydrogen;
+    stats.cUsed += carbon;
+    stats.hUsed += hydrogen;
 }
 
-void Player::addResource(float c, float h)
+void Player::addResource(float carbon, float hydrogen)
 {
-    if (std::isnan(c) || std::isnan(h))
+    if (std::isnan(carbon) || std::isnan(hydrogen))
         return;
-    carb += c;
-    hydro += h;
+    carb += carbon;
+    hydro += hydrogen;
+    stats.cMined += carbon;
+    stats.hMined += hydrogen;
 }
 
-BluePrint* Player::getPrint(const std::string& name)
+void Player::unitBuilt(Unit*)
 {
-    BluePrint*& print = library[name];
-    if (!print)
-        print = new BluePrint(name);
+    units += 1;
+    stats.built += 1;
+    // The computer player hears of the unit through its own list once it
+    // exists; `ai` stays null until then.
+}
+
+void Player::unitDied()
+{
+    units -= 1;
+    stats.deaths += 1;
+}
+
+BluePrint* Player::getPrint(const std::string& printName)
+{
+    if (auto it = bluePrints.find(printName); it != bluePrints.end())
+        return it->second.get();
+    auto print = std::make_shared<BluePrint>(printName);
+    bluePrints[printName] = print;
+    loadPrint(printName);
+    return print.get();
+}
+
+void Player::loadPrint(const std::string& printName)
+{
+    auto it = bluePrints.find(printName);
+    if (it == bluePrints.end())
+        return;
+    // Keep the design alive while it reads: its archive may name designs
+    // that replace entries of this library.
+    std::shared_ptr<BluePrint> print = it->second;
+    if (!netLoad) {
+        const std::string path = printDir + "/" + printName + ".print";
+        std::string bytes;
+        if (isSafeName(printName))
+            bytes = readFile(path).value_or(std::string());
+        print->read(bytes, this, path);
+    } else if (peer && isSafeName(printName)) {
+        sendPacket(peer, makeStringPacket(6, printName));
+    }
+}
+
+BluePrint* Player::getSinglePrint(const std::string& printName, const std::string& path)
+{
+    auto* print = new BluePrint(printName);
+    print->read(readFile(path).value_or(std::string()), this, path);
     return print;
+}
+
+void Player::addTempPrint(const std::string& printName, BluePrint* print)
+{
+    auto& entry = bluePrints[printName];
+    if (entry && entry.get() != print)
+        replaced.push_back(entry);
+    if (!entry || entry.get() != print)
+        entry.reset(print);
+}
+
+void Player::clientPrecursor(BluePrint* print)
+{
+    addTempPrint("Precursor", print);
+}
+
+void Player::setPrecursor(BluePrint* print)
+{
+    if (print != precursor.get())
+        precursor.reset(print);
+}
+
+void Player::lendPrecursor(BluePrint* print)
+{
+    precursor = std::shared_ptr<BluePrint>(print, [](BluePrint*) {});
+}
+
+void Player::writeLobby(ByteWriter& out) const
+{
+    out.text8(name, kMaxLobbyText);
+    out.text8(startPrint, kMaxLobbyText);
+    out.text8(team, kMaxLobbyText);
+    out.u8(static_cast<uint8_t>(startPos));
+    out.u8(static_cast<uint8_t>(colorChoice));
+    out.u8(static_cast<uint8_t>(colorChoice2));
+    out.u8(static_cast<uint8_t>(precursorChoice));
+}
+
+bool Player::readLobby(ByteReader& in)
+{
+    std::string texts[3];
+    for (auto& text : texts) {
+        const uint8_t length = in.u8();
+        if (!in.ok() || length > kMaxLobbyText) {
+            in.fail();
+            return false;
+        }
+        text = in.text(length);
+    }
+    const uint8_t pos = in.u8();
+    const uint8_t choice = in.u8();
+    const uint8_t choice2 = in.u8();
+    const int8_t choiceP = in.i8();
+    if (!in.ok())
+        return false;
+    name = texts[0];
+    startPrint = texts[1];
+    team = texts[2];
+    startPos = pos;
+    colorChoice = choice;
+    colorChoice2 = choice2;
+    precursorChoice = choiceP;
+    return true;
+}
+
+void Player::colorFromChoice()
+{
+    color = int2PColor(colorChoice);
+    color2 = int2PColor(colorChoice2);
 }

@@ -1,45 +1,134 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
+#include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 #include <glm/glm.hpp>
 
+class AI;
 class BluePrint;
+class ByteReader;
+class ByteWriter;
+class Unit;
+typedef struct _ENetPeer ENetPeer;
 
 /**
- * One faction of a game: its carbon and hydrogen, its colours and its
- * library of designs by name.
+ * A player's score-screen statistics: six running totals, then a snapshot the
+ * world sums again every frame. Sent as one 56-byte image.
+ */
+struct PlayerStats {
+    int32_t built = 0;   // units built
+    int32_t deaths = 0;  // units lost
+    float cMined = 0, cUsed = 0, hMined = 0, hUsed = 0;
+    float ldps = 0, hdps = 0, hp = 0, lhp = 0, hhp = 0;
+    float crate = 0, hrate = 0, brate = 0;
+};
+static_assert(sizeof(PlayerStats) == 56, "PlayerStats travels as a 56-byte image");
+
+// One of the 18 player colours by index; any other index gives white.
+glm::vec3 int2PColor(int index);
+
+/**
+ * One faction of a game: what the lobby chose, its resources and statistics,
+ * its allies and its library of designs, loaded by name on first use.
+ *
+ * Copies share the library's designs and the precursor: each design is held
+ * by shared ownership and deleted with the last player that holds it, so
+ * copying, growing and shrinking a faction list is safe at any time.
  */
 class Player {
 public:
-    Player() = default;
-    ~Player();
-    Player(const Player&) = delete;
-    Player& operator=(const Player&) = delete;
+    // The neutral player (faction 0) and the studio's player.
+    Player();
+    // A lobby or game player; `netLoad` asks `peer` for designs instead of
+    // reading files.
+    Player(int index, const std::string& name, bool netLoad);
 
-    // Spends resources; amounts that are not numbers are ignored and the
-    // stocks are not checked (callers check first), so a stock may go below 0.
-    void useResource(float c, float h);
-    // Gains resources; amounts that are not numbers are ignored.
-    void addResource(float c, float h);
-    void setResource(float c, float h)
-    {
-        carb = c;
-        hydro = h;
-    }
+    // Resources. Either amount not a number: nothing changes. Stocks may go
+    // below zero; callers check first.
+    void useResource(float carbon, float hydrogen);
+    void addResource(float carbon, float hydrogen);
+    // Sets the stocks without touching the statistics.
+    void setResource(float carbon, float hydrogen) { carb = carbon; hydro = hydrogen; }
     float getCarb() const { return carb; }
     float getHydro() const { return hydro; }
 
-    // The design of that name from the library, never null: a name not held
-    // yet is registered as a new empty design.
-    BluePrint* getPrint(const std::string& name);
+    void unitBuilt(Unit* u);
+    void unitDied();
 
-    glm::vec3 color{1.0f, 1.0f, 1.0f};
-    glm::vec3 color2{0.0f, 0.0f, 0.0f};
+    // The library's design of that name, never null. A miss enters an empty
+    // design first and then reads "<printDir>/<name>.print" into it, so
+    // designs whose archives name each other load once each. A name that may
+    // not become a file name (see `isSafeName`) reads nothing.
+    BluePrint* getPrint(const std::string& name);
+    // Reads (or asks the peer for) the library's design of that name.
+    void loadPrint(const std::string& name);
+    // A new design read from the file at `path`, owned by the caller; not
+    // entered in the library.
+    BluePrint* getSinglePrint(const std::string& name, const std::string& path);
+    // The library takes the design under the name. The design it held before
+    // under that name stays alive (units may point at it) until the player goes.
+    void addTempPrint(const std::string& name, BluePrint* print);
+    // The library takes the design under "Precursor".
+    void clientPrecursor(BluePrint* print);
+    // Whether the library holds a design of that name (reads nothing).
+    bool hasPrint(const std::string& name) const { return bluePrints.count(name) != 0; }
+
+    BluePrint* getPrecursor() const { return precursor.get(); }
+    // The player takes the design. Null lets go of the precursor.
+    void setPrecursor(BluePrint* print);
+    // Uses a design the caller keeps owning as precursor (the studio's test
+    // battle lends the design being edited, then sets null).
+    void lendPrecursor(BluePrint* print);
+
+    void setPrintDir(const std::string& folder) { printDir = folder; }
+    const std::string& getPrintDir() const { return printDir; }
+
+    // The lobby record: name, start design and team (each a length byte and
+    // at most 127 bytes; longer texts are cut), then start position, the two
+    // colour choices and the precursor choice, one byte each.
+    void writeLobby(ByteWriter& out) const;
+    // Reads a whole lobby record into the player. A record that ends early or
+    // carries a text longer than 127 bytes changes nothing and gives false.
+    bool readLobby(ByteReader& in);
+
+    void colorFromChoice();
+    static void colorFromChoice(glm::vec3* target, int index) { *target = int2PColor(index); }
+
+    void addAlly(int faction) { teamSet.insert(faction); }
+    bool isAlly(int faction) const { return teamSet.count(faction) != 0; }
+    int allyCount() const { return static_cast<int>(teamSet.size()); }
+    bool isObs() const { return startPos == 0; }
+
+    int pid;
+    bool ready = false;
+    bool doPathing = true;
+    std::string name;
+    std::string startPrint;
+    std::string team;
+    int colorChoice;
+    int colorChoice2;
+    int precursorChoice = 0;
+    int startPos;
+    glm::vec3 color;
+    glm::vec3 color2;
+    ENetPeer* peer = nullptr;
+    AI* ai = nullptr;  // not owned
+    int units = 1;     // the precursor unit, placed without `unitBuilt`
+    PlayerStats stats;
 
 private:
     float carb = 50;
     float hydro = 50;
-    std::map<std::string, BluePrint*> library;   // owned
+    std::map<std::string, std::shared_ptr<BluePrint>> bluePrints;
+    // Designs an `addTempPrint` replaced: kept alive for units built from them.
+    std::vector<std::shared_ptr<BluePrint>> replaced;
+    std::set<int> teamSet;
+    std::shared_ptr<BluePrint> precursor;
+    std::string printDir = "Blueprints";
+    bool netLoad = false;
 };

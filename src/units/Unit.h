@@ -1,6 +1,13 @@
 #pragma once
 
+#include <vector>
+
+#include <glm/glm.hpp>
+
 #include "units/UnitStats.h"
+
+class BluePrint;
+class Module;
 
 /**
  * A live unit: its statistics and owner. Its hit points (`stats.hp`) are the
@@ -9,7 +16,8 @@
 class Unit {
 public:
     explicit Unit(int faction);
-    virtual ~Unit() = default;
+    // Deletes the modules.
+    virtual ~Unit();
     Unit(const Unit&) = delete;
     Unit& operator=(const Unit&) = delete;
 
@@ -23,8 +31,31 @@ public:
     int getFaction() const { return faction; }
     bool isUnderAttack() const { return underAttack > 0; }
 
+    BluePrint* getPrint() const { return print; }
+    const std::vector<Module*>& getBlocks() const { return blocks; }
+    bool isAlive() const { return alive; }
+    float getRadius() const { return radius; }
+    glm::vec3 getCenter() const { return center; }
+    glm::vec3 getBuildOffset() const { return buildOffset; }
+    // The radius; the unit builds in front of itself, at its design's floor.
+    void setRadius(float r);
+    // Registers a module just added to the module list (the extra pass).
+    void processMod(Module* m);
+    // A switched-on module adds to the statistics.
+    void activateMod(Module* m);
+
 protected:
+    // A design assembles the units built from it (`BluePrint::buildUnit`).
+    friend class BluePrint;
+
     UnitStats stats;
     int faction;
     int underAttack = 0;   // ticks left of the under-attack mark
+    BluePrint* print = nullptr;   // not owned
+    glm::vec3 center{0.0f};       // pivot in the design's cells
+    glm::vec3 buildOffset{0.0f};
+    float radius = 2;
+    bool alive = true;
+    std::vector<Module*> blocks;     // owned
+    std::vector<Module*> altBlocks;  // those of `blocks` drawn in the extra pass
 };

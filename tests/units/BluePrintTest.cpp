@@ -1,0 +1,261 @@
+#include "units/BluePrint.h"
+
+#include <cmath>
+#include <memory>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <gtest/gtest.h>
+
+#include "engine/ByteStream.h"
+#include "support/TempDir.h"
+#include "units/Ability.h"
+#include "units/Archive.h"
+#include "units/Module.h"
+#include "units/Player.h"
+#include "units/Unit.h"
+
+TEST(BluePrint, PlacementTurnsAboutTheCentre)
+{
+    BluePrint print("P");
+    print.read(std::string_view("\x03\x02\x01"), nullptr);  // no module: centre from the bounds
+    const glm::vec3 c = print.getCenter();
+    const glm::vec3 cell(3, 4, 5);
+    EXPECT_EQ(print.placement(cell, 0.0f), glm::translate(glm::mat4(1.0f), cell));
+    for (float angle : {0.3f, 1.5707963f, 3.0f}) {
+        const glm::vec4 centre = print.placement(cell, angle) * glm::vec4(c - cell, 1.0f);
+        EXPECT_NEAR(centre.x, c.x, 1e-4f);
+        EXPECT_NEAR(centre.y, c.y, 1e-4f);
+        EXPECT_NEAR(centre.z, c.z, 1e-4f);
+    }
+    // A quarter turn takes +x to -z around the centre.
+    const glm::vec4 p = print.placement(c, 1.5707963f) * glm::vec4(1, 0, 0, 1);
+    EXPECT_NEAR(p.x, c.x, 1e-4f);
+    EXPECT_NEAR(p.z, c.z - 1.0f, 1e-4f);
+}
+
+TEST(BluePrint, HeatValues)
+{
+    EXPECT_EQ(BluePrint::heatValue(0, 10, 5), 0.5);
+    EXPECT_EQ(BluePrint::heatValue(0, 1, 5), 0.05);
+    EXPECT_NEAR(BluePrint::heatValue(1, 1, 5), std::log2(5.0) / 20.0, 1e-12);
+    EXPECT_NEAR(BluePrint::heatValue(1, 1, 5), 0.116, 1e-3);
+    EXPECT_LT(BluePrint::heatValue(2, 10, 5), 0.0);
+}
+
+TEST(BluePrint, PrintExistsNeedsANameAndAByte)
+{
+    TempDir dir;
+    ScopedCwd cwd(dir.path());
+    dir.write("Blueprints/.print", "%");
+    EXPECT_FALSE(printExists(""));
+    EXPECT_FALSE(printExists("Missing"));
+    dir.write("Blueprints/Tank.print", "%");
+    EXPECT_TRUE(printExists("Tank"));
+    dir.write("Blueprints/Dir.print/x", "");
+    EXPECT_FALSE(printExists("Dir"));
+}
+
+namespace {
+
+Module* make(int kind, int x, int y, int z, int size = 1)
+{
+    Module* m = int2Mod(kind, x, y, z);
+    m->setSize(size);
+    return m;
+}
+
+std::vector<int> abilityTypes(const BluePrint& print)
+{
+    std::vector<int> types;
+    for (Ability* a : print.getAbles())
+        types.push_back(a->getType());
+    return types;
+}
+
+void expectSums(const BluePrint& print, int blocks, float carb, float hydro, float hp)
+{
+    EXPECT_EQ(print.getNumBlocks(), blocks);
+    EXPECT_EQ(print.getCarbCost(), int(carb));
+    EXPECT_EQ(print.getHydroCost(), int(hydro));
+    EXPECT_EQ(print.getMaxHP(), int(hp));
+}
+
+} // namespace
+
+TEST(BluePrint, AddReplacesAndRefuses)
+{
+    BluePrint print("E");
+    print.add(make(1, 3, 4, 5));  // Structure: 5 carbon, 5 hit points
+    EXPECT_EQ(print.getCenter(), glm::vec3(3.5f, 4.5f, 5.5f));
+    expectSums(print, 1, 5, 0, 5);
+
+    print.add(make(14, 3, 4, 5, 2));  // Armor 2 replaces it: 20 carbon, 20 hit points
+    expectSums(print, 1, 20, 0, 20);
+    float light, heavy;
+    print.getArmor(light, heavy);
+    EXPECT_EQ(light, 0);
+    EXPECT_EQ(heavy, 20);
+    EXPECT_EQ(print.getMod(glm::vec3(3, 4, 5))->getType(), 14);
+
+    for (glm::vec3 off : {glm::vec3(-1, 0, 0), glm::vec3(0, 16, 0), glm::vec3(0, 0, 16)}) {
+        print.add(make(1, int(off.x), int(off.y), int(off.z)));
+        expectSums(print, 1, 20, 0, 20);
+    }
+    print.remove(glm::vec3(9, 9, 9));  // empty: nothing changes
+    expectSums(print, 1, 20, 0, 20);
+    print.remove(glm::vec3(3, 4, 5));
+    expectSums(print, 0, 0, 0, 0);
+    print.getArmor(light, heavy);
+    EXPECT_EQ(heavy, 0);
+    EXPECT_FALSE(std::isnan(print.getCenter().x));
+}
+
+TEST(BluePrint, NudgeLosesWhatLeavesTheGrid)
+{
+    BluePrint print("N");
+    print.add(make(1, 0, 2, 2));
+    print.add(make(1, 15, 2, 2));
+    print.nudge(glm::vec3(1, 0, 0));
+    expectSums(print, 1, 5, 0, 5);
+    ASSERT_NE(print.getMod(glm::vec3(1, 2, 2)), nullptr);
+    EXPECT_EQ(print.getMod(glm::vec3(1, 2, 2))->getPos(), glm::vec3(1, 2, 2));
+    EXPECT_EQ(print.getCenter(), glm::vec3(1.5f, 2.5f, 2.5f));
+}
+
+TEST(BluePrint, CentreFromAddAndFromStream)
+{
+    BluePrint added("A");
+    for (int x : {0, 1, 4})
+        added.add(make(1, x, 0, 0));
+    EXPECT_NEAR(added.getCenter().x, 5.0f / 3.0f + 0.5f, 1e-5f);
+
+    BluePrint read("R");
+    read.read(added.toBytes(), nullptr);
+    EXPECT_EQ(read.getCenter(), glm::vec3(2.5f, 0.5f, 0.5f));
+
+    BluePrint two("T");
+    two.add(make(1, 0, 0, 0));
+    two.add(make(1, 4, 2, 0));
+    EXPECT_EQ(two.getCenter(), glm::vec3(2.5f, 1.5f, 0.5f));
+    BluePrint twoRead("T");
+    twoRead.read(two.toBytes(), nullptr);
+    EXPECT_EQ(twoRead.getCenter(), glm::vec3(2.5f, 1.5f, 0.5f));
+    EXPECT_EQ(twoRead.getRadius(), 2.5f);
+    EXPECT_EQ(twoRead.getHeight(), 1.5f);
+    EXPECT_EQ(twoRead.getFlatRadius(), 2.5f);
+    // Editing keeps the extents of the last read.
+    twoRead.add(make(1, 15, 15, 15));
+    EXPECT_EQ(twoRead.getRadius(), 2.5f);
+}
+
+TEST(BluePrint, QueriesAndAbilities)
+{
+    BluePrint print("Q");
+    print.add(make(9, 2, 0, 0, 2));   // BWep 2
+    print.add(make(9, 1, 0, 0, 1));   // BWep 1
+    print.add(make(3, 5, 0, 0));      // Archive
+    print.add(make(1, 0, 0, 0));
+    EXPECT_EQ(print.getAll(9, -1).size(), 2u);
+    EXPECT_EQ(print.getAll(9, 2), std::vector<glm::vec3>{glm::vec3(2, 0, 0)});
+    EXPECT_EQ(print.getArchive()->getPos(), glm::vec3(5, 0, 0));
+    // 26.66 + 53.32 + 20 + 5 carbon; truncated.
+    EXPECT_EQ(print.getCarbCost(), 104);
+    EXPECT_GT(print.genStats().ldps, 0.0f);
+
+    BluePrint read("Q");
+    read.read(print.toBytes(), nullptr);
+    EXPECT_EQ(abilityTypes(read), (std::vector<int>{5, 9, 3}));
+    EXPECT_NE(read.findAbility(3, 1, false), nullptr);
+    EXPECT_EQ(read.findAbility(3, 2, false), nullptr);
+
+    testing::internal::CaptureStdout();
+    BluePrint none("Plain");
+    none.add(make(1, 0, 0, 0));
+    EXPECT_EQ(none.getArchive(), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "no Archive found: Plain\n");
+}
+
+TEST(BluePrint, TestTargets)
+{
+    std::unique_ptr<BluePrint> target(BluePrint::makeTestTarget(3));
+    EXPECT_EQ(target->getAll(1, -1).size(), 2048u);
+    EXPECT_EQ(target->getAll(14, -1).size(), 2048u);
+    EXPECT_EQ(target->getMod(glm::vec3(0, 0, 0))->getType(), 14);
+    EXPECT_EQ(target->getMod(glm::vec3(0, 0, 0))->getSize(), 1);
+    EXPECT_EQ(target->getMod(glm::vec3(8, 8, 8))->getType(), 14);
+    EXPECT_EQ(target->getMod(glm::vec3(8, 8, 8))->getSize(), 17);
+    EXPECT_EQ(target->getMod(glm::vec3(1, 0, 0))->getType(), 1);
+    EXPECT_EQ(target->getMod(glm::vec3(1, 0, 0))->getSize(), 1);
+    EXPECT_EQ(target->getMod(glm::vec3(2, 2, 3))->getSize(), 5);
+    EXPECT_EQ(target->getCenter(), glm::vec3(8.0f));
+    EXPECT_EQ(target->getRadius(), 9.0f);
+    EXPECT_EQ(target->getNumBlocks(), 4096);
+
+    std::unique_ptr<BluePrint> none(BluePrint::makeTestTarget(9));
+    EXPECT_EQ(none->getNumBlocks(), 4096);
+    EXPECT_TRUE(none->getAll(1, -1).empty());
+}
+
+TEST(BluePrint, BuildUnitAndAddBlock)
+{
+    BluePrint empty("E");
+    std::unique_ptr<Unit> nothing(empty.buildUnit(2, true));
+    EXPECT_FALSE(nothing->isAlive());
+    EXPECT_EQ(nothing->getPrint(), &empty);
+
+    BluePrint print("U");
+    print.read(builtinPrint(0), nullptr);
+    std::unique_ptr<Unit> full(print.buildUnit(3, true));
+    EXPECT_TRUE(full->isAlive());
+    EXPECT_EQ(full->getFaction(), 3);
+    EXPECT_EQ(full->getBlocks().size(), size_t(print.getNumBlocks()));
+    EXPECT_EQ(full->getCenter(), print.getCenter());
+    EXPECT_EQ(full->getRadius(), print.getRadius());
+    EXPECT_EQ(full->getBuildOffset(), glm::vec3(0, -print.getHeight(), print.getRadius() + 2));
+    EXPECT_FLOAT_EQ(full->getStats().hp, float(print.getMaxHP()));
+    EXPECT_GT(full->getStats().speed, 0.0f);
+    for (Module* m : full->getBlocks()) {
+        EXPECT_TRUE(m->isOn());
+        EXPECT_EQ(m->getHP(), m->maxHP());
+    }
+    EXPECT_EQ(print.addBlock(full.get()), nullptr);
+
+    std::unique_ptr<Unit> seed(print.buildUnit(3, false));
+    ASSERT_EQ(seed->getBlocks().size(), 1u);
+    Module* first = seed->getBlocks()[0];
+    EXPECT_FALSE(first->isOn());
+    EXPECT_EQ(first->getHP(), 0.0f);
+    EXPECT_EQ(seed->getStats().hp, 0.0f);
+    // Construction follows traversal order: the next block is the second.
+    std::unique_ptr<Module> next(print.addBlock(seed.get()));
+    ASSERT_NE(next, nullptr);
+    EXPECT_NE(next->getPos(), first->getPos());
+    BluePrint copy("C");
+    copy.add(first->clone());
+    copy.add(next->clone());
+    std::unique_ptr<Unit> two(copy.buildUnit(1, true));
+    EXPECT_EQ(copy.addBlock(two.get()), nullptr);
+}
+
+TEST(BluePrint, SetupAblesKeepsOnlyBuildAndUpgrade)
+{
+    TempDir dir;
+    ScopedCwd cwd(dir.path());
+    Player player(1, "a", false);
+    BluePrint print("S");
+    auto* archive = new Archive(0, 0, 0);
+    archive->addName("A");
+    print.add(archive);
+    auto* upgrader = new Upgrader(1, 0, 0);
+    upgrader->addName("B");
+    print.add(upgrader);
+    print.add(make(4, 2, 0, 0));  // Construct
+    print.add(make(9, 3, 0, 0));  // BWep
+    print.read(print.toBytes(), &player);
+    EXPECT_EQ(abilityTypes(print), (std::vector<int>{5, 9, 0, 8, 1, 3, 6, 7}));
+    print.setupAbles(&player);
+    EXPECT_EQ(abilityTypes(print), (std::vector<int>{0, 8}));
+    EXPECT_EQ(static_cast<ABuild*>(print.getAbility(0))->getPrint(), player.getPrint("A"));
+    print.setupAbles(nullptr);
+    EXPECT_TRUE(print.getAbles().empty());
+}

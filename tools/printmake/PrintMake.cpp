@@ -1,0 +1,192 @@
+// printmake: turns a design source (a readable text, one module per line)
+// into a ".print" file with the game's own design code, and writes the fuzz
+// seed inputs.
+//
+//   printmake <source.design> <out.print>
+//   printmake --seeds <folder> [<source.design>...]
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/ByteStream.h"
+#include "units/BluePrint.h"
+#include "units/Player.h"
+
+namespace {
+
+const std::map<std::string, int> kKinds = {
+    {"Structure", 1}, {"Track", 2}, {"Archive", 3}, {"Construct", 4}, {"CDepot", 5},
+    {"HDepot", 6}, {"CMiner", 7}, {"HMiner", 8}, {"BWep", 9}, {"Thruster", 10},
+    {"LaserG", 11}, {"IonCharger", 12}, {"IonFocus", 13}, {"Armor", 14}, {"GatWep", 15},
+    {"Flamer", 16}, {"Mortar", 17}, {"Warhead", 18}, {"Upgrader", 19},
+};
+const std::map<std::string, int> kShapes = {{"whole", 0}, {"half", 1}, {"tetra", 2}, {"corner", 3}};
+// Side codes of the detail byte: +x, +y, +z, -x, -y, -z.
+const std::map<std::string, int> kSides = {{"+x", 0}, {"+y", 1}, {"+z", 2}, {"-x", 3}, {"-y", 4}, {"-z", 5}};
+
+struct Source {
+    std::string description;
+    std::vector<uint8_t> records;  // headerless records
+    int count = 0;
+};
+
+bool fail(const std::string& where, const std::string& what)
+{
+    std::cerr << where << ": " << what << std::endl;
+    return false;
+}
+
+// Quoted texts of the rest of a line.
+bool readQuoted(std::istringstream& in, std::vector<std::string>& out)
+{
+    std::string word;
+    while (in >> std::ws && !in.eof()) {
+        if (in.peek() != '"')
+            return false;
+        in.get();
+        std::getline(in, word, '"');
+        out.push_back(word);
+    }
+    return true;
+}
+
+bool parseLine(const std::string& line, const std::string& where, Source& src)
+{
+    std::istringstream in(line);
+    std::string first;
+    if (!(in >> first) || first[0] == '#')
+        return true;
+    if (first == "description") {
+        std::vector<std::string> texts;
+        if (!readQuoted(in, texts) || texts.size() != 1)
+            return fail(where, "description needs one quoted text");
+        src.description = texts[0];
+        return true;
+    }
+    int x, y, z, size;
+    std::string kindName;
+    std::istringstream cell(line);
+    if (!(cell >> x >> y >> z >> kindName >> size))
+        return fail(where, "expected x y z kind size");
+    auto kind = kKinds.find(kindName);
+    if (kind == kKinds.end())
+        return fail(where, "unknown kind " + kindName);
+    if (x < 0 || y < 0 || z < 0 || x > 15 || y > 15 || z > 15 || size < 1 || size > 20)
+        return fail(where, "cell or size out of range");
+    ByteWriter out;
+    for (int v : {x, y, z, kind->second})
+        out.u8(static_cast<uint8_t>(v));
+    const int code = kind->second;
+    if (code == 1 || code == 5 || code == 6 || code == 14) {
+        std::string shape, side;
+        int rot;
+        if (!(cell >> shape >> side >> rot) || !kShapes.count(shape) || !kSides.count(side) ||
+            rot < 0 || rot > 3)
+            return fail(where, "expected shape, side and turns");
+        out.u8(static_cast<uint8_t>(size));
+        out.u8(static_cast<uint8_t>(kShapes.at(shape) | (rot << 2) | (kSides.at(side) << 4)));
+    } else if (code == 3 || code == 19) {
+        std::vector<std::string> names;
+        if (!readQuoted(cell, names) || names.size() > 127)
+            return fail(where, "expected quoted design names");
+        out.u8(static_cast<uint8_t>(names.size()));
+        out.u8(static_cast<uint8_t>(names.size()));
+        for (const auto& n : names) {
+            if (n.empty() || n.size() > 127)
+                return fail(where, "a design name takes 1 to 127 bytes");
+            out.text8(n, 127);
+        }
+    } else {
+        out.u8(static_cast<uint8_t>(size));
+    }
+    src.records.insert(src.records.end(), out.data().begin(), out.data().end());
+    src.count += 1;
+    return true;
+}
+
+bool parseSource(const std::string& path, Source& src)
+{
+    std::ifstream file(path);
+    if (!file)
+        return fail(path, "cannot be read");
+    std::string line;
+    for (int number = 1; std::getline(file, line); ++number)
+        if (!parseLine(line, path + ":" + std::to_string(number), src))
+            return false;
+    return true;
+}
+
+bool writeBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes)
+{
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out) || fail(path.string(), "cannot be written");
+}
+
+// Reads the source's records into a design and writes it back: the file is
+// exactly what the game itself writes.
+bool makePrint(const std::string& sourcePath, std::vector<uint8_t>& bytes)
+{
+    Source src;
+    if (!parseSource(sourcePath, src))
+        return false;
+    ByteWriter stream;
+    stream.u8('%');
+    stream.text8(src.description);
+    stream.bytes(src.records);
+    BluePrint print(std::filesystem::path(sourcePath).stem().string());
+    print.read(stream.data(), nullptr, sourcePath);
+    if (print.getNumBlocks() != src.count)
+        return fail(sourcePath, "the game took " + std::to_string(print.getNumBlocks()) + " of " +
+                                    std::to_string(src.count) + " modules");
+    bytes = print.toBytes();
+    return true;
+}
+
+bool writeSeeds(const std::filesystem::path& dir, int argc, char** argv)
+{
+    const char* names[] = {"proto", "spy", "rover", "pre4", "pre5", "pre6"};
+    for (int choice = 0; choice < 6; ++choice) {
+        const auto stream = builtinPrint(choice);
+        if (!writeBytes(dir / "PrintReader" / (std::string(names[choice]) + ".print"),
+                        std::vector<uint8_t>(stream.begin(), stream.end())))
+            return false;
+    }
+    for (int i = 3; i < argc; ++i) {
+        std::vector<uint8_t> bytes;
+        if (!makePrint(argv[i], bytes) ||
+            !writeBytes(dir / "PrintReader" / std::filesystem::path(argv[i]).filename().replace_extension(".print"), bytes))
+            return false;
+    }
+    for (int i = 0; i < 4; ++i) {
+        Player p(i, i ? "Player " + std::to_string(i) : "", false);
+        p.team = i % 2 ? "red" : "";
+        p.precursorChoice = i;
+        ByteWriter out;
+        p.writeLobby(out);
+        if (!writeBytes(dir / "LobbyReader" / ("player" + std::to_string(i) + ".lobby"), out.data()))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc >= 3 && std::string(argv[1]) == "--seeds")
+        return writeSeeds(argv[2], argc, argv) ? 0 : 1;
+    if (argc != 3) {
+        std::cerr << "usage: printmake <source.design> <out.print> | --seeds <folder> [sources]"
+                  << std::endl;
+        return 2;
+    }
+    std::vector<uint8_t> bytes;
+    return makePrint(argv[1], bytes) && writeBytes(argv[2], bytes) ? 0 : 1;
+}
