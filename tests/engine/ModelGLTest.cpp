@@ -14,15 +14,6 @@ namespace {
 
 class ModelGL : public GLTest {};
 
-GLint attribute(GLuint vao, GLuint slot, GLenum what)
-{
-    glBindVertexArray(vao);
-    GLint value = -1;
-    glGetVertexAttribiv(slot, what, &value);
-    glBindVertexArray(0);
-    return value;
-}
-
 GLuint primitivesDrawn(Model& model)
 {
     return meshview::primitivesGenerated([&] { model.render(); });
@@ -54,18 +45,18 @@ TEST_F(ModelGL, AttributeWidthsFollowTheCounts)
     const auto rgba = twoTriangles(4);
     rgb->genVAO();
     rgba->genVAO();
-    EXPECT_EQ(attribute(rgb->getVAO(), 0, GL_VERTEX_ATTRIB_ARRAY_SIZE), 3);
-    EXPECT_EQ(attribute(rgb->getVAO(), 1, GL_VERTEX_ATTRIB_ARRAY_SIZE), 3);
-    EXPECT_EQ(attribute(rgba->getVAO(), 1, GL_VERTEX_ATTRIB_ARRAY_SIZE), 4);
-    EXPECT_EQ(attribute(rgb->getVAO(), 1, GL_VERTEX_ATTRIB_ARRAY_ENABLED), 1);
-    EXPECT_EQ(attribute(rgb->getVAO(), 3, GL_VERTEX_ATTRIB_ARRAY_ENABLED), 0);
+    EXPECT_EQ(testgl::vertexAttribute(rgb->getVAO(), 0, GL_VERTEX_ATTRIB_ARRAY_SIZE), 3);
+    EXPECT_EQ(testgl::vertexAttribute(rgb->getVAO(), 1, GL_VERTEX_ATTRIB_ARRAY_SIZE), 3);
+    EXPECT_EQ(testgl::vertexAttribute(rgba->getVAO(), 1, GL_VERTEX_ATTRIB_ARRAY_SIZE), 4);
+    EXPECT_EQ(testgl::vertexAttribute(rgb->getVAO(), 1, GL_VERTEX_ATTRIB_ARRAY_ENABLED), 1);
+    EXPECT_EQ(testgl::vertexAttribute(rgb->getVAO(), 3, GL_VERTEX_ATTRIB_ARRAY_ENABLED), 0);
 
     const auto cube = genRCube({0, 0}, {1, 1}, 4);
     cube->genVAO();
-    EXPECT_EQ(attribute(cube->getVAO(), 3, GL_VERTEX_ATTRIB_ARRAY_ENABLED), 1);
-    EXPECT_EQ(attribute(cube->getVAO(), 3, GL_VERTEX_ATTRIB_ARRAY_SIZE), 3);
-    EXPECT_EQ(attribute(cube->getVAO(), 2, GL_VERTEX_ATTRIB_ARRAY_ENABLED), 0);
-    EXPECT_EQ(attribute(cube->getVAO(), 4, GL_VERTEX_ATTRIB_ARRAY_ENABLED), 0);
+    EXPECT_EQ(testgl::vertexAttribute(cube->getVAO(), 3, GL_VERTEX_ATTRIB_ARRAY_ENABLED), 1);
+    EXPECT_EQ(testgl::vertexAttribute(cube->getVAO(), 3, GL_VERTEX_ATTRIB_ARRAY_SIZE), 3);
+    EXPECT_EQ(testgl::vertexAttribute(cube->getVAO(), 2, GL_VERTEX_ATTRIB_ARRAY_ENABLED), 0);
+    EXPECT_EQ(testgl::vertexAttribute(cube->getVAO(), 4, GL_VERTEX_ATTRIB_ARRAY_ENABLED), 0);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
@@ -147,7 +138,7 @@ TEST_F(ModelGL, EmptyModelsUploadAndDrawNothing)
     Model bare(3);
     bare.setVertexData({0, 0, 0, 1, 0, 0, 1, 1, 0});
     EXPECT_EQ(primitivesDrawn(bare), 1u);
-    EXPECT_EQ(attribute(bare.getVAO(), 1, GL_VERTEX_ATTRIB_ARRAY_ENABLED), 0);
+    EXPECT_EQ(testgl::vertexAttribute(bare.getVAO(), 1, GL_VERTEX_ATTRIB_ARRAY_ENABLED), 0);
     glUseProgram(0);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
@@ -169,8 +160,8 @@ TEST_F(ModelGL, BeamSquareAndParticleCloudAreUploadedAtOnce)
     EXPECT_EQ(cloud->getMode(), GLenum(GL_POINTS));
     EXPECT_EQ(cloud->getPrimNum(), 300);
     EXPECT_TRUE(cloud->vertices().empty());
-    EXPECT_EQ(attribute(cloud->getVAO(), 4, GL_VERTEX_ATTRIB_ARRAY_ENABLED), 1);
-    EXPECT_EQ(attribute(cloud->getVAO(), 4, GL_VERTEX_ATTRIB_ARRAY_TYPE), GL_INT);
+    EXPECT_EQ(testgl::vertexAttribute(cloud->getVAO(), 4, GL_VERTEX_ATTRIB_ARRAY_ENABLED), 1);
+    EXPECT_EQ(testgl::vertexAttribute(cloud->getVAO(), 4, GL_VERTEX_ATTRIB_ARRAY_TYPE), GL_INT);
     const std::vector<float> pos = readBuffer(cloud->getVBO()[0], 900);
     for (float p : pos) {
         EXPECT_GE(p, -2.0f);

@@ -24,39 +24,19 @@ void recordProgress(float fraction)
     progressSeen.push_back(fraction);
 }
 
-/**
- * A working directory with the game's textures and shaders loaded and the
- * GL state of start-up, and settings for a small, quick backdrop.
- */
-class StarScapeGLTest : public GLTest {
+/** The game's textures and shaders loaded, and a small, quick backdrop. */
+class StarScapeGLTest : public GameDataGLTest {
 protected:
     void SetUp() override
     {
-        GLTest::SetUp();
-        savedOptions = gameOptions.properties;
-        dir.copyData({"Textures/point.png", "Shaders"});
-        cwd = std::make_unique<ScopedCwd>(dir.path());
-        gameOptions.setInt("STAR_RES", 64);
-        gameOptions.setBool("DYNAMIC_DIFF", false);
+        GameDataGLTest::SetUp();
         gameOptions.setInt("XRES", 640);
         gameOptions.setInt("YRES", 480);
-        gameOptions.setInt("MSAA", 0);
-        testing::internal::CaptureStderr();
-        loadTextures("Textures", gameOptions);
-        setupGL();
-        testing::internal::GetCapturedStderr();  // no "Shaders/GL4" here
+        loadGameData({"Textures/point.png", "Shaders"});
         ASSERT_NE(getShader("starscape"), 0u);
         ASSERT_NE(getShader("diffuse"), 0u);
         progressSeen.clear();
         seedRandom(99);
-    }
-
-    void TearDown() override
-    {
-        shutdownGL();
-        unloadTextures();
-        cwd.reset();
-        gameOptions.properties = savedOptions;
     }
 
     // The pixels of one face of a cube map at mipmap level 0, RGB rows.
@@ -72,10 +52,6 @@ protected:
         glGetTexImage(GL_TEXTURE_CUBE_MAP_POSITIVE_X + i, 0, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
         return pixels;
     }
-
-    TempDir dir;
-    std::unique_ptr<ScopedCwd> cwd;
-    std::map<std::string, std::string> savedOptions;
 };
 
 // The six faces of a cube map side by side (+X, -X, +Y, -Y, +Z, -Z), each

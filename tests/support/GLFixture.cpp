@@ -4,6 +4,9 @@
 #include <filesystem>
 
 #include "PngWrite.h"
+#include "engine/GameOptions.h"
+#include "engine/Startup.h"
+#include "engine/Textures.h"
 
 namespace {
 
@@ -52,7 +55,45 @@ void GLTest::SetUp()
     glGetError();
 }
 
+void GameDataGLTest::SetUp()
+{
+    GLTest::SetUp();
+    savedOptions = gameOptions.properties;
+    gameOptions.setInt("STAR_RES", 64);
+    gameOptions.setBool("DYNAMIC_DIFF", false);
+    gameOptions.setInt("MSAA", 0);
+}
+
+void GameDataGLTest::TearDown()
+{
+    shutdownGL();
+    unloadTextures();
+    cwd.reset();
+    gameOptions.properties = savedOptions;
+}
+
+void GameDataGLTest::loadGameData(std::initializer_list<const char*> names)
+{
+    dir.copyData(names);
+    cwd = std::make_unique<ScopedCwd>(dir.path());
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    loadTextures("Textures", gameOptions);
+    setupGL();
+    testing::internal::GetCapturedStderr();
+    testing::internal::GetCapturedStdout();
+}
+
 namespace testgl {
+
+GLint vertexAttribute(GLuint vao, GLuint slot, GLenum what)
+{
+    glBindVertexArray(vao);
+    GLint value = -1;
+    glGetVertexAttribiv(slot, what, &value);
+    glBindVertexArray(0);
+    return value;
+}
 
 SDL_Window* window()
 {

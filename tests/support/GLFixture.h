@@ -1,12 +1,17 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <GL/glew.h>
 #include <SDL.h>
 #include <gtest/gtest.h>
+
+#include "support/TempDir.h"
 
 /**
  * Gives a test a real OpenGL context: one hidden SDL window with a 4.1
@@ -19,7 +24,33 @@ protected:
     void SetUp() override;
 };
 
+/**
+ * A GL test in a fresh working directory holding parts of the game's data,
+ * with its textures loaded and start-up's GL state (`setupGL`). The settings
+ * start with the quick star backdrop ("STAR_RES" 64, "DYNAMIC_DIFF" false,
+ * "MSAA" 0) and are put back, with the working directory, afterwards.
+ */
+class GameDataGLTest : public GLTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Copies `names` of the runtime directory, enters the directory, loads
+    // "Textures" and runs `setupGL`; their console lines are swallowed.
+    // Settings made before the call (e.g. "XRES") take effect in `setupGL`.
+    void loadGameData(std::initializer_list<const char*> names);
+
+    TempDir dir;
+
+private:
+    std::unique_ptr<ScopedCwd> cwd;
+    std::map<std::string, std::string> savedOptions;
+};
+
 namespace testgl {
+
+// One field of a vertex attribute slot of a vertex array object.
+GLint vertexAttribute(GLuint vao, GLuint slot, GLenum what);
 
 // The hidden test window (made on first use).
 SDL_Window* window();

@@ -19,15 +19,6 @@ std::vector<float> bufferFloats(GLuint buffer)
     return data;
 }
 
-GLint attribute(GLuint vao, GLuint index, GLenum what)
-{
-    glBindVertexArray(vao);
-    GLint value = -1;
-    glGetVertexAttribiv(index, what, &value);
-    glBindVertexArray(0);
-    return value;
-}
-
 GLint boundVertexArray()
 {
     GLint bound = -1;
@@ -55,9 +46,9 @@ TEST_F(Vao, SquaresHoldTheirCorners)
         EXPECT_EQ(boundVertexArray(), 0);
         EXPECT_EQ(bufferFloats(quad->vbo[0]), c.positions);
         EXPECT_EQ(bufferFloats(quad->vbo[1]), c.tex);
-        EXPECT_EQ(attribute(quad->vao, 0, GL_VERTEX_ATTRIB_ARRAY_ENABLED), 1);
-        EXPECT_EQ(attribute(quad->vao, 2, GL_VERTEX_ATTRIB_ARRAY_ENABLED), 1);
-        EXPECT_EQ(attribute(quad->vao, 2, GL_VERTEX_ATTRIB_ARRAY_SIZE), 2);
+        EXPECT_EQ(testgl::vertexAttribute(quad->vao, 0, GL_VERTEX_ATTRIB_ARRAY_ENABLED), 1);
+        EXPECT_EQ(testgl::vertexAttribute(quad->vao, 2, GL_VERTEX_ATTRIB_ARRAY_ENABLED), 1);
+        EXPECT_EQ(testgl::vertexAttribute(quad->vao, 2, GL_VERTEX_ATTRIB_ARRAY_SIZE), 2);
         const GLuint names[3] = {quad->vao, quad->vbo[0], quad->vbo[1]};
         delete quad;
         EXPECT_FALSE(glIsVertexArray(names[0]));
@@ -74,7 +65,7 @@ TEST_F(Vao, CubeSquareCarriesTheFaceDirections)
     const std::vector<float> dir = bufferFloats(cube.vbo[1]);
     ASSERT_EQ(pos.size(), 72u);
     ASSERT_EQ(dir.size(), 72u);
-    EXPECT_EQ(attribute(cube.vao, 2, GL_VERTEX_ATTRIB_ARRAY_SIZE), 3);
+    EXPECT_EQ(testgl::vertexAttribute(cube.vao, 2, GL_VERTEX_ATTRIB_ARRAY_SIZE), 3);
 
     const std::vector<float> face = {-1, -1, 1, -1, 1, 1, 1, 1, 1, 1, -1, 1};
     // The axis each face looks along: the component every corner of it shares.

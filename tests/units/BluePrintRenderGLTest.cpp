@@ -24,25 +24,16 @@ namespace {
 
 constexpr int kSize = 256;
 
-class BluePrintRenderGLTest : public GLTest {
+class BluePrintRenderGLTest : public GameDataGLTest {
 protected:
     void SetUp() override
     {
-        GLTest::SetUp();
-        savedOptions = gameOptions.properties;
-        dir.copyData({"Textures", "Shaders"});
-        cwd = std::make_unique<ScopedCwd>(dir.path());
-        gameOptions.setInt("STAR_RES", 64);
-        gameOptions.setBool("DYNAMIC_DIFF", false);
-        gameOptions.setInt("MSAA", 0);
-        testing::internal::CaptureStderr();
-        testing::internal::CaptureStdout();
-        loadTextures("Textures", gameOptions);
-        setupGL();
+        GameDataGLTest::SetUp();
+        loadGameData({"Textures", "Shaders"});
         seedRandom(7);
+        testing::internal::CaptureStdout();
         theStars = new StarScape();
         testing::internal::GetCapturedStdout();
-        testing::internal::GetCapturedStderr();
         // What the camera's projection step gives the two programs.
         const glm::mat4 proj = glm::perspective(0.9f, 1.0f, 1.0f, 5000.0f);
         for (const char* name : {"mod", "heat"}) {
@@ -62,10 +53,7 @@ protected:
     {
         delete theStars;
         theStars = nullptr;
-        shutdownGL();
-        unloadTextures();
-        cwd.reset();
-        gameOptions.properties = savedOptions;
+        GameDataGLTest::TearDown();
     }
 
     // A view looking at the design's centre from above and to the side.
@@ -88,10 +76,6 @@ protected:
         draw();
         return fb.read();
     }
-
-    TempDir dir;
-    std::unique_ptr<ScopedCwd> cwd;
-    std::map<std::string, std::string> savedOptions;
 };
 
 /** A module that counts how it is drawn, animated or not. */
