@@ -1,8 +1,8 @@
 #include "engine/ShaderHelp.h"
 
 #include <cstdio>
-#include <fstream>
 
+#include "engine/FileSystem.h"
 #include "engine/Textures.h"
 
 std::map<std::string, GLuint> shaders;
@@ -85,13 +85,7 @@ void loadShaders(const std::string& folder)
 
 GLuint loadShader(const std::string& path, GLenum stage)
 {
-    std::string source;
-    std::ifstream in(path);
-    std::string line;
-    while (std::getline(in, line)) {
-        source += line;
-        source += '\n';
-    }
+    const std::string source = readFile(path).value_or(std::string());
     const GLuint shader = glCreateShader(stage);
     const char* text = source.c_str();
     glShaderSource(shader, 1, &text, nullptr);
