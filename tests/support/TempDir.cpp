@@ -3,9 +3,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <unistd.h>
+
+#include "engine/FileSystem.h"
 
 namespace fs = std::filesystem;
 
@@ -42,8 +43,7 @@ void TempDir::write(const std::string& rel, const std::string& content) const
 
 std::string TempDir::read(const std::string& rel) const
 {
-    std::ifstream in(fs::path(root) / rel, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return readFile(*this / rel).value_or(std::string());
 }
 
 bool TempDir::exists(const std::string& rel) const
