@@ -36,10 +36,8 @@ void GameOptions::load(const std::string& path)
     if (!in)
         return;
     std::string line;
+    // processINILine drops every CR, so a CRLF line end needs nothing here.
     while (std::getline(in, line)) {
-        // A CR just before the LF belongs to the line end.
-        if (!in.eof() && !line.empty() && line.back() == '\r')
-            line.pop_back();
         if (!line.empty() && line[0] == '#')
             continue;
         processINILine(line);
