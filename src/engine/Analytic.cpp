@@ -179,11 +179,12 @@ void crashReport(int, const char* error, const char* thread)
     const std::string_view text1(crumb1, t1Point.snapshot(crumb1, sizeof crumb1));
     const std::string_view text2(crumb2, t2Point.snapshot(crumb2, sizeof crumb2));
 
+    const long long when = static_cast<long long>(std::time(nullptr));
     std::ofstream log("log.txt", std::ios::app);
     std::ostringstream message;
-    log << "\n\ncrash at " << static_cast<long long>(std::time(nullptr)) << "\n"
+    log << "\n\ncrash at " << when << "\n"
         << "Version " << kVersion << "\n";
-    message << "crash at " << static_cast<long long>(std::time(nullptr)) << "\n";
+    message << "crash at " << when << "\n";
     writeCrumbs(log, thread, error, text1, text2);
     writeCrumbs(message, thread, error, text1, text2);
     log << "\nStack:\n";
