@@ -24,7 +24,6 @@ Breadcrumb t2Point;
 
 namespace {
 
-const char* const kVersion = "Korvanthel v0.49";
 constexpr int kStackDepth = 100;
 constexpr int kNoHandler = -1;
 constexpr int kMainThread = 0;
@@ -183,7 +182,7 @@ void crashReport(int, const char* error, const char* thread)
     std::ofstream log("log.txt", std::ios::app);
     std::ostringstream message;
     log << "\n\ncrash at " << when << "\n"
-        << "Version " << kVersion << "\n";
+        << "Version " << kGameVersion << "\n";
     message << "crash at " << when << "\n";
     writeCrumbs(log, thread, error, text1, text2);
     writeCrumbs(message, thread, error, text1, text2);

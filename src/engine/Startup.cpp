@@ -19,7 +19,6 @@
 
 namespace {
 
-const char* const kWindowTitle = "Korvanthel v0.49";
 const char* const kPackFolder = "Packs/Davu";
 
 const char* glErrorText()
@@ -78,7 +77,7 @@ bool openGameWindow(SDL_Window*& window, SDL_GLContext& context)
     case 1: flags |= SDL_WINDOW_BORDERLESS; break;
     default: break;
     }
-    window = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+    window = SDL_CreateWindow(kGameVersion, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                               gameOptions.getInt("XRES", 800), gameOptions.getInt("YRES", 600), flags);
 
     context = window ? SDL_GL_CreateContext(window) : nullptr;

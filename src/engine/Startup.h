@@ -2,6 +2,10 @@
 
 #include <SDL.h>
 
+// The game's name and version: the window title and the crash report's
+// "Version" line.
+inline constexpr const char* kGameVersion = "Korvanthel v0.49";
+
 // The process entry (reached from the executable's main): brings every service
 // up in a fixed order, runs the menu loop, tears down in a fixed order and
 // returns the exit status (0 clean, 1 no SDL, 5 no window or GL context).
