@@ -104,12 +104,10 @@ std::unique_ptr<Model> genWheel(const glm::vec3&, float divisor, float innerRati
     for (int k = 0; k < kSegments; ++k)
         strip(mesh, segmentStart(k), segmentStart(k + 1), divisor, 2, 0.1f, 0.9f, 0, 1, tread);
     // A spoke spans the sector between the inner and the outer radius, on
-    // the near face and then on the far one: here the "along" direction of a
-    // strip is the radius, so the points are placed directly.
+    // the near face and then on the far one (x = cos, y = sin): the corners
+    // differ in radius, not along the axis, so they are placed one by one.
     const double inner = double(divisor) * innerRatio;
-    const auto q = [](double theta, double rho, float z) {
-        return glm::vec3(float(std::cos(theta) / rho + 0.5), float(std::sin(theta) / rho + 0.5), z);
-    };
+    const auto q = [](double a, double d, float z) { return onCircle(a, d, 2, z, 1, 0); };
     for (float z : {0.1f, 0.9f})
         for (int k = 0; k < kSectors; ++k) {
             const double t0 = sectorStart(k), t1 = sectorEnd(k);

@@ -123,7 +123,7 @@ int scale(lua_State* L)
     return pushValue(L, glm::scale(m, checkValue<glm::vec3>(L, 2)));
 }
 
-// Built at each call: the permutation is fixed, so only the arguments count.
+// The noise has no seed, so only the arguments count.
 int simNoise(lua_State* L)
 {
     const SimplexNoise noise;

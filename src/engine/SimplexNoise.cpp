@@ -1,5 +1,8 @@
 #include "engine/SimplexNoise.h"
 
+#include <array>
+#include <cstddef>
+
 #include "engine/SimplexTables.h"
 
 namespace {
@@ -38,13 +41,20 @@ double corner(double t, double gradientDot)
     return t * t * gradientDot;
 }
 
-} // namespace
-
-SimplexNoise::SimplexNoise() : perm(new int[512])
+// The 256-entry permutation twice in a row: nested look-ups reach 511.
+// Built once for the process.
+const int* doubledPermutation()
 {
-    for (int i = 0; i < 512; ++i)
-        perm[i] = simplex::permutation[i & 255];
+    static const std::array<int, 512> table = [] {
+        std::array<int, 512> t{};
+        for (int i = 0; i < 512; ++i)
+            t[size_t(i)] = simplex::permutation[i & 255];
+        return t;
+    }();
+    return table.data();
 }
+
+} // namespace
 
 int SimplexNoise::fastfloor(double v)
 {
@@ -57,6 +67,7 @@ int SimplexNoise::fastfloor(double v)
 
 double SimplexNoise::noise(double xin, double yin) const
 {
+    const int* perm = doubledPermutation();
     const double s = (xin + yin) * kF2;
     const int i = fastfloor(xin + s);
     const int j = fastfloor(yin + s);
@@ -86,6 +97,7 @@ double SimplexNoise::noise(double xin, double yin) const
 
 double SimplexNoise::noise(double xin, double yin, double zin) const
 {
+    const int* perm = doubledPermutation();
     const double s = (xin + yin + zin) * kF3;
     const int i = fastfloor(xin + s);
     const int j = fastfloor(yin + s);
@@ -137,6 +149,7 @@ double SimplexNoise::noise(double xin, double yin, double zin) const
 
 double SimplexNoise::noise(double x, double y, double z, double w) const
 {
+    const int* perm = doubledPermutation();
     const double s = (x + y + z + w) * kF4;
     const int i = fastfloor(x + s);
     const int j = fastfloor(y + s);

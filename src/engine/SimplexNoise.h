@@ -1,7 +1,5 @@
 #pragma once
 
-#include <memory>
-
 /**
  * Simplex noise in two, three and four dimensions after Gustavson's reference
  * implementation, with its permutation, gradient and traversal tables. It has
@@ -14,7 +12,9 @@
  */
 class SimplexNoise {
 public:
-    SimplexNoise();
+    // Holds nothing: every generator reads the same constant tables, so one
+    // is free to make wherever it is needed.
+    SimplexNoise() = default;
 
     double noise(double x, double y) const;
     double noise(double x, double y, double z) const;
@@ -24,8 +24,4 @@ public:
     // Coordinates beyond +-2^28 (and NaN) are held at that bound, so cell
     // arithmetic never overflows; the cells wrap at 256 anyway.
     static int fastfloor(double v);
-
-private:
-    // The 256-entry permutation twice in a row: nested look-ups reach 511.
-    std::unique_ptr<int[]> perm;
 };
