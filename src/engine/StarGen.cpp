@@ -1,12 +1,12 @@
 #include "engine/StarGen.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "engine/FileSystem.h"
 #include "engine/GameOptions.h"
 #include "engine/Random.h"
 #include "engine/SimplexNoise.h"
@@ -15,6 +15,16 @@
 namespace {
 
 constexpr float kQuarterTurn = 1.570795f;
+
+bool isPlainFolderName(const std::string& name)
+{
+    if (name.empty() || name.size() > 64)
+        return false;
+    for (unsigned char c : name)
+        if (!std::isalnum(c) && c != '-' && c != '_')
+            return false;
+    return true;
+}
 
 bool fexists(const std::string& path)
 {
@@ -176,7 +186,7 @@ void genProceduralSky(StarList& positions, StarList& colours)
 std::string starScriptPath()
 {
     const std::string pack = gameOptions.getString("APACK", "");
-    if (!isSafeName(pack))
+    if (!isPlainFolderName(pack))
         return {};
     const std::string path = "Packs/" + pack + "/stars.lua";
     return fexists(path) ? path : std::string();

@@ -50,9 +50,9 @@ void genNebula(StarList& positions, StarList& colours, const glm::mat4& form, in
 // each turned and placed at random.
 void genProceduralSky(StarList& positions, StarList& colours);
 
-// The star script of the art pack named by "APACK", when that passes
-// `isSafeName` and "Packs/<APACK>/stars.lua" exists; empty otherwise (any
-// other "APACK" counts as unset).
+// The star script of the art pack named by "APACK", when that is a plain
+// folder name (letters, digits, '-', '_') and "Packs/<APACK>/stars.lua"
+// exists; empty otherwise (any other "APACK" counts as unset).
 std::string starScriptPath();
 
 // The backdrop's points: from the pack's script alone when there is one
