@@ -57,7 +57,7 @@ Image drawArrow(Colour top, Colour bottom, Colour outline, bool reticle)
                     ring = std::abs(r - 7.5f) < 1.1f || (std::abs(x - 20.5f) < 0.9f && std::abs(y - 20.5f) < 4.5f && std::abs(y - 20.5f) > 1.5f) ||
                            (std::abs(y - 20.5f) < 0.9f && std::abs(x - 20.5f) < 4.5f && std::abs(x - 20.5f) > 1.5f);
                 }
-                if (onEdge && (in || edgeDistance(x, y) < 1.1f))
+                if (onEdge)
                     edge += 1;
                 else if (in || ring)
                     fill += 1;
