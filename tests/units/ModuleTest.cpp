@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/Model.h"
+#include "support/AbilityTypes.h"
 #include "units/Ability.h"
 #include "units/Archive.h"
 #include "units/BluePrint.h"
@@ -31,14 +32,6 @@ std::vector<uint8_t> record(const Module& m)
     ByteWriter out;
     m.write(out);
     return out.data();
-}
-
-std::vector<int> abilityTypes(const BluePrint& p)
-{
-    std::vector<int> out;
-    for (Ability* a : p.getAbles())
-        out.push_back(a->getType());
-    return out;
 }
 
 }
