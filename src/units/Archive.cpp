@@ -29,6 +29,13 @@ Module* PrintList::copyInto(PrintList* fresh) const
     return fresh;
 }
 
+void PrintList::write(ByteWriter& out) const
+{
+    out.u8(static_cast<uint8_t>(getType()));
+    out.u8(static_cast<uint8_t>(std::min(size_t{size}, kMaxNames)));
+    writePayload(out);
+}
+
 void PrintList::writePayload(ByteWriter& out) const
 {
     const size_t n = std::min(store.size(), kMaxNames);

@@ -23,6 +23,9 @@ public:
         store.push_back(name);
         setSize(int(store.size()));
     }
+    // The size byte is cut with the list, so a cut list reads back to the
+    // same record.
+    void write(ByteWriter& out) const override;
 
 protected:
     // Copies the names into a fresh module of the same kind.

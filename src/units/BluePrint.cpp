@@ -50,6 +50,17 @@ void BluePrint::addSums(Module* m, float sign)
     cellCount += sign > 0 ? 1 : -1;
 }
 
+void BluePrint::place(Module* m, glm::ivec3 cell)
+{
+    if (Module** slot = blocks.get(cell.x, cell.y, cell.z)) {
+        addSums(*slot, -1.0f);
+        delete *slot;
+        blocks.erase(cell.x, cell.y, cell.z);
+    }
+    blocks.add(m, cell.x, cell.y, cell.z);
+    addSums(m, 1.0f);
+}
+
 void BluePrint::add(Module* m)
 {
     if (!m)
@@ -59,10 +70,7 @@ void BluePrint::add(Module* m)
         delete m;
         return;
     }
-    if (getMod(p))
-        remove(p);
-    blocks.add(m, static_cast<int>(p.x), static_cast<int>(p.y), static_cast<int>(p.z));
-    addSums(m, 1.0f);
+    place(m, glm::ivec3(p));
     calcCenter();
 }
 

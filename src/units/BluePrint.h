@@ -125,6 +125,9 @@ public:
     static BluePrint* makeTestTarget(int pattern);
 
 private:
+    // Stores the module at the cell (on the grid), deleting the one it
+    // replaces, and keeps the sums true.
+    void place(Module* m, glm::ivec3 cell);
     void addSums(Module* m, float sign);
     void resetSums();
     // Calls f(cell, module) for every occupied cell of the box [start, end),

@@ -88,15 +88,9 @@ BluePrint* BluePrint::read(std::span<const uint8_t> bytes, Player* player, std::
             delete m;
             continue;
         }
-        // A second record for a cell replaces the first, so the sums stay true.
+        // A second record for a cell replaces the first.
+        place(m, glm::ivec3(x, y, z));
         const glm::vec3 cell(x, y, z);
-        if (Module* old = getMod(cell)) {
-            addSums(old, -1.0f);
-            blocks.erase(x, y, z);
-            delete old;
-        }
-        blocks.add(m, x, y, z);
-        addSums(m, 1.0f);
         lo = glm::min(lo, cell);
         hi = glm::max(hi, cell);
         m->applyAble(this, player);

@@ -7,6 +7,7 @@
 
 #include "engine/ByteStream.h"
 #include "engine/FileSystem.h"
+#include "support/AbilityTypes.h"
 #include "support/TempDir.h"
 #include "units/Ability.h"
 #include "units/Archive.h"
@@ -15,14 +16,6 @@
 #include "units/SimpleAbilities.h"
 
 namespace {
-
-std::vector<int> abilityTypes(const BluePrint& print)
-{
-    std::vector<int> types;
-    for (Ability* a : print.getAbles())
-        types.push_back(a->getType());
-    return types;
-}
 
 std::vector<uint8_t> bytesOf(std::initializer_list<int> values)
 {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/ByteStream.h"
+#include "support/AbilityTypes.h"
 #include "support/TempDir.h"
 #include "units/Ability.h"
 #include "units/Archive.h"
@@ -62,14 +63,6 @@ Module* make(int kind, int x, int y, int z, int size = 1)
     Module* m = int2Mod(kind, x, y, z);
     m->setSize(size);
     return m;
-}
-
-std::vector<int> abilityTypes(const BluePrint& print)
-{
-    std::vector<int> types;
-    for (Ability* a : print.getAbles())
-        types.push_back(a->getType());
-    return types;
 }
 
 void expectSums(const BluePrint& print, int blocks, float carb, float hydro, float hp)

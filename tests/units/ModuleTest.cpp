@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/Model.h"
+#include "support/AbilityTypes.h"
 #include "units/Ability.h"
 #include "units/Archive.h"
 #include "units/BluePrint.h"
@@ -31,14 +32,6 @@ std::vector<uint8_t> record(const Module& m)
     ByteWriter out;
     m.write(out);
     return out.data();
-}
-
-std::vector<int> abilityTypes(const BluePrint& p)
-{
-    std::vector<int> out;
-    for (Ability* a : p.getAbles())
-        out.push_back(a->getType());
-    return out;
 }
 
 }
@@ -397,6 +390,7 @@ TEST(ModuleRecordTest, LongNameListsAreCutToWhatTheRecordCarries)
     for (int i = 0; i < 130; ++i)
         a.addName(std::string(200, 'n'));
     const std::vector<uint8_t> bytes = record(a);
+    EXPECT_EQ(bytes[1], 127);   // the size byte is cut with the list
     EXPECT_EQ(bytes[2], 127);
     EXPECT_EQ(bytes[3], 127);
     ByteReader in(bytes);
@@ -404,6 +398,21 @@ TEST(ModuleRecordTest, LongNameListsAreCutToWhatTheRecordCarries)
     ASSERT_TRUE(m);
     EXPECT_EQ(static_cast<PrintList*>(m.get())->getStore().size(), 127u);
     EXPECT_TRUE(in.atEnd());
+    EXPECT_EQ(record(*m), bytes);
+
+    // A record read with more names than a record carries writes back the
+    // same way every time.
+    std::vector<uint8_t> many = {3, 0, 170};
+    many.resize(many.size() + 170, 0);   // 170 empty names
+    ByteReader manyIn(many);
+    std::unique_ptr<Module> read(readModuleRecord(manyIn, 0, 0, 0, "test"));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(static_cast<PrintList*>(read.get())->getStore().size(), 170u);
+    const std::vector<uint8_t> once = record(*read);
+    ByteReader onceIn(once);
+    std::unique_ptr<Module> again(readModuleRecord(onceIn, 0, 0, 0, "test"));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(record(*again), once);
 }
 
 TEST(ModuleRecordTest, EveryShapeSideAndRotationRoundTrips)

@@ -6,22 +6,11 @@
 #include <gtest/gtest.h>
 
 #include "engine/ByteStream.h"
+#include "support/AbilityTypes.h"
 #include "support/TempDir.h"
 #include "units/Ability.h"
 #include "units/Archive.h"
 #include "units/BluePrint.h"
-
-namespace {
-
-std::vector<int> abilityTypes(const BluePrint* print)
-{
-    std::vector<int> types;
-    for (Ability* a : print->getAbles())
-        types.push_back(a->getType());
-    return types;
-}
-
-} // namespace
 
 TEST(Player, ResourcesAndStatistics)
 {
@@ -173,7 +162,7 @@ TEST(Player, LibraryLoadsOnceAndKeepsMisses)
     EXPECT_EQ(missing->getName(), "Nothing Here");
     EXPECT_TRUE(missing->isLoaded());
     EXPECT_EQ(missing->getNumBlocks(), 0);
-    EXPECT_EQ(abilityTypes(missing), (std::vector<int>{5, 9}));
+    EXPECT_EQ(abilityTypes(*missing), (std::vector<int>{5, 9}));
 
     // The second lookup does not go to the disk again.
     dir.write("Blueprints/Nothing Here.print", std::string("%\x03" "abc", 5));
@@ -209,7 +198,7 @@ TEST(Player, UnsafeNamesReadNothing)
         BluePrint* print = p.getPrint(name);
         EXPECT_EQ(print->getDesc(), "") << name;
         EXPECT_EQ(print->getNumBlocks(), 0) << name;
-        EXPECT_EQ(abilityTypes(print), (std::vector<int>{5, 9})) << name;
+        EXPECT_EQ(abilityTypes(*print), (std::vector<int>{5, 9})) << name;
         EXPECT_FALSE(printExists(name)) << name;
     }
     dir.write("Blueprints/ok.print", "%");
@@ -284,7 +273,7 @@ TEST(Player, DesignsThatNameThemselvesLoadOnce)
 
     Player p(1, "a", false);
     BluePrint* loaded = p.getPrint("Self");
-    EXPECT_EQ(abilityTypes(loaded), (std::vector<int>{5, 9, 0, 0, 6, 7}));
+    EXPECT_EQ(abilityTypes(*loaded), (std::vector<int>{5, 9, 0, 0, 6, 7}));
     EXPECT_EQ(static_cast<ABuild*>(loaded->getAbility(2))->getPrint(), loaded);
     BluePrint* loadedOther = p.getPrint("Other");
     EXPECT_EQ(static_cast<ABuild*>(loaded->getAbility(3))->getPrint(), loadedOther);

@@ -24,6 +24,11 @@ size_t packedRowBytes(int width, const PngLayout& layout)
 bool writeRows(const std::string& path, int width, int height, const PngLayout& layout,
                const uint8_t* rows, size_t rowBytes)
 {
+    // Built before the jump point: a libpng error jumps back past anything
+    // made after it without running its destructor.
+    std::vector<png_color> colours;
+    for (size_t i = 0; i + 2 < layout.palette.size(); i += 3)
+        colours.push_back({layout.palette[i], layout.palette[i + 1], layout.palette[i + 2]});
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) {
         std::perror(path.c_str());
@@ -40,9 +45,6 @@ bool writeRows(const std::string& path, int width, int height, const PngLayout& 
     png_set_compression_level(png, 9);
     png_set_IHDR(png, info, width, height, layout.bitDepth, layout.colourType, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    std::vector<png_color> colours;
-    for (size_t i = 0; i + 2 < layout.palette.size(); i += 3)
-        colours.push_back({layout.palette[i], layout.palette[i + 1], layout.palette[i + 2]});
     if (!colours.empty())
         png_set_PLTE(png, info, colours.data(), int(colours.size()));
     if (!layout.alphas.empty())

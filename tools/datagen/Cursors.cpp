@@ -30,9 +30,7 @@ float edgeDistance(float x, float y)
     float best = 1e9f;
     for (int i = 0, j = kArrowPoints - 1; i < kArrowPoints; j = i++) {
         const Pt a = kArrow[j], b = kArrow[i];
-        const float dx = b.x - a.x, dy = b.y - a.y;
-        const float t = std::clamp(((x - a.x) * dx + (y - a.y) * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
-        best = std::min(best, std::hypot(x - (a.x + t * dx), y - (a.y + t * dy)));
+        best = std::min(best, segmentDistance(x, y, a.x, a.y, b.x, b.y));
     }
     return best;
 }
@@ -57,7 +55,7 @@ Image drawArrow(Colour top, Colour bottom, Colour outline, bool reticle)
                     ring = std::abs(r - 7.5f) < 1.1f || (std::abs(x - 20.5f) < 0.9f && std::abs(y - 20.5f) < 4.5f && std::abs(y - 20.5f) > 1.5f) ||
                            (std::abs(y - 20.5f) < 0.9f && std::abs(x - 20.5f) < 4.5f && std::abs(x - 20.5f) > 1.5f);
                 }
-                if (onEdge && (in || edgeDistance(x, y) < 1.1f))
+                if (onEdge)
                     edge += 1;
                 else if (in || ring)
                     fill += 1;

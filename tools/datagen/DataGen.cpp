@@ -1,6 +1,8 @@
 // datagen <runtime dir>: writes every generated data file of the game.
 #include "DataGen.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -31,6 +33,13 @@ void Image::set(int x, int y, uint8_t r, uint8_t g, uint8_t b, uint8_t a)
         return;
     uint8_t* p = at(x, y);
     p[0] = r; p[1] = g; p[2] = b; p[3] = a;
+}
+
+float segmentDistance(float px, float py, float ax, float ay, float bx, float by)
+{
+    const float dx = bx - ax, dy = by - ay;
+    const float t = std::clamp(((px - ax) * dx + (py - ay) * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
+    return std::hypot(px - (ax + t * dx), py - (ay + t * dy));
 }
 
 uint32_t Noise::next()

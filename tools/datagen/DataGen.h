@@ -33,6 +33,9 @@ struct Generator {
     Generator(const char* name, GenerateFn fn);
 };
 
+// Distance from the point (px, py) to the segment from (ax, ay) to (bx, by).
+float segmentDistance(float px, float py, float ax, float ay, float bx, float by);
+
 // A small deterministic generator for textures, independent of the game's own.
 class Noise {
 public:

@@ -56,15 +56,6 @@ std::vector<uint8_t> encodeBMP(const Image& image)
     return out;
 }
 
-// Distance from p to the segment a-b.
-float segmentDistance(float px, float py, float ax, float ay, float bx, float by)
-{
-    const float dx = bx - ax, dy = by - ay;
-    float t = ((px - ax) * dx + (py - ay) * dy) / (dx * dx + dy * dy);
-    t = std::fmax(0.f, std::fmin(1.f, t));
-    return std::hypot(px - ax - t * dx, py - ay - t * dy);
-}
-
 bool makeIcon(const Output& out)
 {
     Image image(kSize, kSize);

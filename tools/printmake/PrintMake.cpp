@@ -16,6 +16,7 @@
 #include "engine/ByteStream.h"
 #include "units/BluePrint.h"
 #include "units/Player.h"
+#include "units/Structure.h"
 
 namespace {
 
@@ -26,8 +27,8 @@ const std::map<std::string, int> kKinds = {
     {"Flamer", 16}, {"Mortar", 17}, {"Warhead", 18}, {"Upgrader", 19},
 };
 const std::map<std::string, int> kShapes = {{"whole", 0}, {"half", 1}, {"tetra", 2}, {"corner", 3}};
-// Side codes of the detail byte: +x, +y, +z, -x, -y, -z.
-const std::map<std::string, int> kSides = {{"+x", 0}, {"+y", 1}, {"+z", 2}, {"-x", 3}, {"-y", 4}, {"-z", 5}};
+// Face codes of the sides.
+const std::map<std::string, int> kSides = {{"+x", 1}, {"+y", 2}, {"+z", 4}, {"-x", -1}, {"-y", -2}, {"-z", -4}};
 
 struct Source {
     std::string description;
@@ -89,7 +90,7 @@ bool parseLine(const std::string& line, const std::string& where, Source& src)
             rot < 0 || rot > 3)
             return fail(where, "expected shape, side and turns");
         out.u8(static_cast<uint8_t>(size));
-        out.u8(static_cast<uint8_t>(kShapes.at(shape) | (rot << 2) | (kSides.at(side) << 4)));
+        out.u8(Structure::detailByte(kShapes.at(shape), kSides.at(side), rot));
     } else if (code == 3 || code == 19) {
         std::vector<std::string> names;
         if (!readQuoted(cell, names) || names.size() > 127)
