@@ -19,15 +19,6 @@ GLuint primitivesDrawn(Model& model)
     return meshview::primitivesGenerated([&] { model.render(); });
 }
 
-std::vector<float> readBuffer(GLuint buffer, size_t floats)
-{
-    std::vector<float> out(floats);
-    glBindBuffer(GL_ARRAY_BUFFER, buffer);
-    glGetBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(floats * sizeof(float)), out.data());
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    return out;
-}
-
 // Six vertices of two triangles with `width` colour floats each.
 std::unique_ptr<Model> twoTriangles(int width)
 {
@@ -105,7 +96,7 @@ TEST_F(ModelGL, DiscardedListsStillDrawWhatWasUploaded)
     EXPECT_EQ(m->getVertexSize(), 18);
     m->genVAO();  // nothing left to upload: the buffers stay as they were
     GLuint* vbo = m->getVBO();
-    const std::vector<float> pos = readBuffer(vbo[0], 18);
+    const std::vector<float> pos = testgl::readBuffer<float>(vbo[0], 18);
     EXPECT_EQ(pos[3], 1.0f);
     EXPECT_EQ(pos[7], 1.0f);
     TestFramebuffer fb(64, 64);
@@ -149,10 +140,10 @@ TEST_F(ModelGL, BeamSquareAndParticleCloudAreUploadedAtOnce)
     ASSERT_NE(beam->getVAO(), 0u);
     EXPECT_EQ(beam->getMode(), GLenum(GL_TRIANGLE_STRIP));
     EXPECT_EQ(beam->indices(), (std::vector<uint16_t>{0, 1, 3, 2}));
-    EXPECT_EQ(readBuffer(beam->getVBO()[1], 12),
+    EXPECT_EQ(testgl::readBuffer<float>(beam->getVBO()[1], 12),
               (std::vector<float>{-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1, 0}));
     const auto wide = laserModel(0.25f, 9);
-    EXPECT_EQ(readBuffer(wide->getVBO()[0], 3), (std::vector<float>{-0.25f, -0.25f, 0}));
+    EXPECT_EQ(testgl::readBuffer<float>(wide->getVBO()[0], 3), (std::vector<float>{-0.25f, -0.25f, 0}));
 
     seedRandom(7);
     const auto cloud = genPFX(4);
@@ -162,22 +153,20 @@ TEST_F(ModelGL, BeamSquareAndParticleCloudAreUploadedAtOnce)
     EXPECT_TRUE(cloud->vertices().empty());
     EXPECT_EQ(testgl::vertexAttribute(cloud->getVAO(), 4, GL_VERTEX_ATTRIB_ARRAY_ENABLED), 1);
     EXPECT_EQ(testgl::vertexAttribute(cloud->getVAO(), 4, GL_VERTEX_ATTRIB_ARRAY_TYPE), GL_INT);
-    const std::vector<float> pos = readBuffer(cloud->getVBO()[0], 900);
+    const std::vector<float> pos = testgl::readBuffer<float>(cloud->getVBO()[0], 900);
     for (float p : pos) {
         EXPECT_GE(p, -2.0f);
         EXPECT_LE(p, 1.99f + 1e-6f);
     }
-    std::vector<int32_t> data(300);
-    glBindBuffer(GL_ARRAY_BUFFER, cloud->getVBO()[1]);
-    glGetBufferSubData(GL_ARRAY_BUFFER, 0, 1200, data.data());
+    const std::vector<int32_t> data = testgl::readBuffer<int32_t>(cloud->getVBO()[1], 300);
     for (int32_t d : data)
         EXPECT_TRUE(d >= 0 && d < 100) << d;
 
     const auto other = genPFX(4);
-    EXPECT_NE(readBuffer(other->getVBO()[0], 900), pos);
+    EXPECT_NE(testgl::readBuffer<float>(other->getVBO()[0], 900), pos);
     seedRandom(7);
     const auto again = genPFX(4);
-    EXPECT_EQ(readBuffer(again->getVBO()[0], 900), pos);
+    EXPECT_EQ(testgl::readBuffer<float>(again->getVBO()[0], 900), pos);
 
     TestFramebuffer fb(64, 64);
     meshview::use(false);

@@ -9,13 +9,9 @@ namespace {
 
 class WayModelGL : public GLTest {};
 
-std::vector<glm::vec3> readVec3(GLuint buffer)
+std::vector<glm::vec3> points(GLuint buffer)
 {
-    std::vector<glm::vec3> out(WayModel::kCapacity);
-    glBindBuffer(GL_ARRAY_BUFFER, buffer);
-    glGetBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(out.size() * sizeof(glm::vec3)), out.data());
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    return out;
+    return testgl::readBuffer<glm::vec3>(buffer, WayModel::kCapacity);
 }
 
 GLuint linesDrawn(WayModel& way)
@@ -40,7 +36,7 @@ TEST(WayModel, ColoursByOrderKind)
 TEST_F(WayModelGL, SegmentsRunFromTheUnitThroughEachWaypoint)
 {
     WayModel way;
-    EXPECT_EQ(readVec3(way.getVBO()[1])[0], glm::vec3(1));  // white until updated
+    EXPECT_EQ(points(way.getVBO()[1])[0], glm::vec3(1));  // white until updated
     TestFramebuffer fb(32, 32);
     meshview::use(false);
 
@@ -50,7 +46,7 @@ TEST_F(WayModelGL, SegmentsRunFromTheUnitThroughEachWaypoint)
 
     way.update({1, 2, 3}, {{4, 5, 6, 1}});
     EXPECT_EQ(way.getPoints(), 2);
-    std::vector<glm::vec3> v = readVec3(way.getVBO()[0]), c = readVec3(way.getVBO()[1]);
+    std::vector<glm::vec3> v = points(way.getVBO()[0]), c = points(way.getVBO()[1]);
     EXPECT_EQ(v[0], glm::vec3(1, 2, 3));
     EXPECT_EQ(v[1], glm::vec3(4, 5, 6));
     EXPECT_EQ(c[0], glm::vec3(1, 0, 0));
@@ -58,8 +54,8 @@ TEST_F(WayModelGL, SegmentsRunFromTheUnitThroughEachWaypoint)
     EXPECT_EQ(linesDrawn(way), 1u);
 
     way.update({0, 0, 0}, {{1, 0, 0, 0}, {1, 1, 0, 4}});
-    v = readVec3(way.getVBO()[0]);
-    c = readVec3(way.getVBO()[1]);
+    v = points(way.getVBO()[0]);
+    c = points(way.getVBO()[1]);
     EXPECT_EQ(v[2], glm::vec3(1, 0, 0));
     EXPECT_EQ(v[3], glm::vec3(1, 1, 0));
     EXPECT_EQ(c[1], glm::vec3(0, 1, 0));
@@ -81,7 +77,7 @@ TEST_F(WayModelGL, ShowsAtMost49SegmentsAndUploadsOnlyThose)
 
     // 98 vertices (1176 bytes) went up in each buffer; the last two slots
     // keep what the constructor put there.
-    const std::vector<glm::vec3> v = readVec3(way.getVBO()[0]), c = readVec3(way.getVBO()[1]);
+    const std::vector<glm::vec3> v = points(way.getVBO()[0]), c = points(way.getVBO()[1]);
     EXPECT_EQ(v[97], glm::vec3(49, 0, 0));
     EXPECT_EQ(c[97], glm::vec3(0, 0, 1));
     EXPECT_EQ(v[98], glm::vec3(0));

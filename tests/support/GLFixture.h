@@ -52,6 +52,23 @@ namespace testgl {
 // One field of a vertex attribute slot of a vertex array object.
 GLint vertexAttribute(GLuint vao, GLuint slot, GLenum what);
 
+// The first `count` elements of a buffer object read back as `T`; the whole
+// buffer when `count` is 0.
+template <typename T>
+std::vector<T> readBuffer(GLuint buffer, size_t count = 0)
+{
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    if (count == 0) {
+        GLint bytes = 0;
+        glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_SIZE, &bytes);
+        count = size_t(bytes) / sizeof(T);
+    }
+    std::vector<T> out(count);
+    glGetBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(count * sizeof(T)), out.data());
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    return out;
+}
+
 // The hidden test window (made on first use).
 SDL_Window* window();
 

@@ -8,17 +8,6 @@ namespace {
 
 class Vao : public GLTest {};
 
-std::vector<float> bufferFloats(GLuint buffer)
-{
-    glBindBuffer(GL_ARRAY_BUFFER, buffer);
-    GLint bytes = 0;
-    glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_SIZE, &bytes);
-    std::vector<float> data(size_t(bytes) / sizeof(float));
-    glGetBufferSubData(GL_ARRAY_BUFFER, 0, bytes, data.data());
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    return data;
-}
-
 GLint boundVertexArray()
 {
     GLint bound = -1;
@@ -44,8 +33,8 @@ TEST_F(Vao, SquaresHoldTheirCorners)
         SCOPED_TRACE(c.what);
         vao::Quad* quad = c.make();
         EXPECT_EQ(boundVertexArray(), 0);
-        EXPECT_EQ(bufferFloats(quad->vbo[0]), c.positions);
-        EXPECT_EQ(bufferFloats(quad->vbo[1]), c.tex);
+        EXPECT_EQ(testgl::readBuffer<float>(quad->vbo[0]), c.positions);
+        EXPECT_EQ(testgl::readBuffer<float>(quad->vbo[1]), c.tex);
         EXPECT_EQ(testgl::vertexAttribute(quad->vao, 0, GL_VERTEX_ATTRIB_ARRAY_ENABLED), 1);
         EXPECT_EQ(testgl::vertexAttribute(quad->vao, 2, GL_VERTEX_ATTRIB_ARRAY_ENABLED), 1);
         EXPECT_EQ(testgl::vertexAttribute(quad->vao, 2, GL_VERTEX_ATTRIB_ARRAY_SIZE), 2);
@@ -61,8 +50,8 @@ TEST_F(Vao, SquaresHoldTheirCorners)
 TEST_F(Vao, CubeSquareCarriesTheFaceDirections)
 {
     const vao::CubeSquare cube;
-    const std::vector<float> pos = bufferFloats(cube.vbo[0]);
-    const std::vector<float> dir = bufferFloats(cube.vbo[1]);
+    const std::vector<float> pos = testgl::readBuffer<float>(cube.vbo[0]);
+    const std::vector<float> dir = testgl::readBuffer<float>(cube.vbo[1]);
     ASSERT_EQ(pos.size(), 72u);
     ASSERT_EQ(dir.size(), 72u);
     EXPECT_EQ(testgl::vertexAttribute(cube.vao, 2, GL_VERTEX_ATTRIB_ARRAY_SIZE), 3);
