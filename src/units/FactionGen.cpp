@@ -18,66 +18,48 @@ std::string& genDir()
     return dir;
 }
 
+// A recipe, its fields in the order of the recipe table; the compactness is
+// worked out in double precision and stored as a float.
+PrintOpts recipe(int speed, int size, int weps, int miners, int repair, int archive, int armour,
+                 bool flying, double compactness, int power, int Apower)
+{
+    PrintOpts o;
+    o.speed = speed;
+    o.size = size;
+    o.weps = weps;
+    o.miners = miners;
+    o.repair = repair;
+    o.archive = archive;
+    o.armour = armour;
+    o.flying = flying;
+    o.compactness = static_cast<float>(compactness);
+    o.power = power;
+    o.Apower = Apower;
+    return o;
+}
+
 PrintOpts combatRecipe(int t)
 {
     // Drawn in this order, before the generator's own draws.
     const int speed = randomInt() % 50 + 35;
     const int armour = randomInt() % 3;
     const bool flying = randomInt() % 4 != 0;
-    PrintOpts o;
-    o.speed = speed;
-    o.size = 4 * t + 6;
-    o.weps = t + 2;
-    o.armour = armour;
-    o.flying = flying;
-    o.compactness = static_cast<float>(2.5 - 0.2 * t);
-    o.power = 2 * t + 1;
-    o.Apower = 2 * t + 1;
-    return o;
+    return recipe(speed, 4 * t + 6, t + 2, 0, 0, 0, armour, flying, 2.5 - 0.2 * t, 2 * t + 1, 2 * t + 1);
 }
 
 PrintOpts baseRecipe(int b)
 {
-    PrintOpts o;
-    o.speed = 0;
-    o.size = 2 * b + 6;
-    o.repair = b + 2;
-    o.archive = 1;
-    o.armour = 1;
-    o.flying = false;
-    o.compactness = 2.0f;
-    o.power = b + 2;
-    o.Apower = b + 1;
-    return o;
+    return recipe(0, 2 * b + 6, 0, 0, b + 2, 1, 1, false, 2.0, b + 2, b + 1);
 }
 
 PrintOpts builderRecipe(int b)
 {
-    PrintOpts o;
-    o.speed = 50;
-    o.size = 2 * b + 4;
-    o.repair = b + 2;
-    o.archive = 1;
-    o.armour = 0;
-    o.flying = true;
-    o.compactness = 2.5f;
-    o.power = b + 2;
-    o.Apower = b + 1;
-    return o;
+    return recipe(50, 2 * b + 4, 0, 0, b + 2, 1, 0, true, 2.5, b + 2, b + 1);
 }
 
 PrintOpts minerRecipe(int b)
 {
-    PrintOpts o;
-    o.speed = 35;
-    o.size = 3 * b + 4;
-    o.miners = b + 1;
-    o.armour = 0;
-    o.flying = true;
-    o.compactness = static_cast<float>(3.0 - 0.15 * b);
-    o.power = b + 2;
-    o.Apower = b + 1;
-    return o;
+    return recipe(35, 3 * b + 4, 0, b + 1, 0, 0, 0, true, 3.0 - 0.15 * b, b + 2, b + 1);
 }
 
 std::unique_ptr<BluePrint> generated(const std::string& name, const PrintOpts& opts)
