@@ -40,14 +40,18 @@ glm::ivec3 mirrored(glm::ivec3 c)
     return glm::ivec3(c.x, c.y, 15 - c.z);
 }
 
-int isqrt(int n)
+// The integer distance of a cell from the centre: the integer square root of
+// the sum of squares (64-bit, for a walk that wandered far).
+int distanceToCentre(glm::ivec3 c)
 {
-    int r = static_cast<int>(std::sqrt(static_cast<double>(n)));
+    const glm::i64vec3 d = glm::i64vec3(c) - glm::i64vec3(kCentre);
+    const int64_t n = d.x * d.x + d.y * d.y + d.z * d.z;
+    auto r = static_cast<int64_t>(std::sqrt(static_cast<double>(n)));
     while (r * r > n)
         --r;
     while ((r + 1) * (r + 1) <= n)
         ++r;
-    return r;
+    return static_cast<int>(r);
 }
 
 /** The working state of one generation. */
@@ -93,9 +97,7 @@ void growBody(Generation& g, const PrintOpts& opts)
         int sum = 0;
         for (int i = 0; i < 6; ++i) {
             const glm::ivec3 d = current + steps[i];
-            const glm::ivec3 off = d - kCentre;
-            int w = walkWeight(isqrt(off.x * off.x + off.y * off.y + off.z * off.z),
-                               opts.compactness);
+            int w = walkWeight(distanceToCentre(d), opts.compactness);
             if (d.z <= 7 || g.occupied.count(cellKey(d)))
                 w = 0;
             weights[i] = w;
