@@ -17,6 +17,7 @@
 #include "engine/Textures.h"
 #include "support/GLFixture.h"
 #include "support/TempDir.h"
+#include "units/FactionGen.h"
 #include "units/Module.h"
 #include "units/Player.h"
 
@@ -205,4 +206,40 @@ TEST_F(BluePrintRenderGLTest, PassesFollowTheBoxAndTheFlag)
     print.renderHeat(view, 7, 0.0f);  // other modes leave it
     glGetUniformfv(getShader("heat"), glGetUniformLocation(getShader("heat"), "dmg"), &dmg);
     EXPECT_NEAR(dmg, std::log2(5.0) / 20.0, 1e-6);
+}
+
+TEST_F(BluePrintRenderGLTest, DrawsAGeneratedFaction)
+{
+    dir.write("Gen/.keep", "");
+    setGenDir(dir / "Gen");
+    seedRandom(2024);
+    testing::internal::CaptureStdout();
+    const int written = genFaction("T1", 4, 5);
+    testing::internal::GetCapturedStdout();
+    setGenDir("Blueprints");
+    ASSERT_EQ(written, 38);
+
+    Player player(1, "a", false);
+    player.setPrintDir(dir / "Gen");
+    for (const char* name : {"T1 0a", "T1 4a", "T1 Base 2", "T1 Builder 2", "T1 Miner 2"}) {
+        testing::internal::CaptureStdout();
+        BluePrint* print = player.getPrint(name);
+        testing::internal::GetCapturedStdout();
+        ASSERT_GT(print->getNumBlocks(), 0) << name;
+        const auto lit = drawn([&] {
+            print->render(viewOf(*print), 0.4f, true, glm::ivec3(0), glm::ivec3(16));
+        });
+        testgl::saveScreenshot(std::string("generated-") + name, kSize, kSize, lit);
+        // The design's centre is in the middle of the view: most of the
+        // middle square is covered.
+        int middle = 0;
+        for (int y = kSize / 2 - 16; y < kSize / 2 + 16; ++y)
+            for (int x = kSize / 2 - 16; x < kSize / 2 + 16; ++x) {
+                const size_t i = size_t(y * kSize + x) * 4;
+                middle += lit[i] || lit[i + 1] || lit[i + 2];
+            }
+        EXPECT_GT(middle, 32 * 32 / 2) << name;
+        EXPECT_GT(testgl::countNot(lit, 0, 0, 0), kSize * kSize / 20) << name;
+    }
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
