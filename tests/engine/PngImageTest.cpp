@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <zlib.h>
 
 #include "support/PngFiles.h"
 #include "support/TempDir.h"
@@ -113,4 +114,70 @@ TEST(PngImage, ReportsBadFilesAndGivesNothing)
         EXPECT_NE(err.find(dir / c.file), std::string::npos) << "names the file: " << err;
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     }
+}
+
+TEST(PngImage, ColourKeysAndInterlacingKeepTheTablesLayout)
+{
+    TempDir dir;
+    struct Case {
+        const char* name;
+        PngSpec spec;
+        int channels;
+        std::vector<uint8_t> first, second;
+    };
+    Case cases[] = {
+        // A colour key is no alpha: grey gets alpha 255, RGB keeps three channels.
+        {"rgbKey", {2, 1, PNG_COLOR_TYPE_RGB, 8, {1, 2, 3, 4, 5, 6}}, 3, {1, 2, 3}, {4, 5, 6}},
+        {"greyKey", {2, 1, PNG_COLOR_TYPE_GRAY, 8, {10, 200}}, 4, {10, 10, 10, 255}, {200, 200, 200, 255}},
+        {"paletteAlpha", {2, 1, PNG_COLOR_TYPE_PALETTE, 8, {0, 1}, {9, 8, 7, 60, 70, 80}, {30, 40}},
+         4, {9, 8, 7, 30}, {60, 70, 80, 40}},
+        {"interlaced", rgbRamp(9, 9, 0, 1), 3, {0, 1, 2}, {3, 4, 5}},
+    };
+    cases[0].spec.layout.colourKey = {1, 2, 3};
+    cases[1].spec.layout.colourKey = {10};
+    cases[3].spec.layout.interlaced = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir / (std::string(c.name) + ".png");
+        ASSERT_TRUE(writeTestPNG(path, c.spec));
+        testing::internal::CaptureStderr();
+        const auto image = decodePNG(path);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        ASSERT_TRUE(image.has_value());
+        EXPECT_EQ(image->width, c.spec.width);
+        EXPECT_EQ(image->channels, c.channels);
+        EXPECT_EQ(pixelAt(*image, 0, 0), c.first);
+        EXPECT_EQ(pixelAt(*image, 1, 0), c.second);
+    }
+    // Every pixel of the interlaced ramp lands where it belongs.
+    const auto ramp = decodePNG(dir / "interlaced.png");
+    ASSERT_TRUE(ramp.has_value());
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 9; ++x)
+            EXPECT_EQ(pixelAt(*ramp, x, y)[0], uint8_t((y * 9 + x) * 3)) << x << "," << y;
+}
+
+TEST(PngImage, RefusesHugeHeadersBeforeAllocating)
+{
+    TempDir dir;
+    ASSERT_TRUE(writeTestPNG(dir / "small.png", rgbRamp(1, 1, 0, 1)));
+    std::string bytes = dir.read("small.png");
+    // The header chunk follows the signature: length, "IHDR", 13 bytes, CRC.
+    ASSERT_EQ(bytes.substr(12, 4), "IHDR");
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + size_t(i)] = char(v >> (24 - 8 * i));
+    };
+    put32(16, 20000);
+    put32(20, 20000);
+    put32(29, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(bytes.data() + 12), 17)));
+    dir.write("huge.png", bytes);
+
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(decodePNG(dir / "huge.png").has_value());
+    testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    // Refused by libpng's header check, before the pixel buffers exist.
+    EXPECT_EQ(err, "error from libpng in " + (dir / "huge.png") + ": Invalid IHDR data\n");
 }
