@@ -17,6 +17,15 @@ std::vector<uint8_t> pixelAt(const PngImage& image, int x, int y)
     return std::vector<uint8_t>(p, p + image.channels);
 }
 
+// The picture with a tRNS colour key (one grey value, or red, green, blue)
+// and interlacing.
+PngSpec withLayout(PngSpec spec, std::vector<uint16_t> colourKey, bool interlaced = false)
+{
+    spec.layout.colourKey = std::move(colourKey);
+    spec.layout.interlaced = interlaced;
+    return spec;
+}
+
 } // namespace
 
 TEST(PngImage, DecodesEachColourTypeTo8BitRgbOrRgba)
@@ -39,6 +48,15 @@ TEST(PngImage, DecodesEachColourTypeTo8BitRgbOrRgba)
          {50, 50, 50, 60}},
         {"rgba", {2, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, {1, 2, 3, 4, 5, 6, 7, 8}}, 4, {1, 2, 3, 4},
          {5, 6, 7, 8}},
+        // A colour key is no alpha: grey gets alpha 255, RGB keeps three channels.
+        {"rgbKey", withLayout({2, 1, PNG_COLOR_TYPE_RGB, 8, {1, 2, 3, 4, 5, 6}}, {1, 2, 3}), 3, {1, 2, 3},
+         {4, 5, 6}},
+        {"greyKey", withLayout({2, 1, PNG_COLOR_TYPE_GRAY, 8, {10, 200}}, {10}), 4, {10, 10, 10, 255},
+         {200, 200, 200, 255}},
+        {"paletteAlpha", {2, 1, PNG_COLOR_TYPE_PALETTE, 8, {0, 1}, {9, 8, 7, 60, 70, 80}, {30, 40}},
+         4, {9, 8, 7, 30}, {60, 70, 80, 40}},
+        {"interlaced", withLayout({2, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, {1, 2, 3, 4, 5, 6, 7, 8}}, {}, true),
+         4, {1, 2, 3, 4}, {5, 6, 7, 8}},
         {"rgb16", {2, 1, PNG_COLOR_TYPE_RGB, 16, {0xFF, 0, 0x80, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF}},
          3, {0xFF, 0x80, 0}, {0, 0, 0xFF}},
     };
@@ -46,7 +64,9 @@ TEST(PngImage, DecodesEachColourTypeTo8BitRgbOrRgba)
         SCOPED_TRACE(c.name);
         const std::string path = dir / (std::string(c.name) + ".png");
         ASSERT_TRUE(writeTestPNG(path, c.spec));
+        testing::internal::CaptureStderr();
         const auto image = decodePNG(path);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
         ASSERT_TRUE(image.has_value());
         EXPECT_EQ(image->width, 2);
         EXPECT_EQ(image->height, 1);
@@ -116,45 +136,19 @@ TEST(PngImage, ReportsBadFilesAndGivesNothing)
     }
 }
 
-TEST(PngImage, ColourKeysAndInterlacingKeepTheTablesLayout)
+TEST(PngImage, InterlacedPicturesKeepEveryPixelInPlace)
 {
     TempDir dir;
-    struct Case {
-        const char* name;
-        PngSpec spec;
-        int channels;
-        std::vector<uint8_t> first, second;
-    };
-    Case cases[] = {
-        // A colour key is no alpha: grey gets alpha 255, RGB keeps three channels.
-        {"rgbKey", {2, 1, PNG_COLOR_TYPE_RGB, 8, {1, 2, 3, 4, 5, 6}}, 3, {1, 2, 3}, {4, 5, 6}},
-        {"greyKey", {2, 1, PNG_COLOR_TYPE_GRAY, 8, {10, 200}}, 4, {10, 10, 10, 255}, {200, 200, 200, 255}},
-        {"paletteAlpha", {2, 1, PNG_COLOR_TYPE_PALETTE, 8, {0, 1}, {9, 8, 7, 60, 70, 80}, {30, 40}},
-         4, {9, 8, 7, 30}, {60, 70, 80, 40}},
-        {"interlaced", rgbRamp(9, 9, 0, 1), 3, {0, 1, 2}, {3, 4, 5}},
-    };
-    cases[0].spec.layout.colourKey = {1, 2, 3};
-    cases[1].spec.layout.colourKey = {10};
-    cases[3].spec.layout.interlaced = true;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string path = dir / (std::string(c.name) + ".png");
-        ASSERT_TRUE(writeTestPNG(path, c.spec));
-        testing::internal::CaptureStderr();
-        const auto image = decodePNG(path);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-        ASSERT_TRUE(image.has_value());
-        EXPECT_EQ(image->width, c.spec.width);
-        EXPECT_EQ(image->channels, c.channels);
-        EXPECT_EQ(pixelAt(*image, 0, 0), c.first);
-        EXPECT_EQ(pixelAt(*image, 1, 0), c.second);
-    }
-    // Every pixel of the interlaced ramp lands where it belongs.
+    ASSERT_TRUE(writeTestPNG(dir / "interlaced.png", withLayout(rgbRamp(9, 9, 0, 1), {}, true)));
     const auto ramp = decodePNG(dir / "interlaced.png");
     ASSERT_TRUE(ramp.has_value());
+    EXPECT_EQ(ramp->channels, 3);
     for (int y = 0; y < 9; ++y)
         for (int x = 0; x < 9; ++x)
-            EXPECT_EQ(pixelAt(*ramp, x, y)[0], uint8_t((y * 9 + x) * 3)) << x << "," << y;
+            EXPECT_EQ(pixelAt(*ramp, x, y), (std::vector<uint8_t>{uint8_t((y * 9 + x) * 3),
+                                                                 uint8_t((y * 9 + x) * 3 + 1),
+                                                                 uint8_t((y * 9 + x) * 3 + 2)}))
+                << x << "," << y;
 }
 
 TEST(PngImage, RefusesHugeHeadersBeforeAllocating)
