@@ -151,7 +151,7 @@ void Camera::toggleMode()
 {
     mode = mode == 0 ? 1 : 0;
     if (SDL_SetRelativeMouseMode(mode == 0 ? SDL_TRUE : SDL_FALSE) != 0)
-        std::printf("Errot: %s", SDL_GetError());
+        std::printf("Errot: %s\n", SDL_GetError());
     if (mode == 1) {
         SDL_WarpMouseInWindow(SDL_GetMouseFocus(), gameOptions.getInt("XRES", 800) / 2,
                               gameOptions.getInt("YRES", 600) / 2);

@@ -77,12 +77,12 @@ void initRenText()
         cleanRenText();
     if (FT_Init_FreeType(&ftLib) != 0) {
         ftLib = nullptr;
-        std::cerr << "Could not initalize free type!";
+        std::cerr << "Could not initalize free type!" << std::endl;
         return;
     }
     const auto entries = listDirectory("Fonts");
     if (!entries) {
-        std::cerr << "Could not open Fonts Folder!";
+        std::cerr << "Could not open Fonts Folder!" << std::endl;
         return;
     }
     for (const std::string& name : *entries) {

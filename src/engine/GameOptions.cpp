@@ -5,7 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <sstream>
+
+#include <unistd.h>
 
 GameOptions gameOptions("settings.ini");
 GameOptions localOptions;
@@ -13,14 +16,20 @@ GameOptions packOptions;
 
 namespace {
 
-std::string withoutLineBreaks(const std::string& text)
+std::string without(const std::string& text, const char* dropped)
 {
     std::string out;
     out.reserve(text.size());
     for (char c : text)
-        if (c != '\r' && c != '\n')
+        if (!std::strchr(dropped, c) || c == '\0')
             out += c;
     return out;
+}
+
+// What the setters store: a value never breaks its line in the file.
+std::string withoutLineBreaks(const std::string& text)
+{
+    return without(text, "\r\n");
 }
 
 } // namespace
@@ -36,8 +45,11 @@ void GameOptions::load(const std::string& path)
     if (!in)
         return;
     std::string line;
-    // processINILine drops every CR, so a CRLF line end needs nothing here.
     while (std::getline(in, line)) {
+        // The CR of a CRLF line end belongs to the line end; any other CR
+        // is part of the line.
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
         if (!line.empty() && line[0] == '#')
             continue;
         processINILine(line);
@@ -49,13 +61,24 @@ void GameOptions::processINILine(const std::string& line)
     const size_t eq = line.find('=');
     if (eq == std::string::npos)
         return;
-    properties[withoutLineBreaks(line.substr(0, eq))] = withoutLineBreaks(line.substr(eq + 1));
+    // A line handed in directly may still hold LFs, which would break the
+    // entry's line when written.
+    properties[without(line.substr(0, eq), "\n")] = without(line.substr(eq + 1), "\n");
 }
 
 int GameOptions::getInt(const std::string& key, int def) const
 {
     auto it = properties.find(key);
-    return it == properties.end() ? def : std::atoi(it->second.c_str());
+    if (it == properties.end())
+        return def;
+    // As atoi reads it, but a number beyond an int saturates.
+    errno = 0;
+    const long long value = std::strtoll(it->second.c_str(), nullptr, 10);
+    if (value > std::numeric_limits<int>::max())
+        return std::numeric_limits<int>::max();
+    if (value < std::numeric_limits<int>::min())
+        return std::numeric_limits<int>::min();
+    return static_cast<int>(value);
 }
 
 float GameOptions::getFloat(const std::string& key, float def) const
@@ -130,6 +153,8 @@ bool GameOptions::writeOptions(const std::string& path) const
         ok = ok && std::fwrite(line.data(), 1, line.size(), f) == line.size();
     }
     ok = (std::fflush(f) == 0) && ok;
+    // On disk before it replaces the old file, so a crash leaves one of the two.
+    ok = (fsync(fileno(f)) == 0) && ok;
     ok = (std::fclose(f) == 0) && ok;
     if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
         std::fprintf(stderr, "%s: cannot write settings: %s\n", path.c_str(), std::strerror(errno));

@@ -15,8 +15,9 @@ struct KeyCombo {
  * Named settings: an ordered map from key text to value text, read from and
  * written to files of "key=value" lines. Getters return their default only when
  * the key is absent; a present key is always converted, even when empty.
- * Keys and values never hold CR or LF: setters strip them, so a value can
- * never add lines to a file it is written to.
+ * Keys and values never hold LF, so a value can never add lines to a file it
+ * is written to; setters strip CR and LF, while a loaded line keeps every CR
+ * but that of a CRLF line end.
  */
 class GameOptions {
 public:

@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
+#include <algorithm>
+#include <cctype>
 
 namespace {
 
@@ -31,20 +34,231 @@ int loadText(lua_State* L)
     return lua_gettop(L);
 }
 
-// setmetatable that refuses metatables with a finalizer.
+// Calls the wrapped library function (upvalue 1) with the arguments as given.
+int callWrapped(lua_State* L)
+{
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+    return lua_gettop(L);
+}
+
+// setmetatable that refuses metatables with a finalizer. The look-up is raw:
+// an __index on the metatable could add the field after a plain look-up.
 int setMetatableNoGc(lua_State* L)
 {
     if (lua_type(L, 2) == LUA_TTABLE) {
-        lua_getfield(L, 2, "__gc");
-        const bool hasGc = !lua_isnil(L, -1);
+        lua_pushliteral(L, "__gc");
+        const bool hasGc = lua_rawget(L, 2) != LUA_TNIL;
         lua_pop(L, 1);
         if (hasGc)
             return luaL_error(L, "finalizers (__gc) are not available to scripts");
     }
-    lua_pushvalue(L, lua_upvalueindex(1));
-    lua_insert(L, 1);
-    lua_call(L, lua_gettop(L) - 1, 1);
-    return 1;
+    return callWrapped(L);
+}
+
+// ---- bounded library functions -------------------------------------------
+// Lua's pattern matcher backtracks without a step limit and without reaching
+// the instruction hook, so each call is charged its worst case up front and
+// refused when that would outlast the run's budget.
+
+constexpr size_t kMaxPatternLength = 4096;
+
+// Skips one character class starting at p[i]; returns the index after it.
+size_t skipClass(std::string_view p, size_t i)
+{
+    if (p[i] == '%')
+        return std::min(i + 2, p.size());
+    if (p[i] != '[')
+        return i + 1;
+    ++i;
+    if (i < p.size() && p[i] == '^')
+        ++i;
+    // The first character of a set may be ']' itself.
+    do {
+        if (i >= p.size())
+            return p.size();
+        if (p[i] == '%')
+            ++i;
+        ++i;
+    } while (i < p.size() && p[i] != ']');
+    return std::min(i + 1, p.size());
+}
+
+// Whether the byte matches the class of the letter after a '%' (Lua's
+// classes; an upper-case letter is the complement, anything else itself).
+bool matchesEscape(unsigned char c, unsigned char cl)
+{
+    bool res;
+    switch (std::tolower(cl)) {
+    case 'a': res = std::isalpha(c); break;
+    case 'c': res = std::iscntrl(c); break;
+    case 'd': res = std::isdigit(c); break;
+    case 'g': res = std::isgraph(c); break;
+    case 'l': res = std::islower(c); break;
+    case 'p': res = std::ispunct(c); break;
+    case 's': res = std::isspace(c); break;
+    case 'u': res = std::isupper(c); break;
+    case 'w': res = std::isalnum(c); break;
+    case 'x': res = std::isxdigit(c); break;
+    default: return cl == c;
+    }
+    return std::isupper(cl) ? !res : res;
+}
+
+// Whether the byte matches the single-character class p (".", "%a", "[...]"
+// or a plain character), as the matcher reads it.
+bool matchesClass(unsigned char c, std::string_view p)
+{
+    if (p == ".")
+        return true;
+    if (p.size() == 2 && p[0] == '%')
+        return matchesEscape(c, static_cast<unsigned char>(p[1]));
+    if (p.size() < 2 || p[0] != '[')
+        return !p.empty() && static_cast<unsigned char>(p[0]) == c;
+    size_t i = 1;
+    const bool negate = p[i] == '^';
+    if (negate)
+        ++i;
+    const size_t end = p.size() - 1;  // the closing ']'
+    bool found = false;
+    while (i < end) {
+        const auto a = static_cast<unsigned char>(p[i]);
+        if (a == '%' && i + 1 < end) {
+            found = found || matchesEscape(c, static_cast<unsigned char>(p[i + 1]));
+            i += 2;
+        } else if (i + 2 < end && p[i + 1] == '-') {
+            found = found || (a <= c && c <= static_cast<unsigned char>(p[i + 2]));
+            i += 3;
+        } else {
+            found = found || a == c;
+            ++i;
+        }
+    }
+    return negate ? !found : found;
+}
+
+// The longest run of subject bytes the class matches: the most one
+// repetition item can take from any position.
+size_t longestRun(std::string_view subject, std::string_view cls)
+{
+    size_t best = 0, run = 0;
+    for (char c : subject) {
+        run = matchesClass(static_cast<unsigned char>(c), cls) ? run + 1 : 0;
+        best = std::max(best, run);
+    }
+    return best;
+}
+
+// An upper bound of the matcher's steps on the subject: each repetition item
+// tries at most one more way than the longest run its class matches, a
+// balance or back-reference may try each position, '?' two ways, and an
+// unanchored pattern is tried at every start.
+double patternWork(std::string_view subject, std::string_view p, bool mayAnchor)
+{
+    const double positions = double(subject.size()) + 1;
+    double work = 1;
+    size_t i = 0;
+    const bool anchored = mayAnchor && !p.empty() && p[0] == '^';
+    if (anchored)
+        i = 1;
+    while (i < p.size() && work < 1e18) {
+        const char c = p[i];
+        if (c == '(' || c == ')') {
+            ++i;
+            continue;
+        }
+        if (c == '%' && i + 1 < p.size()) {
+            const char e = p[i + 1];
+            if (e == 'b') {
+                work *= positions;
+                i += 4;
+                continue;
+            }
+            if (e == 'f') {
+                i = i + 2 < p.size() ? skipClass(p, i + 2) : p.size();
+                continue;
+            }
+            if (e >= '0' && e <= '9') {
+                work *= positions;
+                i += 2;
+                continue;
+            }
+        }
+        const size_t start = i;
+        i = skipClass(p, i);
+        if (i < p.size()) {
+            const char q = p[i];
+            if (q == '*' || q == '+' || q == '-') {
+                work *= double(longestRun(subject, p.substr(start, i - start))) + 1;
+                ++i;
+            } else if (q == '?') {
+                work *= 2;
+                ++i;
+            }
+        }
+    }
+    return (anchored ? 1 : positions) * work;
+}
+
+bool hasPatternSpecials(std::string_view p)
+{
+    return p.find_first_of("^$*+?.([%-") != std::string_view::npos;
+}
+
+// find, match, gmatch, gsub: the subject is argument 1, the pattern 2.
+// gmatch takes a leading '^' as a plain character.
+int boundedPattern(lua_State* L, bool mayBePlain, bool mayAnchor)
+{
+    size_t n = 0, plen = 0;
+    const char* subject = luaL_checklstring(L, 1, &n);
+    const char* pattern = luaL_checklstring(L, 2, &plen);
+    luaL_argcheck(L, plen <= kMaxPatternLength, 2, "pattern too long");
+    const std::string_view p(pattern, plen);
+    const bool plain = mayBePlain && (lua_toboolean(L, 4) || !hasPatternSpecials(p));
+    LuaSandbox::chargeWork(L, plain ? double(n) + double(plen) : patternWork(std::string_view(subject, n), p, mayAnchor));
+    return callWrapped(L);
+}
+
+int boundedFind(lua_State* L) { return boundedPattern(L, true, true); }
+int boundedMatch(lua_State* L) { return boundedPattern(L, false, true); }
+int boundedGmatch(lua_State* L) { return boundedPattern(L, false, false); }
+
+// string.rep: the result must fit the memory limit, and its copies are
+// charged as one instruction per 16 (a copy costs far less than an
+// instruction), so that even copies of nothing end within the budget.
+int boundedRep(lua_State* L)
+{
+    size_t len = 0, sepLen = 0;
+    luaL_checklstring(L, 1, &len);
+    const lua_Integer count = luaL_checkinteger(L, 2);
+    luaL_optlstring(L, 3, "", &sepLen);
+    if (count > 0) {
+        const double bytes = double(count) * double(len + sepLen);
+        if (bytes > double(LuaSandbox::memoryLimitOf(L)))
+            return luaL_error(L, "resulting string too large");
+        LuaSandbox::chargeWork(L, double(count) / 16);
+    }
+    return callWrapped(L);
+}
+
+// table.move(a1, f, e, t [, a2]): one step per element moved.
+int boundedMove(lua_State* L)
+{
+    const lua_Integer first = luaL_checkinteger(L, 2);
+    const lua_Integer last = luaL_checkinteger(L, 3);
+    if (last >= first)
+        LuaSandbox::chargeWork(L, double(last) - double(first) + 1);
+    return callWrapped(L);
+}
+
+void wrapField(lua_State* L, const char* table, const char* name, lua_CFunction wrapper)
+{
+    lua_getglobal(L, table);
+    lua_getfield(L, -1, name);
+    lua_pushcclosure(L, wrapper, 1);
+    lua_setfield(L, -2, name);
+    lua_pop(L, 1);
 }
 
 int callNamedGlobal(lua_State* L)
@@ -96,13 +310,99 @@ LuaSandbox::LuaSandbox()
     }
     wrapGlobal(L, "load", loadText);
     wrapGlobal(L, "setmetatable", setMetatableNoGc);
+    wrapField(L, LUA_STRLIBNAME, "find", boundedFind);
+    wrapField(L, LUA_STRLIBNAME, "match", boundedMatch);
+    wrapField(L, LUA_STRLIBNAME, "gmatch", boundedGmatch);
+    wrapField(L, LUA_STRLIBNAME, "gsub", boundedMatch);
+    wrapField(L, LUA_STRLIBNAME, "rep", boundedRep);
+    wrapField(L, LUA_TABLIBNAME, "move", boundedMove);
 
     lua_sethook(L, &LuaSandbox::countHook, LUA_MASKCOUNT, kHookInterval);
 }
 
 LuaSandbox::~LuaSandbox()
 {
+    // Whatever the last script left runs under the memory limit while the
+    // state closes (scripts cannot place finalizers, see setMetatableNoGc).
+    running = true;
     lua_close(L);
+}
+
+void LuaSandbox::lockMetatables()
+{
+    // Every metatable made with luaL_newmetatable is in the registry under
+    // its type name and carries "__name".
+    lua_pushnil(L);
+    while (lua_next(L, LUA_REGISTRYINDEX)) {
+        if (lua_type(L, -2) == LUA_TSTRING && lua_type(L, -1) == LUA_TTABLE) {
+            const int mt = lua_gettop(L);
+            lua_pushliteral(L, "__name");
+            const bool isType = lua_rawget(L, mt) == LUA_TSTRING;
+            lua_pop(L, 1);
+            lua_pushliteral(L, "__metatable");
+            const bool locked = lua_rawget(L, mt) != LUA_TNIL;
+            lua_pop(L, 1);
+            if (isType && !locked)
+                lockMetatable(mt);
+        }
+        lua_pop(L, 1);
+    }
+}
+
+void LuaSandbox::lockMetatable(int mt)
+{
+    // A metatable that is its own __index would hand itself out as v.__index:
+    // give it a copy of its fields to look methods up in instead.
+    lua_pushliteral(L, "__index");
+    lua_rawget(L, mt);
+    const bool selfIndex = lua_rawequal(L, -1, mt);
+    lua_pop(L, 1);
+    if (selfIndex) {
+        lua_newtable(L);
+        lua_pushnil(L);
+        while (lua_next(L, mt)) {
+            lua_pushvalue(L, -2);
+            lua_insert(L, -2);
+            lua_rawset(L, -4);
+        }
+        lua_pushliteral(L, "__index");
+        lua_pushnil(L);
+        lua_rawset(L, -3);
+        lua_pushliteral(L, "__index");
+        lua_insert(L, -2);
+        lua_rawset(L, mt);
+    }
+    lua_pushliteral(L, "__metatable");
+    lua_pushliteral(L, "locked");
+    lua_rawset(L, mt);
+}
+
+void LuaSandbox::chargeWork(lua_State* L, double steps)
+{
+    LuaSandbox* self = sandboxOf(L);
+    if (!self->running)
+        return;
+    const double left = double(self->instructionLimit) - double(self->instructionsUsed);
+    if (steps <= left) {
+        self->instructionsUsed += static_cast<uint64_t>(steps);
+        return;
+    }
+    self->instructionsUsed = self->instructionLimit + 1;
+    self->overBudget(L);
+}
+
+size_t LuaSandbox::memoryLimitOf(lua_State* L)
+{
+    return sandboxOf(L)->memoryLimit;
+}
+
+void LuaSandbox::overBudget(lua_State* thread)
+{
+    // From now on every instruction fails, so a script that catches the error
+    // with pcall cannot go on looping.
+    lua_sethook(thread, &LuaSandbox::countHook, LUA_MASKCOUNT, 1);
+    luaL_error(thread, "script ended: it ran past its limit of %d million instructions",
+               static_cast<int>(instructionLimit / 1'000'000));
 }
 
 void LuaSandbox::setFunction(const char* name, lua_CFunction fn, int upvalues)
@@ -132,6 +432,7 @@ std::optional<std::string> LuaSandbox::callGlobal(const std::string& name, int r
 
 std::optional<std::string> LuaSandbox::protectedCall(int args, int results)
 {
+    lockMetatables();
     instructionsUsed = 0;
     lua_sethook(L, &LuaSandbox::countHook, LUA_MASKCOUNT, kHookInterval);
     running = true;
@@ -172,9 +473,5 @@ void LuaSandbox::countHook(lua_State* L, lua_Debug*)
     self->instructionsUsed += static_cast<uint64_t>(lua_gethookcount(L));
     if (self->instructionsUsed <= self->instructionLimit)
         return;
-    // From now on every instruction fails, so a script that catches the error
-    // with pcall cannot go on looping.
-    lua_sethook(L, &LuaSandbox::countHook, LUA_MASKCOUNT, 1);
-    luaL_error(L, "script ended: it ran past its limit of %d million instructions",
-               static_cast<int>(self->instructionLimit / 1'000'000));
+    self->overBudget(L);
 }

@@ -12,9 +12,16 @@
  * coroutine, table, string, math and utf8 libraries. Refused to scripts:
  * io, os, package and require, debug, dofile, loadfile, binary chunks (load
  * accepts text only; files are loaded as text), and finalizers (__gc), which
- * would run outside any protected call. Every run of script code counts
- * instructions and memory: past the budget the script ends with an error
- * that names the limit.
+ * would run outside any protected call and outside every limit. Every run of
+ * script code counts instructions and memory: past the budget the script
+ * ends with an error that names the limit. Library functions whose work the
+ * instruction count cannot see (the string patterns, string.rep, table.move)
+ * are charged their worst case before they run and refused past the budget.
+ *
+ * Metatables the host registers with luaL_newmetatable are locked before
+ * each run: getmetatable hands out only "locked", and one that is its own
+ * __index looks its methods up in a copy, so no script reaches or changes
+ * it. Register types completely before the first run.
  *
  * Each user owns its own sandbox (the star backdrop one per construction, a
  * computer player one per tuning script). Main thread of its user only.
@@ -51,10 +58,19 @@ public:
     // as before the call on failure.
     std::optional<std::string> callGlobal(const std::string& name, int results = 0);
 
+    // Charges library work to the running script's budget, ending the script
+    // with the budget's error when it does not fit. Outside a run: nothing.
+    static void chargeWork(lua_State* L, double steps);
+    static size_t memoryLimitOf(lua_State* L);
+
 private:
     // The function and `args` arguments on the top of the stack are called
     // in protected mode under the budget.
     std::optional<std::string> protectedCall(int args, int results);
+
+    void lockMetatables();
+    void lockMetatable(int index);
+    void overBudget(lua_State* thread);
 
     static void* allocate(void* ud, void* ptr, size_t oldSize, size_t newSize);
     static void countHook(lua_State* L, lua_Debug* ar);

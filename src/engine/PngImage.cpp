@@ -7,15 +7,21 @@
 
 namespace {
 
-// Larger pictures are refused before anything is allocated (at most 256 MiB
-// of pixels); the biggest the game ships is a 2048 pixel backdrop face.
-constexpr png_uint_32 kMaxSide = 8192;
+// Larger pictures are refused before anything is allocated.
+constexpr png_uint_32 kMaxSide = 16384;
 
-/** Closes the file and frees libpng's structures on every way out. */
+/**
+ * Everything a decode changes once libpng may jump back: kept outside the
+ * function that calls setjmp, so nothing read after the jump is a local
+ * changed after setjmp. Closes the file and frees libpng's structures on
+ * every way out.
+ */
 struct PngReadState {
     FILE* file = nullptr;
     png_structp png = nullptr;
     png_infop info = nullptr;
+    PngImage image;
+    std::vector<png_bytep> rows;
 
     ~PngReadState()
     {
@@ -37,6 +43,72 @@ void onPngError(png_structp png, png_const_charp message)
 void onPngWarning(png_structp, png_const_charp)
 {
     // Warnings (unknown chunks, odd gamma) do not stop a picture from loading.
+}
+
+// All of libpng's work after the signature. False when libpng failed (its
+// message is printed) or the picture is refused.
+bool readPixels(PngReadState& state, const std::string& path)
+{
+    // libpng reports its errors through onPngError, which jumps back here.
+    if (setjmp(png_jmpbuf(state.png)))
+        return false;
+
+    png_init_io(state.png, state.file);
+    png_set_sig_bytes(state.png, 8);
+    png_set_user_limits(state.png, kMaxSide, kMaxSide);
+    png_read_info(state.png, state.info);
+
+    png_uint_32 width = 0, height = 0;
+    int bitDepth = 0, colourType = 0;
+    png_get_IHDR(state.png, state.info, &width, &height, &bitDepth, &colourType, nullptr, nullptr,
+                 nullptr);
+    const int channels = pngChannelsFor(path, colourType);
+    if (channels == 0)
+        return false;
+
+    if (bitDepth == 16)
+        png_set_strip_16(state.png);
+    if (bitDepth < 8 && colourType == PNG_COLOR_TYPE_GRAY)
+        png_set_expand_gray_1_2_4_to_8(state.png);
+    if (colourType == PNG_COLOR_TYPE_PALETTE)
+        png_set_palette_to_rgb(state.png);
+    // Only a palette's transparency becomes alpha: the colour key of a grey or
+    // RGB picture is ignored (grey gets alpha 255, RGB stays three channels).
+    if (colourType == PNG_COLOR_TYPE_PALETTE && png_get_valid(state.png, state.info, PNG_INFO_tRNS))
+        png_set_tRNS_to_alpha(state.png);
+    if (colourType == PNG_COLOR_TYPE_GRAY || colourType == PNG_COLOR_TYPE_GRAY_ALPHA)
+        png_set_gray_to_rgb(state.png);
+    // Adds alpha 255 only where no alpha exists by now (grey, palette without tRNS).
+    if (channels == 4)
+        png_set_filler(state.png, 0xFF, PNG_FILLER_AFTER);
+    png_read_update_info(state.png, state.info);
+
+    const size_t decodedRow = png_get_rowbytes(state.png, state.info);
+    if (png_get_channels(state.png, state.info) != channels || decodedRow != size_t(width) * channels) {
+        std::fprintf(stderr, "error: %s decodes to an unexpected layout.\n", path.c_str());
+        return false;
+    }
+    state.image.width = int(width);
+    state.image.height = int(height);
+    state.image.channels = channels;
+    state.image.rowBytes = (decodedRow + 3) & ~size_t(3);
+    try {
+        state.image.pixels.assign(state.image.rowBytes * height, 0);
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "error: could not allocate memory for PNG image data\n");
+        return false;
+    }
+    try {
+        state.rows.resize(height);
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "error: could not allocate memory for PNG row pointers\n");
+        return false;
+    }
+    for (png_uint_32 y = 0; y < height; ++y)
+        state.rows[y] = state.image.pixels.data() + state.image.rowBytes * y;
+    png_read_image(state.png, state.rows.data());
+    png_read_end(state.png, nullptr);
+    return true;
 }
 
 } // namespace
@@ -82,64 +154,7 @@ std::optional<PngImage> decodePNG(const std::string& path)
         return std::nullopt;
     }
 
-    PngImage image;
-    std::vector<png_bytep> rows;
-    // libpng reports its errors through onPngError, which jumps back here.
-    if (setjmp(png_jmpbuf(state.png)))
+    if (!readPixels(state, path))
         return std::nullopt;
-
-    png_init_io(state.png, state.file);
-    png_set_sig_bytes(state.png, 8);
-    png_set_user_limits(state.png, kMaxSide, kMaxSide);
-    png_read_info(state.png, state.info);
-
-    png_uint_32 width = 0, height = 0;
-    int bitDepth = 0, colourType = 0;
-    png_get_IHDR(state.png, state.info, &width, &height, &bitDepth, &colourType, nullptr, nullptr,
-                 nullptr);
-    const int channels = pngChannelsFor(path, colourType);
-    if (channels == 0)
-        return std::nullopt;
-
-    if (bitDepth == 16)
-        png_set_strip_16(state.png);
-    if (bitDepth < 8 && colourType == PNG_COLOR_TYPE_GRAY)
-        png_set_expand_gray_1_2_4_to_8(state.png);
-    if (colourType == PNG_COLOR_TYPE_PALETTE)
-        png_set_palette_to_rgb(state.png);
-    if (png_get_valid(state.png, state.info, PNG_INFO_tRNS))
-        png_set_tRNS_to_alpha(state.png);
-    if (colourType == PNG_COLOR_TYPE_GRAY || colourType == PNG_COLOR_TYPE_GRAY_ALPHA)
-        png_set_gray_to_rgb(state.png);
-    // Adds alpha 255 only where no alpha exists by now (grey, palette without tRNS).
-    if (channels == 4)
-        png_set_filler(state.png, 0xFF, PNG_FILLER_AFTER);
-    png_read_update_info(state.png, state.info);
-
-    const size_t decodedRow = png_get_rowbytes(state.png, state.info);
-    if (png_get_channels(state.png, state.info) != channels || decodedRow != size_t(width) * channels) {
-        std::fprintf(stderr, "error: %s decodes to an unexpected layout.\n", path.c_str());
-        return std::nullopt;
-    }
-    image.width = int(width);
-    image.height = int(height);
-    image.channels = channels;
-    image.rowBytes = (decodedRow + 3) & ~size_t(3);
-    try {
-        image.pixels.assign(image.rowBytes * height, 0);
-    } catch (const std::bad_alloc&) {
-        std::fprintf(stderr, "error: could not allocate memory for PNG image data\n");
-        return std::nullopt;
-    }
-    try {
-        rows.resize(height);
-    } catch (const std::bad_alloc&) {
-        std::fprintf(stderr, "error: could not allocate memory for PNG row pointers\n");
-        return std::nullopt;
-    }
-    for (png_uint_32 y = 0; y < height; ++y)
-        rows[y] = image.pixels.data() + image.rowBytes * y;
-    png_read_image(state.png, rows.data());
-    png_read_end(state.png, nullptr);
-    return image;
+    return std::move(state.image);
 }

@@ -28,7 +28,7 @@ GLuint makeProgram(const std::string& folder, const ShaderGroup& group)
     for (GLuint slot = 0; slot < std::size(kAttributeSlots); ++slot)
         glBindAttribLocation(program, slot, kAttributeSlots[slot]);
     glLinkProgram(program);
-    printLog(program);
+    printLog(program, "program " + group.name + " of " + folder);
     return program;
 }
 
@@ -90,11 +90,11 @@ GLuint loadShader(const std::string& path, GLenum stage)
     const char* text = source.c_str();
     glShaderSource(shader, 1, &text, nullptr);
     glCompileShader(shader);
-    printLog(shader);
+    printLog(shader, path);
     return shader;
 }
 
-void printLog(GLuint object)
+void printLog(GLuint object, const std::string& origin)
 {
     const bool isShader = glIsShader(object);
     GLint length = 0;
@@ -110,8 +110,15 @@ void printLog(GLuint object)
         glGetShaderInfoLog(object, length, &written, log.data());
     else
         glGetProgramInfoLog(object, length, &written, log.data());
-    if (written > 0)
+    if (written <= 0)
+        return;
+    // Drivers end their logs with a line feed or not; the message ends its line once.
+    while (written > 0 && log[size_t(written) - 1] == '\n')
+        --written;
+    if (origin.empty())
         std::fprintf(stderr, "%.*s\n", int(written), log.c_str());
+    else
+        std::fprintf(stderr, "%s: %.*s\n", origin.c_str(), int(written), log.c_str());
 }
 
 GLuint getShader(const std::string& name)

@@ -38,8 +38,9 @@ void loadShaders(const std::string& folder);
 GLuint loadShader(const std::string& path, GLenum stage);
 
 // Prints the info log of a shader or program object on standard error when
-// it is not empty.
-void printLog(GLuint object);
+// it is not empty, after its origin (the file, or the program and its folder)
+// when one is given.
+void printLog(GLuint object, const std::string& origin = "");
 
 // The program of that name, or 0.
 GLuint getShader(const std::string& name);

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 
 #include "engine/SimplexTables.h"
 
@@ -14,7 +15,10 @@ constexpr double kG3 = 1.0 / 6.0;
 constexpr double kF4 = 0.30901699437494745;  // (sqrt(5) - 1) / 4
 constexpr double kG4 = 0.1381966011250105;   // (5 - sqrt(5)) / 20
 constexpr double kFalloff = 0.5;
-constexpr int kCellLimit = 1 << 28;  // four of them still sum within int
+// Cells are whole numbers in 64 bits. Far beyond where a double keeps any
+// fraction the cell is clamped (also for infinities and NaN), so that four
+// cells still sum within 64 bits.
+constexpr double kCellLimit = 1152921504606846976.0;  // 2^60
 
 double dot(const int* g, double x, double y)
 {
@@ -56,24 +60,24 @@ const int* doubledPermutation()
 
 } // namespace
 
-int SimplexNoise::fastfloor(double v)
+int64_t SimplexNoise::fastfloor(double v)
 {
     if (!(v > -kCellLimit))  // also NaN
-        return -kCellLimit;
+        return -static_cast<int64_t>(kCellLimit);
     if (v > kCellLimit)
-        return kCellLimit;
-    return v > 0 ? static_cast<int>(v) : static_cast<int>(v) - 1;
+        return static_cast<int64_t>(kCellLimit);
+    return v > 0 ? static_cast<int64_t>(v) : static_cast<int64_t>(v) - 1;
 }
 
 double SimplexNoise::noise(double xin, double yin) const
 {
     const int* perm = doubledPermutation();
     const double s = (xin + yin) * kF2;
-    const int i = fastfloor(xin + s);
-    const int j = fastfloor(yin + s);
-    const double t = (i + j) * kG2;
-    const double x0 = xin - (i - t);
-    const double y0 = yin - (j - t);
+    const int64_t i = fastfloor(xin + s);
+    const int64_t j = fastfloor(yin + s);
+    const double t = static_cast<double>(i + j) * kG2;
+    const double x0 = xin - (static_cast<double>(i) - t);
+    const double y0 = yin - (static_cast<double>(j) - t);
 
     const int i1 = x0 > y0 ? 1 : 0;
     const int j1 = 1 - i1;
@@ -83,8 +87,8 @@ double SimplexNoise::noise(double xin, double yin) const
     const double x2 = x0 - 1.0 + 2.0 * kG2;
     const double y2 = y0 - 1.0 + 2.0 * kG2;
 
-    const int ii = i & 255;
-    const int jj = j & 255;
+    const int ii = static_cast<int>(i & 255);
+    const int jj = static_cast<int>(j & 255);
     const int gi0 = perm[ii + perm[jj]] % 12;
     const int gi1 = perm[ii + i1 + perm[jj + j1]] % 12;
     const int gi2 = perm[ii + 1 + perm[jj + 1]] % 12;
@@ -99,13 +103,13 @@ double SimplexNoise::noise(double xin, double yin, double zin) const
 {
     const int* perm = doubledPermutation();
     const double s = (xin + yin + zin) * kF3;
-    const int i = fastfloor(xin + s);
-    const int j = fastfloor(yin + s);
-    const int k = fastfloor(zin + s);
-    const double t = (i + j + k) * kG3;
-    const double x0 = xin - (i - t);
-    const double y0 = yin - (j - t);
-    const double z0 = zin - (k - t);
+    const int64_t i = fastfloor(xin + s);
+    const int64_t j = fastfloor(yin + s);
+    const int64_t k = fastfloor(zin + s);
+    const double t = static_cast<double>(i + j + k) * kG3;
+    const double x0 = xin - (static_cast<double>(i) - t);
+    const double y0 = yin - (static_cast<double>(j) - t);
+    const double z0 = zin - (static_cast<double>(k) - t);
 
     // The second and third corners of the tetrahedron the point lies in.
     int i1, j1, k1, i2, j2, k2;
@@ -131,9 +135,9 @@ double SimplexNoise::noise(double xin, double yin, double zin) const
     const double x2 = x0 - i2 + 2.0 * kG3, y2 = y0 - j2 + 2.0 * kG3, z2 = z0 - k2 + 2.0 * kG3;
     const double x3 = x0 - 1.0 + 3.0 * kG3, y3 = y0 - 1.0 + 3.0 * kG3, z3 = z0 - 1.0 + 3.0 * kG3;
 
-    const int ii = i & 255;
-    const int jj = j & 255;
-    const int kk = k & 255;
+    const int ii = static_cast<int>(i & 255);
+    const int jj = static_cast<int>(j & 255);
+    const int kk = static_cast<int>(k & 255);
     const int gi0 = perm[ii + perm[jj + perm[kk]]] % 12;
     const int gi1 = perm[ii + i1 + perm[jj + j1 + perm[kk + k1]]] % 12;
     const int gi2 = perm[ii + i2 + perm[jj + j2 + perm[kk + k2]]] % 12;
@@ -151,15 +155,15 @@ double SimplexNoise::noise(double x, double y, double z, double w) const
 {
     const int* perm = doubledPermutation();
     const double s = (x + y + z + w) * kF4;
-    const int i = fastfloor(x + s);
-    const int j = fastfloor(y + s);
-    const int k = fastfloor(z + s);
-    const int l = fastfloor(w + s);
-    const double t = (i + j + k + l) * kG4;
-    const double x0 = x - (i - t);
-    const double y0 = y - (j - t);
-    const double z0 = z - (k - t);
-    const double w0 = w - (l - t);
+    const int64_t i = fastfloor(x + s);
+    const int64_t j = fastfloor(y + s);
+    const int64_t k = fastfloor(z + s);
+    const int64_t l = fastfloor(w + s);
+    const double t = static_cast<double>(i + j + k + l) * kG4;
+    const double x0 = x - (static_cast<double>(i) - t);
+    const double y0 = y - (static_cast<double>(j) - t);
+    const double z0 = z - (static_cast<double>(k) - t);
+    const double w0 = w - (static_cast<double>(l) - t);
 
     // The offsets' ordering picks the traversal row: entry >= 3 steps in the
     // first middle corner, >= 2 in the second, >= 1 in the third.
@@ -178,10 +182,10 @@ double SimplexNoise::noise(double x, double y, double z, double w) const
     const double x4 = x0 - 1.0 + 4.0 * kG4, y4 = y0 - 1.0 + 4.0 * kG4, z4 = z0 - 1.0 + 4.0 * kG4,
                  w4 = w0 - 1.0 + 4.0 * kG4;
 
-    const int ii = i & 255;
-    const int jj = j & 255;
-    const int kk = k & 255;
-    const int ll = l & 255;
+    const int ii = static_cast<int>(i & 255);
+    const int jj = static_cast<int>(j & 255);
+    const int kk = static_cast<int>(k & 255);
+    const int ll = static_cast<int>(l & 255);
     const int gi0 = perm[ii + perm[jj + perm[kk + perm[ll]]]] % 32;
     const int gi1 = perm[ii + i1 + perm[jj + j1 + perm[kk + k1 + perm[ll + l1]]]] % 32;
     const int gi2 = perm[ii + i2 + perm[jj + j2 + perm[kk + k2 + perm[ll + l2]]]] % 32;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 /**
  * Simplex noise in two, three and four dimensions after Gustavson's reference
  * implementation, with its permutation, gradient and traversal tables. It has
@@ -21,7 +23,8 @@ public:
     double noise(double x, double y, double z, double w) const;
 
     // The integer part of v when v > 0, else the integer part minus 1.
-    // Coordinates beyond +-2^28 (and NaN) are held at that bound, so cell
-    // arithmetic never overflows; the cells wrap at 256 anyway.
-    static int fastfloor(double v);
+    // Computed in 64 bits, so noise keeps varying at any coordinate a double
+    // still resolves; beyond +-2^60 (and NaN) the cell is held at that bound,
+    // so cell arithmetic never overflows. Cells wrap at 256 before any look-up.
+    static int64_t fastfloor(double v);
 };

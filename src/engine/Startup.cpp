@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 
 #include <GL/glew.h>
 #include <GL/glu.h>
@@ -24,6 +25,18 @@ const char* const kPackFolder = "Packs/Davu";
 const char* glErrorText()
 {
     return reinterpret_cast<const char*>(gluErrorString(glGetError()));
+}
+
+// Handles the window's pending events; true once the window was asked to close.
+bool closeRequested()
+{
+    static bool closing = false;
+    SDL_Event event;
+    while (SDL_PollEvent(&event))
+        if (event.type == SDL_QUIT ||
+            (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE))
+            closing = true;
+    return closing;
 }
 
 void printContextFailure()
@@ -173,21 +186,25 @@ extern "C" int SDL_main(int, char*[])
     setHandler(0);
     t1Point.str("init");
 
-    loadTextures("Textures", gameOptions);
-    setupGL();
-    initRenText();
-
-    std::printf("%s\n", glErrorText());
-
-    setupLocal();
-
-    loadAPack();
-    loadCursors();
-
-    seedRandom(static_cast<uint32_t>(std::time(nullptr)));
-
-    // The star backdrop, built while the loading screen shows.
-    theStars = new StarScape();
+    // The window's events are handled between the loading steps, so it
+    // answers while loading; a close request skips the rest and shuts down.
+    const std::function<void()> loading[] = {
+        [] { loadTextures("Textures", gameOptions); },
+        [] { setupGL(); },
+        [] { initRenText(); },
+        [] { std::printf("%s\n", glErrorText()); },
+        [] { setupLocal(); },
+        [] { loadAPack(); },
+        [] { loadCursors(); },
+        [] { seedRandom(static_cast<uint32_t>(std::time(nullptr))); },
+        // The star backdrop, built while the loading screen shows.
+        [] { theStars = new StarScape(); },
+    };
+    for (const auto& step : loading) {
+        if (closeRequested())
+            break;
+        step();
+    }
 
     // Shut-down.
     cleanRenText();

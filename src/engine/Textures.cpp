@@ -116,7 +116,7 @@ void scanDirectory(std::vector<std::string>& list, const std::string& folder)
 {
     const auto entries = listDirectory(folder, true);
     if (!entries) {
-        std::fprintf(stderr, "Could not open %s Folder!", folder.c_str());
+        std::fprintf(stderr, "Could not open %s Folder!\n", folder.c_str());
         return;
     }
     list.insert(list.end(), entries->begin(), entries->end());
@@ -220,7 +220,7 @@ bool loadBMP(const std::string& path, GLuint, GLenum target, int layer)
         ok = upload(path, target, layer, rgba->w, rgba->h, GL_RGBA, rgba->pixels);
         SDL_UnlockSurface(rgba);
     } else {
-        std::fprintf(stderr, "error loading:%s", path.c_str());
+        std::fprintf(stderr, "error loading:%s\n", path.c_str());
     }
     SDL_FreeSurface(rgba);
     SDL_FreeSurface(loaded);

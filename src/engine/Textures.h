@@ -35,7 +35,7 @@ std::string textureName(const std::string& entry);
 
 // Appends the name of every entry of the folder, "." and ".." included, in
 // byte order. A folder that cannot be opened prints
-// "Could not open <folder> Folder!" on standard error (no line end).
+// "Could not open <folder> Folder!" and a line end on standard error.
 void scanDirectory(std::vector<std::string>& list, const std::string& folder);
 
 // A new 2D texture (repeat, linear) with the picture loaded as BMP when the

@@ -68,6 +68,7 @@ BluePrint* BluePrint::read(std::span<const uint8_t> bytes, Player* player, std::
     ables.push_back(new AStop());
     ables.push_back(new AHold());
 
+    std::vector<Module*> held;  // in record order
     for (int record = 1; in.ok() && !in.atEnd(); ++record) {
         const int8_t x = in.i8();
         const int8_t y = in.i8();
@@ -88,13 +89,18 @@ BluePrint* BluePrint::read(std::span<const uint8_t> bytes, Player* player, std::
             delete m;
             continue;
         }
-        // A second record for a cell replaces the first.
+        // A second record for a cell replaces the first, abilities and all.
+        if (Module** taken = blocks.get(x, y, z))
+            std::erase(held, *taken);
         place(m, glm::ivec3(x, y, z));
+        held.push_back(m);
         const glm::vec3 cell(x, y, z);
         lo = glm::min(lo, cell);
         hi = glm::max(hi, cell);
-        m->applyAble(this, player);
     }
+    // The abilities of the modules the design finally holds, in record order.
+    for (Module* kept : held)
+        kept->applyAble(this, player);
 
     center = (lo + hi) / 2.0f + glm::vec3(0.5f);
     const glm::vec3 extent = hi - lo;

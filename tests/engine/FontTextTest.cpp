@@ -238,6 +238,6 @@ TEST(FontFolder, MissingFolderIsReported)
     ScopedCwd cwd(dir.path());
     testing::internal::CaptureStderr();
     initRenText();
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Could not open Fonts Folder!");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Could not open Fonts Folder!\n");
     cleanRenText();
 }

@@ -1,5 +1,7 @@
 #include "engine/GameOptions.h"
 
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include "support/TempDir.h"
@@ -31,6 +33,11 @@ TEST(GameOptions, ReadingFollowsTheLineRules)
         "YES=true\n"
         "MSAA=4\n"
         "CRLF=value\r\n"
+        "X=1\r\n"
+        "A\rB=1\n"          // a CR inside the line is part of it
+        "\r#x=1\n"          // not a comment: the line begins with a CR
+        "BIG=99999999999\n"
+        "SMALL=-99999999999\n"
         "DUP=1\n"
         "DUP=2\n");
 
@@ -48,6 +55,12 @@ TEST(GameOptions, ReadingFollowsTheLineRules)
     EXPECT_TRUE(o.getBool("YES", false));
     EXPECT_FALSE(o.getBool("MSAA", true));
     EXPECT_EQ(o.getString("CRLF", ""), "value");
+    EXPECT_EQ(o.getString("X", ""), "1");
+    EXPECT_EQ(o.getString("A\rB", ""), "1");
+    EXPECT_FALSE(o.has("AB"));
+    EXPECT_EQ(o.getString("\r#x", ""), "1");
+    EXPECT_EQ(o.getInt("BIG", 0), std::numeric_limits<int>::max());
+    EXPECT_EQ(o.getInt("SMALL", 0), std::numeric_limits<int>::min());
     EXPECT_EQ(o.getString("DUP", ""), "2");
     EXPECT_EQ(o.getInt("ABSENT", 42), 42);
 }
@@ -110,6 +123,16 @@ TEST(GameOptions, LineBreaksCannotInjectEntries)
     EXPECT_FALSE(back.has("FULLSCREEN"));
     EXPECT_EQ(back.getString("NAME", ""), "evilFULLSCREEN=1");
     EXPECT_EQ(back.getString("KEYX", ""), "v");
+}
+
+TEST(GameOptions, LoadedCarriageReturnsSurviveARewrite)
+{
+    TempDir dir;
+    const GameOptions o = fromText(dir, "\r#x=1\r\nA\rB=2\n");
+    ASSERT_TRUE(o.writeOptions(dir / "out.ini"));
+    const GameOptions back(dir / "out.ini");
+    EXPECT_EQ(back.getString("\r#x", ""), "1");
+    EXPECT_EQ(back.getString("A\rB", ""), "2");
 }
 
 TEST(GameOptions, FailedWriteKeepsTheOldFile)

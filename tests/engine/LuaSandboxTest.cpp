@@ -88,3 +88,28 @@ TEST(LuaSandbox, MemoryLimitHoldsOnlyForScriptCode)
     lua_pop(L, 1);
     EXPECT_FALSE(runSource(sandbox, dir, "x = 1"));
 }
+
+TEST(LuaSandbox, PatternWorkIsChargedByItsWorstCase)
+{
+    TempDir dir;
+    LuaSandbox sandbox;
+    // Long ordinary text: the repetitions only ever take short runs.
+    const auto ordinary = runSource(sandbox, dir, R"(
+        local s = ('word, '):rep(20000)
+        assert(select(2, s:gsub('%s+', ' ')) == 20000)
+        assert(select(2, s:gsub('[^,]+', '')) == 20001)
+        assert(s:find('^(%a+),') == 1 and s:find('word, word', 1, true) == 1)
+        assert(s:match('(%a*)$') == '')
+    )");
+    EXPECT_FALSE(ordinary) << *ordinary;
+    // The same pattern over a subject it can take whole is refused up front,
+    // and a pcall does not let the script go on.
+    const auto error = runSource(sandbox, dir, R"(
+        local s = ('a'):rep(2000)
+        pcall(string.find, s, 'a*a*a*b')
+        while true do end
+    )");
+    ASSERT_TRUE(error);
+    EXPECT_NE(error->find("limit of 50 million instructions"), std::string::npos) << *error;
+    EXPECT_FALSE(runSource(sandbox, dir, "assert(('x'):rep(3, ',') == 'x,x,x')"));
+}

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
+#include "support/HostileScripts.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -162,4 +165,50 @@ TEST(LuaStars, ManyPoints)
     ASSERT_EQ(run.positions.size(), 20000u);
     EXPECT_NEAR(glm::length(glm::vec3(run.positions.back())), 20000.0f, 0.01f);
     EXPECT_EQ(run.colours.back(), glm::vec4(1, 0.5f, 0.25f, 1));
+}
+
+TEST(LuaStars, HostileScriptsEndAndTheGameGoesOn)
+{
+    TempDir dir;
+    const std::string healthy = onePoint("glm.vec4(1) + glm.vec4(1)", "glm.vec3(1) * 3");
+    for (const HostileScript& script : kHostileScripts) {
+        SCOPED_TRACE(script.name);
+        const auto start = std::chrono::steady_clock::now();
+        const ScriptRun run = runScript(dir, std::string("function generate() ") + script.body + " end\n");
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_LT(seconds, 60.0) << "a guard against hangs, not a speed figure";
+        if (*script.error) {
+            EXPECT_NE(run.err.find(script.error), std::string::npos) << run.err;
+        }
+        EXPECT_TRUE(run.positions.empty());
+
+        // The next script runs as if nothing had happened.
+        const ScriptRun next = runScript(dir, healthy);
+        EXPECT_EQ(next.err, "");
+        ASSERT_EQ(next.positions.size(), 1u);
+        EXPECT_EQ(next.positions[0], glm::vec4(2));
+        EXPECT_EQ(next.colours[0], glm::vec4(3, 3, 3, 1));
+    }
+}
+
+TEST(LuaStars, BoundedStringFunctionsKeepTheirResults)
+{
+    TempDir dir;
+    const ScriptRun run = runScript(dir, R"(
+        function generate()
+            local line = 'SIZE = 12, COLOUR = 0.5 0.25 1'
+            local key, value = line:match('^(.-)%s*=%s*(.*)$')
+            assert(key == 'SIZE' and value == '12, COLOUR = 0.5 0.25 1')
+            assert(select(2, line:gsub('%d+', '#')) == 6)
+            assert(line:find('COLOUR', 1, true) == 12 and line:find('%u+', 5) == 12)
+            local words = {}
+            for w in line:gmatch('%a+') do words[#words + 1] = w end
+            assert(table.concat(words, ',') == 'SIZE,COLOUR')
+            assert(('ab'):rep(3, '-') == 'ab-ab-ab' and ('x'):rep(0) == '')
+            assert(table.concat(table.move({1, 2, 3}, 1, 3, 2), ',') == '1,1,2,3')
+            assert(('a(b)c'):find('%b()') == 2 and ('THE (quick) fox'):find('%f[%a]%a+', 5) == 6)
+            addPoint(glm.vec4(1), glm.vec3(1))
+        end)");
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.positions.size(), 1u);
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <zlib.h>
 
 #include "support/PngFiles.h"
 #include "support/TempDir.h"
@@ -14,6 +15,15 @@ std::vector<uint8_t> pixelAt(const PngImage& image, int x, int y)
 {
     const uint8_t* p = image.pixels.data() + image.rowBytes * y + size_t(x) * image.channels;
     return std::vector<uint8_t>(p, p + image.channels);
+}
+
+// The picture with a tRNS colour key (one grey value, or red, green, blue)
+// and interlacing.
+PngSpec withLayout(PngSpec spec, std::vector<uint16_t> colourKey, bool interlaced = false)
+{
+    spec.layout.colourKey = std::move(colourKey);
+    spec.layout.interlaced = interlaced;
+    return spec;
 }
 
 } // namespace
@@ -38,6 +48,15 @@ TEST(PngImage, DecodesEachColourTypeTo8BitRgbOrRgba)
          {50, 50, 50, 60}},
         {"rgba", {2, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, {1, 2, 3, 4, 5, 6, 7, 8}}, 4, {1, 2, 3, 4},
          {5, 6, 7, 8}},
+        // A colour key is no alpha: grey gets alpha 255, RGB keeps three channels.
+        {"rgbKey", withLayout({2, 1, PNG_COLOR_TYPE_RGB, 8, {1, 2, 3, 4, 5, 6}}, {1, 2, 3}), 3, {1, 2, 3},
+         {4, 5, 6}},
+        {"greyKey", withLayout({2, 1, PNG_COLOR_TYPE_GRAY, 8, {10, 200}}, {10}), 4, {10, 10, 10, 255},
+         {200, 200, 200, 255}},
+        {"paletteAlpha", {2, 1, PNG_COLOR_TYPE_PALETTE, 8, {0, 1}, {9, 8, 7, 60, 70, 80}, {30, 40}},
+         4, {9, 8, 7, 30}, {60, 70, 80, 40}},
+        {"interlaced", withLayout({2, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, {1, 2, 3, 4, 5, 6, 7, 8}}, {}, true),
+         4, {1, 2, 3, 4}, {5, 6, 7, 8}},
         {"rgb16", {2, 1, PNG_COLOR_TYPE_RGB, 16, {0xFF, 0, 0x80, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF}},
          3, {0xFF, 0x80, 0}, {0, 0, 0xFF}},
     };
@@ -45,7 +64,9 @@ TEST(PngImage, DecodesEachColourTypeTo8BitRgbOrRgba)
         SCOPED_TRACE(c.name);
         const std::string path = dir / (std::string(c.name) + ".png");
         ASSERT_TRUE(writeTestPNG(path, c.spec));
+        testing::internal::CaptureStderr();
         const auto image = decodePNG(path);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
         ASSERT_TRUE(image.has_value());
         EXPECT_EQ(image->width, 2);
         EXPECT_EQ(image->height, 1);
@@ -113,4 +134,44 @@ TEST(PngImage, ReportsBadFilesAndGivesNothing)
         EXPECT_NE(err.find(dir / c.file), std::string::npos) << "names the file: " << err;
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     }
+}
+
+TEST(PngImage, InterlacedPicturesKeepEveryPixelInPlace)
+{
+    TempDir dir;
+    ASSERT_TRUE(writeTestPNG(dir / "interlaced.png", withLayout(rgbRamp(9, 9, 0, 1), {}, true)));
+    const auto ramp = decodePNG(dir / "interlaced.png");
+    ASSERT_TRUE(ramp.has_value());
+    EXPECT_EQ(ramp->channels, 3);
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 9; ++x)
+            EXPECT_EQ(pixelAt(*ramp, x, y), (std::vector<uint8_t>{uint8_t((y * 9 + x) * 3),
+                                                                 uint8_t((y * 9 + x) * 3 + 1),
+                                                                 uint8_t((y * 9 + x) * 3 + 2)}))
+                << x << "," << y;
+}
+
+TEST(PngImage, RefusesHugeHeadersBeforeAllocating)
+{
+    TempDir dir;
+    ASSERT_TRUE(writeTestPNG(dir / "small.png", rgbRamp(1, 1, 0, 1)));
+    std::string bytes = dir.read("small.png");
+    // The header chunk follows the signature: length, "IHDR", 13 bytes, CRC.
+    ASSERT_EQ(bytes.substr(12, 4), "IHDR");
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + size_t(i)] = char(v >> (24 - 8 * i));
+    };
+    put32(16, 20000);
+    put32(20, 20000);
+    put32(29, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(bytes.data() + 12), 17)));
+    dir.write("huge.png", bytes);
+
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(decodePNG(dir / "huge.png").has_value());
+    testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    // Refused by libpng's header check, before the pixel buffers exist.
+    EXPECT_EQ(err, "error from libpng in " + (dir / "huge.png") + ": Invalid IHDR data\n");
 }

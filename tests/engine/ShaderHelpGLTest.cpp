@@ -97,7 +97,10 @@ TEST_F(ShaderHelpGLTest, ReportsCompileFailuresAndStrayFiles)
     loadShaders(dir / "NoSuchFolder");
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("error"), std::string::npos) << err;
-    EXPECT_NE(err.find("Could not open " + (dir / "NoSuchFolder") + " Folder!"), std::string::npos);
+    // Each log names where it came from.
+    EXPECT_NE(err.find((dir / "Shaders/bad.vert") + ": "), std::string::npos) << err;
+    EXPECT_NE(err.find("program bad of " + (dir / "Shaders") + ": "), std::string::npos) << err;
+    EXPECT_NE(err.find("Could not open " + (dir / "NoSuchFolder") + " Folder!\n"), std::string::npos);
     // Both stay registered, unlinked; the text file compiled nothing.
     ASSERT_NE(getShader("bad"), 0u);
     ASSERT_NE(getShader("notes"), 0u);

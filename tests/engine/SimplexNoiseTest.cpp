@@ -9,9 +9,11 @@
 
 TEST(SimplexNoise, FastfloorFloorsWholeNumbersOneLower)
 {
-    const struct { double v; int expected; } cases[] = {
+    constexpr int64_t bound = int64_t(1) << 60;
+    const struct { double v; int64_t expected; } cases[] = {
         {0.0, -1}, {-2.0, -3}, {2.0, 2}, {2.5, 2}, {-2.5, -3}, {0.25, 0}, {-0.25, -1},
-        {1e300, 1 << 28}, {-1e300, -(1 << 28)}, {NAN, -(1 << 28)},
+        {3e9 + 0.5, 3'000'000'000}, {-3e9 - 0.5, -3'000'000'001},
+        {1e300, bound}, {-1e300, -bound}, {INFINITY, bound}, {NAN, -bound},
     };
     for (const auto& c : cases)
         EXPECT_EQ(SimplexNoise::fastfloor(c.v), c.expected) << c.v;
@@ -124,4 +126,21 @@ TEST(SimplexNoise, LargeCoordinatesWrapTheCells)
     // Beyond the cell range nothing overflows; NaN stays NaN.
     EXPECT_TRUE(std::isfinite(n.noise(1e300, -1e300, 1e300, -1e300)));
     EXPECT_TRUE(std::isnan(n.noise(NAN, 0.0)));
+}
+
+TEST(SimplexNoise, KeepsVaryingFarFromTheOrigin)
+{
+    const SimplexNoise n;
+    for (const double far : {1e9, -1e9, 3e12}) {
+        SCOPED_TRACE(far);
+        const double a2 = n.noise(far, far + 0.3), b2 = n.noise(far + 0.4, far + 0.3);
+        const double a3 = n.noise(far, 0.3, far), b3 = n.noise(far + 0.4, 0.3, far);
+        const double a4 = n.noise(far, 0.3, 0.6, far), b4 = n.noise(far + 0.4, 0.3, 0.6, far);
+        EXPECT_NE(a2, b2);
+        EXPECT_NE(a3, b3);
+        EXPECT_NE(a4, b4);
+        EXPECT_TRUE(a2 != 0 || b2 != 0);
+        EXPECT_TRUE(a3 != 0 || b3 != 0);
+        EXPECT_TRUE(a4 != 0 || b4 != 0);
+    }
 }

@@ -1,5 +1,7 @@
 #include "engine/Startup.h"
 
+#include <csignal>
+
 #include <gtest/gtest.h>
 
 #include "engine/GameOptions.h"
@@ -89,6 +91,34 @@ TEST(Startup, GarbledSettingsStartWithDefaults)
     const ChildResult r = runGame(dir.path());
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_TRUE(contains(r.out, "Exited cleanly"));
+}
+
+TEST(Startup, ShippedDataStartsWithoutErrors)
+{
+    TempDir dir;
+    dir.copyData({"Textures", "Shaders", "Packs", "Locals", "Fonts", "Blueprints"});
+    dir.settings("FULLSCREEN=2\nMSAA=0\n");
+    const ChildResult r = runGame(dir.path());
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(contains(r.out, "Exited cleanly\n")) << r.out;
+}
+
+TEST(Startup, CloseDuringLoadingShutsDownCleanly)
+{
+    TempDir dir;
+    dir.copyData({"Textures", "Shaders", "Packs", "Locals", "Fonts", "Blueprints"});
+    // With the diffuse pass the backdrop prints its faces as it builds them.
+    dir.settings("FULLSCREEN=2\nMSAA=0\nDYNAMIC_DIFF=true\n");
+    const ChildResult whole = runGame(dir.path());
+    ASSERT_TRUE(contains(whole.out, "\n5\n")) << whole.out;
+
+    // SDL turns SIGTERM into the same quit event as the window's close button.
+    const ChildResult closed = runChild(KORV_BINARY, {}, dir.path(), {}, 60, {"Using GL", SIGTERM});
+    EXPECT_EQ(closed.status, 0) << closed.out << closed.err;
+    EXPECT_FALSE(contains(closed.out, "\n5\n")) << "the backdrop was not built: " << closed.out;
+    EXPECT_TRUE(contains(closed.out, "Exited cleanly\n")) << closed.out;
+    EXPECT_EQ(closed.err, "");
 }
 
 class SetupGLTest : public GLTest {};

@@ -22,7 +22,7 @@ TEST(Textures, ScanDirectoryReportsAMissingFolder)
     std::vector<std::string> list;
     testing::internal::CaptureStderr();
     scanDirectory(list, "/nonexistent/Textures");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Could not open /nonexistent/Textures Folder!");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Could not open /nonexistent/Textures Folder!\n");
     EXPECT_TRUE(list.empty());
 }
 

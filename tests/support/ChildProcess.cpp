@@ -27,12 +27,40 @@ void drain(int fd, std::string& into, bool& open)
 
 ChildResult runChild(const std::string& program, const std::vector<std::string>& args,
                      const std::string& cwd, const std::map<std::string, std::string>& env,
-                     int timeoutSeconds)
+                     int timeoutSeconds, const ChildSignal& signal)
 {
     ChildResult result;
     int outPipe[2], errPipe[2];
     if (pipe(outPipe) != 0 || pipe(errPipe) != 0)
         return result;
+
+    // Everything the child needs is built before fork: between fork and exec
+    // a process with threads may only make async-signal-safe calls.
+    std::map<std::string, std::string> vars;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        const size_t eq = entry.find('=');
+        if (eq != std::string::npos)
+            vars[entry.substr(0, eq)] = entry.substr(eq + 1);
+    }
+    vars["ASAN_OPTIONS"] = "detect_leaks=0";
+    vars["SDL_VIDEODRIVER"] = "x11";  // no display must fail, not fall back
+    vars["SDL_AUDIODRIVER"] = "dummy";
+    vars["KORV_NO_MESSAGEBOX"] = "1";
+    for (const auto& [key, value] : env)
+        vars[key] = value;
+    std::vector<std::string> entries;
+    for (const auto& [key, value] : vars)
+        entries.push_back(key + "=" + value);
+    std::vector<char*> envp;
+    for (std::string& entry : entries)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const auto& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
 
     const pid_t pid = fork();
     if (pid == 0) {
@@ -42,24 +70,13 @@ ChildResult runChild(const std::string& program, const std::vector<std::string>&
         close(errPipe[0]); close(errPipe[1]);
         if (chdir(cwd.c_str()) != 0)
             _exit(127);
-        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-        setenv("SDL_VIDEODRIVER", "x11", 1);  // no display must fail, not fall back
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        setenv("KORV_NO_MESSAGEBOX", "1", 1);
-        for (const auto& [key, value] : env)
-            setenv(key.c_str(), value.c_str(), 1);
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(program.c_str()));
-        for (const auto& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
+        execve(program.c_str(), argv.data(), envp.data());
         _exit(127);
     }
     close(outPipe[1]);
     close(errPipe[1]);
 
-    bool outOpen = true, errOpen = true;
+    bool outOpen = true, errOpen = true, signalled = false;
     const Uint64 deadline = SDL_GetTicks64() + Uint64(timeoutSeconds) * 1000;
     while (outOpen || errOpen) {
         const Sint64 left = Sint64(deadline) - Sint64(SDL_GetTicks64());
@@ -68,13 +85,19 @@ ChildResult runChild(const std::string& program, const std::vector<std::string>&
             result.timedOut = true;
             break;
         }
-        pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
+        // A closed pipe is left out of the poll (a negative descriptor), or
+        // poll would report its hang-up again at once, forever.
+        pollfd fds[2] = {{outOpen ? outPipe[0] : -1, POLLIN, 0}, {errOpen ? errPipe[0] : -1, POLLIN, 0}};
         if (poll(fds, 2, int(left > 200 ? 200 : left)) < 0 && errno != EINTR)
             break;
-        if (outOpen && (fds[0].revents & (POLLIN | POLLHUP)))
+        if (outOpen && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)))
             drain(outPipe[0], result.out, outOpen);
-        if (errOpen && (fds[1].revents & (POLLIN | POLLHUP)))
+        if (errOpen && (fds[1].revents & (POLLIN | POLLHUP | POLLERR)))
             drain(errPipe[0], result.err, errOpen);
+        if (signal.number && !signalled && result.out.find(signal.afterOutput) != std::string::npos) {
+            kill(pid, signal.number);
+            signalled = true;
+        }
     }
     close(outPipe[0]);
     close(errPipe[0]);

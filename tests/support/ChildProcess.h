@@ -13,6 +13,12 @@ struct ChildResult {
     std::string err;       // standard error
 };
 
+/** A signal sent to the child once its standard output holds a text. */
+struct ChildSignal {
+    std::string afterOutput;
+    int number = 0;  // none
+};
+
 /**
  * Runs a program in a working directory with extra environment variables and
  * a time limit, collecting its output. The child inherits the test's
@@ -22,7 +28,7 @@ struct ChildResult {
  */
 ChildResult runChild(const std::string& program, const std::vector<std::string>& args,
                      const std::string& cwd, const std::map<std::string, std::string>& env = {},
-                     int timeoutSeconds = 60);
+                     int timeoutSeconds = 60, const ChildSignal& signal = {});
 
 // The game executable itself, in a working directory.
 inline ChildResult runGame(const std::string& cwd, const std::map<std::string, std::string>& env = {},

@@ -11,7 +11,7 @@
 struct PngSpec {
     PngSpec(int w, int h, int type, int depth, std::vector<uint8_t> pixelRows,
             std::vector<uint8_t> paletteRGB = {}, std::vector<uint8_t> paletteAlphas = {})
-        : width(w), height(h), layout{type, depth, std::move(paletteRGB), std::move(paletteAlphas)},
+        : width(w), height(h), layout{type, depth, std::move(paletteRGB), std::move(paletteAlphas), {}, false},
           rows(std::move(pixelRows)) {}
 
     int width;

@@ -16,14 +16,14 @@ TEST(PngWrite, RefusedLayoutsFailWithoutLeaking)
     };
     // Under the leak checker a palette lost to libpng's error jump fails the test.
     const Case cases[] = {
-        {"bad depth", {PNG_COLOR_TYPE_RGB, 3, {}, {}}},
-        {"palette too long for the depth", {PNG_COLOR_TYPE_PALETTE, 1, {1, 2, 3, 4, 5, 6, 7, 8, 9}, {}}},
+        {"bad depth", {PNG_COLOR_TYPE_RGB, 3, {}, {}, {}, false}},
+        {"palette too long for the depth", {PNG_COLOR_TYPE_PALETTE, 1, {1, 2, 3, 4, 5, 6, 7, 8, 9}, {}, {}, false}},
     };
     for (const Case& c : cases) {
         testing::internal::CaptureStderr();
         EXPECT_FALSE(writePNGRows(dir / "bad.png", 2, 2, c.layout, std::vector<uint8_t>(12, 0))) << c.what;
         testing::internal::GetCapturedStderr();
     }
-    PngLayout palette{PNG_COLOR_TYPE_PALETTE, 1, {1, 2, 3, 4, 5, 6}, {}};
+    PngLayout palette{PNG_COLOR_TYPE_PALETTE, 1, {1, 2, 3, 4, 5, 6}, {}, {}, false};
     EXPECT_TRUE(writePNGRows(dir / "good.png", 2, 2, palette, std::vector<uint8_t>(2, 0)));
 }

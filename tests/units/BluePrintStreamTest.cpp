@@ -304,6 +304,15 @@ TEST(BluePrintStream, FixedBuilderAbilities)
     BluePrint alone("Base");
     alone.read(bytes, nullptr);
     EXPECT_EQ(abilityTypes(alone), (std::vector<int>{5, 9}));
+
+    // A later record puts a Structure in the archive's cell: the design holds
+    // no archive, so it offers no build, set place or set rally.
+    auto replaced = bytes;
+    replaced.insert(replaced.end(), {2, 0, 0, 1, 4, 16});
+    BluePrint walled("Base");
+    walled.read(replaced, &p);
+    EXPECT_EQ(walled.getMod(glm::vec3(2, 0, 0))->getType(), 1);
+    EXPECT_EQ(abilityTypes(walled), (std::vector<int>{5, 9}));
 }
 
 TEST(BluePrintStream, HRBaseIsAFixedBuilder)

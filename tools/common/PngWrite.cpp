@@ -29,6 +29,9 @@ bool writeRows(const std::string& path, int width, int height, const PngLayout& 
     std::vector<png_color> colours;
     for (size_t i = 0; i + 2 < layout.palette.size(); i += 3)
         colours.push_back({layout.palette[i], layout.palette[i + 1], layout.palette[i + 2]});
+    std::vector<png_bytep> rowPointers(size_t(height), nullptr);
+    for (int y = 0; y < height; ++y)
+        rowPointers[size_t(y)] = const_cast<png_bytep>(rows + rowBytes * y);
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) {
         std::perror(path.c_str());
@@ -43,16 +46,26 @@ bool writeRows(const std::string& path, int width, int height, const PngLayout& 
     }
     png_init_io(png, f);
     png_set_compression_level(png, 9);
-    png_set_IHDR(png, info, width, height, layout.bitDepth, layout.colourType, PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, width, height, layout.bitDepth, layout.colourType,
+                 layout.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (!colours.empty())
         png_set_PLTE(png, info, colours.data(), int(colours.size()));
     if (!layout.alphas.empty())
         png_set_tRNS(png, info, const_cast<png_bytep>(layout.alphas.data()), int(layout.alphas.size()),
                      nullptr);
+    if (!layout.colourKey.empty()) {
+        png_color_16 key{};
+        key.gray = layout.colourKey[0];
+        if (layout.colourKey.size() >= 3) {
+            key.red = layout.colourKey[0];
+            key.green = layout.colourKey[1];
+            key.blue = layout.colourKey[2];
+        }
+        png_set_tRNS(png, info, nullptr, 0, &key);
+    }
     png_write_info(png, info);
-    for (int y = 0; y < height; ++y)
-        png_write_row(png, const_cast<png_bytep>(rows + rowBytes * y));
+    png_write_image(png, rowPointers.data());  // all passes of an interlaced picture
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return std::fclose(f) == 0;

@@ -10,6 +10,8 @@ struct PngLayout {
     int bitDepth = 8;
     std::vector<uint8_t> palette;  // RGB triples, for palette pictures
     std::vector<uint8_t> alphas;   // tRNS entries, for palette pictures
+    std::vector<uint16_t> colourKey; // tRNS colour key: one grey value, or red, green, blue
+    bool interlaced = false;         // Adam7
 };
 
 // Writes 8-bit RGBA pixels (rows top to bottom) as a PNG. The output depends
