@@ -14,6 +14,7 @@
 #include "engine/Local.h"
 #include "engine/Random.h"
 #include "engine/ShaderHelp.h"
+#include "engine/Sound.h"
 #include "engine/StarScape.h"
 #include "engine/Textures.h"
 
@@ -181,6 +182,9 @@ extern "C" int SDL_main(int, char*[])
 
     setupLocal();
 
+    // Opens the audio device and starts SDL's audio thread.
+    soundPlayer = new SoundManager();
+
     loadAPack();
     loadCursors();
 
@@ -192,6 +196,10 @@ extern "C" int SDL_main(int, char*[])
     // Shut-down.
     cleanRenText();
     freeCursors();
+    if (soundPlayer) {
+        delete soundPlayer;
+        soundPlayer = nullptr;
+    }
     if (theStars) {
         delete theStars;
         theStars = nullptr;
