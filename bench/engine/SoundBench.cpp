@@ -35,10 +35,9 @@ void BM_MixBuffer(benchmark::State& state)
         benchmark::DoNotOptimize(out.data());
     }
     state.counters["allocs"] = double(allocationCount() - before);
-    state.counters["ms_per_buffer"] =
-        benchmark::Counter(double(state.iterations()) * 1e-3, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 } // namespace
 
-BENCHMARK(BM_MixBuffer)->Arg(8)->Arg(64);
+// Times in milliseconds per buffer; the device asks for one every 23 ms.
+BENCHMARK(BM_MixBuffer)->Arg(8)->Arg(64)->Unit(benchmark::kMillisecond);
