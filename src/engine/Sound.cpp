@@ -9,6 +9,7 @@
 
 #include <glm/gtx/rotate_vector.hpp>
 
+#include "engine/ByteStream.h"
 #include "engine/FileSystem.h"
 #include "engine/GameOptions.h"
 #include "engine/Textures.h"
@@ -78,6 +79,25 @@ void mixChannel(const int16_t* src, int64_t n, bool looping, int64_t a, int ch, 
     }
 }
 
+// SDL allocates what a chunk's header claims before it reads the chunk, so a
+// few bytes could ask for gigabytes: refuse a file with a chunk that claims
+// more than the file holds. Everything else about the file SDL checks.
+bool chunksFit(std::span<const uint8_t> bytes, std::string& error)
+{
+    ByteReader in(bytes);
+    in.skip(12);  // "RIFF", its size, "WAVE"
+    while (in.ok() && in.rest().size() >= 8) {
+        in.skip(4);
+        const uint32_t length = in.u32();
+        if (length > in.rest().size()) {
+            error = "a chunk runs past the end of the file";
+            return false;
+        }
+        in.skip(std::min<size_t>(length + (length & 1), in.rest().size()));
+    }
+    return true;
+}
+
 } // namespace
 
 void mixSounds(const Listener& listener, std::list<ActiveSample>& playing, std::list<ActiveSample>& finished,
@@ -140,6 +160,8 @@ std::optional<std::vector<int16_t>> decodeSound(std::span<const uint8_t> bytes, 
         error = kTooLarge;
         return std::nullopt;
     }
+    if (!chunksFit(bytes, error))
+        return std::nullopt;
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
     if (!rw) {
         error = SDL_GetError();

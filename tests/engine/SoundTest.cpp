@@ -99,8 +99,8 @@ TEST_F(SoundDevice, LoadsWavFilesByTheirNameAndRefusesBadOnes)
     for (int i = 0; i < 2 * 44100; ++i)
         floats.f32(0.25f);
     dir.write("Sounds/float.wav", asText(wavBytes(WavFormat{3, 2, 44100, 32}, floats.data())));
-    // Refused: cut inside the format chunk, random bytes, no frames, too large.
-    dir.write("Sounds/trunc.wav", asText(wavBytes16(tone)).substr(0, 30));
+    // Refused: cut inside its data, random bytes, no frames, too large.
+    dir.write("Sounds/trunc.wav", asText(wavBytes16(tone)).substr(0, 1000));
     std::string noise(4000, '\0');
     uint32_t x = 12345;
     for (char& c : noise)
