@@ -16,6 +16,7 @@
 #include <SDL.h>
 
 #include "engine/FontText.h"
+#include "engine/Sound.h"
 #include "engine/Startup.h"
 #include "engine/Textures.h"
 
@@ -219,6 +220,10 @@ void emgCleanup()
         std::cerr << "Shutting down models" << std::endl;
     }
     std::cerr << "Shutting down sound" << std::endl;
+    if (soundPlayer) {
+        delete soundPlayer;
+        soundPlayer = nullptr;
+    }
     if (onMain) {
         std::cerr << "Shutting down Shaders" << std::endl;
         shutdownGL();

@@ -15,6 +15,7 @@
 #include "engine/Local.h"
 #include "engine/Random.h"
 #include "engine/ShaderHelp.h"
+#include "engine/Sound.h"
 #include "engine/StarScape.h"
 #include "engine/Textures.h"
 
@@ -194,6 +195,8 @@ extern "C" int SDL_main(int, char*[])
         [] { initRenText(); },
         [] { std::printf("%s\n", glErrorText()); },
         [] { setupLocal(); },
+        // Opens the audio device and starts SDL's audio thread.
+        [] { soundPlayer = new SoundManager(); },
         [] { loadAPack(); },
         [] { loadCursors(); },
         [] { seedRandom(static_cast<uint32_t>(std::time(nullptr))); },
@@ -209,6 +212,10 @@ extern "C" int SDL_main(int, char*[])
     // Shut-down.
     cleanRenText();
     freeCursors();
+    if (soundPlayer) {
+        delete soundPlayer;
+        soundPlayer = nullptr;
+    }
     if (theStars) {
         delete theStars;
         theStars = nullptr;
