@@ -93,10 +93,14 @@ TEST(Startup, GarbledSettingsStartWithDefaults)
     EXPECT_TRUE(contains(r.out, "Exited cleanly"));
 }
 
+// Every folder the build ships beside the game.
+const std::initializer_list<const char*> kShippedData = {
+    "Textures", "Shaders", "Packs", "Locals", "Fonts", "Blueprints", "Sounds", "ai"};
+
 TEST(Startup, ShippedDataStartsWithoutErrors)
 {
     TempDir dir;
-    dir.copyData({"Textures", "Shaders", "Packs", "Locals", "Fonts", "Blueprints"});
+    dir.copyData(kShippedData);
     dir.settings("FULLSCREEN=2\nMSAA=0\n");
     const ChildResult r = runGame(dir.path());
     EXPECT_EQ(r.status, 0) << r.out << r.err;
@@ -107,7 +111,7 @@ TEST(Startup, ShippedDataStartsWithoutErrors)
 TEST(Startup, CloseDuringLoadingShutsDownCleanly)
 {
     TempDir dir;
-    dir.copyData({"Textures", "Shaders", "Packs", "Locals", "Fonts", "Blueprints"});
+    dir.copyData(kShippedData);
     // With the diffuse pass the backdrop prints its faces as it builds them.
     dir.settings("FULLSCREEN=2\nMSAA=0\nDYNAMIC_DIFF=true\n");
     const ChildResult whole = runGame(dir.path());
