@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cmath>
+
+#include "support/HostileScripts.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -162,5 +166,27 @@ TEST(LuaEq, AScriptThatCannotLoadAnswersZero)
         testing::internal::CaptureStderr();
         EXPECT_EQ(eq.eval("bmine"), 0) << name;
         testing::internal::GetCapturedStderr();
+    }
+}
+
+// The hostile scripts every loader must survive, run as tuning queries: each
+// ends inside its query's budget or with a Lua error, answers a finite number,
+// and the script's other queries go on answering. Those that need the star
+// backdrop's host type have no counterpart here.
+TEST_F(LuaEqFixture, HostileQueriesEndAndTheScriptGoesOn)
+{
+    for (const HostileScript& script : kHostileScripts) {
+        if (std::string(script.body).find("glm.") != std::string::npos)
+            continue;
+        SCOPED_TRACE(script.name);
+        loadScript(std::string("function hostile()\n") + script.body + "\nend\nfunction healthy() return 3 end\n");
+        ASSERT_EQ(loadErrors, "");
+        const auto start = std::chrono::steady_clock::now();
+        const float answer = ask("hostile").first;
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_TRUE(std::isfinite(answer));
+        EXPECT_LT(seconds, 30.0);
+        EXPECT_EQ(ask("healthy").first, 3.0f);
     }
 }
