@@ -42,7 +42,7 @@ class Archive : public PrintList {
 public:
     Archive(int x, int y, int z) : PrintList(x, y, z) { buildMesh(); }
 
-    int getType() const override { return 3; }
+    int getType() const override { return int(ModKind::Archive); }
     Module* clone() const override { return copyInto(new Archive(int(pos.x), int(pos.y), int(pos.z))); }
     void applyAble(BluePrint* print, Player* player) override;
     float maxCarb() const override { return 20.0f; }
@@ -57,7 +57,7 @@ class Upgrader : public PrintList {
 public:
     Upgrader(int x, int y, int z) : PrintList(x, y, z) { buildMesh(); }
 
-    int getType() const override { return 19; }
+    int getType() const override { return int(ModKind::Upgrader); }
     Module* clone() const override { return copyInto(new Upgrader(int(pos.x), int(pos.y), int(pos.z))); }
     void applyAble(BluePrint* print, Player* player) override;
     float maxCarb() const override { return 10.0f; }

@@ -4,7 +4,6 @@
 #include <memory>
 #include <string>
 
-#include <GL/glew.h>
 #include <glm/glm.hpp>
 
 #include "engine/ByteStream.h"
@@ -15,6 +14,29 @@ class Model;
 class Player;
 class Sector;
 class Unit;
+
+// The module kinds by their one-byte codes, as records and files carry them.
+enum class ModKind : int {
+    Structure = 1,
+    Track = 2,
+    Archive = 3,
+    Construct = 4,
+    CDepot = 5,
+    HDepot = 6,
+    CMiner = 7,
+    HMiner = 8,
+    BWep = 9,
+    Thruster = 10,
+    LaserG = 11,
+    IonCharger = 12,
+    IonFocus = 13,
+    Armor = 14,
+    GatWep = 15,
+    Flamer = 16,
+    Mortar = 17,
+    Warhead = 18,
+    Upgrader = 19,
+};
 
 // Kind codes run 1..19.
 constexpr int kModuleKinds = 19;
@@ -37,7 +59,7 @@ public:
     Module& operator=(const Module&) = delete;
 
     // Uses the program, sets its "modelMatrix" and draws the mesh, if any.
-    virtual void render(Unit* unit, glm::mat4 modelMatrix, GLuint program);
+    virtual void render(Unit* unit, glm::mat4 modelMatrix, unsigned int program);
     virtual void renderAlt(Unit*, glm::mat4 /*view*/, glm::mat4 /*modelMatrix*/) {}
     virtual bool altRender() const { return false; }
     virtual int getType() const = 0;

@@ -11,7 +11,7 @@ class Structure : public Module {
 public:
     Structure(int x, int y, int z, int size);
 
-    int getType() const override { return 1; }
+    int getType() const override { return int(ModKind::Structure); }
     Module* clone() const override { return cloneShaped<Structure>(); }
     bool canColorize() const override { return true; }
     void colorize(Player& player) override;
@@ -75,7 +75,7 @@ class Armor : public Structure {
 public:
     Armor(int x, int y, int z, int size);
 
-    int getType() const override { return 14; }
+    int getType() const override { return int(ModKind::Armor); }
     Module* clone() const override { return cloneShaped<Armor>(); }
     bool damage(float light, float heavy, Sector* sector, Unit* unit) override;
     void setDetail(int type, int side, int rot) override;
@@ -92,7 +92,7 @@ class CDepot : public Structure {
 public:
     CDepot(int x, int y, int z, int size);
 
-    int getType() const override { return 5; }
+    int getType() const override { return int(ModKind::CDepot); }
     Module* clone() const override;
     bool canColorize() const override { return false; }
     bool canOcclude() const override { return true; }
@@ -110,7 +110,7 @@ class HDepot : public Structure {
 public:
     HDepot(int x, int y, int z, int size);
 
-    int getType() const override { return 6; }
+    int getType() const override { return int(ModKind::HDepot); }
     Module* clone() const override;
     bool canColorize() const override { return false; }
     bool canOcclude() const override { return false; }

@@ -35,7 +35,7 @@ class BWep : public Weapon {
 public:
     BWep(int x, int y, int z, int size) : Weapon(x, y, z, size) { buildMesh(); }
 
-    int getType() const override { return 9; }
+    int getType() const override { return int(ModKind::BWep); }
     Module* clone() const override { return new BWep(int(pos.x), int(pos.y), int(pos.z), size); }
     glm::dvec2 dpsAtLevel1() const override { return {1.75, 1.75}; }
     float maxCarb() const override;
@@ -54,7 +54,7 @@ class GatWep : public Weapon {
 public:
     GatWep(int x, int y, int z, int size) : Weapon(x, y, z, size) { buildMesh(); }
 
-    int getType() const override { return 15; }
+    int getType() const override { return int(ModKind::GatWep); }
     Module* clone() const override { return new GatWep(int(pos.x), int(pos.y), int(pos.z), size); }
     glm::dvec2 dpsAtLevel1() const override { return {3.5, 3.5}; }
     float maxCarb() const override;
@@ -73,7 +73,7 @@ class LaserG : public Weapon {
 public:
     LaserG(int x, int y, int z, int size) : Weapon(x, y, z, size) { buildMesh(); }
 
-    int getType() const override { return 11; }
+    int getType() const override { return int(ModKind::LaserG); }
     Module* clone() const override { return new LaserG(int(pos.x), int(pos.y), int(pos.z), size); }
     bool altRender() const override { return true; }
     glm::dvec2 dpsAtLevel1() const override { return {1.75, 0.875}; }
@@ -90,7 +90,7 @@ class IonCharger : public Weapon {
 public:
     IonCharger(int x, int y, int z, int size) : Weapon(x, y, z, size) { buildMesh(); }
 
-    int getType() const override { return 12; }
+    int getType() const override { return int(ModKind::IonCharger); }
     Module* clone() const override { return new IonCharger(int(pos.x), int(pos.y), int(pos.z), size); }
     bool altRender() const override { return true; }
     glm::dvec2 dpsAtLevel1() const override { return {1.75, 3.5}; }
@@ -108,7 +108,7 @@ class IonFocus : public Weapon {
 public:
     IonFocus(int x, int y, int z, int size) : Weapon(x, y, z, size) { buildMesh(); }
 
-    int getType() const override { return 13; }
+    int getType() const override { return int(ModKind::IonFocus); }
     Module* clone() const override { return new IonFocus(int(pos.x), int(pos.y), int(pos.z), size); }
     float maxCarb() const override;
     float maxHydro() const override { return 0.0f; }
@@ -126,7 +126,7 @@ class Flamer : public Weapon {
 public:
     Flamer(int x, int y, int z, int size) : Weapon(x, y, z, size) { buildMesh(); }
 
-    int getType() const override { return 16; }
+    int getType() const override { return int(ModKind::Flamer); }
     Module* clone() const override { return new Flamer(int(pos.x), int(pos.y), int(pos.z), size); }
     glm::dvec2 dpsAtLevel1() const override { return {1.75, 0.875}; }
     float maxCarb() const override;
@@ -145,7 +145,7 @@ class Mortar : public Weapon {
 public:
     Mortar(int x, int y, int z, int size) : Weapon(x, y, z, size) { buildMesh(); }
 
-    int getType() const override { return 17; }
+    int getType() const override { return int(ModKind::Mortar); }
     Module* clone() const override { return new Mortar(int(pos.x), int(pos.y), int(pos.z), size); }
     glm::dvec2 dpsAtLevel1() const override { return {0.7, 1.4}; }
     float maxCarb() const override;
@@ -161,7 +161,7 @@ class Warhead : public Weapon {
 public:
     Warhead(int x, int y, int z, int size) : Weapon(x, y, z, size) { buildMesh(); }
 
-    int getType() const override { return 18; }
+    int getType() const override { return int(ModKind::Warhead); }
     Module* clone() const override { return new Warhead(int(pos.x), int(pos.y), int(pos.z), size); }
     bool canOcclude() const override { return true; }
     glm::dvec2 dpsAtLevel1() const override { return {9.5, 9.5}; }

@@ -20,7 +20,7 @@ class Track : public Drive {
 public:
     Track(int x, int y, int z, int size) : Drive(x, y, z, size) { buildMesh(); }
 
-    int getType() const override { return 2; }
+    int getType() const override { return int(ModKind::Track); }
     Module* clone() const override { return new Track(int(pos.x), int(pos.y), int(pos.z), size); }
     float maxCarb() const override { return float(10.0 * size * size); }
     float maxHydro() const override { return float(5.0 * size * size); }
@@ -34,7 +34,7 @@ class Thruster : public Drive {
 public:
     Thruster(int x, int y, int z, int size) : Drive(x, y, z, size) { buildMesh(); }
 
-    int getType() const override { return 10; }
+    int getType() const override { return int(ModKind::Thruster); }
     Module* clone() const override { return new Thruster(int(pos.x), int(pos.y), int(pos.z), size); }
     bool altRender() const override { return true; }
     void apply(UnitStats* s) override;
@@ -72,7 +72,7 @@ class Construct : public Worker {
 public:
     Construct(int x, int y, int z, int size) : Worker(x, y, z, size) { buildMesh(); }
 
-    int getType() const override { return 4; }
+    int getType() const override { return int(ModKind::Construct); }
     Module* clone() const override { return new Construct(int(pos.x), int(pos.y), int(pos.z), size); }
     void applyAble(BluePrint* print, Player* player) override;
 
@@ -96,7 +96,7 @@ class CMiner : public Miner {
 public:
     CMiner(int x, int y, int z, int size) : Miner(x, y, z, size) { buildMesh(); }
 
-    int getType() const override { return 7; }
+    int getType() const override { return int(ModKind::CMiner); }
     Module* clone() const override { return new CMiner(int(pos.x), int(pos.y), int(pos.z), size); }
 
 protected:
@@ -111,7 +111,7 @@ class HMiner : public Miner {
 public:
     HMiner(int x, int y, int z, int size) : Miner(x, y, z, size) { buildMesh(); }
 
-    int getType() const override { return 8; }
+    int getType() const override { return int(ModKind::HMiner); }
     Module* clone() const override { return new HMiner(int(pos.x), int(pos.y), int(pos.z), size); }
 
 protected:
