@@ -103,6 +103,8 @@ public:
     {
         head = newNode(size);
     }
+    // Moving keeps every element at its address; a moved-from tree may only
+    // be assigned to or destroyed.
     Octree(Octree&&) noexcept = default;
     Octree& operator=(Octree&&) noexcept = default;
     Octree(const Octree&) = delete;
