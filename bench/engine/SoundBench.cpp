@@ -29,12 +29,12 @@ void BM_MixBuffer(benchmark::State& state)
     }
     std::vector<int16_t> out(1024);
 
-    const uint64_t before = allocationCount();
+    const AllocTotals before = allocTotals();
     for (auto _ : state) {
         mixSounds(Listener{glm::vec3(1.0f, 2.0f, 3.0f), 0.7f}, playing, finished, library, 0.5f, out.data(), 1024);
         benchmark::DoNotOptimize(out.data());
     }
-    state.counters["allocs"] = double(allocationCount() - before);
+    reportAllocs(state, before);
 }
 
 } // namespace

@@ -2,6 +2,17 @@
 
 #include <cstdint>
 
-// The number of calls to the global operator new since the process started:
-// a benchmark reads it before and after its loop to report allocations.
-uint64_t allocationCount();
+#include <benchmark/benchmark.h>
+
+// Every allocation the benchmark binary makes is counted by its replaced
+// operator new: the number of calls and the bytes asked for.
+struct AllocTotals {
+    uint64_t calls = 0;
+    uint64_t bytes = 0;
+};
+
+AllocTotals allocTotals();
+
+// Reports the allocations made since `start` per iteration, as the counters
+// "allocs" and "bytes".
+void reportAllocs(benchmark::State& state, AllocTotals start);
