@@ -134,6 +134,14 @@ public:
         return out;
     }
 
+    // Calls f(x, y, z, element) for every stored cell, in the order of
+    // `toList`; allocates nothing.
+    template <typename F>
+    void forEachCell(F&& f) const
+    {
+        visitCells(head, 0, 0, 0, f);
+    }
+
     // The stored cell whose low corner is nearest ahead of pos along the line,
     // in x, y, z, and the face code through which the line enters it in w;
     // (0,0,0,0) when nothing is hit. Corners 10000 or more away never win.
@@ -178,6 +186,19 @@ private:
         for (Octnode<T>* c : n->child)
             if (c)
                 collect(c, out);
+    }
+
+    template <typename F>
+    static void visitCells(const Octnode<T>* n, int x, int y, int z, F& f)
+    {
+        if (n->level == 0) {
+            f(x, y, z, n->obj);
+            return;
+        }
+        const int h = 1 << (n->level - 1);
+        for (int i = 0; i < 8; ++i)
+            if (n->child[i])
+                visitCells(n->child[i], x + h * octree::kOffX[i], y + h * octree::kOffY[i], z + h * octree::kOffZ[i], f);
     }
 
     static glm::vec4 ray(const Octnode<T>* n, glm::vec3 o, glm::vec3 pos, glm::vec3 dir)
