@@ -47,7 +47,11 @@ float getWeight(const PathNode* node, glm::ivec3 dest)
 
 std::vector<glm::ivec3> backTrace(PathNode* found, std::vector<PathNode*>& visited)
 {
+    size_t length = 0;
+    for (PathNode* n = found; n; n = n->from)
+        ++length;
     std::vector<glm::ivec3> route;
+    route.reserve(length);
     for (PathNode* n = found; n; n = n->from)
         route.push_back(n->pos);
     for (PathNode* n : visited) {

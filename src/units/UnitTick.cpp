@@ -2,8 +2,10 @@
 #include "units/Unit.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <string_view>
 
 #include "engine/Analytic.h"
 #include "net/Packet.h"
@@ -16,8 +18,15 @@
 
 void Unit::tick(int dt)
 {
+    // "Tick Unit \n", the unit's address and id: one reset and one write.
+    char head[64] = "Tick Unit \n";
+    char* end = head + 11;
+    end = std::to_chars(end, head + 40, reinterpret_cast<uintptr_t>(this)).ptr;
+    *end++ = ' ';
+    end = std::to_chars(end, head + 62, uuid).ptr;
+    *end++ = '\n';
     t1Point.str("Tick Unit \n");
-    t1Point << "Tick Unit \n" << reinterpret_cast<uintptr_t>(this) << ' ' << uuid << '\n';
+    t1Point.write(std::string_view(head, size_t(end - head)));
 
     if (underAttack > 0)
         underAttack -= dt;
@@ -34,7 +43,8 @@ void Unit::tick(int dt)
     if (!orders.empty()) {
         Order* front = orders.front();
         o = front->getUUID();
-        t1Point << "Order " << front->getType() << '\n';
+        const char line[] = {'O', 'r', 'd', 'e', 'r', ' ', char('0' + front->getType() % 10), '\n'};
+        t1Point.write(std::string_view(line, sizeof line));
         if (front->tick(dt, this) && !orders.empty() && orders.front()->getUUID() == o) {
             delete orders.front();
             orders.erase(orders.begin());

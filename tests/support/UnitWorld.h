@@ -52,8 +52,7 @@ public:
     // A finished unit of the design at the position, placed in the world.
     Unit* place(BluePrint& print, int faction, glm::vec3 pos)
     {
-        Unit* u = print.buildUnit(faction, true);
-        u->setPos(pos);
+        Unit* u = unitAt(print, faction, pos);
         world.placeUnit(u);
         return u;
     }

@@ -2,11 +2,14 @@
 #include "units/Unit.h"
 
 #include <cmath>
+#include <cstdint>
+#include <string>
 #include <memory>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "engine/Analytic.h"
 #include "support/UnitWorld.h"
 #include "units/Order.h"
 
@@ -132,6 +135,8 @@ TEST(UnitTick, FrontOrderLifecycle)
     u->addOrder(new WaitOrder(1));
     u->tick(1);   // a new front order: one record; then done and removed
     EXPECT_EQ(u->getOrderSize(), 0);
+    EXPECT_EQ(t1Point.str(), "Tick Unit \n" + std::to_string(reinterpret_cast<uintptr_t>(u)) + " " +
+                                 std::to_string(u->getUUID()) + "\nOrder 1\nOrdered\nPhys\nLast\n");
     EXPECT_EQ(roles.count(9), 2);
     u->tick(1);   // the first tick that finds the queue empty: one record
     EXPECT_EQ(roles.count(9), 3);
