@@ -12,6 +12,11 @@ struct AllocTotals {
 };
 
 AllocTotals allocTotals();
+// The calls alone.
+inline uint64_t allocationCount()
+{
+    return allocTotals().calls;
+}
 
 // Reports the allocations made since `start` per iteration, as the counters
 // "allocs" and "bytes".
