@@ -15,6 +15,7 @@
 #include "engine/StarScape.h"
 #include "engine/Textures.h"
 #include "support/GLFixture.h"
+#include "support/WorldBuild.h"
 #include "units/BluePrint.h"
 #include "units/Module.h"
 #include "units/OptiModel.h"
@@ -54,9 +55,9 @@ protected:
         seedRandom(11);
         testing::internal::CaptureStdout();
         theStars = new StarScape();
-        world = new World(false);
+        running = std::make_unique<RunningWorld>();
         testing::internal::GetCapturedStdout();
-        theWorld = world;
+        world = &running->world;
         const glm::vec3 colours[][2] = {{{0.8f, 0.05f, 0.05f}, {0.1f, 0.3f, 0.8f}},
                                         {{0.1f, 0.7f, 0.1f}, {0.9f, 0.8f, 0.1f}}};
         for (int i = 0; i < 2; ++i) {
@@ -80,8 +81,7 @@ protected:
     void TearDown() override
     {
         mainCam = savedCam;
-        theWorld = nullptr;
-        delete world;
+        running.reset();
         delete theStars;
         theStars = nullptr;
         GameDataGLTest::TearDown();
@@ -112,21 +112,10 @@ protected:
     template <typename Draw>
     static std::vector<uint8_t> drawn(Draw draw)
     {
-        TestFramebuffer fb(kSize, kSize);
-        fb.bind();
-        glEnable(GL_DEPTH_TEST);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glActiveTexture(GL_TEXTURE4);
-        glBindTexture(GL_TEXTURE_CUBE_MAP, theStars->getStarMap());
-        glActiveTexture(GL_TEXTURE3);
-        glBindTexture(GL_TEXTURE_CUBE_MAP, theStars->getDiffuseMap());
-        glActiveTexture(GL_TEXTURE1);
-        glBindTexture(GL_TEXTURE_2D_ARRAY, getTexture("modp"));
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D_ARRAY, getTexture("moda"));
-        draw();
-        return fb.read();
+        return testgl::drawnFrame(kSize, [&] {
+            BluePrint::bindModuleTextures();
+            draw();
+        });
     }
 
     // Pixels covered in one picture and not in the other.
@@ -152,6 +141,7 @@ protected:
         return -1.0f;
     }
 
+    std::unique_ptr<RunningWorld> running;
     World* world = nullptr;
     Camera savedCam;
 };
