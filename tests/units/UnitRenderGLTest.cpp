@@ -42,6 +42,20 @@ private:
     int& passes;
 };
 
+/** A half block whose render data turns it by fixed angles. */
+class TurnedBlock : public Structure {
+public:
+    TurnedBlock(int side, glm::vec2 angles) : Structure(0, 0, 0, 1), angles(angles)
+    {
+        setDetail(1, side, 0);
+        fillHP();
+    }
+    glm::vec4 getRenderData(Unit*, int) override { return glm::vec4(1.0f, angles, 0.0f); }
+
+private:
+    glm::vec2 angles;
+};
+
 /**
  * Units drawn into a framebuffer in a world of three players: 1 red and
  * blue, 2 green and yellow; the neutral player 0 keeps its own colours.
@@ -287,4 +301,53 @@ TEST_F(UnitRenderGLTest, RenderDataRefreshesAboveFive)
     EXPECT_EQ(empty.getModel()->getSize(), 0);
     EXPECT_EQ(testgl::countNot(none, 0, 0, 0), 0);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// The render data turns every vertex about its cell's centre: the second
+// component about the cell's z axis, then the third about its x axis. The
+// unit covers what the module's mesh turned so on the CPU covers.
+TEST_F(UnitRenderGLTest, RenderDataTurnsModulesAboutTheirCellCentre)
+{
+    const glm::mat4 view = lookAt(glm::vec3(0.5f), 3.0f);
+    const GLuint mod = getShader("mod");
+    designColours(*world->getPlayer(1));
+    glUniform1f(glGetUniformLocation(mod, "alpha"), 1.0f);
+    glUniform1f(glGetUniformLocation(mod, "dmg"), 1.0f);
+    for (glm::vec2 angles : {glm::vec2(0.7f, 0.0f), glm::vec2(0.0f, 0.7f), glm::vec2(2.0f, -1.1f)}) {
+        SCOPED_TRACE(testing::Message() << "turned " << angles.x << ", " << angles.y);
+        Unit unit(1);
+        auto* block = new TurnedBlock(2, angles);
+        unit.addMod(block);
+        const auto turned = drawn([&] { unit.render(view, 10, 0); });
+
+        const glm::mat4 turn = glm::rotate(glm::rotate(glm::mat4(1.0f), angles.x, glm::vec3(0, 0, 1)), angles.y,
+                                           glm::vec3(1, 0, 0));
+        const Model* mesh = block->getModel();
+        std::vector<float> pos = mesh->vertices(), norm = mesh->normals();
+        for (size_t i = 0; i + 2 < pos.size(); i += 3) {
+            const glm::vec3 p = glm::vec3(turn * glm::vec4(pos[i] - 0.5f, pos[i + 1] - 0.5f, pos[i + 2] - 0.5f, 1.0f));
+            const glm::vec3 n = glm::mat3(turn) * glm::vec3(norm[i], norm[i + 1], norm[i + 2]);
+            for (int k = 0; k < 3; ++k) {
+                pos[i + size_t(k)] = p[k] + 0.5f;
+                norm[i + size_t(k)] = n[k];
+            }
+        }
+        Model reference(mesh->getVertexSize() / 3);
+        reference.setVertexData(std::move(pos));
+        reference.setColorData(mesh->colors());
+        reference.setNormalData(std::move(norm));
+        const auto expected = drawn([&] {
+            glUseProgram(mod);
+            glUniformMatrix4fv(glGetUniformLocation(mod, "viewMatrix"), 1, GL_FALSE, glm::value_ptr(view));
+            glUniformMatrix4fv(glGetUniformLocation(mod, "modelMatrix"), 1, GL_FALSE,
+                               glm::value_ptr(glm::mat4(1.0f)));
+            reference.render();
+        });
+        const auto still = drawn([&] { block->render(&unit, glm::mat4(1.0f), mod); });
+
+        const int covered = testgl::countNot(expected, 0, 0, 0);
+        ASSERT_GT(covered, kSize * kSize / 50);
+        EXPECT_LE(coverageDiff(turned, expected), covered / 100 + 4);
+        EXPECT_GT(coverageDiff(still, expected), covered / 10);
+    }
 }
