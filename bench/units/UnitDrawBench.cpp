@@ -134,7 +134,11 @@ void BM_DrawUnits(benchmark::State& state)
         glFinish();
     }
     reportAllocs(state, start);
+    double vertices = 0;
+    for (auto& u : s->units)
+        vertices += u->getModel() ? u->getModel()->getSize() : 0;
     state.counters["units"] = kUnits;
+    state.counters["vertices"] = vertices;
 }
 BENCHMARK(BM_DrawUnits)->Arg(10)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
