@@ -12,8 +12,7 @@ struct AllocTotals {
 };
 
 AllocTotals allocTotals();
-
-// Heap allocations made by the process so far (every operator new).
+// The calls alone.
 inline uint64_t allocationCount()
 {
     return allocTotals().calls;

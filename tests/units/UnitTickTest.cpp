@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <memory>
 #include <vector>
@@ -186,6 +187,25 @@ TEST(UnitMove, Fall)
         u->support();
         u->fall(1);
         EXPECT_NEAR(u->getPos().y, 20 - drop, 1e-6);
+    }
+}
+
+TEST(UnitTick, OffTheGridOnlyCountsDown)
+{
+    // A position that is not finite or beyond int lies in no sector.
+    UnitWorld w(1, 1, 1);
+    auto print = armed(1.0f, 10);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (glm::vec3 p : {glm::vec3(nan, 8, 8), glm::vec3(8, std::numeric_limits<float>::infinity(), 8),
+                        glm::vec3(8, 8, -3e10f)}) {
+        std::unique_ptr<Unit> u(print->buildUnit(1, true));
+        u->setPos(p);
+        u->damage(0);
+        u->addOrder(new WaitOrder(1));
+        u->tick(2);
+        EXPECT_EQ(u->getFallCD(), -2);
+        EXPECT_TRUE(u->isUnderAttack());
+        EXPECT_EQ(u->getOrderSize(), 1);   // no order step
     }
 }
 
