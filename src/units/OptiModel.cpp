@@ -89,6 +89,9 @@ bool OptiModel::isExposed(glm::ivec3 cell) const
 
 void OptiModel::genVAO()
 {
+    // Built once: the grid and the list are gone afterwards.
+    if (vao != 0)
+        return;
     std::vector<float> pos, tex, norm, cells;
     visible.clear();
     counts.clear();
@@ -116,10 +119,8 @@ void OptiModel::genVAO()
     size = int(pos.size() / 4);
     data.assign(size_t(size), glm::vec4(1.0f, 0.0f, 0.0f, 0.0f));
 
-    if (vao == 0) {
-        glGenVertexArrays(1, &vao);
-        glGenBuffers(5, vbo);
-    }
+    glGenVertexArrays(1, &vao);
+    glGenBuffers(5, vbo);
     glBindVertexArray(vao);
     const void* contents[5] = {pos.data(), tex.data(), data.data(), norm.data(), cells.data()};
     for (const Stream& s : kStreams) {

@@ -42,7 +42,7 @@ public:
     // an empty cell or a module that does not fill its cell.
     bool isExposed(glm::ivec3 cell) const;
     // Builds the buffers from the exposed modules whose mesh is triangles with
-    // normals, then lets go of the grid.
+    // normals, then lets go of the grid; nothing once built.
     void genVAO();
     // Rewrites the render data of every drawn module (dt in 14 ms ticks);
     // nothing before the mesh is built. Allocates nothing.

@@ -206,6 +206,9 @@ TEST_F(OptiModelGLTest, RefusesLateAndOffGridModules)
     ASSERT_EQ(mesh.getVisible().size(), 1u);
     EXPECT_EQ(mesh.getVisible()[0], inside);
     EXPECT_EQ(mesh.getSize(), vertices(inside));
+    mesh.genVAO();  // built once: a second build keeps the mesh
+    EXPECT_EQ(mesh.getSize(), vertices(inside));
+    EXPECT_EQ(testgl::readBuffer<glm::vec4>(mesh.getVBO()[0]).size(), size_t(vertices(inside)));
 }
 
 // A kept block that changes shape after the build still fills exactly the
