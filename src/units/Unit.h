@@ -219,6 +219,8 @@ protected:
     glm::vec3 buildOffset{0.0f};
     glm::vec3 rallyPoint{0.0f};   // 0: none; x > 0 a point; x <= 0 the unit of id z
     glm::vec3 pos{0.0f};
+    // Beside the position: the neighbour test of every tick reads both.
+    BluePrint* print = nullptr;   // not owned unless `miniPrint`
     glm::vec3 angle{0.0f};
     glm::vec3 center{0.0f};       // pivot in the design's cells
     glm::vec3 mDest{0.0f};        // the move order's destination; 0: none
@@ -235,7 +237,6 @@ protected:
     };
     std::unique_ptr<OptiModel, ModelDeleter> model;  // the merged mesh; null until drawn
     std::vector<Order*> orders;   // owned; the front is carried out
-    BluePrint* print = nullptr;   // not owned unless `miniPrint`
     int faction;
     UnitStats stats;
     FudgeData fData;
