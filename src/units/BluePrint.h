@@ -114,6 +114,10 @@ public:
     // The "dmg" value `renderHeat` gives a module, or a negative number
     // for a mode that sets none.
     static double heatValue(int mode, int size, float maxHP);
+    // Binds what the programs "mod" and "unit" sample: the star backdrop's
+    // cube maps (none without a backdrop) and the module texture arrays;
+    // texture unit 0 stays active.
+    static void bindModuleTextures();
     // Where the module at a cell is drawn: the design turned by `angle` about
     // the vertical line through its centre; angle 0 is a plain translation.
     glm::mat4 placement(glm::vec3 cell, float angle) const;

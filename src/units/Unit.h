@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -12,6 +13,7 @@ class Ability;
 class BluePrint;
 class ByteWriter;
 class Module;
+class OptiModel;
 class Order;
 class Player;
 
@@ -182,6 +184,20 @@ public:
     bool isUnsettled() const { return unsettled; }
     bool isOldModel() const { return oldModel; }
 
+    // ---- drawing (UnitRender.cpp; main thread) ------------------------------
+    // Draws the merged mesh with the program "unit" in the owner's colours at
+    // the drawn position and heading, unless the unit is behind the camera;
+    // rebuilds the mesh when the module list changed, refreshes the render
+    // data above level of detail 5 and gives the switched-on animated modules
+    // their extra pass above 7. dt in 14 ms ticks.
+    void render(glm::mat4 view, int lod, int dt);
+    // Replaces the merged mesh with a new one of the current modules, built now.
+    void buildVAO();
+    // The merged mesh; null until the unit is first drawn.
+    const OptiModel* getModel() const { return model.get(); }
+    // A kept module changed shape: the next draw rebuilds the merged mesh.
+    void markModelStale() { oldModel = true; }
+
     // A check for holders of unit pointers: when the world has no unit of
     // this id, says so, moves the unit to (-1, -1, -1) and gives true.
     bool testInvalid();
@@ -216,6 +232,10 @@ protected:
     std::vector<Module*> blocks;     // owned
     std::vector<Module*> altBlocks;  // those of `blocks` drawn in the extra pass
     bool oldModel = false;        // the drawn mesh is stale
+    struct ModelDeleter {
+        void operator()(OptiModel* m) const;
+    };
+    std::unique_ptr<OptiModel, ModelDeleter> model;  // the merged mesh; null until drawn
     std::vector<Order*> orders;   // owned; the front is carried out
     int faction;
     UnitStats stats;
