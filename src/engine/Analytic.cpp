@@ -16,6 +16,7 @@
 #include <SDL.h>
 
 #include "engine/FontText.h"
+#include "engine/Model.h"
 #include "engine/Startup.h"
 #include "engine/Textures.h"
 
@@ -217,6 +218,7 @@ void emgCleanup()
         std::cerr << "Shutting down menus" << std::endl;
         cleanRenText();
         std::cerr << "Shutting down models" << std::endl;
+        cleanupModels();
     }
     std::cerr << "Shutting down sound" << std::endl;
     if (onMain) {

@@ -1,5 +1,7 @@
 #include "engine/Model.h"
 
+#include <algorithm>
+#include <atomic>
 #include <utility>
 
 namespace {
@@ -16,10 +18,25 @@ void uploadAttribute(GLuint buffer, GLuint slot, const std::vector<float>& data,
 
 } // namespace
 
-Model::Model(int vertexCount) : primNum(vertexCount) {}
+namespace {
+
+std::atomic<long> liveCount{0};
+
+} // namespace
+
+Model::Model(int vertexCount) : primNum(vertexCount)
+{
+    liveCount.fetch_add(1, std::memory_order_relaxed);
+}
+
+long Model::liveModels()
+{
+    return liveCount.load(std::memory_order_relaxed);
+}
 
 Model::~Model()
 {
+    liveCount.fetch_sub(1, std::memory_order_relaxed);
     if (vao != 0) {
         glBindVertexArray(0);
         glDeleteVertexArrays(1, &vao);
@@ -116,4 +133,27 @@ void Model::discardLists()
     std::vector<float>().swap(norm);
     std::vector<uint16_t>().swap(elements);
     discarded = true;
+}
+
+namespace {
+
+std::vector<void (*)()>& modelCleanups()
+{
+    static std::vector<void (*)()> cleanups;
+    return cleanups;
+}
+
+} // namespace
+
+void addModelCleanup(void (*cleanup)())
+{
+    auto& cleanups = modelCleanups();
+    if (std::find(cleanups.begin(), cleanups.end(), cleanup) == cleanups.end())
+        cleanups.push_back(cleanup);
+}
+
+void cleanupModels()
+{
+    for (void (*cleanup)() : modelCleanups())
+        cleanup();
 }

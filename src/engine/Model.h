@@ -54,6 +54,9 @@ public:
     // creates and fills them itself.
     GLuint* getVBO() { return vbo; }
 
+    // How many models exist (any thread).
+    static long liveModels();
+
     int getVertexSize() const { return vsize; }
     int getColorSize() const { return csize; }
     int getElementSize() const { return esize; }
@@ -84,3 +87,9 @@ private:
     GLenum mode = GL_TRIANGLES;
     bool discarded = false;
 };
+
+// Meshes kept for the program's life (the shared module meshes and the like)
+// register how to free them, once; the shut-down and the crash clean-up free
+// them all while the context is still current. Main thread only.
+void addModelCleanup(void (*cleanup)());
+void cleanupModels();

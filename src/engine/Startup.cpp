@@ -10,6 +10,7 @@
 #include "engine/Analytic.h"
 #include "engine/Cursor.h"
 #include "engine/FontText.h"
+#include "engine/Model.h"
 #include "engine/GameOptions.h"
 #include "engine/Local.h"
 #include "engine/Random.h"
@@ -191,6 +192,7 @@ extern "C" int SDL_main(int, char*[])
 
     // Shut-down.
     cleanRenText();
+    cleanupModels();
     freeCursors();
     if (theStars) {
         delete theStars;

@@ -10,6 +10,20 @@
 class ChannelOrder;
 class Unit;
 
+// The ability types by their codes, as unit records and the network carry them.
+enum class AbleType : int {
+    Build = 0,
+    Repair = 1,
+    Mine = 2,
+    Attack = 3,
+    Client = 4,
+    Stop = 5,
+    SetPlace = 6,
+    SetRally = 7,
+    Upgrade = 8,
+    Hold = 9,
+};
+
 /**
  * Something a design offers its units, told apart by a type code 0..9. One
  * ability object serves every unit of its design; it keeps no unit state.
@@ -34,7 +48,7 @@ public:
 /** Builds a design (not owned). */
 class ABuild : public Ability {
 public:
-    static constexpr int kType = 0;
+    static constexpr int kType = int(AbleType::Build);
     explicit ABuild(BluePrint* p) : print(p) {}
     ~ABuild() override;
 
@@ -50,7 +64,7 @@ protected:
 /** Turns a unit into another design (not owned). */
 class AUpgrade : public ABuild {
 public:
-    static constexpr int kType = 8;
+    static constexpr int kType = int(AbleType::Upgrade);
     explicit AUpgrade(BluePrint* p) : ABuild(p) {}
 
     int getType() override { return kType; }
@@ -59,7 +73,7 @@ public:
 /** Repairs and constructs. */
 class ARepair : public Ability {
 public:
-    static constexpr int kType = 1;
+    static constexpr int kType = int(AbleType::Repair);
     int getType() override { return kType; }
     std::string getTip() override { return "Repair"; }
 };
@@ -67,7 +81,7 @@ public:
 /** Harvests resources. */
 class AMine : public Ability {
 public:
-    static constexpr int kType = 2;
+    static constexpr int kType = int(AbleType::Mine);
     int getType() override { return kType; }
     std::string getTip() override { return "Harvest"; }
 };
@@ -75,7 +89,7 @@ public:
 /** Attacks a unit, or moves to a point attacking on the way. */
 class AAttack : public Ability {
 public:
-    static constexpr int kType = 3;
+    static constexpr int kType = int(AbleType::Attack);
     int getType() override { return kType; }
     std::string getTip() override { return "Attack"; }
 };

@@ -40,29 +40,23 @@ protected:
 /** The list of designs a unit can build: one build ability per name. */
 class Archive : public PrintList {
 public:
-    Archive(int x, int y, int z) : PrintList(x, y, z) { buildMesh(); }
+    Archive(int x, int y, int z) : PrintList(x, y, z) {}
 
-    int getType() const override { return 3; }
+    int getType() const override { return int(ModKind::Archive); }
     Module* clone() const override { return copyInto(new Archive(int(pos.x), int(pos.y), int(pos.z))); }
     void applyAble(BluePrint* print, Player* player) override;
     float maxCarb() const override { return 20.0f; }
     float maxHydro() const override { return 20.0f * float(store.size()); }
-
-private:
-    void buildMesh();
 };
 
 /** The list of designs a unit can turn into: one upgrade ability per name. */
 class Upgrader : public PrintList {
 public:
-    Upgrader(int x, int y, int z) : PrintList(x, y, z) { buildMesh(); }
+    Upgrader(int x, int y, int z) : PrintList(x, y, z) {}
 
-    int getType() const override { return 19; }
+    int getType() const override { return int(ModKind::Upgrader); }
     Module* clone() const override { return copyInto(new Upgrader(int(pos.x), int(pos.y), int(pos.z))); }
     void applyAble(BluePrint* print, Player* player) override;
     float maxCarb() const override { return 10.0f; }
     float maxHydro() const override { return 10.0f * float(store.size()); }
-
-private:
-    void buildMesh();
 };

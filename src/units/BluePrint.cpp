@@ -1,6 +1,7 @@
 #include "units/BluePrint.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -11,20 +12,6 @@
 #include "units/Module.h"
 #include "units/SimpleAbilities.h"
 #include "units/Unit.h"
-
-namespace {
-
-constexpr int kStructure = 1;
-constexpr int kArchive = 3;
-constexpr int kArmor = 14;
-constexpr int kUpgrader = 19;
-
-bool onGrid(glm::vec3 p)
-{
-    return p.x >= 0 && p.y >= 0 && p.z >= 0 && p.x <= 15 && p.y <= 15 && p.z <= 15;
-}
-
-} // namespace
 
 BluePrint::BluePrint(std::string designName) : name(std::move(designName))
 {
@@ -41,9 +28,9 @@ void BluePrint::addSums(Module* m, float sign)
     cCost += sign * m->maxCarb();
     const float hp = m->maxHP();
     maxHP += sign * hp;
-    if (m->getType() == kStructure)
+    if (m->getType() == int(ModKind::Structure))
         maxLHP += sign * hp;
-    else if (m->getType() == kArmor)
+    else if (m->getType() == int(ModKind::Armor))
         maxHHP += sign * hp;
     maxBlocks += sign > 0 ? 1 : -1;
     cellSum += sign * m->getPos();
@@ -96,8 +83,8 @@ Module* BluePrint::getMod(glm::vec3 cell) const
 void BluePrint::nudge(glm::vec3 offset)
 {
     std::vector<Module*> mods;
-    for (Module** slot : blocks.toList())
-        mods.push_back(*slot);
+    mods.reserve(static_cast<size_t>(std::max(maxBlocks, 0)));
+    blocks.forEach([&](Module* m) { mods.push_back(m); });
     blocks.clear();
     resetSums();
     for (Module* m : mods) {
@@ -109,8 +96,7 @@ void BluePrint::nudge(glm::vec3 offset)
 
 void BluePrint::clear()
 {
-    for (Module** slot : blocks.toList())
-        delete *slot;
+    blocks.forEach([](Module* m) { delete m; });
     blocks.clear();
     for (Ability* a : ables)
         delete a;
@@ -135,19 +121,17 @@ void BluePrint::calcCenter()
 std::vector<glm::vec3> BluePrint::getAll(int kind, int size) const
 {
     std::vector<glm::vec3> cells;
-    for (Module** slot : blocks.toList()) {
-        Module* m = *slot;
+    blocks.forEach([&](Module* m) {
         if (m->getType() == kind && (size == -1 || m->getSize() == size))
             cells.push_back(m->getPos());
-    }
+    });
     return cells;
 }
 
 UnitStats BluePrint::genStats() const
 {
     UnitStats stats;
-    for (Module** slot : blocks.toList())
-        (*slot)->apply(&stats);
+    blocks.forEach([&](Module* m) { m->apply(&stats); });
     return stats;
 }
 
@@ -163,7 +147,7 @@ Ability* BluePrint::findAbility(int type, int n, bool clients) const
     int seen = 0;
     for (Ability* a : ables) {
         bool match = a->getType() == type;
-        if (!match && clients && a->getType() == 4)
+        if (!match && clients && a->getType() == int(AbleType::Client))
             match = static_cast<AClient*>(a)->getAbleType() == type;
         if (match && ++seen == n)
             return a;
@@ -176,18 +160,17 @@ void BluePrint::setupAbles(Player* player)
     for (Ability* a : ables)
         delete a;
     ables.clear();
-    for (Module** slot : blocks.toList()) {
-        const int kind = (*slot)->getType();
-        if (kind == kArchive || kind == kUpgrader)
-            (*slot)->applyAble(this, player);
-    }
+    blocks.forEach([&](Module* m) {
+        const int kind = m->getType();
+        if (kind == int(ModKind::Archive) || kind == int(ModKind::Upgrader))
+            m->applyAble(this, player);
+    });
 }
 
 Module* BluePrint::getArchive() const
 {
-    for (Module** slot : blocks.toList())
-        if ((*slot)->getType() == kArchive)
-            return *slot;
+    if (Module** slot = blocks.findFirst([](Module* m) { return m->getType() == int(ModKind::Archive); }))
+        return *slot;
     std::cout << "no Archive found: " << name << std::endl;
     return nullptr;
 }
@@ -198,41 +181,43 @@ Unit* BluePrint::buildUnit(int faction, bool full)
     unit->print = this;
     unit->center = center;
     unit->setRadius(radius);
-    const auto mods = blocks.toList();
-    if (mods.empty()) {
+    Module** first = blocks.findFirst([](Module*) { return true; });
+    if (!first) {
         unit->alive = false;
         return unit;
     }
-    for (Module** slot : mods) {
-        Module* m = (*slot)->clone();
+    if (!full) {
+        Module* m = (*first)->clone();
         unit->blocks.push_back(m);
-        if (!full) {
-            unit->processMod(m);
-            break;
-        }
+        unit->processMod(m);
+        return unit;
+    }
+    unit->blocks.reserve(static_cast<size_t>(std::max(maxBlocks, 1)));
+    blocks.forEach([&](Module* design) {
+        Module* m = design->clone();
+        unit->blocks.push_back(m);
         m->fillHP();
         m->setOn(true);
         unit->processMod(m);
         unit->activateMod(m);
         unit->stats.hp += m->getHP();
-    }
+    });
     return unit;
 }
 
 Module* BluePrint::addBlock(const Unit* unit) const
 {
-    std::vector<bool> filled(16 * 16 * 16, false);
+    std::bitset<16 * 16 * 16> filled;
     for (Module* m : unit->getBlocks()) {
         const glm::ivec3 c(m->getPos());
-        if (c.x >= 0 && c.y >= 0 && c.z >= 0 && c.x < 16 && c.y < 16 && c.z < 16)
-            filled[static_cast<size_t>(c.x * 256 + c.y * 16 + c.z)] = true;
+        if (onGrid(c.x, c.y, c.z))
+            filled.set(static_cast<size_t>(c.x * 256 + c.y * 16 + c.z));
     }
-    for (Module** slot : blocks.toList()) {
-        const glm::ivec3 c((*slot)->getPos());
-        if (!filled[static_cast<size_t>(c.x * 256 + c.y * 16 + c.z)])
-            return (*slot)->clone();
-    }
-    return nullptr;
+    Module** next = blocks.findFirst([&](Module* m) {
+        const glm::ivec3 c(m->getPos());
+        return !filled.test(static_cast<size_t>(c.x * 256 + c.y * 16 + c.z));
+    });
+    return next ? (*next)->clone() : nullptr;
 }
 
 BluePrint* BluePrint::makeTestTarget(int pattern)
@@ -243,11 +228,11 @@ BluePrint* BluePrint::makeTestTarget(int pattern)
             for (int z = 0; z < 16; ++z) {
                 int kind = 0;
                 if (pattern == 1)
-                    kind = kStructure;
+                    kind = int(ModKind::Structure);
                 else if (pattern == 2)
-                    kind = kArmor;
+                    kind = int(ModKind::Armor);
                 else if (pattern == 3)
-                    kind = (x + y + z) % 2 ? kStructure : kArmor;
+                    kind = (x + y + z) % 2 ? int(ModKind::Structure) : int(ModKind::Armor);
                 Module* m = int2Mod(kind, x, y, z);
                 if (!m)
                     continue;
@@ -266,18 +251,19 @@ BluePrint* BluePrint::makeTestTarget(int pattern)
 
 Ability* makeClientAbility(int index, char code, const std::string& printName)
 {
-    switch (code) {
-    case 0: return new AClient(index, true, "B", code, printName);
-    case 1: return new AClient(index, true, "R", code, printName);
-    case 2: return new AClient(index, true, "H", code, printName);
-    case 3: return new AClient(index, true, "A", code, printName);
-    case 5: return new AClient(index, false, "S", code, printName);
-    case 6: return new ASetPlace();
-    case 7: return new AClient(index, true, "SR", code, printName);
-    case 8: return new AClient(index, false, "U", code, printName);
-    case 9: return new AClient(index, false, "HP", code, printName);
-    default: return new AClient(index, false, "X", code, "");
+    switch (static_cast<AbleType>(code)) {
+    case AbleType::Build: return new AClient(index, true, "B", code, printName);
+    case AbleType::Repair: return new AClient(index, true, "R", code, printName);
+    case AbleType::Mine: return new AClient(index, true, "H", code, printName);
+    case AbleType::Attack: return new AClient(index, true, "A", code, printName);
+    case AbleType::Stop: return new AClient(index, false, "S", code, printName);
+    case AbleType::SetPlace: return new ASetPlace();
+    case AbleType::SetRally: return new AClient(index, true, "SR", code, printName);
+    case AbleType::Upgrade: return new AClient(index, false, "U", code, printName);
+    case AbleType::Hold: return new AClient(index, false, "HP", code, printName);
+    case AbleType::Client: break;
     }
+    return new AClient(index, false, "X", code, "");
 }
 
 bool printExists(const std::string& printName)

@@ -82,7 +82,7 @@ BluePrint* BluePrint::read(std::span<const uint8_t> bytes, Player* player, std::
                 break;
             continue;
         }
-        if (x < 0 || y < 0 || z < 0 || x > 15 || y > 15 || z > 15) {
+        if (!onGrid(x, y, z)) {
             std::cerr << source << ": module " << record << " lies outside the grid; skipped"
                       << std::endl;
             delete m;
@@ -102,7 +102,7 @@ BluePrint* BluePrint::read(std::span<const uint8_t> bytes, Player* player, std::
     height = center.y - lo.y;
     fradius = std::max(extent.x, extent.z) / 2.0f + 0.5f;
 
-    if (genStats().speed <= 0 && findAbility(0, 1, false)) {
+    if (genStats().speed <= 0 && findAbility(int(AbleType::Build), 1, false)) {
         ables.push_back(new ASetPlace());
         ables.push_back(new ASetRally());
     }
@@ -144,11 +144,10 @@ BluePrint* BluePrint::makePre1(Player* player)
         return print;
     // The first archive offers the player's start design; its sums are left
     // as read, so the cost still counts an archive without names.
-    for (Module** slot : print->blocks.toList())
-        if (auto* archive = dynamic_cast<Archive*>(*slot)) {
-            archive->addName(player->startPrint);
-            archive->applyAble(print, player);
-            break;
-        }
+    if (Module** slot = print->blocks.findFirst([](Module* m) { return m->getType() == int(ModKind::Archive); })) {
+        auto* archive = static_cast<Archive*>(*slot);
+        archive->addName(player->startPrint);
+        archive->applyAble(print, player);
+    }
     return print;
 }

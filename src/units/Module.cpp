@@ -5,7 +5,6 @@
 #include <iostream>
 
 #include "engine/Local.h"
-#include "engine/Model.h"
 #include "units/Player.h"
 #include "units/Unit.h"
 #include "world/Sector.h"

@@ -1,10 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 
-#include <GL/glew.h>
 #include <glm/glm.hpp>
 
 #include "engine/ByteStream.h"
@@ -16,8 +14,46 @@ class Player;
 class Sector;
 class Unit;
 
+// The module kinds by their one-byte codes, as records and files carry them.
+enum class ModKind : int {
+    Structure = 1,
+    Track = 2,
+    Archive = 3,
+    Construct = 4,
+    CDepot = 5,
+    HDepot = 6,
+    CMiner = 7,
+    HMiner = 8,
+    BWep = 9,
+    Thruster = 10,
+    LaserG = 11,
+    IonCharger = 12,
+    IonFocus = 13,
+    Armor = 14,
+    GatWep = 15,
+    Flamer = 16,
+    Mortar = 17,
+    Warhead = 18,
+    Upgrader = 19,
+};
+
 // Kind codes run 1..19.
 constexpr int kModuleKinds = 19;
+
+// What a module's mesh depends on: its kind and, for the shaped blocks, the
+// shape (0 whole, 1 half, 2 tetra, 3 corner, or kPlainCube for the plain
+// cube in `color`), side and rotation. Modules that look alike share one
+// mesh, built by the drawing side at its first need.
+struct ModuleLook {
+    static constexpr int kPlainCube = -1;
+    int kind = 0;
+    int shape = 0;
+    int side = 0;
+    int rot = 0;
+    glm::vec3 color{0.0f};
+
+    bool operator==(const ModuleLook&) const = default;
+};
 
 // Size levels a record may carry for the kinds whose costs scale with their
 // size (all but Archive and Upgrader): 0 would halve the base cost and large
@@ -36,8 +72,9 @@ public:
     Module(const Module&) = delete;
     Module& operator=(const Module&) = delete;
 
-    // Uses the program, sets its "modelMatrix" and draws the mesh, if any.
-    virtual void render(Unit* unit, glm::mat4 modelMatrix, GLuint program);
+    // Uses the program, sets its "modelMatrix" and draws the mesh, if any
+    // (drawing side; the mesh is built and uploaded at its first draw).
+    virtual void render(Unit* unit, glm::mat4 modelMatrix, unsigned int program);
     virtual void renderAlt(Unit*, glm::mat4 /*view*/, glm::mat4 /*modelMatrix*/) {}
     virtual bool altRender() const { return false; }
     virtual int getType() const = 0;
@@ -69,6 +106,8 @@ public:
     virtual float maxCarb() const;
     virtual float maxHydro() const;
     virtual float maxHP() const { return 5.0f; }
+    // What the module's mesh is made from.
+    virtual ModuleLook look() const { return {getType()}; }
 
     bool isOn() const { return on; }
     void setOn(bool b) { on = b; }
@@ -76,7 +115,9 @@ public:
     void setPos(glm::vec3 p) { pos = p; }
     int getSize() const { return size; }
     void setSize(int s) { size = static_cast<uint8_t>(s); }
-    Model* getModel() const { return model.get(); }
+    // The shared mesh of the module's look (drawing side: built on first
+    // need, kept until the models are cleaned up).
+    Model* getModel() const;
     float getCarb() const { return carb; }
     float getHydro() const { return hydro; }
     float getHP() const { return hp; }
@@ -118,7 +159,6 @@ protected:
     float hp = 0;
     bool on = false;
     uint8_t size;
-    std::unique_ptr<Model> model;   // built by the kind's constructor; may be null
     glm::vec3 pos;
 
 private:

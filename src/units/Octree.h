@@ -1,6 +1,12 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <list>
+#include <memory>
+#include <type_traits>
+#include <utility>
 
 #include <glm/glm.hpp>
 
@@ -14,30 +20,22 @@ int intersectTest(glm::vec3 p, glm::vec3 d, glm::vec3 m, float h);
 // hit, its cell corner lies ahead of the origin and is nearer than bestDist.
 void testCell(glm::vec4& best, float& bestDist, glm::vec4 r, glm::vec3 pos, glm::vec3 dir);
 
-/**
- * One node of an octree. The children are held in the order
- * xyz, Xyz, XYz, xYz, xyZ, XyZ, XYZ, xYZ (a capital is the upper half on
- * that axis); only a leaf's element is used.
- */
-template <typename T>
-struct Octnode {
-    explicit Octnode(int lvl) : level(lvl), center(lvl > 0 ? float(1 << (lvl - 1)) : 0.5f) {}
-    ~Octnode()
-    {
-        for (Octnode* c : child)
-            delete c;
-    }
-    Octnode(const Octnode&) = delete;
-    Octnode& operator=(const Octnode&) = delete;
-
-    int level;      // 0 is a leaf (one cell)
-    float center;   // half the node's side
-    Octnode* child[8] = {};
-    T obj{};
-};
+// True for a cell of the 16-cube grid of designs, sectors and streams
+// (0..15 on every axis).
+constexpr bool onGrid(int x, int y, int z)
+{
+    return unsigned(x) < 16u && unsigned(y) < 16u && unsigned(z) < 16u;
+}
+// The same for a point holding whole numbers; a non-finite point is off the grid.
+inline bool onGrid(glm::vec3 p)
+{
+    return p.x >= 0 && p.y >= 0 && p.z >= 0 && p.x <= 15 && p.y <= 15 && p.z <= 15;
+}
 
 namespace octree {
-// Low-corner offset of child i, in halves of the parent's side.
+// Low-corner offset of child i, in halves of the parent's side. The children
+// are held in the order xyz, Xyz, XYz, xYz, xyZ, XyZ, XYZ, xYZ (a capital is
+// the upper half on that axis).
 inline constexpr int kOffX[8] = {0, 1, 1, 0, 0, 1, 1, 0};
 inline constexpr int kOffY[8] = {0, 0, 1, 1, 0, 0, 1, 1};
 inline constexpr int kOffZ[8] = {0, 0, 0, 0, 1, 1, 1, 1};
@@ -48,20 +46,65 @@ inline constexpr int childIndex(int ux, int uy, int uz)
 {
     return uz * 4 + (uy ? (ux ? 2 : 3) : (ux ? 1 : 0));
 }
+// Child index by the halves packed as ux | uy << 1 | uz << 2.
+inline constexpr int kChildOfBits[8] = {0, 1, 3, 2, 4, 5, 7, 6};
+
+// Nodes handed out from chunks that never move: the first holds kFirst, each
+// next one four times as many, so a full 16-cube takes a handful of
+// allocations. `reset` keeps the chunks for reuse.
+template <typename U, size_t kFirst>
+class NodePool {
+public:
+    U* alloc()
+    {
+        if (used == capacity(chunk)) {
+            ++chunk;
+            used = 0;
+        }
+        if (!chunks[chunk])
+            chunks[chunk] = std::make_unique<U[]>(capacity(chunk));
+        U* u = &chunks[chunk][used++];
+        *u = U{};
+        return u;
+    }
+    void reset()
+    {
+        chunk = 0;
+        used = 0;
+    }
+
+private:
+    static constexpr size_t capacity(size_t k) { return kFirst << (2 * k); }
+    std::array<std::unique_ptr<U[]>, 12> chunks{};
+    size_t chunk = 0;
+    size_t used = 0;
+};
 }
 
 /**
  * Sparse container over a cube of 2^size integer cells a side (depth 4, 16
  * cells, in every use). `Octree<Block>` keeps copies; `Octree<Module*>` keeps
- * pointers and never creates or deletes what they point at. A leaf exists
- * for each stored cell; inner nodes stay until `clear`. No lock: one thread at
- * a time.
+ * pointers and never creates or deletes what they point at. Inner nodes stay
+ * until `clear`. The nodes live in pools owned by the tree, so the tree moves
+ * cheaply and a stored element keeps its address until its cell is erased or
+ * the tree cleared. No lock: one thread at a time.
+ *
+ * Elements are plain values (a block, a pointer). The lowest inner level
+ * holds its eight cells itself, with a bit per cell that is stored.
  */
 template <typename T>
 class Octree {
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>,
+                  "an octree holds plain values");
+
 public:
-    explicit Octree(int depth) : size(depth), center(depth > 0 ? 1 << (depth - 1) : 0), head(new Octnode<T>(depth)) {}
-    ~Octree() { delete head; }
+    explicit Octree(int depth) : size(depth < 1 ? 1 : depth), center(depth > 0 ? 1 << (depth - 1) : 0),
+          span(depth > 0 ? 1 << depth : 1)
+    {
+        head = newNode(size);
+    }
+    Octree(Octree&&) noexcept = default;
+    Octree& operator=(Octree&&) noexcept = default;
     Octree(const Octree&) = delete;
     Octree& operator=(const Octree&) = delete;
 
@@ -74,14 +117,17 @@ public:
     {
         if (!inside(x, y, z))
             return;
-        Octnode<T>* n = head;
-        while (n->level > 0) {
-            Octnode<T>*& c = n->child[pick(n, x, y, z)];
+        void* n = head;
+        for (int level = size; level > 1; --level) {
+            void*& c = static_cast<Inner*>(n)->child[pick(level, x, y, z)];
             if (!c)
-                c = new Octnode<T>(n->level - 1);
+                c = newNode(level - 1);
             n = c;
         }
-        n->obj = obj;
+        Bottom* b = static_cast<Bottom*>(n);
+        const int i = pick(1, x, y, z);
+        b->obj[i] = obj;
+        b->used = static_cast<uint8_t>(b->used | (1u << i));
     }
 
     // The stored element at the cell, valid until it is erased or the tree
@@ -90,47 +136,63 @@ public:
     {
         if (!inside(x, y, z))
             return nullptr;
-        Octnode<T>* n = head;
-        while (n->level > 0) {
-            n = n->child[pick(n, x, y, z)];
+        void* n = head;
+        for (int level = size; level > 1; --level) {
+            n = static_cast<Inner*>(n)->child[pick(level, x, y, z)];
             if (!n)
                 return nullptr;
         }
-        return &n->obj;
+        Bottom* b = static_cast<Bottom*>(n);
+        const int i = pick(1, x, y, z);
+        return (b->used >> i) & 1u ? &b->obj[i] : nullptr;
     }
 
-    // Deletes the cell's leaf; inner nodes are kept for a later add.
+    // Empties the cell; inner nodes are kept for a later add.
     void erase(int x, int y, int z)
     {
-        if (!inside(x, y, z) || head->level == 0)
+        if (!inside(x, y, z))
             return;
-        Octnode<T>* n = head;
-        for (;;) {
-            Octnode<T>*& c = n->child[pick(n, x, y, z)];
-            if (!c)
+        void* n = head;
+        for (int level = size; level > 1; --level) {
+            n = static_cast<Inner*>(n)->child[pick(level, x, y, z)];
+            if (!n)
                 return;
-            if (n->level == 1) {
-                delete c;
-                c = nullptr;
-                return;
-            }
-            n = c;
         }
+        Bottom* b = static_cast<Bottom*>(n);
+        b->used = static_cast<uint8_t>(b->used & ~(1u << pick(1, x, y, z)));
     }
 
+    // Empties the tree; its memory is kept for the cells added next.
     void clear()
     {
-        delete head;
-        head = new Octnode<T>(size);
+        inners.reset();
+        bottoms.reset();
+        head = newNode(size);
     }
 
-    // Every stored element, lower-z half before upper, then the quadrants
-    // (low x, low y), (high x, low y), (high x, high y), (low x, high y),
-    // recursively.
+    // Calls f(element) or f(element, cell) for every stored element, lower-z
+    // half before upper, then the quadrants (low x, low y), (high x, low y),
+    // (high x, high y), (low x, high y), recursively. Allocates nothing. The
+    // visitor may change the element but not add or erase cells.
+    template <typename F>
+    void forEach(F&& f) const
+    {
+        walk(head, size, glm::ivec3(0), f);
+    }
+
+    // The first stored element, in `forEach` order, for which pred(element)
+    // is true; null when none is.
+    template <typename P>
+    T* findFirst(P&& pred) const
+    {
+        return find(head, size, pred);
+    }
+
+    // Every stored element, in `forEach` order.
     std::list<T*> toList() const
     {
         std::list<T*> out;
-        collect(head, out);
+        forEach([&](T& obj) { out.push_back(&obj); });
         return out;
     }
 
@@ -139,7 +201,8 @@ public:
     // (0,0,0,0) when nothing is hit. Corners 10000 or more away never win.
     glm::vec4 rayIntersect(glm::vec3 pos, glm::vec3 dir) const
     {
-        return ray(head, glm::vec3(0.0f), pos, dir);
+        const Ray r{pos, dir, glm::normalize(dir)};
+        return ray(head, size, glm::vec3(0.0f), r, kFar);
     }
 
     // The overlapping stored cell with the greatest y (the first visited among
@@ -150,79 +213,182 @@ public:
         const glm::vec3 far = corner + extent;
         if (corner.x > 16 || corner.y > 16 || corner.z > 16 || far.x < 0 || far.y < 0 || far.z < 0)
             return glm::vec3(-1.0f);
-        return box(head, corner, extent);
+        return box(head, size, corner, extent);
     }
 
 private:
+    // An inner node above the lowest level: eight children, null when absent.
+    struct Inner {
+        void* child[8];
+    };
+    // A node of level 1: its eight cells and a bit for each stored one.
+    struct Bottom {
+        T obj[8];
+        uint8_t used;
+    };
+    struct Ray {
+        glm::vec3 pos, dir, unit;
+    };
+    static constexpr float kFar = 10000.0f;
+
+    void* newNode(int level)
+    {
+        if (level > 1)
+            return inners.alloc();
+        return bottoms.alloc();
+    }
+
     bool inside(int x, int y, int z) const
     {
-        const int n = 1 << size;
-        return x >= 0 && y >= 0 && z >= 0 && x < n && y < n && z < n;
+        return unsigned(x) < unsigned(span) && unsigned(y) < unsigned(span) && unsigned(z) < unsigned(span);
     }
 
-    // Chooses the child holding the cell and makes the cell relative to it.
-    static int pick(const Octnode<T>* n, int& x, int& y, int& z)
+    // The child of a node of that level holding the cell.
+    static int pick(int level, int x, int y, int z)
     {
-        const int h = 1 << (n->level - 1);
-        const int ux = x >= h, uy = y >= h, uz = z >= h;
-        x -= ux * h;
-        y -= uy * h;
-        z -= uz * h;
-        return octree::childIndex(ux, uy, uz);
+        const int s = level - 1;
+        return octree::kChildOfBits[((x >> s) & 1) | (((y >> s) & 1) << 1) | (((z >> s) & 1) << 2)];
     }
 
-    static void collect(Octnode<T>* n, std::list<T*>& out)
+    static glm::ivec3 offset(int i, int half)
     {
-        if (n->level == 0)
-            out.push_back(&n->obj);
-        for (Octnode<T>* c : n->child)
+        return half * glm::ivec3(octree::kOffX[i], octree::kOffY[i], octree::kOffZ[i]);
+    }
+
+    template <typename F>
+    static void walk(const void* n, int level, glm::ivec3 o, F& f)
+    {
+        if (level == 1) {
+            const Bottom* b = static_cast<const Bottom*>(n);
+            for (int i = 0; i < 8; ++i) {
+                if (!((b->used >> i) & 1u))
+                    continue;
+                T& obj = const_cast<T&>(b->obj[i]);
+                if constexpr (std::is_invocable_v<F&, T&, glm::ivec3>)
+                    f(obj, o + offset(i, 1));
+                else
+                    f(obj);
+            }
+            return;
+        }
+        const Inner* in = static_cast<const Inner*>(n);
+        const int half = 1 << (level - 1);
+        for (int i = 0; i < 8; ++i)
+            if (in->child[i])
+                walk(in->child[i], level - 1, o + offset(i, half), f);
+    }
+
+    template <typename P>
+    static T* find(const void* n, int level, P& pred)
+    {
+        if (level == 1) {
+            const Bottom* b = static_cast<const Bottom*>(n);
+            for (int i = 0; i < 8; ++i) {
+                T& obj = const_cast<T&>(b->obj[i]);
+                if (((b->used >> i) & 1u) && pred(obj))
+                    return &obj;
+            }
+            return nullptr;
+        }
+        const Inner* in = static_cast<const Inner*>(n);
+        for (void* c : in->child)
             if (c)
-                collect(c, out);
+                if (T* hit = find(c, level - 1, pred))
+                    return hit;
+        return nullptr;
     }
 
-    static glm::vec4 ray(const Octnode<T>* n, glm::vec3 o, glm::vec3 pos, glm::vec3 dir)
+    // Offers a candidate cell corner: it wins when it lies ahead of the
+    // origin and is nearer than the best so far (the same test as testCell).
+    static void offer(glm::vec4& best, float& bestDist, glm::vec4 r, const Ray& ray)
     {
-        const float h = n->center;
-        const int face = intersectTest(pos, dir, o + glm::vec3(h), h);
+        if (r == glm::vec4(0.0f))
+            return;
+        const glm::vec3 to = glm::vec3(r) - ray.pos;
+        const float dist = glm::length(to);
+        if (!(dist < bestDist))
+            return;
+        if (dist == 0.0f || glm::dot(to / dist, ray.unit) <= 0.0f)
+            return;
+        best = r;
+        bestDist = dist;
+    }
+
+    // Whether some corner of the cells of the node with low corner o and side
+    // 2h could lie nearer to the origin than `bound`: a cheap, slightly
+    // generous test, so skipping a node never changes the answer.
+    static bool mayBeat(glm::vec3 o, float h, const Ray& r, float bound)
+    {
+        const glm::vec3 hi = o + glm::vec3(2.0f * h - 1.0f);
+        const glm::vec3 gap = glm::max(glm::max(o - r.pos, r.pos - hi), glm::vec3(0.0f));
+        const float lower = glm::length(gap);
+        return lower <= bound * 1.0001f + 0.001f;
+    }
+
+    // The node's best cell, as the children are offered in their order; a
+    // child whose cells all lie at `bound` or farther cannot change what the
+    // caller keeps and is not visited.
+    static glm::vec4 ray(const void* n, int level, glm::vec3 o, const Ray& r, float bound)
+    {
+        const float h = float(1 << (level - 1));
+        const int face = intersectTest(r.pos, r.dir, o + glm::vec3(h), h);
         if (face == 0)
             return glm::vec4(0.0f);
-        if (n->level == 0)
-            return glm::vec4(o, float(face));
         glm::vec4 best(0.0f);
-        float bestDist = 10000.0f;
+        float bestDist = kFar;
+        if (level == 1) {
+            const Bottom* b = static_cast<const Bottom*>(n);
+            for (int i = 0; i < 8; ++i) {
+                if (!((b->used >> i) & 1u))
+                    continue;
+                const glm::vec3 co = o + glm::vec3(octree::kOffX[i], octree::kOffY[i], octree::kOffZ[i]);
+                const int f = intersectTest(r.pos, r.dir, co + glm::vec3(0.5f), 0.5f);
+                if (f != 0)
+                    offer(best, bestDist, glm::vec4(co, float(f)), r);
+            }
+            return best;
+        }
+        const Inner* in = static_cast<const Inner*>(n);
         for (int i = 0; i < 8; ++i) {
-            if (!n->child[i])
+            if (!in->child[i])
                 continue;
             const glm::vec3 co = o + h * glm::vec3(octree::kOffX[i], octree::kOffY[i], octree::kOffZ[i]);
-            testCell(best, bestDist, ray(n->child[i], co, pos, dir), pos, dir);
+            const float limit = bestDist < bound ? bestDist : bound;
+            if (!mayBeat(co, h / 2.0f, r, limit))
+                continue;
+            offer(best, bestDist, ray(in->child[i], level - 1, co, r, limit), r);
         }
         return best;
     }
 
-    static glm::vec3 box(const Octnode<T>* n, glm::vec3 corner, glm::vec3 extent)
+    static glm::vec3 box(const void* n, int level, glm::vec3 corner, glm::vec3 extent)
     {
-        if (n->level == 0)
-            return glm::vec3(0.0f);
-        const float h = n->center;
+        const float h = float(1 << (level - 1));
         const glm::vec3 far = corner + extent;
         const bool upper[3] = {far.x >= h, far.y >= h, far.z >= h};
         const bool lower[3] = {corner.x < h, corner.y < h, corner.z < h};
         glm::vec3 best(-1.0f);
         for (int i : octree::kBoxOrder) {
-            const Octnode<T>* c = n->child[i];
             const int off[3] = {octree::kOffX[i], octree::kOffY[i], octree::kOffZ[i]};
-            if (!c)
+            if (level == 1) {
+                if (!((static_cast<const Bottom*>(n)->used >> i) & 1u))
+                    continue;
+            } else if (!static_cast<const Inner*>(n)->child[i]) {
                 continue;
+            }
             bool reaches = true;
             for (int a = 0; a < 3; ++a)
                 reaches = reaches && (off[a] ? upper[a] : lower[a]);
             if (!reaches)
                 continue;
-            const glm::vec3 offset = h * glm::vec3(off[0], off[1], off[2]);
-            const glm::vec3 r = box(c, corner - offset, extent);
+            const glm::vec3 shift = h * glm::vec3(off[0], off[1], off[2]);
+            // A cell answers (0,0,0): the halving tests have decided the overlap.
+            const glm::vec3 r = level == 1
+                ? glm::vec3(0.0f)
+                : box(static_cast<const Inner*>(n)->child[i], level - 1, corner - shift, extent);
             if (r == glm::vec3(-1.0f))
                 continue;
-            const glm::vec3 cand = r + offset;
+            const glm::vec3 cand = r + shift;
             if (cand.y > best.y)
                 best = cand;
         }
@@ -231,5 +397,8 @@ private:
 
     int size;     // depth: 2^size cells a side
     int center;   // half the side
-    Octnode<T>* head;
+    int span;     // cells a side
+    void* head;   // the root: an inner node, or the lowest level for depth 1
+    octree::NodePool<Inner, 4> inners;
+    octree::NodePool<Bottom, 16> bottoms;
 };

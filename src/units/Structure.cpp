@@ -10,14 +10,22 @@ constexpr int kSides[6] = {1, 2, 4, -1, -2, -4};
 
 }
 
-Structure::Structure(int x, int y, int z, int s) : Structure(x, y, z, s, glm::vec3(0.3f, 0.5f, 0.7f), true)
+Structure::Structure(int x, int y, int z, int s) : Structure(x, y, z, s, glm::vec3(0.3f, 0.5f, 0.7f))
 {
 }
 
-Structure::Structure(int x, int y, int z, int s, glm::vec3 c, bool plainMesh) : Module(x, y, z, s), color(c)
+Structure::Structure(int x, int y, int z, int s, glm::vec3 c) : Module(x, y, z, s), color(c)
 {
-    if (plainMesh)
-        buildPlainMesh();
+}
+
+ModuleLook Structure::look() const
+{
+    if (plain)
+        return {getType(), ModuleLook::kPlainCube, 0, 0, color};
+    // Any shape but half, tetra and corner is the whole cube, whatever its side.
+    if (type < 1 || type > 3)
+        return {getType()};
+    return {getType(), type, side, rot};
 }
 
 glm::vec3 Structure::ownerColor(const Player& player) const
@@ -56,7 +64,7 @@ void Structure::storeDetail(int t, int s, int r)
 void Structure::setDetail(int t, int s, int r)
 {
     storeDetail(t, s, r);
-    buildShapeMesh(10, 4);
+    plain = false;
 }
 
 void Structure::setDetail(int t)
@@ -101,7 +109,7 @@ bool Structure::readPayload(ByteReader& in)
     return true;
 }
 
-Armor::Armor(int x, int y, int z, int s) : Structure(x, y, z, s, glm::vec3(0.0f, 0.2f, 0.4f), true)
+Armor::Armor(int x, int y, int z, int s) : Structure(x, y, z, s, glm::vec3(0.0f, 0.2f, 0.4f))
 {
 }
 
@@ -115,15 +123,8 @@ bool Armor::damage(float, float heavy, Sector* sector, Unit* unit)
     return Module::damage(heavy, sector, unit);
 }
 
-void Armor::setDetail(int t, int s, int r)
+CDepot::CDepot(int x, int y, int z, int s) : Structure(x, y, z, s, glm::vec3(0.3f, 0.5f, 0.7f))
 {
-    storeDetail(t, s, r);
-    buildShapeMesh(11, 5);
-}
-
-CDepot::CDepot(int x, int y, int z, int s) : Structure(x, y, z, s, glm::vec3(0.3f, 0.5f, 0.7f), false)
-{
-    buildMesh();
 }
 
 Module* CDepot::clone() const
@@ -136,9 +137,8 @@ float CDepot::maxCarb() const
     return float(100.0 * levelFactor());
 }
 
-HDepot::HDepot(int x, int y, int z, int s) : Structure(x, y, z, s, glm::vec3(0.3f, 0.5f, 0.7f), false)
+HDepot::HDepot(int x, int y, int z, int s) : Structure(x, y, z, s, glm::vec3(0.3f, 0.5f, 0.7f))
 {
-    buildMesh();
 }
 
 Module* HDepot::clone() const

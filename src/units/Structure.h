@@ -11,7 +11,7 @@ class Structure : public Module {
 public:
     Structure(int x, int y, int z, int size);
 
-    int getType() const override { return 1; }
+    int getType() const override { return int(ModKind::Structure); }
     Module* clone() const override { return cloneShaped<Structure>(); }
     bool canColorize() const override { return true; }
     void colorize(Player& player) override;
@@ -21,9 +21,12 @@ public:
     float maxCarb() const override;
     float maxHydro() const override { return 0.0f; }
     float maxHP() const override;
+    // The plain cube in `color` until a shape is set; the shaped meshes are
+    // textured and no longer show `color`.
+    ModuleLook look() const override;
 
     virtual glm::vec3 getColor() const { return color; }
-    // Stores the shape and rebuilds the mesh; the depots keep their own.
+    // Stores the shape, which the mesh then shows; the depots keep their own.
     virtual void setDetail(int type, int side, int rot);
     // Changes the shape only.
     virtual void setDetail(int type);
@@ -43,8 +46,8 @@ public:
     static int sideOfDetail(uint8_t b);
 
 protected:
-    // For the kinds: their colour, and whether the plain cube is their mesh.
-    Structure(int x, int y, int z, int size, glm::vec3 color, bool plainMesh);
+    // For the kinds: their colour.
+    Structure(int x, int y, int z, int size, glm::vec3 color);
     // Carbon and hit points at level 1 (both scale by 2^(level-1)).
     virtual double perLevel() const { return 5.0; }
     // The owner's colour the block takes.
@@ -57,9 +60,6 @@ protected:
         m->setDetail(type, side, rot);
         return m;
     }
-    // The mesh of the plain cube in `color`, then of each shape.
-    void buildPlainMesh();
-    void buildShapeMesh(int layer, int layerPair);
     void storeDetail(int t, int s, int r);
     void writePayload(ByteWriter& out) const override;
     bool readPayload(ByteReader& in) override;
@@ -67,6 +67,7 @@ protected:
     int8_t type = 0;
     int8_t side = 2;
     int8_t rot = 0;
+    bool plain = true;   // no shape set yet: the mesh is the plain cube
     glm::vec3 color{0.3f, 0.5f, 0.7f};
 };
 
@@ -75,11 +76,9 @@ class Armor : public Structure {
 public:
     Armor(int x, int y, int z, int size);
 
-    int getType() const override { return 14; }
+    int getType() const override { return int(ModKind::Armor); }
     Module* clone() const override { return cloneShaped<Armor>(); }
     bool damage(float light, float heavy, Sector* sector, Unit* unit) override;
-    void setDetail(int type, int side, int rot) override;
-    using Structure::setDetail;
     using Module::damage;
 
 protected:
@@ -92,17 +91,15 @@ class CDepot : public Structure {
 public:
     CDepot(int x, int y, int z, int size);
 
-    int getType() const override { return 5; }
+    int getType() const override { return int(ModKind::CDepot); }
     Module* clone() const override;
     bool canColorize() const override { return false; }
     bool canOcclude() const override { return true; }
     float maxCarb() const override;
     float maxHydro() const override { return 0.0f; }
+    ModuleLook look() const override { return Module::look(); }
     void setDetail(int, int, int) override {}
     using Structure::setDetail;
-
-private:
-    void buildMesh();
 };
 
 /** Hydrogen depot: much hydrogen behind few hit points; never hides its neighbours. */
@@ -110,15 +107,13 @@ class HDepot : public Structure {
 public:
     HDepot(int x, int y, int z, int size);
 
-    int getType() const override { return 6; }
+    int getType() const override { return int(ModKind::HDepot); }
     Module* clone() const override;
     bool canColorize() const override { return false; }
     bool canOcclude() const override { return false; }
     float maxCarb() const override { return 0.0f; }
     float maxHydro() const override;
+    ModuleLook look() const override { return Module::look(); }
     void setDetail(int, int, int) override {}
     using Structure::setDetail;
-
-private:
-    void buildMesh();
 };

@@ -33,9 +33,9 @@ protected:
 /** The basic gun. */
 class BWep : public Weapon {
 public:
-    BWep(int x, int y, int z, int size) : Weapon(x, y, z, size) { buildMesh(); }
+    BWep(int x, int y, int z, int size) : Weapon(x, y, z, size) {}
 
-    int getType() const override { return 9; }
+    int getType() const override { return int(ModKind::BWep); }
     Module* clone() const override { return new BWep(int(pos.x), int(pos.y), int(pos.z), size); }
     glm::dvec2 dpsAtLevel1() const override { return {1.75, 1.75}; }
     float maxCarb() const override;
@@ -44,17 +44,14 @@ public:
 
 protected:
     float rot = 0;
-
-private:
-    void buildMesh();
 };
 
 /** The rapid gun. */
 class GatWep : public Weapon {
 public:
-    GatWep(int x, int y, int z, int size) : Weapon(x, y, z, size) { buildMesh(); }
+    GatWep(int x, int y, int z, int size) : Weapon(x, y, z, size) {}
 
-    int getType() const override { return 15; }
+    int getType() const override { return int(ModKind::GatWep); }
     Module* clone() const override { return new GatWep(int(pos.x), int(pos.y), int(pos.z), size); }
     glm::dvec2 dpsAtLevel1() const override { return {3.5, 3.5}; }
     float maxCarb() const override;
@@ -63,34 +60,28 @@ public:
 
 protected:
     float rot = 0;
-
-private:
-    void buildMesh();
 };
 
 /** The laser: an immediate ray hit. */
 class LaserG : public Weapon {
 public:
-    LaserG(int x, int y, int z, int size) : Weapon(x, y, z, size) { buildMesh(); }
+    LaserG(int x, int y, int z, int size) : Weapon(x, y, z, size) {}
 
-    int getType() const override { return 11; }
+    int getType() const override { return int(ModKind::LaserG); }
     Module* clone() const override { return new LaserG(int(pos.x), int(pos.y), int(pos.z), size); }
     bool altRender() const override { return true; }
     glm::dvec2 dpsAtLevel1() const override { return {1.75, 0.875}; }
     float maxCarb() const override;
     float maxHydro() const override;
     float getRange() const override { return float(size) + 11.0f; }
-
-private:
-    void buildMesh();
 };
 
 /** Charges its unit's first ion focus; never raises the unit's range. */
 class IonCharger : public Weapon {
 public:
-    IonCharger(int x, int y, int z, int size) : Weapon(x, y, z, size) { buildMesh(); }
+    IonCharger(int x, int y, int z, int size) : Weapon(x, y, z, size) {}
 
-    int getType() const override { return 12; }
+    int getType() const override { return int(ModKind::IonCharger); }
     Module* clone() const override { return new IonCharger(int(pos.x), int(pos.y), int(pos.z), size); }
     bool altRender() const override { return true; }
     glm::dvec2 dpsAtLevel1() const override { return {1.75, 3.5}; }
@@ -98,17 +89,14 @@ public:
     float maxCarb() const override;
     float maxHydro() const override;
     float getRange() const override { return 100.0f; }
-
-private:
-    void buildMesh();
 };
 
 /** Fires what the chargers stored, as a ray. */
 class IonFocus : public Weapon {
 public:
-    IonFocus(int x, int y, int z, int size) : Weapon(x, y, z, size) { buildMesh(); }
+    IonFocus(int x, int y, int z, int size) : Weapon(x, y, z, size) {}
 
-    int getType() const override { return 13; }
+    int getType() const override { return int(ModKind::IonFocus); }
     Module* clone() const override { return new IonFocus(int(pos.x), int(pos.y), int(pos.z), size); }
     float maxCarb() const override;
     float maxHydro() const override { return 0.0f; }
@@ -116,17 +104,14 @@ public:
 
 protected:
     float charge = 0;
-
-private:
-    void buildMesh();
 };
 
 /** Short-ranged flames that burn an area. */
 class Flamer : public Weapon {
 public:
-    Flamer(int x, int y, int z, int size) : Weapon(x, y, z, size) { buildMesh(); }
+    Flamer(int x, int y, int z, int size) : Weapon(x, y, z, size) {}
 
-    int getType() const override { return 16; }
+    int getType() const override { return int(ModKind::Flamer); }
     Module* clone() const override { return new Flamer(int(pos.x), int(pos.y), int(pos.z), size); }
     glm::dvec2 dpsAtLevel1() const override { return {1.75, 0.875}; }
     float maxCarb() const override;
@@ -135,33 +120,27 @@ public:
 
 protected:
     float rot = 0;
-
-private:
-    void buildMesh();
 };
 
 /** Ballistic launcher: range 100 × speed², speed 0.1 × level + 0.4. */
 class Mortar : public Weapon {
 public:
-    Mortar(int x, int y, int z, int size) : Weapon(x, y, z, size) { buildMesh(); }
+    Mortar(int x, int y, int z, int size) : Weapon(x, y, z, size) {}
 
-    int getType() const override { return 17; }
+    int getType() const override { return int(ModKind::Mortar); }
     Module* clone() const override { return new Mortar(int(pos.x), int(pos.y), int(pos.z), size); }
     glm::dvec2 dpsAtLevel1() const override { return {0.7, 1.4}; }
     float maxCarb() const override;
     float maxHydro() const override;
     float getRange() const override;
-
-private:
-    void buildMesh();
 };
 
 /** A one-time area blast; a clone is armed again. */
 class Warhead : public Weapon {
 public:
-    Warhead(int x, int y, int z, int size) : Weapon(x, y, z, size) { buildMesh(); }
+    Warhead(int x, int y, int z, int size) : Weapon(x, y, z, size) {}
 
-    int getType() const override { return 18; }
+    int getType() const override { return int(ModKind::Warhead); }
     Module* clone() const override { return new Warhead(int(pos.x), int(pos.y), int(pos.z), size); }
     bool canOcclude() const override { return true; }
     glm::dvec2 dpsAtLevel1() const override { return {9.5, 9.5}; }
@@ -171,7 +150,4 @@ public:
 
 protected:
     bool armed = true;
-
-private:
-    void buildMesh();
 };

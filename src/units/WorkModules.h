@@ -18,32 +18,26 @@ protected:
 /** Ground drive; its costs grow with the square of the level. */
 class Track : public Drive {
 public:
-    Track(int x, int y, int z, int size) : Drive(x, y, z, size) { buildMesh(); }
+    Track(int x, int y, int z, int size) : Drive(x, y, z, size) {}
 
-    int getType() const override { return 2; }
+    int getType() const override { return int(ModKind::Track); }
     Module* clone() const override { return new Track(int(pos.x), int(pos.y), int(pos.z), size); }
     float maxCarb() const override { return float(10.0 * size * size); }
     float maxHydro() const override { return float(5.0 * size * size); }
-
-private:
-    void buildMesh();
 };
 
 /** Flight drive: also one unit of air power, which lets its unit fly. */
 class Thruster : public Drive {
 public:
-    Thruster(int x, int y, int z, int size) : Drive(x, y, z, size) { buildMesh(); }
+    Thruster(int x, int y, int z, int size) : Drive(x, y, z, size) {}
 
-    int getType() const override { return 10; }
+    int getType() const override { return int(ModKind::Thruster); }
     Module* clone() const override { return new Thruster(int(pos.x), int(pos.y), int(pos.z), size); }
     bool altRender() const override { return true; }
     void apply(UnitStats* s) override;
     void unapply(UnitStats* s) override;
     float maxCarb() const override { return float(10.0 * (size + 1) * (size + 1)); }
     float maxHydro() const override { return maxCarb(); }
-
-private:
-    void buildMesh();
 };
 
 /**
@@ -70,17 +64,14 @@ protected:
 /** Builder: raises the repair rate; brings the repair ability. */
 class Construct : public Worker {
 public:
-    Construct(int x, int y, int z, int size) : Worker(x, y, z, size) { buildMesh(); }
+    Construct(int x, int y, int z, int size) : Worker(x, y, z, size) {}
 
-    int getType() const override { return 4; }
+    int getType() const override { return int(ModKind::Construct); }
     Module* clone() const override { return new Construct(int(pos.x), int(pos.y), int(pos.z), size); }
     void applyAble(BluePrint* print, Player* player) override;
 
 protected:
     float& rate(UnitStats& s) const override { return s.repairRate; }
-
-private:
-    void buildMesh();
 };
 
 /** A miner of either resource: one harvest ability per design, however many miners. */
@@ -94,29 +85,23 @@ public:
 /** Carbon miner: raises the carbon mining rate. */
 class CMiner : public Miner {
 public:
-    CMiner(int x, int y, int z, int size) : Miner(x, y, z, size) { buildMesh(); }
+    CMiner(int x, int y, int z, int size) : Miner(x, y, z, size) {}
 
-    int getType() const override { return 7; }
+    int getType() const override { return int(ModKind::CMiner); }
     Module* clone() const override { return new CMiner(int(pos.x), int(pos.y), int(pos.z), size); }
 
 protected:
     float& rate(UnitStats& s) const override { return s.cmine; }
-
-private:
-    void buildMesh();
 };
 
 /** Hydrogen miner: raises the hydrogen mining rate. */
 class HMiner : public Miner {
 public:
-    HMiner(int x, int y, int z, int size) : Miner(x, y, z, size) { buildMesh(); }
+    HMiner(int x, int y, int z, int size) : Miner(x, y, z, size) {}
 
-    int getType() const override { return 8; }
+    int getType() const override { return int(ModKind::HMiner); }
     Module* clone() const override { return new HMiner(int(pos.x), int(pos.y), int(pos.z), size); }
 
 protected:
     float& rate(UnitStats& s) const override { return s.hmine; }
-
-private:
-    void buildMesh();
 };

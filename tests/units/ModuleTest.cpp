@@ -11,6 +11,7 @@
 #include "units/Ability.h"
 #include "units/Archive.h"
 #include "units/BluePrint.h"
+#include "units/ModuleMeshes.h"
 #include "units/Octree.h"
 #include "units/Player.h"
 #include "units/Structure.h"
@@ -559,4 +560,40 @@ TEST(ModuleMeshTest, EveryKindBuildsItsMesh)
     // Only the constructor's plain cube shows the colour.
     Armor a(0, 0, 0, 1);
     EXPECT_FLOAT_EQ(a.getModel()->colors()[2], 0.4f);
+}
+
+TEST(ModuleMeshTest, ModulesThatLookAlikeShareOneMesh)
+{
+    clearModuleMeshes();
+    // Clones, sizes and cells share; kind, shape, side, rotation and the
+    // plain cube's colour tell meshes apart.
+    Structure a(0, 0, 0, 1), b(5, 6, 7, 3);
+    EXPECT_EQ(a.getModel(), b.getModel());
+    std::unique_ptr<Module> copy(a.clone());
+    a.setDetail(1, 4, 2);
+    std::unique_ptr<Module> shapedCopy(a.clone());
+    EXPECT_EQ(shapedCopy->getModel(), a.getModel());
+    EXPECT_NE(a.getModel(), b.getModel());
+    b.setDetail(1, 4, 3);
+    EXPECT_NE(a.getModel(), b.getModel());
+    Armor heavy(0, 0, 0, 1);
+    heavy.setDetail(1, 4, 2);
+    EXPECT_NE(heavy.getModel(), a.getModel());
+    // Whole cubes are one mesh whatever side they are turned to.
+    Structure w1(0, 0, 0, 1), w2(0, 0, 0, 1);
+    w1.setDetail(0, 1, 0);
+    w2.setDetail(0, -4, 3);
+    EXPECT_EQ(w1.getModel(), w2.getModel());
+    // A depot keeps its mesh whatever shape it is given.
+    CDepot d1(0, 0, 0, 1), d2(0, 0, 0, 2);
+    d2.setDetail(2, 1, 1);
+    EXPECT_EQ(d1.getModel(), d2.getModel());
+
+    // Every module of a full grid of mixed blocks: one mesh per look.
+    std::unique_ptr<BluePrint> target(BluePrint::makeTestTarget(3));
+    std::unique_ptr<Unit> unit(target->buildUnit(1, true));
+    clearModuleMeshes();
+    for (Module* m : unit->getBlocks())
+        EXPECT_NE(m->getModel(), nullptr);
+    EXPECT_EQ(moduleMeshCount(), 2u);
 }

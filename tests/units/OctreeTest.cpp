@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "engine/Random.h"
 #include "units/Block.h"
 
 namespace {
@@ -146,4 +147,127 @@ TEST(OctreeTest, AddOverwriteEraseClear)
     EXPECT_EQ(t.getSize(), 4);
     t.add(&a, 15, 15, 15);
     EXPECT_EQ(*t.get(15, 15, 15), &a);
+}
+
+namespace {
+
+// The ray query as a plain recursion over a dense grid, visiting every child
+// that exists: what the tree must answer whatever it skips.
+struct DenseGrid {
+    bool cell[16][16][16] = {};
+
+    bool any(glm::ivec3 o, int side) const
+    {
+        for (int x = o.x; x < o.x + side; ++x)
+            for (int y = o.y; y < o.y + side; ++y)
+                for (int z = o.z; z < o.z + side; ++z)
+                    if (cell[x][y][z])
+                        return true;
+        return false;
+    }
+
+    glm::vec4 ray(glm::ivec3 o, int level, glm::vec3 pos, glm::vec3 dir) const
+    {
+        const float h = level > 0 ? float(1 << (level - 1)) : 0.5f;
+        const int face = intersectTest(pos, dir, glm::vec3(o) + glm::vec3(h), h);
+        if (face == 0)
+            return glm::vec4(0.0f);
+        if (level == 0)
+            return glm::vec4(glm::vec3(o), float(face));
+        glm::vec4 best(0.0f);
+        float bestDist = 10000.0f;
+        for (int i = 0; i < 8; ++i) {
+            const int half = 1 << (level - 1);
+            const glm::ivec3 co = o + half * glm::ivec3(octree::kOffX[i], octree::kOffY[i], octree::kOffZ[i]);
+            if (any(co, half))
+                testCell(best, bestDist, ray(co, level - 1, pos, dir), pos, dir);
+        }
+        return best;
+    }
+};
+
+}
+
+TEST(OctreeTest, RaysAnswerAsTheFullRecursion)
+{
+    // Sparse, dense and full trees; rays from inside, outside and far away,
+    // along axes, diagonals and grazing planes.
+    seedRandom(11);
+    for (int fillPercent : {2, 30, 100}) {
+        Octree<Block> t(4);
+        DenseGrid grid;
+        for (int x = 0; x < 16; ++x)
+            for (int y = 0; y < 16; ++y)
+                for (int z = 0; z < 16; ++z)
+                    if (randomInt() % 100 < fillPercent) {
+                        grid.cell[x][y][z] = true;
+                        t.add(Block(char(x), char(y), char(z), 1), x, y, z);
+                    }
+        for (int i = 0; i < 3000; ++i) {
+            const float scale = i % 3 == 0 ? 40.0f : 20.0f;
+            glm::vec3 pos(float(randomInt() % 4001) / 4000.0f * scale - scale / 2 + 8,
+                          float(randomInt() % 4001) / 4000.0f * scale - scale / 2 + 8,
+                          float(randomInt() % 4001) / 4000.0f * scale - scale / 2 + 8);
+            if (i % 7 == 0)
+                pos = glm::floor(pos);   // on cell corners and faces
+            glm::vec3 dir(float(randomInt() % 5) - 2, float(randomInt() % 5) - 2, float(randomInt() % 5) - 2);
+            if (i % 2)
+                dir = glm::vec3(8.0f) - pos + glm::vec3(float(randomInt() % 100) / 50.0f);
+            EXPECT_EQ(t.rayIntersect(pos, dir), grid.ray(glm::ivec3(0), 4, pos, dir))
+                << "fill " << fillPercent << " pos " << pos.x << "," << pos.y << "," << pos.z << " dir " << dir.x
+                << "," << dir.y << "," << dir.z;
+        }
+    }
+}
+
+TEST(OctreeTest, ForEachWalksInListOrderWithCells)
+{
+    Octree<Block> t(4);
+    fill(t, {{15, 15, 15}, {0, 0, 8}, {8, 0, 0}, {0, 8, 0}, {3, 3, 3}});
+    t.erase(3, 3, 3);
+    std::vector<glm::ivec3> fromList, fromWalk;
+    for (Block* b : t.toList())
+        fromList.push_back(cellOf(b));
+    t.forEach([&](Block& b, glm::ivec3 cell) {
+        EXPECT_EQ(cellOf(&b), cell);
+        fromWalk.push_back(cell);
+    });
+    EXPECT_EQ(fromWalk, fromList);
+    EXPECT_EQ(fromWalk.size(), 4u);
+
+    // The first match in that order; none when nothing matches.
+    const Block* found = t.findFirst([](const Block& b) { return b.pos[2] >= 8; });
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(cellOf(found), glm::ivec3(0, 0, 8));
+    EXPECT_EQ(t.findFirst([](const Block& b) { return b.type == 9; }), nullptr);
+}
+
+TEST(OctreeTest, MovedTreesKeepTheirElementsInPlace)
+{
+    std::vector<Octree<Block>> sectors;
+    for (int i = 0; i < 3; ++i) {
+        sectors.emplace_back(4);
+        sectors.back().add(Block(1, 2, 3, i), 1, 2, 3);
+    }
+    Block* kept = sectors[0].get(1, 2, 3);
+    for (int i = 0; i < 40; ++i)   // growth moves the trees
+        sectors.emplace_back(4);
+    EXPECT_EQ(sectors[0].get(1, 2, 3), kept);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(sectors[size_t(i)].get(1, 2, 3)->type, i);
+
+    // A full cube keeps the first element's address while thousands follow.
+    Octree<Block> full(4);
+    full.add(Block(0, 0, 0, 7), 0, 0, 0);
+    Block* first = full.get(0, 0, 0);
+    for (int x = 0; x < 16; ++x)
+        for (int y = 0; y < 16; ++y)
+            for (int z = 0; z < 16; ++z)
+                if (x || y || z)
+                    full.add(Block(char(x), char(y), char(z), 1), x, y, z);
+    EXPECT_EQ(full.get(0, 0, 0), first);
+    EXPECT_EQ(first->type, 7);
+    int count = 0;
+    full.forEach([&](Block&) { ++count; });
+    EXPECT_EQ(count, 4096);
 }
