@@ -196,6 +196,14 @@ public:
         return out;
     }
 
+    // Calls f(x, y, z, element) for every stored cell, in the order of
+    // `toList`; allocates nothing.
+    template <typename F>
+    void forEachCell(F&& f) const
+    {
+        forEach([&f](T& obj, glm::ivec3 c) { f(c.x, c.y, c.z, obj); });
+    }
+
     // The stored cell whose low corner is nearest ahead of pos along the line,
     // in x, y, z, and the face code through which the line enters it in w;
     // (0,0,0,0) when nothing is hit. Corners 10000 or more away never win.

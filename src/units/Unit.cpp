@@ -3,7 +3,11 @@
 #include "units/BluePrint.h"
 #include "units/Module.h"
 
-Unit::Unit(int f) : faction(f)
+namespace {
+int idGen = 1;
+}
+
+Unit::Unit(int f) : faction(f), uuid(idGen++)
 {
 }
 

@@ -1,9 +1,116 @@
 #pragma once
 
-/** A 16-block cube of the world; here, the resources spilled into it. */
+#include <cstdint>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "units/Block.h"
+#include "units/Octree.h"
+#include "units/UnitStats.h"
+
+class Model;
+class Module;
+class Unit;
+
+/** Where things can be built in a sector: the highest level anything can stand on. */
+struct Terrain {
+    // Recomputes the summary from the blocks. A level y (1..15) counts the
+    // empty cells with a block below them; the highest level with any wins.
+    // With none the summary keeps its previous values.
+    void analyze(const Octree<Block>& blocks);
+
+    bool empty = false;   // reserved
+    int buildSpace = 0;   // standable cells on that level
+    int floor = 0;        // the level's local y
+};
+
+/**
+ * A 16-block cube of the world: its terrain blocks in local cells 0..15, the
+ * units whose position lies in it (not owned), a terrain summary and the
+ * resources spilled into it. Built and read without GL; only `render` and
+ * the sector's own mesh draw.
+ */
 class Sector {
 public:
-    // Adds to the spilled resources; either amount may be negative.
+    // The sector at grid index (x, y, z), empty.
+    Sector(int x, int y, int z);
+    virtual ~Sector();
+    Sector(const Sector&) = delete;
+    Sector& operator=(const Sector&) = delete;
+
+    // Stores a copy of the block at the local cell (nothing outside 0..15),
+    // then raises `floor` to y + 1 whether or not it was stored.
+    void addBlock(int x, int y, int z, Block b);
+    // Erases the block at the local cell, if any; `floor` stays.
+    void removeBlock(int x, int y, int z);
+    // Recomputes the terrain summary; the world calls it once the terrain is in.
+    void analyze() { terr.analyze(*blocks); }
+    // The sector's own mesh of its exposed faces (local coordinates), or
+    // null when it has none; the previous mesh is deleted.
+    void skin();
+
+    // Appends the unit; the world calls it when it places a unit.
+    void addUnit(Unit* u) { units.push_back(u); }
+    // Takes out the first entry equal to u (the last entry fills the hole).
+    void removeUnit(Unit* u);
+    const std::vector<Unit*>& getUnitList() const { return units; }
+
+    // The grid index, not a world position.
+    glm::vec3 getPos() const { return glm::vec3(pos); }
+    glm::ivec3 getIndex() const { return pos; }
+    int getFloor() const { return floor; }
+    Model* getModel() const { return model; }
+    Octree<Block>* getBlocks() const { return blocks; }
+    const Terrain& getTerrain() const { return terr; }
+
+    // The detail level units are drawn at, from the camera's `pos` (the
+    // negated eye): 10 at the sector's origin corner, one less per 820 of
+    // squared distance, truncated toward zero, unbounded below.
+    int lod(glm::vec3 cameraPos) const { return lodAt(glm::dot(glm::vec3(pos) * 16.0f + cameraPos, glm::vec3(pos) * 16.0f + cameraPos)); }
+    static int lodAt(float squaredDistance) { return static_cast<int>(10.0f - squaredDistance / 820.0f); }
+    // Draws the units with the level from `lod`.
+    void render(glm::mat4 view, int dt);
+
+    // Terrain physics for a unit standing in this sector, once per tick: it
+    // falls, climbs a step, is pushed off a wall or rests. True while the
+    // terrain still moves it; false when it rests (or a flyer has nothing
+    // under it).
+    bool applyTerrainPhysics(int dt, Unit* u);
+
+    // Queries over this sector's units and blocks; none changes the sector.
+    // The first unit whose box the line through pos along dir crosses in one
+    // of its three central sections, in list order.
+    Unit* selectSingle(glm::vec3 pos, glm::vec3 dir, float unused) const;
+    // The unit of another faction than `fact` with the nearest centre that
+    // lies ahead on the ray, within its radius x mul, and the module of it
+    // the ray meets; both null when none.
+    void rayTrace(glm::vec3 pos, glm::vec3 dir, Module*& m, Unit*& u, float mul, int fact) const;
+    // The block cell a ray in local coordinates meets and its face code in
+    // w; all zero for none.
+    glm::vec4 rayIntersect(glm::vec3 pos, glm::vec3 dir) const { return blocks->rayIntersect(pos, dir); }
+    // Area damage to every unit not of faction `fac` (-1 spares none) whose
+    // box reaches the blast.
+    void doAOE(glm::vec3 p, int fac, float rad, Damage d) const;
+    // The neutral unit nearest to p in this sector and its 26 neighbours
+    // holding the resource asked for (spec 0 any, 1 carbon, 2 hydrogen);
+    // the first found wins a tie. Null when none.
+    Unit* findHarvest(glm::vec3 p, int spec) const;
+    // A free spot on the sector's floor for a building of radius r, from up
+    // to 100 draws of the generator (x then z); the origin corner when every
+    // draw is taken.
+    glm::vec3 findEmptySpace(float r) const;
+    // The standable cells left after the buildings' footprints; may be negative.
+    int getFreeSpace(int unused) const;
+    // The strength of faction f here: hit points plus the mean damage rate.
+    float getAIWeight(int f) const;
+    void countBuildings(int& buildings, int& defences, int f) const;
+    // Whether the local cell holds a block (false outside 0..15).
+    bool testHitTerrain(glm::ivec3 v) const { return blocks->get(v.x, v.y, v.z) != nullptr; }
+    // Appends the ids of the units here, in list order.
+    void getUnits(std::vector<int>& out) const;
+
+    // Spilled resources; either amount may be negative.
     void addRes(float c, float h)
     {
         carb += c;
@@ -13,6 +120,13 @@ public:
     float getHydro() const { return hydro; }
 
 private:
+    Model* model = nullptr;   // owned
+    glm::ivec3 pos;
+    std::vector<Unit*> units;
+    Octree<Block>* blocks;    // owned
+    Terrain terr;
+    int floor = 0;
+    int scrapCD = 0;
     float carb = 0;
     float hydro = 0;
 };

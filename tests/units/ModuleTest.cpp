@@ -268,7 +268,7 @@ TEST(ModuleDamageTest, ExactHitPointsDestroyAndSpillEverything)
 {
     auto m = make(9, 3);
     m->fillHP();
-    Sector s;
+    Sector s(0, 0, 0);
     Unit u(1);
     EXPECT_TRUE(m->damage(5.0f, &s, &u));
     EXPECT_FLOAT_EQ(s.getCarb(), 106.64f);
@@ -281,7 +281,7 @@ TEST(ModuleDamageTest, OverkillLowersTheUnitByTheModulesHitPointsOnly)
 {
     auto m = make(1);
     m->fillHP();
-    Sector s;
+    Sector s(0, 0, 0);
     Unit u(1);
     EXPECT_TRUE(m->damage(50.0f, &s, &u));
     EXPECT_FLOAT_EQ(u.getStats().hp, -5);
@@ -292,7 +292,7 @@ TEST(ModuleDamageTest, PartialHitSpillsItsWorthAndRebalances)
 {
     auto m = make(4);
     m->setRes(10, 6);    // out of proportion, as after mining
-    Sector s;
+    Sector s(0, 0, 0);
     EXPECT_FALSE(m->damage(1.0f, &s, nullptr));
     EXPECT_FLOAT_EQ(m->getHP(), 3);
     EXPECT_FLOAT_EQ(m->getCarb(), 6);
@@ -311,7 +311,7 @@ TEST(ModuleDamageTest, EachKindTakesItsPartOfAHit)
     for (Row r : {Row{1, 3}, Row{14, 8}, Row{5, 3}, Row{6, 3}, Row{9, 8}}) {
         auto m = make(r.kind, 3);
         m->fillHP();
-        Sector s;
+        Sector s(0, 0, 0);
         const float before = m->getHP();
         m->damage(3.0f, 8.0f, &s, nullptr);
         EXPECT_FLOAT_EQ(before - m->getHP(), r.lost) << r.kind;

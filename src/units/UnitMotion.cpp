@@ -1,0 +1,221 @@
+// A unit's place in the world: position, the moves terrain asks for, and the
+// queries and area damage that find its modules.
+#include "units/Unit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "units/BluePrint.h"
+#include "units/Module.h"
+#include "units/Octree.h"
+#include "world/Sector.h"
+#include "world/World.h"
+
+void Unit::setPos(glm::vec3 p)
+{
+    pos = p;
+    fData.pos = p;
+    moved = true;
+}
+
+glm::vec3 Unit::getPos(glm::vec3 cell) const
+{
+    glm::mat4 m = glm::translate(glm::mat4(1.0f), fData.pos);
+    m = glm::rotate(m, fData.angle.y, glm::vec3(0.0f, 1.0f, 0.0f));
+    m = glm::translate(m, -center);
+    return glm::vec3(m * glm::vec4(cell, 1.0f));
+}
+
+namespace {
+// Speed per module: a unit without modules does not move under its own power.
+float stepSpeed(const UnitStats& stats, size_t modules)
+{
+    return modules == 0 ? 0.0f : stats.speed / float(modules);
+}
+}
+
+void Unit::push(int dt, glm::vec3 destination)
+{
+    moved = true;
+    const float spd = stepSpeed(stats, blocks.size());
+    const glm::vec3 to = destination - pos;
+    const float step = std::min((spd + 0.01f) * float(dt), glm::length(to));
+    const glm::vec3 candidate = pos + glm::normalize(to) * step;
+    // At the destination the direction is not a number: stay.
+    if (!std::isnan(candidate.x))
+        pos = candidate;
+}
+
+void Unit::fall(int dt)
+{
+    if (fallCD > 0 || canFly())
+        return;
+    pos.y -= float(double(dt) * 0.01 * double(-fallCD) + double(stepSpeed(stats, blocks.size())));
+}
+
+Module* Unit::findMod(int which) const
+{
+    if (blocks.empty())
+        return nullptr;
+    Module* first = blocks.front();
+    switch (which) {
+    case 0: return first;
+    case 1: return first->getCarb() > 0.0f ? first : nullptr;
+    case 2: return first->getHydro() > 0.0f ? first : nullptr;
+    default: return nullptr;
+    }
+}
+
+void Unit::getTotalResources(float& carbon, float& hydrogen) const
+{
+    carbon = 0.0f;
+    hydrogen = 0.0f;
+    for (const Module* m : blocks) {
+        carbon += m->getCarb();
+        hydrogen += m->getHydro();
+    }
+}
+
+Module* Unit::trace(glm::vec3 origin, glm::vec3 dir) const
+{
+    glm::mat4 place = glm::translate(glm::mat4(1.0f), fData.pos);
+    place = glm::rotate(place, fData.angle.y, glm::vec3(0.0f, 1.0f, 0.0f));
+    place = glm::translate(place, -center);
+    Module* best = nullptr;
+    float bestDist = 1000000.0f;
+    for (Module* m : blocks) {
+        const glm::vec3 w = glm::vec3(place * glm::vec4(m->getPos(), 1.0f));
+        const glm::vec3 v = origin - w;
+        if (glm::length(v - glm::dot(v, dir) * dir) >= 1.0f)
+            continue;
+        const glm::vec3 o = w - origin;
+        const float d2 = glm::dot(o, o);
+        if (d2 < bestDist) {
+            bestDist = d2;
+            best = m;
+        }
+    }
+    return best;
+}
+
+namespace {
+// The unit's modules by cell (list index + 1, 0 empty), for the cover test.
+struct CellGrid {
+    uint16_t at[16][16][16];
+};
+
+// The occupied cell the line through g along d meets whose low corner is
+// nearest ahead of g, with the octree ray's rules (strict crossing, corners
+// 10000 or more away never win); (0,0,0) for none. Walks the cells the line
+// crosses inside the 16-cube one by one, so it needs no tree.
+glm::vec3 firstCover(const CellGrid& grid, glm::vec3 g, glm::vec3 d)
+{
+    float tEnter = -1e30f, tExit = 1e30f;
+    for (int a = 0; a < 3; ++a) {
+        if (d[a] == 0.0f) {
+            if (g[a] < 0.0f || g[a] > 16.0f)
+                return glm::vec3(0.0f);
+            continue;
+        }
+        float t0 = (0.0f - g[a]) / d[a], t1 = (16.0f - g[a]) / d[a];
+        if (t0 > t1)
+            std::swap(t0, t1);
+        tEnter = std::max(tEnter, t0);
+        tExit = std::min(tExit, t1);
+    }
+    if (!(tEnter < tExit))
+        return glm::vec3(0.0f);
+    const glm::vec3 p = g + d * tEnter;
+    glm::ivec3 cell = glm::clamp(glm::ivec3(glm::floor(p)), glm::ivec3(0), glm::ivec3(15));
+    glm::ivec3 step(0);
+    glm::vec3 tMax(1e30f), tDelta(1e30f);
+    for (int a = 0; a < 3; ++a) {
+        if (d[a] > 0.0f) {
+            step[a] = 1;
+            tMax[a] = (float(cell[a] + 1) - g[a]) / d[a];
+        } else if (d[a] < 0.0f) {
+            step[a] = -1;
+            tMax[a] = (float(cell[a]) - g[a]) / d[a];
+        }
+        if (d[a] != 0.0f)
+            tDelta[a] = 1.0f / std::fabs(d[a]);
+    }
+    glm::vec4 best(0.0f);
+    float bestDist = 10000.0f;
+    while (cell.x >= 0 && cell.y >= 0 && cell.z >= 0 && cell.x < 16 && cell.y < 16 && cell.z < 16) {
+        if (grid.at[cell.x][cell.y][cell.z] != 0) {
+            const glm::vec3 c(cell);
+            const int face = intersectTest(g, d, c + glm::vec3(0.5f), 0.5f);
+            if (face != 0)
+                testCell(best, bestDist, glm::vec4(c, float(face)), g, d);
+        }
+        const int a = tMax.x <= tMax.y ? (tMax.x <= tMax.z ? 0 : 2) : (tMax.y <= tMax.z ? 1 : 2);
+        cell[a] += step[a];
+        tMax[a] += tDelta[a];
+    }
+    return glm::vec3(best);
+}
+}
+
+void Unit::doAOE(glm::vec3 point, float radius, Damage d)
+{
+    glm::mat4 toGrid = glm::translate(glm::mat4(1.0f), center);
+    toGrid = glm::rotate(toGrid, -angle.y, glm::vec3(0.0f, 1.0f, 0.0f));
+    toGrid = glm::translate(toGrid, -pos - glm::vec3(0.5f));
+    const glm::vec3 g = glm::vec3(toGrid * glm::vec4(point, 1.0f));
+    const float r2 = radius * radius;
+    auto reached = [&](const Module* m) {
+        const glm::vec3 o = m->getPos() - g;
+        return glm::dot(o, o) <= r2;
+    };
+    if (std::none_of(blocks.begin(), blocks.end(), reached))
+        return;
+
+    CellGrid grid{};
+    for (size_t i = 0; i < blocks.size() && i < 0xFFFF; ++i) {
+        const glm::ivec3 c(blocks[i]->getPos());
+        if (glm::all(glm::greaterThanEqual(c, glm::ivec3(0))) && glm::all(glm::lessThan(c, glm::ivec3(16))))
+            grid.at[c.x][c.y][c.z] = uint16_t(i + 1);
+    }
+    Sector* sector = theWorld ? theWorld->sectorAt(pos) : nullptr;
+    // Reused between calls so a blast allocates nothing once warmed up.
+    static thread_local std::vector<glm::vec3> destroyed;
+    destroyed.clear();
+    for (Module* m : blocks) {
+        if (!reached(m))
+            continue;
+        const glm::vec3 cell = m->getPos();
+        const glm::vec3 h = firstCover(grid, g, cell + glm::vec3(0.5f) - g);
+        const glm::vec3 toCell = cell - g, toCover = h - g;
+        // A cover found at (0,0,0) counts as none, like a miss.
+        const bool covered = h != cell && h != glm::vec3(0.0f) && glm::dot(toCell, toCell) > glm::dot(toCover, toCover);
+        if (!covered && m->damage(d.light, d.heavy, sector, this))
+            destroyed.push_back(cell);
+    }
+    for (const glm::vec3& cell : destroyed)
+        removeMod(cell, 2, true);
+}
+
+void Unit::removeMod(glm::vec3 cell, uint8_t /*cause*/, bool /*update*/)
+{
+    auto alt = std::find_if(altBlocks.begin(), altBlocks.end(), [&](Module* m) { return m->getPos() == cell; });
+    if (alt != altBlocks.end()) {
+        *alt = altBlocks.back();
+        altBlocks.pop_back();
+    }
+    auto it = std::find_if(blocks.begin(), blocks.end(), [&](Module* m) { return m->getPos() == cell; });
+    if (it == blocks.end())
+        return;
+    Module* m = *it;
+    if (m->isOn())
+        m->unapply(&stats);
+    underAttack = 210;
+    delete m;
+    *it = blocks.back();
+    blocks.pop_back();
+    if (blocks.empty())
+        alive = false;
+}

@@ -1,0 +1,61 @@
+// Units against the terrain: fall, climb a step, slide off a wall, or rest.
+#include "world/Sector.h"
+
+#include "units/BluePrint.h"
+#include "units/Unit.h"
+#include "world/GridIndex.h"
+#include "world/World.h"
+
+namespace {
+constexpr float kMargin = 0.5f;       // added to the design's half-extents
+constexpr float kStepHeight = 1.1f;   // how far above the unit's bottom a block may start and be climbed
+const glm::vec3 kNoBlock(-1.0f);
+}
+
+bool Sector::applyTerrainPhysics(int dt, Unit* u)
+{
+    const glm::vec3 q = u->getPos();
+    const glm::ivec3 local = cellIndex(q) % 16;
+    const BluePrint* print = u->getPrint();
+    const float r = (print ? print->getFlatRadius() : 0.0f) + kMargin;
+    const float h = (print ? print->getHeight() : 0.0f) + kMargin;
+    const glm::vec3 half(r, h, r);
+
+    glm::vec3 best = kNoBlock, bestOff(0.0f);
+    const glm::ivec3 side(local.x > 7 ? 1 : -1, local.y > 7 ? 1 : -1, local.z > 7 ? 1 : -1);
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 2; ++j)
+            for (int k = 0; k < 2; ++k) {
+                const Sector* s = theWorld ? theWorld->getSector(pos + side * glm::ivec3(i, j, k))
+                                           : (i | j | k ? nullptr : this);
+                if (!s)
+                    continue;
+                const glm::vec3 off = glm::vec3(s->pos) * 16.0f;
+                const glm::vec3 hit = s->blocks->AABBIntersect(q - half - off, 2.0f * half);
+                if (hit != kNoBlock && hit.y + off.y > best.y + bestOff.y) {
+                    best = hit;
+                    bestOff = off;
+                }
+            }
+    if (best == kNoBlock) {
+        if (!u->canFly()) {
+            u->fall(dt);
+            return true;
+        }
+        u->support();
+        return false;
+    }
+    const glm::vec3 cell = best + bestOff;
+    const float d = q.y - cell.y;
+    if (d > h - kStepHeight && d < h) {
+        u->push(2 * dt, q + glm::vec3(0.0f, 3.0f, 0.0f));
+        u->support();
+        return true;
+    }
+    if (d < h - kStepHeight) {
+        u->push(2 * dt, q - (cell - q));
+        return true;
+    }
+    u->support();
+    return false;
+}

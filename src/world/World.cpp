@@ -1,0 +1,219 @@
+#include "world/World.h"
+
+#include <algorithm>
+#include <iostream>
+
+#include "engine/Analytic.h"
+#include "engine/Camera.h"
+#include "engine/MarkerMeshes.h"
+#include "engine/Model.h"
+#include "engine/Random.h"
+#include "units/BluePrint.h"
+#include "units/Unit.h"
+#include "world/Sector.h"
+#include "world/TerrainMesh.h"
+
+World* theWorld = nullptr;
+int thisPlayer = 1;
+
+namespace {
+ProgressHook progressHook = nullptr;
+}
+
+void setProgressHook(ProgressHook hook)
+{
+    progressHook = hook;
+}
+
+void updateProgress(const std::string& text, float fraction)
+{
+    if (progressHook)
+        progressHook(text, fraction);
+}
+
+World::World(bool /*record*/)
+{
+    t1Point.str("World Init\n");
+    factions.emplace_back();
+    thisPlayer = 1;
+    preLocFrame = genHeightModel(glm::vec3(0.0f, 1.0f, 0.0f));
+    selectFrame = genWireCube(glm::vec3(1.0f), glm::vec3(0.0f, 1.0f, 0.0f));
+    preSelectFrame = genWireCube(glm::vec3(1.0f), glm::vec3(0.0f, 0.0f, 1.0f));
+}
+
+World::~World()
+{
+    deleteGrid();
+    for (auto& [id, unit] : unitLookup)
+        delete unit;
+    unitLookup.clear();
+    for (Unit* u : deadUnits)
+        delete u;
+    deadUnits.clear();
+    selectFrame.reset();
+    preSelectFrame.reset();
+    preLocFrame.reset();
+    delete terrainModel;
+}
+
+void World::deleteGrid()
+{
+    for (Sector* s : sectors)
+        delete s;
+    sectors.clear();
+    gridW = gridH = gridD = 0;
+}
+
+void World::setSize(unsigned x, unsigned y, unsigned z)
+{
+    const bool sideOk = x >= 1 && y >= 1 && z >= 1 && x <= kMaxSide && y <= kMaxSide && z <= kMaxSide;
+    if (!sideOk || uint64_t(x) * y * z > kMaxSectors) {
+        std::cerr << "bad map size!!" << std::endl;
+        t2Point.str("bad map size!!\n");
+        return;
+    }
+    width = int(x);
+    height = int(y);
+    depth = int(z);
+}
+
+void World::readySectors()
+{
+    deleteGrid();
+    sectors.reserve(size_t(width) * height * depth);
+    for (int x = 0; x < width; ++x)
+        for (int y = 0; y < height; ++y)
+            for (int z = 0; z < depth; ++z)
+                sectors.push_back(new Sector(x, y, z));
+    gridW = width;
+    gridH = height;
+    gridD = depth;
+}
+
+Sector* World::getSector(int x, int y, int z) const
+{
+    if (x < 0 || y < 0 || z < 0 || x >= gridW || y >= gridH || z >= gridD)
+        return nullptr;
+    return sectors[(size_t(x) * gridH + y) * gridD + z];
+}
+
+Player* World::getPlayer(int faction)
+{
+    if (faction < 0 || faction >= int(factions.size()))
+        return nullptr;
+    return &factions[size_t(faction)];
+}
+
+void World::generate(bool /*makeUnits*/, int /*size*/, int /*type*/)
+{
+    t1Point.str("World Generate\n");
+    for (size_t x = 1; x < factions.size(); ++x) {
+        factions[x].colorFromChoice();
+        for (size_t y = 1; y < factions.size(); ++y)
+            if (x == y || (!factions[x].team.empty() && factions[x].team == factions[y].team))
+                factions[x].addAlly(int(y));
+    }
+    if (sectors.empty()) {
+        const int total = width * height * depth;
+        sectors.reserve(size_t(total));
+        int n = 0;
+        for (int x = 0; x < width; ++x)
+            for (int y = 0; y < height; ++y)
+                for (int z = 0; z < depth; ++z) {
+                    sectors.push_back(new Sector(x, y, z));
+                    updateProgress("Initalizing World", float(++n) / float(total));
+                }
+        gridW = width;
+        gridH = height;
+        gridD = depth;
+    }
+    t1Point << "terrain done" << std::endl;
+    delete terrainModel;
+    terrainModel = genMesh2(sectors, gridW, gridH, gridD).release();
+    terrainUploaded = false;
+    for (Sector* s : sectors)
+        s->analyze();
+}
+
+Unit* World::startUnit() const
+{
+    const Player* local = thisPlayer >= 0 && thisPlayer < int(factions.size()) ? &factions[size_t(thisPlayer)] : nullptr;
+    const bool observer = local && local->isObs();
+    for (const auto& [id, unit] : unitLookup) {
+        const BluePrint* print = unit->getPrint();
+        if (print && print->getName() == "Precursor" && (observer || unit->getFaction() == thisPlayer))
+            return unit;
+    }
+    return nullptr;
+}
+
+void World::readyCamera()
+{
+    mainCam.setup();
+    if (const Unit* u = startUnit()) {
+        mainCam.pos = -(u->getPos() + glm::vec3(-8.0f, 10.0f, 0.0f));
+        mainCam.angle = glm::vec3(0.95f, 1.5705f, 0.0f);
+    }
+}
+
+bool World::placeUnit(Unit* u)
+{
+    if (!u)
+        return false;
+    Unit*& slot = unitLookup[u->getUUID()];
+    if (slot && slot != u) {
+        // Another unit under the same id: it leaves play rather than ticking on unowned.
+        Unit* old = slot;
+        Sector* home = sectorAt(old->getPos());
+        const auto listed = [old](Sector* s) {
+            const auto& list = s->getUnitList();
+            return std::find(list.begin(), list.end(), old) != list.end();
+        };
+        if (!home || !listed(home)) {
+            home = nullptr;
+            for (Sector* s : sectors)
+                if (listed(s)) {
+                    home = s;
+                    break;
+                }
+        }
+        if (home)
+            home->removeUnit(old);
+        retireUnit(old);
+    }
+    slot = u;
+    if (Sector* s = sectorAt(u->getPos())) {
+        s->addUnit(u);
+        return true;
+    }
+    std::cout << "A unit fell off the world..." << std::endl;
+    float carbon = 0.0f, hydrogen = 0.0f;
+    u->getTotalResources(carbon, hydrogen);
+    const int z = randomInt() % depth;
+    const int y = randomInt() % height;
+    const int x = randomInt() % width;
+    if (Sector* s = getSector(x, y, z))
+        s->addRes(carbon, hydrogen);
+    unitLookup.erase(u->getUUID());
+    retireUnit(u);
+    return false;
+}
+
+Unit* World::getUnit(int uid) const
+{
+    const auto it = unitLookup.find(uid);
+    return it == unitLookup.end() ? nullptr : it->second;
+}
+
+void World::queueDeadUnit(Unit* u)
+{
+    deadUnits.push_back(u);
+    if (deadUnits.size() == 1)
+        deathTimer = 5;
+}
+
+void World::retireUnit(Unit* u)
+{
+    u->kill();
+    queueDeadUnit(u);
+}

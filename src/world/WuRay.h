@@ -1,0 +1,42 @@
+#pragma once
+
+#include <vector>
+
+#include <glm/glm.hpp>
+
+class Sector;
+
+/**
+ * The thick picking ray over the world's sectors: two blocks a step along
+ * its fastest axis, offering at each step the point's sector and the
+ * neighbours across the nearer faces of the two other axes. Yields each
+ * sector once. Reads `theWorld`; lives for one query.
+ */
+class WuRay {
+public:
+    // dir must not be the zero vector; it need not be of unit length.
+    WuRay(glm::vec3 start, glm::vec3 dir);
+
+    // The next sector not yet yielded; null when a sector tried is missing
+    // while the ray's point lies outside the grid (one layer beyond the far
+    // faces counts as inside). Later calls go on along the ray.
+    Sector* getNextSector();
+
+    int getMajorAxis() const { return majorAx; }
+
+private:
+    // Records the sector; false when it was yielded before.
+    bool remember(Sector* s);
+
+    static constexpr int kInline = 48;
+
+    glm::vec3 start;
+    glm::vec3 dir;          // scaled so the major component is +-2
+    int currentMajor = 0;
+    int currentMinor = 0;   // 0..3: own sector, first minor neighbour, second, both
+    int majorAx = 0;        // 0 x, 1 y, 2 z
+    // The sectors yielded: inline for the usual few dozen, the rest spill over.
+    Sector* hits[kInline];
+    int hitCount = 0;
+    std::vector<Sector*> moreHits;
+};

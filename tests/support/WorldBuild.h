@@ -1,0 +1,43 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <glm/glm.hpp>
+
+#include "units/BluePrint.h"
+#include "units/Module.h"
+#include "units/Unit.h"
+#include "world/Sector.h"
+
+// A design of light blocks in a box of cells from the origin, with the flat
+// radius and height the terrain and picking read.
+inline std::unique_ptr<BluePrint> boxPrint(const std::string& name, glm::ivec3 cells, float flatRadius, float height)
+{
+    auto print = std::make_unique<BluePrint>(name);
+    for (int x = 0; x < cells.x; ++x)
+        for (int y = 0; y < cells.y; ++y)
+            for (int z = 0; z < cells.z; ++z)
+                print->add(int2Mod(1, x, y, z));
+    print->setFRadius(flatRadius);
+    print->setHeight(height);
+    return print;
+}
+
+// A finished unit of the design at a world position, owned by the caller
+// until the world takes it.
+inline Unit* unitAt(BluePrint& print, int faction, glm::vec3 pos)
+{
+    Unit* u = print.buildUnit(faction, true);
+    u->setPos(pos);
+    return u;
+}
+
+// Fills the box [from, to) of local cells with blocks of one type.
+inline void fillBlocks(Sector& s, glm::ivec3 from, glm::ivec3 to, int type)
+{
+    for (int x = from.x; x < to.x; ++x)
+        for (int y = from.y; y < to.y; ++y)
+            for (int z = from.z; z < to.z; ++z)
+                s.addBlock(x, y, z, Block(char(x), char(y), char(z), type));
+}

@@ -1,0 +1,75 @@
+#include "world/Sector.h"
+
+#include <gtest/gtest.h>
+
+#include "support/WorldBuild.h"
+
+TEST(Sector, AnalyzeFindsTheHighestStandableLevel)
+{
+    struct Case {
+        const char* name;
+        void (*fill)(Sector&);
+        int floor, buildSpace;
+    };
+    const Case cases[] = {
+        {"empty", [](Sector&) {}, 0, 0},
+        {"full layer at y 0", [](Sector& s) { fillBlocks(s, glm::ivec3(0), glm::ivec3(16, 1, 16), 1); }, 1, 256},
+        {"with a 4 x 4 platform at y 5",
+         [](Sector& s) {
+             fillBlocks(s, glm::ivec3(0), glm::ivec3(16, 1, 16), 1);
+             fillBlocks(s, glm::ivec3(3, 5, 3), glm::ivec3(7, 6, 7), 2);
+         },
+         6, 16},
+        {"one block at y 15", [](Sector& s) { s.addBlock(4, 15, 4, Block(4, 15, 4, 1)); }, 0, 0},
+        {"an enclosed column",
+         [](Sector& s) { fillBlocks(s, glm::ivec3(2, 0, 2), glm::ivec3(3, 16, 3), 1); }, 0, 0},
+    };
+    for (const Case& c : cases) {
+        Sector s(0, 0, 0);
+        c.fill(s);
+        s.analyze();
+        EXPECT_EQ(s.getTerrain().floor, c.floor) << c.name;
+        EXPECT_EQ(s.getTerrain().buildSpace, c.buildSpace) << c.name;
+    }
+}
+
+TEST(Sector, FloorOnlyRises)
+{
+    Sector s(2, 1, 3);
+    EXPECT_EQ(s.getPos(), glm::vec3(2, 1, 3));
+    EXPECT_EQ(s.getFloor(), 0);
+    s.addBlock(3, 20, 3, Block(3, 20, 3, 1));
+    EXPECT_EQ(s.getFloor(), 21);
+    EXPECT_EQ(s.getBlocks()->toList().size(), 0u);
+    s.addBlock(3, 4, 3, Block(3, 4, 3, 1));
+    EXPECT_TRUE(s.testHitTerrain(glm::ivec3(3, 4, 3)));
+    s.removeBlock(3, 4, 3);
+    EXPECT_FALSE(s.testHitTerrain(glm::ivec3(3, 4, 3)));
+    EXPECT_FALSE(s.testHitTerrain(glm::ivec3(3, 20, 3)));
+    EXPECT_EQ(s.getFloor(), 21);
+}
+
+TEST(Sector, DetailLevelFallsWithDistance)
+{
+    const std::pair<float, int> cases[] = {{0.0f, 10}, {820.0f, 9}, {8200.0f, 0}, {8201.0f, 0}, {9020.0f, -1}, {20000.0f, -14}};
+    for (auto [d2, lod] : cases)
+        EXPECT_EQ(Sector::lodAt(d2), lod) << d2;
+    // The camera keeps the negated eye: an eye 30 blocks from the corner of sector (1, 0, 0).
+    const Sector s(1, 0, 0);
+    EXPECT_EQ(s.lod(glm::vec3(-16.0f + 30.0f, 0.0f, 0.0f)), int(10.0f - 900.0f / 820.0f));
+}
+
+TEST(Sector, UnitListRemovesByMovingTheLast)
+{
+    Sector s(0, 0, 0);
+    Unit a(1), b(1), c(1);
+    for (Unit* u : {&a, &b, &c})
+        s.addUnit(u);
+    s.removeUnit(&a);
+    EXPECT_EQ(s.getUnitList(), (std::vector<Unit*>{&c, &b}));
+    s.removeUnit(&a);
+    EXPECT_EQ(s.getUnitList().size(), 2u);
+    std::vector<int> ids{-7};
+    s.getUnits(ids);
+    EXPECT_EQ(ids, (std::vector<int>{-7, c.getUUID(), b.getUUID()}));
+}

@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include "support/WorldBuild.h"
+#include "units/Module.h"
+#include "world/World.h"
+
+namespace {
+
+// A world of 3 x 1 x 1 sectors made the running one for the test.
+struct PhysicsWorld {
+    PhysicsWorld()
+    {
+        world.setSize(3, 1, 1);
+        world.readySectors();
+        theWorld = &world;
+    }
+    ~PhysicsWorld() { theWorld = nullptr; }
+
+    // A block at a world cell.
+    void block(int x, int y, int z)
+    {
+        Sector* s = world.getSector(x / 16, y / 16, z / 16);
+        s->addBlock(x % 16, y % 16, z % 16, Block(char(x % 16), char(y % 16), char(z % 16), 1));
+    }
+
+    World world{false};
+};
+
+}
+
+// Height 0.5 makes the unit's box 1.0 above and below its centre.
+TEST(TerrainPhysics, StandClimbSlideOrFall)
+{
+    struct Case {
+        float y;
+        bool flyer;
+        bool moving;     // what the call returns
+        bool supported;  // the fall countdown was reset
+        float dy;        // sign of the vertical move, 0 none
+    };
+    const Case cases[] = {
+        {6.0f, false, false, true, 0},  {6.5f, false, false, true, 0},  {5.95f, false, true, true, 1},
+        {4.5f, false, true, false, -1}, {4.0f, false, true, false, -1}, {3.9f, false, true, false, 0},
+        {3.9f, true, false, true, 0},
+    };
+    auto walker = boxPrint("Walker", glm::ivec3(1), 0.5f, 0.5f);
+    auto flyer = boxPrint("Flyer", glm::ivec3(1), 0.5f, 0.5f);
+    flyer->add(int2Mod(10, 1, 0, 0));
+    for (const Case& c : cases) {
+        PhysicsWorld w;
+        w.block(20, 5, 8);
+        std::unique_ptr<Unit> u(unitAt(c.flyer ? *flyer : *walker, 1, glm::vec3(20.5f, c.y, 8.5f)));
+        ASSERT_EQ(u->canFly(), c.flyer);
+        Sector* s = w.world.sectorAt(u->getPos());
+        EXPECT_EQ(s->applyTerrainPhysics(1, u.get()), c.moving) << c.y;
+        EXPECT_EQ(u->getFallCD() == 50, c.supported) << c.y;
+        const float dy = u->getPos().y - c.y;
+        EXPECT_EQ(dy > 0 ? 1.0f : (dy < 0 ? -1.0f : 0.0f), c.dy) << c.y;
+        if (c.y == 5.95f) {
+            EXPECT_NEAR(dy, 0.02f, 1e-5f);  // toward (x, 8.95, z) at 0.01 per tick, twice dt
+        }
+    }
+}
+
+TEST(TerrainPhysics, NeighboursOnTheNearerSideAndTiesToThisSector)
+{
+    struct Case {
+        float x;
+        std::vector<int> blockXs;
+        float expectedDx;  // pushed away from the block that was used
+    };
+    const Case cases[] = {
+        {24.5f, {15, 32}, -1.0f},  // local 8: the +x neighbour's block
+        {23.5f, {15, 32}, 1.0f},   // local 7: the -x neighbour's block
+        {24.5f, {20, 32}, 1.0f},   // equal heights: this sector's block
+    };
+    auto wide = boxPrint("Wide", glm::ivec3(1), 8.5f, 0.5f);
+    for (const Case& c : cases) {
+        PhysicsWorld w;
+        for (int bx : c.blockXs)
+            w.block(bx, 5, 8);
+        std::unique_ptr<Unit> u(unitAt(*wide, 1, glm::vec3(c.x, 4.5f, 8.5f)));
+        EXPECT_TRUE(w.world.sectorAt(u->getPos())->applyTerrainPhysics(1, u.get()));
+        EXPECT_GT((u->getPos().x - c.x) * c.expectedDx, 0.0f) << c.x;
+    }
+}
