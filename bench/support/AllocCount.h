@@ -16,3 +16,9 @@ AllocTotals allocTotals();
 // Reports the allocations made since `start` per iteration, as the counters
 // "allocs" and "bytes".
 void reportAllocs(benchmark::State& state, AllocTotals start);
+
+// Heap allocations made by the process so far (every operator new).
+inline uint64_t allocationCount()
+{
+    return allocTotals().calls;
+}

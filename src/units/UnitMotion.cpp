@@ -113,6 +113,12 @@ struct CellGrid {
 // crosses inside the 16-cube one by one, so it needs no tree.
 glm::vec3 firstCover(const CellGrid& grid, glm::vec3 g, glm::vec3 d)
 {
+    // A blast at a cell's very centre has no line to it: nothing covers it.
+    if (d == glm::vec3(0.0f))
+        return glm::vec3(0.0f);
+    for (int a = 0; a < 3; ++a)
+        if (!std::isfinite(g[a]) || !std::isfinite(d[a]))
+            return glm::vec3(0.0f);
     float tEnter = -1e30f, tExit = 1e30f;
     for (int a = 0; a < 3; ++a) {
         if (d[a] == 0.0f) {
@@ -129,7 +135,7 @@ glm::vec3 firstCover(const CellGrid& grid, glm::vec3 g, glm::vec3 d)
     if (!(tEnter < tExit))
         return glm::vec3(0.0f);
     const glm::vec3 p = g + d * tEnter;
-    glm::ivec3 cell = glm::clamp(glm::ivec3(glm::floor(p)), glm::ivec3(0), glm::ivec3(15));
+    glm::ivec3 cell(glm::floor(glm::clamp(p, glm::vec3(0.0f), glm::vec3(15.5f))));
     glm::ivec3 step(0);
     glm::vec3 tMax(1e30f), tDelta(1e30f);
     for (int a = 0; a < 3; ++a) {

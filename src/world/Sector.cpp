@@ -1,6 +1,8 @@
 #include "world/Sector.h"
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
 
 #include "engine/Model.h"
 #include "units/Unit.h"
@@ -36,12 +38,55 @@ Sector::~Sector()
 void Sector::addBlock(int x, int y, int z, Block b)
 {
     blocks->add(b, x, y, z);
+    if (blocks->get(x, y, z))
+        occupied[y][z] = uint16_t(occupied[y][z] | (1u << x));
     floor = std::max(floor, y + 1);
 }
 
 void Sector::removeBlock(int x, int y, int z)
 {
     blocks->erase(x, y, z);
+    if (x >= 0 && y >= 0 && z >= 0 && x < 16 && y < 16 && z < 16)
+        occupied[y][z] = uint16_t(occupied[y][z] & ~(1u << x));
+}
+
+glm::vec3 Sector::highestTouching(glm::vec3 corner, glm::vec3 extent) const
+{
+    const glm::vec3 none(-1.0f);
+    const glm::vec3 far = corner + extent;
+    for (int a = 0; a < 3; ++a)
+        if (!std::isfinite(corner[a]) || !std::isfinite(far[a]))
+            return none;
+    if (corner.x > 16 || corner.y > 16 || corner.z > 16 || far.x < 0 || far.y < 0 || far.z < 0)
+        return none;
+    // Cell i spans [i, i + 1): touched when it starts at or before the far
+    // side and ends after the near one; the last cell also by a box that
+    // starts right at the far face (as the octree's walk has it).
+    const glm::ivec3 lo = glm::min(glm::ivec3(glm::floor(glm::max(corner, glm::vec3(0.0f)))), glm::ivec3(15));
+    const glm::ivec3 hi = glm::min(glm::ivec3(glm::floor(glm::min(far, glm::vec3(15.0f)))), glm::ivec3(15));
+    if (lo.x > hi.x || lo.y > hi.y || lo.z > hi.z)
+        return none;
+    const uint16_t columns = uint16_t(((2u << hi.x) - 1u) & ~((1u << lo.x) - 1u));
+    for (int y = hi.y; y >= lo.y; --y) {
+        // Among cells of one level the octree finds first the one whose
+        // halves, from the largest down, are upper in x and then lower in z.
+        int bestKey = 1 << 30;
+        glm::ivec3 best(-1);
+        for (int z = lo.z; z <= hi.z; ++z)
+            for (uint32_t bits = occupied[y][z] & columns; bits != 0; bits &= bits - 1) {
+                const int x = std::countr_zero(bits);
+                int key = 0;
+                for (int b = 3; b >= 0; --b)
+                    key = key * 4 + (1 - ((x >> b) & 1)) * 2 + ((z >> b) & 1);
+                if (key < bestKey) {
+                    bestKey = key;
+                    best = glm::ivec3(x, y, z);
+                }
+            }
+        if (best.y >= 0)
+            return glm::vec3(best);
+    }
+    return none;
 }
 
 void Sector::skin()

@@ -61,7 +61,13 @@ public:
     glm::ivec3 getIndex() const { return pos; }
     int getFloor() const { return floor; }
     Model* getModel() const { return model; }
-    Octree<Block>* getBlocks() const { return blocks; }
+    // The blocks, read only: they change through addBlock and removeBlock,
+    // which keep the occupancy rows in step.
+    const Octree<Block>* getBlocks() const { return blocks; }
+    // The block touching the box from corner to corner + extent (local
+    // cells; a cell's far face touches) with the greatest y, and among
+    // those the one the octree's box query finds first; (-1,-1,-1) for none.
+    glm::vec3 highestTouching(glm::vec3 corner, glm::vec3 extent) const;
     const Terrain& getTerrain() const { return terr; }
 
     // The detail level units are drawn at, from the camera's `pos` (the
@@ -124,6 +130,7 @@ private:
     glm::ivec3 pos;
     std::vector<Unit*> units;
     Octree<Block>* blocks;    // owned
+    uint16_t occupied[16][16] = {};   // [y][z], bit x: which cells hold a block
     Terrain terr;
     int floor = 0;
     int scrapCD = 0;

@@ -31,7 +31,7 @@ bool Sector::applyTerrainPhysics(int dt, Unit* u)
                 if (!s)
                     continue;
                 const glm::vec3 off = glm::vec3(s->pos) * 16.0f;
-                const glm::vec3 hit = s->blocks->AABBIntersect(q - half - off, 2.0f * half);
+                const glm::vec3 hit = s->highestTouching(q - half - off, 2.0f * half);
                 if (hit != kNoBlock && hit.y + off.y > best.y + bestOff.y) {
                     best = hit;
                     bestOff = off;

@@ -41,3 +41,21 @@ inline void fillBlocks(Sector& s, glm::ivec3 from, glm::ivec3 to, int type)
             for (int z = from.z; z < to.z; ++z)
                 s.addBlock(x, y, z, Block(char(x), char(y), char(z), type));
 }
+
+// A floor of 256 blocks at y 0 railed on all four sides: type 1 on the rim,
+// type 0 inside.
+inline void railedFloor(Sector& s)
+{
+    for (int x = 0; x < 16; ++x)
+        for (int z = 0; z < 16; ++z)
+            s.addBlock(x, 0, z, Block(char(x), 0, char(z), x == 0 || x == 15 || z == 0 || z == 15 ? 1 : 0));
+}
+
+// A 10-wide ramp of 160 blocks climbing along z from y 0 at z 0 to y 15 at
+// z 15, railed at x 3 and 12 with type 1.
+inline void rampAlongZ(Sector& s)
+{
+    for (int i = 0; i < 10; ++i)
+        for (int k = 0; k < 16; ++k)
+            s.addBlock(3 + i, k, k, Block(char(3 + i), char(k), char(k), i == 0 || i == 9 ? 1 : 0));
+}

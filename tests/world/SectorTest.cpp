@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/Random.h"
 #include "support/WorldBuild.h"
 
 TEST(Sector, AnalyzeFindsTheHighestStandableLevel)
@@ -72,4 +73,34 @@ TEST(Sector, UnitListRemovesByMovingTheLast)
     std::vector<int> ids{-7};
     s.getUnits(ids);
     EXPECT_EQ(ids, (std::vector<int>{-7, c.getUUID(), b.getUUID()}));
+}
+
+TEST(Sector, HighestTouchingAgreesWithTheOctreeBoxQuery)
+{
+    seedRandom(99);
+    auto draw = [](float range) { return float(randomInt() % 2000) / 2000.0f * range; };
+    for (int round = 0; round < 20; ++round) {
+        Sector s(0, 0, 0);
+        const int fill = 1 + randomInt() % 40;
+        for (int x = 0; x < 16; ++x)
+            for (int y = 0; y < 16; ++y)
+                for (int z = 0; z < 16; ++z)
+                    if (randomInt() % 100 < fill)
+                        s.addBlock(x, y, z, Block(char(x), char(y), char(z), 1));
+        for (int i = 0; i < 200; ++i) {
+            // Whole numbers often, so boxes end exactly on cell faces.
+            const bool whole = i % 3 == 0;
+            glm::vec3 corner(draw(22.0f) - 3.0f, draw(22.0f) - 3.0f, draw(22.0f) - 3.0f);
+            glm::vec3 extent(draw(6.0f), draw(6.0f), draw(6.0f));
+            if (whole) {
+                corner = glm::floor(corner);
+                extent = glm::floor(extent);
+            }
+            EXPECT_EQ(s.highestTouching(corner, extent), s.getBlocks()->AABBIntersect(corner, extent))
+                << corner.x << " " << corner.y << " " << corner.z << " + " << extent.x << " " << extent.y << " " << extent.z;
+        }
+        // Erased cells stop touching.
+        s.removeBlock(5, 5, 5);
+        EXPECT_EQ(s.highestTouching(glm::vec3(5.2f), glm::vec3(0.5f)), s.getBlocks()->AABBIntersect(glm::vec3(5.2f), glm::vec3(0.5f)));
+    }
 }
