@@ -17,6 +17,7 @@
 
 #include "engine/FontText.h"
 #include "engine/Model.h"
+#include "engine/Sound.h"
 #include "engine/Startup.h"
 #include "engine/Textures.h"
 
@@ -221,6 +222,10 @@ void emgCleanup()
         cleanupModels();
     }
     std::cerr << "Shutting down sound" << std::endl;
+    if (soundPlayer) {
+        delete soundPlayer;
+        soundPlayer = nullptr;
+    }
     if (onMain) {
         std::cerr << "Shutting down Shaders" << std::endl;
         shutdownGL();

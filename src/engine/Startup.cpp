@@ -15,6 +15,7 @@
 #include "engine/Local.h"
 #include "engine/Random.h"
 #include "engine/ShaderHelp.h"
+#include "engine/Sound.h"
 #include "engine/StarScape.h"
 #include "engine/Textures.h"
 
@@ -182,6 +183,9 @@ extern "C" int SDL_main(int, char*[])
 
     setupLocal();
 
+    // Opens the audio device and starts SDL's audio thread.
+    soundPlayer = new SoundManager();
+
     loadAPack();
     loadCursors();
 
@@ -194,6 +198,10 @@ extern "C" int SDL_main(int, char*[])
     cleanRenText();
     cleanupModels();
     freeCursors();
+    if (soundPlayer) {
+        delete soundPlayer;
+        soundPlayer = nullptr;
+    }
     if (theStars) {
         delete theStars;
         theStars = nullptr;
