@@ -12,13 +12,12 @@ struct AllocTotals {
 };
 
 AllocTotals allocTotals();
-
-// Reports the allocations made since `start` per iteration, as the counters
-// "allocs" and "bytes".
-void reportAllocs(benchmark::State& state, AllocTotals start);
-
-// Heap allocations made by the process so far (every operator new).
+// The calls alone.
 inline uint64_t allocationCount()
 {
     return allocTotals().calls;
 }
+
+// Reports the allocations made since `start` per iteration, as the counters
+// "allocs" and "bytes".
+void reportAllocs(benchmark::State& state, AllocTotals start);

@@ -101,8 +101,18 @@ void BM_ForEach(benchmark::State& state)
     reportAllocs(state, start);
 }
 
+// A new tree filled with all 4096 cells.
+void BM_FillFullCube(benchmark::State& state)
+{
+    const AllocTotals start = allocTotals();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(makeTree(true)->get(15, 15, 15));
+    reportAllocs(state, start);
 }
 
+}
+
+BENCHMARK(BM_FillFullCube)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Get)->ArgName("full")->Arg(1)->Arg(0);
 BENCHMARK(BM_Add)->ArgName("full")->Arg(1)->Arg(0);
 BENCHMARK(BM_RayIntersect)->ArgName("full")->Arg(1)->Arg(0);

@@ -103,6 +103,8 @@ public:
     {
         head = newNode(size);
     }
+    // Moving keeps every element at its address; a moved-from tree may only
+    // be assigned to or destroyed.
     Octree(Octree&&) noexcept = default;
     Octree& operator=(Octree&&) noexcept = default;
     Octree(const Octree&) = delete;
@@ -373,29 +375,37 @@ private:
     {
         const float h = float(1 << (level - 1));
         const glm::vec3 far = corner + extent;
-        const bool upper[3] = {far.x >= h, far.y >= h, far.z >= h};
-        const bool lower[3] = {corner.x < h, corner.y < h, corner.z < h};
+        // Bit a of `reach` (x 0, y 1, z 2) for the upper half, a + 3 for the lower.
+        const unsigned reach = unsigned(far.x >= h) | unsigned(far.y >= h) << 1 | unsigned(far.z >= h) << 2 |
+                               unsigned(corner.x < h) << 3 | unsigned(corner.y < h) << 4 | unsigned(corner.z < h) << 5;
         glm::vec3 best(-1.0f);
-        for (int i : octree::kBoxOrder) {
+        for (int k = 0; k < 8; ++k) {
+            // The upper y half comes first; any cell found there is higher
+            // than every cell of the lower half.
+            if (k == 4 && best.y >= 0.0f)
+                break;
+            const int i = octree::kBoxOrder[k];
             const int off[3] = {octree::kOffX[i], octree::kOffY[i], octree::kOffZ[i]};
-            if (level == 1) {
-                if (!((static_cast<const Bottom*>(n)->used >> i) & 1u))
-                    continue;
-            } else if (!static_cast<const Inner*>(n)->child[i]) {
-                continue;
-            }
             bool reaches = true;
             for (int a = 0; a < 3; ++a)
-                reaches = reaches && (off[a] ? upper[a] : lower[a]);
+                reaches = reaches && ((reach >> (off[a] ? a : a + 3)) & 1u);
             if (!reaches)
                 continue;
             const glm::vec3 shift = h * glm::vec3(off[0], off[1], off[2]);
-            // A cell answers (0,0,0): the halving tests have decided the overlap.
-            const glm::vec3 r = level == 1
-                ? glm::vec3(0.0f)
-                : box(static_cast<const Inner*>(n)->child[i], level - 1, corner - shift, extent);
-            if (r == glm::vec3(-1.0f))
-                continue;
+            glm::vec3 r;
+            if (level == 1) {
+                // A cell answers (0,0,0): the halving tests have decided the overlap.
+                if (!((static_cast<const Bottom*>(n)->used >> i) & 1u))
+                    continue;
+                r = glm::vec3(0.0f);
+            } else {
+                const void* c = static_cast<const Inner*>(n)->child[i];
+                if (!c)
+                    continue;
+                r = box(c, level - 1, corner - shift, extent);
+                if (r == glm::vec3(-1.0f))
+                    continue;
+            }
             const glm::vec3 cand = r + shift;
             if (cand.y > best.y)
                 best = cand;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/Random.h"
@@ -270,4 +271,45 @@ TEST(OctreeTest, MovedTreesKeepTheirElementsInPlace)
     int count = 0;
     full.forEach([&](Block&) { ++count; });
     EXPECT_EQ(count, 4096);
+}
+
+TEST(OctreeTest, BoxesFindAHighestOverlappingCell)
+{
+    // On each axis cell i overlaps when corner < i + 1 (corner <= 16 for the
+    // last cell) and corner + extent >= i; the answer is a stored overlapping
+    // cell of the greatest y, or (-1,-1,-1) when there is none.
+    seedRandom(5);
+    for (int fillPercent : {1, 20, 100}) {
+        Octree<Block> t(4);
+        DenseGrid grid;
+        for (int x = 0; x < 16; ++x)
+            for (int y = 0; y < 16; ++y)
+                for (int z = 0; z < 16; ++z)
+                    if (randomInt() % 100 < fillPercent) {
+                        grid.cell[x][y][z] = true;
+                        t.add(Block(char(x), char(y), char(z), 1), x, y, z);
+                    }
+        const auto overlaps = [](float lo, float ext, int i) { return (i == 15 ? lo <= 16 : lo < float(i + 1)) && lo + ext >= float(i); };
+        for (int n = 0; n < 2000; ++n) {
+            const glm::vec3 corner(float(randomInt() % 80) / 4.0f - 2, float(randomInt() % 80) / 4.0f - 2,
+                                   float(randomInt() % 80) / 4.0f - 2);
+            const glm::vec3 extent(float(randomInt() % 24) / 4.0f, float(randomInt() % 24) / 4.0f,
+                                   float(randomInt() % 24) / 4.0f);
+            int top = -1;
+            for (int x = 0; x < 16; ++x)
+                for (int y = 0; y < 16; ++y)
+                    for (int z = 0; z < 16; ++z)
+                        if (grid.cell[x][y][z] && overlaps(corner.x, extent.x, x) && overlaps(corner.y, extent.y, y) &&
+                            overlaps(corner.z, extent.z, z))
+                            top = std::max(top, y);
+            const glm::vec3 got = t.AABBIntersect(corner, extent);
+            ASSERT_EQ(int(got.y), top) << "fill " << fillPercent << " box " << corner.x << "," << corner.y << ","
+                                       << corner.z << " + " << extent.x << "," << extent.y << "," << extent.z;
+            if (top >= 0) {
+                const glm::ivec3 c(got);
+                EXPECT_TRUE(grid.cell[c.x][c.y][c.z]);
+                EXPECT_TRUE(overlaps(corner.x, extent.x, c.x) && overlaps(corner.z, extent.z, c.z));
+            }
+        }
+    }
 }
