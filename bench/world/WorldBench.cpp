@@ -31,18 +31,13 @@ private:
 };
 
 // A 3 x 3 x 3 world with railed floors in the bottom row, made the running world.
-struct BenchWorld {
-    explicit BenchWorld(int w = 3, int h = 3, int d = 3)
+struct BenchWorld : RunningWorld {
+    explicit BenchWorld(unsigned w = 3, unsigned h = 3, unsigned d = 3) : RunningWorld(w, h, d)
     {
-        world.setSize(unsigned(w), unsigned(h), unsigned(d));
-        world.readySectors();
-        for (int x = 0; x < w; ++x)
-            for (int z = 0; z < d; ++z)
+        for (int x = 0; x < int(w); ++x)
+            for (int z = 0; z < int(d); ++z)
                 railedFloor(*world.getSector(x, 0, z));
-        theWorld = &world;
     }
-    ~BenchWorld() { theWorld = nullptr; }
-    World world{false};
 };
 
 void BM_GenMeshFloor(benchmark::State& state)

@@ -28,8 +28,8 @@ struct Terrain {
 /**
  * A 16-block cube of the world: its terrain blocks in local cells 0..15, the
  * units whose position lies in it (not owned), a terrain summary and the
- * resources spilled into it. Built and read without GL; only `render` and
- * the sector's own mesh draw.
+ * resources spilled into it. Built and read without GL; only its own mesh
+ * draws, uploaded at its first draw.
  */
 class Sector {
 public:
@@ -75,8 +75,6 @@ public:
     // squared distance, truncated toward zero, unbounded below.
     int lod(glm::vec3 cameraPos) const { return lodAt(glm::dot(glm::vec3(pos) * 16.0f + cameraPos, glm::vec3(pos) * 16.0f + cameraPos)); }
     static int lodAt(float squaredDistance) { return static_cast<int>(10.0f - squaredDistance / 820.0f); }
-    // Draws the units with the level from `lod`.
-    void render(glm::mat4 view, int dt);
 
     // Terrain physics for a unit standing in this sector, once per tick: it
     // falls, climbs a step, is pushed off a wall or rests. True while the

@@ -104,3 +104,19 @@ private:
     int w, h;
     GLuint fbo = 0, colour = 0, depth = 0;
 };
+
+namespace testgl {
+// Draws into a fresh square framebuffer cleared to black, with depth
+// testing on, and reads it back (top row first).
+template <typename Draw>
+std::vector<uint8_t> drawnFrame(int size, Draw draw)
+{
+    TestFramebuffer fb(size, size);
+    fb.bind();
+    glEnable(GL_DEPTH_TEST);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    draw();
+    return fb.read();
+}
+} // namespace testgl

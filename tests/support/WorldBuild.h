@@ -9,6 +9,7 @@
 #include "units/Module.h"
 #include "units/Unit.h"
 #include "world/Sector.h"
+#include "world/World.h"
 
 // A design of light blocks in a box of cells from the origin, with the flat
 // radius and height the terrain and picking read.
@@ -59,3 +60,18 @@ inline void rampAlongZ(Sector& s)
         for (int k = 0; k < 16; ++k)
             s.addBlock(3 + i, k, k, Block(char(3 + i), char(k), char(k), i == 0 || i == 9 ? 1 : 0));
 }
+
+// A world with its grid made, installed as `theWorld` for as long as it lives.
+struct RunningWorld {
+    explicit RunningWorld(unsigned w = 7, unsigned h = 4, unsigned d = 7)
+    {
+        world.setSize(w, h, d);
+        world.readySectors();
+        theWorld = &world;
+    }
+    ~RunningWorld() { theWorld = nullptr; }
+    RunningWorld(const RunningWorld&) = delete;
+    RunningWorld& operator=(const RunningWorld&) = delete;
+
+    World world{false};
+};

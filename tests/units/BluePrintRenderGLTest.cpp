@@ -69,13 +69,7 @@ protected:
     template <typename Draw>
     static std::vector<uint8_t> drawn(Draw draw)
     {
-        TestFramebuffer fb(kSize, kSize);
-        fb.bind();
-        glEnable(GL_DEPTH_TEST);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        draw();
-        return fb.read();
+        return testgl::drawnFrame(kSize, draw);
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/WorldBuild.h"
 #include "world/LuRay.h"
 #include "world/Sector.h"
 #include "world/World.h"
@@ -9,15 +10,7 @@
 
 namespace {
 
-struct RayWorld {
-    RayWorld()
-    {
-        world.readySectors();  // 7 x 4 x 7
-        theWorld = &world;
-    }
-    ~RayWorld() { theWorld = nullptr; }
-    World world{false};
-};
+using RayWorld = RunningWorld;  // 7 x 4 x 7
 
 std::vector<glm::ivec3> walk(WuRay& ray, int count)
 {

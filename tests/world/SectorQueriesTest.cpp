@@ -7,14 +7,8 @@
 
 namespace {
 
-struct QueryWorld {
-    QueryWorld()
-    {
-        world.setSize(3, 3, 3);
-        world.readySectors();
-        theWorld = &world;
-    }
-    ~QueryWorld() { theWorld = nullptr; }
+struct QueryWorld : RunningWorld {
+    QueryWorld() : RunningWorld(3, 3, 3) {}
 
     Unit* place(BluePrint& print, int faction, glm::vec3 pos)
     {
@@ -22,8 +16,6 @@ struct QueryWorld {
         world.placeUnit(u);
         return u;
     }
-
-    World world{false};
 };
 
 }

@@ -7,14 +7,8 @@
 namespace {
 
 // A world of 3 x 1 x 1 sectors made the running one for the test.
-struct PhysicsWorld {
-    PhysicsWorld()
-    {
-        world.setSize(3, 1, 1);
-        world.readySectors();
-        theWorld = &world;
-    }
-    ~PhysicsWorld() { theWorld = nullptr; }
+struct PhysicsWorld : RunningWorld {
+    PhysicsWorld() : RunningWorld(3, 1, 1) {}
 
     // A block at a world cell.
     void block(int x, int y, int z)
@@ -22,8 +16,6 @@ struct PhysicsWorld {
         Sector* s = world.getSector(x / 16, y / 16, z / 16);
         s->addBlock(x % 16, y % 16, z % 16, Block(char(x % 16), char(y % 16), char(z % 16), 1));
     }
-
-    World world{false};
 };
 
 }

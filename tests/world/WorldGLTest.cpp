@@ -65,13 +65,7 @@ protected:
     template <typename Draw>
     std::vector<uint8_t> drawn(const std::string& name, Draw draw)
     {
-        TestFramebuffer fb(kSize, kSize);
-        fb.bind();
-        glEnable(GL_DEPTH_TEST);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        draw();
-        std::vector<uint8_t> pixels = fb.read();
+        std::vector<uint8_t> pixels = testgl::drawnFrame(kSize, draw);
         testgl::saveScreenshot(name + (GetParam() ? "-gl4" : "-gl3"), kSize, kSize, pixels);
         return pixels;
     }

@@ -25,7 +25,7 @@ constexpr int kBlock = kSize / 16;
 struct TypeLook {
     uint8_t r, g, b;
     uint8_t metal, gloss;
-    float grain;   // strength of the per-block and per-pixel variation
+    float grain;   // strength of the variation from block to block
 };
 
 constexpr TypeLook kLooks[kTypes] = {
@@ -58,11 +58,10 @@ Image colourFace(int type)
     for (auto& row : blockShade)
         for (float& s : row)
             s = 1.0f + (blockNoise.unit() - 0.5f) * look.grain * 2.0f;
-    Noise grain(uint32_t(77 + type));
+    // Flat within a block (no per-pixel grain), so the faces compress well.
     for (int y = 0; y < kSize; ++y)
         for (int x = 0; x < kSize; ++x) {
             float shade = blockShade[y / kBlock][x / kBlock] * (1.0f - 0.45f * bevel(x, y));
-            shade *= 1.0f + (grain.unit() - 0.5f) * look.grain;
             // Rails carry a dark stripe so they read as trim, walls a mortar line.
             if (type == 1 && (x % kBlock) / 4 == 3)
                 shade *= 0.55f;
