@@ -96,7 +96,9 @@ void BM_WorldStep(benchmark::State& state)
         for (int leg = 0; leg < 40; ++leg)
             u->addOrder(new MoveOrder(glm::vec3(leg % 2 ? x : x + 52.0f, 2.5f, z), 0.1f));
     }
-    for (int i = 0; i < 50; ++i)
+    // One whole trip there and back first: by then every sector's list has
+    // grown to the most units it holds on the way.
+    for (int i = 0; i < 450; ++i)
         sw.world.step(1);
     const AllocTotals start = allocTotals();
     for (auto _ : state)
