@@ -8,34 +8,25 @@
 #include "units/BluePrint.h"
 #include "units/Module.h"
 #include "units/Player.h"
+#include "support/WorldBuild.h"
 #include "units/Unit.h"
 #include "world/Sector.h"
 #include "world/World.h"
 
 // A world (the game loop's 7 x 4 x 7 unless sized) with a floor over its
 // bottom layer and four hostile players, set as the running world.
-struct BenchWorld {
-    explicit BenchWorld(unsigned w = 7, unsigned h = 4, unsigned d = 7) : world(false)
+struct BenchWorld : RunningWorld {
+    explicit BenchWorld(unsigned w = 7, unsigned h = 4, unsigned d = 7) : RunningWorld(w, h, d)
     {
-        world.setSize(w, h, d);
-        world.readySectors();
         for (int sx = 0; sx < world.getWidth(); ++sx)
             for (int sz = 0; sz < world.getDepth(); ++sz)
-                for (int x = 0; x < 16; ++x)
-                    for (int z = 0; z < 16; ++z)
-                        world.getSector(sx, 0, sz)->addBlock(x, 0, z, Block(char(x), 0, char(z), 1));
+                fillBlocks(*world.getSector(sx, 0, sz), {0, 0, 0}, {16, 1, 16}, 1);
         for (int i = 1; i <= 4; ++i) {
             Player p(i, "p", false);
             p.addAlly(i);
             world.addPlayer(p);
         }
-        theWorld = &world;
     }
-    ~BenchWorld() { theWorld = nullptr; }
-    BenchWorld(const BenchWorld&) = delete;
-    BenchWorld& operator=(const BenchWorld&) = delete;
-
-    World world;
 };
 
 // Four tracks (speed 1, a step of 0.25 a tick) and a block, armed with a

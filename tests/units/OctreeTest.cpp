@@ -187,6 +187,18 @@ struct DenseGrid {
     }
 };
 
+// Each cell stored with that chance, in the tree and in the grid alike.
+void fillRandomly(Octree<Block>& t, DenseGrid& grid, int percent)
+{
+    for (int x = 0; x < 16; ++x)
+        for (int y = 0; y < 16; ++y)
+            for (int z = 0; z < 16; ++z)
+                if (randomInt() % 100 < percent) {
+                    grid.cell[x][y][z] = true;
+                    t.add(Block(char(x), char(y), char(z), 1), x, y, z);
+                }
+}
+
 }
 
 TEST(OctreeTest, RaysAnswerAsTheFullRecursion)
@@ -197,13 +209,7 @@ TEST(OctreeTest, RaysAnswerAsTheFullRecursion)
     for (int fillPercent : {2, 30, 100}) {
         Octree<Block> t(4);
         DenseGrid grid;
-        for (int x = 0; x < 16; ++x)
-            for (int y = 0; y < 16; ++y)
-                for (int z = 0; z < 16; ++z)
-                    if (randomInt() % 100 < fillPercent) {
-                        grid.cell[x][y][z] = true;
-                        t.add(Block(char(x), char(y), char(z), 1), x, y, z);
-                    }
+        fillRandomly(t, grid, fillPercent);
         for (int i = 0; i < 3000; ++i) {
             const float scale = i % 3 == 0 ? 40.0f : 20.0f;
             glm::vec3 pos(float(randomInt() % 4001) / 4000.0f * scale - scale / 2 + 8,
@@ -282,13 +288,7 @@ TEST(OctreeTest, BoxesFindAHighestOverlappingCell)
     for (int fillPercent : {1, 20, 100}) {
         Octree<Block> t(4);
         DenseGrid grid;
-        for (int x = 0; x < 16; ++x)
-            for (int y = 0; y < 16; ++y)
-                for (int z = 0; z < 16; ++z)
-                    if (randomInt() % 100 < fillPercent) {
-                        grid.cell[x][y][z] = true;
-                        t.add(Block(char(x), char(y), char(z), 1), x, y, z);
-                    }
+        fillRandomly(t, grid, fillPercent);
         const auto overlaps = [](float lo, float ext, int i) { return (i == 15 ? lo <= 16 : lo < float(i + 1)) && lo + ext >= float(i); };
         for (int n = 0; n < 2000; ++n) {
             const glm::vec3 corner(float(randomInt() % 80) / 4.0f - 2, float(randomInt() % 80) / 4.0f - 2,
