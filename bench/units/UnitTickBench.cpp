@@ -8,6 +8,7 @@
 
 #include "ai/PathMap.h"
 #include "support/AllocCount.h"
+#include "support/WorldBuild.h"
 #include "units/Ability.h"
 #include "units/BluePrint.h"
 #include "units/Module.h"
@@ -21,25 +22,18 @@ namespace {
 
 // The game loop's 7 x 4 x 7 world with a floor over its bottom layer and
 // four hostile players, set as the running world.
-struct BenchWorld {
-    BenchWorld() : world(false)
+struct BenchWorld : RunningWorld {
+    BenchWorld()
     {
-        world.readySectors();
         for (int sx = 0; sx < world.getWidth(); ++sx)
             for (int sz = 0; sz < world.getDepth(); ++sz)
-                for (int x = 0; x < 16; ++x)
-                    for (int z = 0; z < 16; ++z)
-                        world.getSector(sx, 0, sz)->addBlock(x, 0, z, Block(char(x), 0, char(z), 1));
+                fillBlocks(*world.getSector(sx, 0, sz), {0, 0, 0}, {16, 1, 16}, 1);
         for (int i = 1; i <= 4; ++i) {
             Player p(i, "p", false);
             p.addAlly(i);
             world.addPlayer(p);
         }
-        theWorld = &world;
     }
-    ~BenchWorld() { theWorld = nullptr; }
-
-    World world;
 };
 
 // Four tracks (speed 1, a step of 0.25 a tick), armed with a laser when asked.

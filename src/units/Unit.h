@@ -203,6 +203,8 @@ protected:
     glm::vec3 buildOffset{0.0f};
     glm::vec3 rallyPoint{0.0f};   // 0: none; x > 0 a point; x <= 0 the unit of id z
     glm::vec3 pos{0.0f};
+    // Beside the position: the neighbour test of every tick reads both.
+    BluePrint* print = nullptr;   // not owned unless `miniPrint`
     glm::vec3 angle{0.0f};
     glm::vec3 center{0.0f};       // pivot in the design's cells
     glm::vec3 mDest{0.0f};        // the move order's destination; 0: none
@@ -215,7 +217,6 @@ protected:
     std::vector<Module*> altBlocks;  // those of `blocks` drawn in the extra pass
     bool oldModel = false;        // the drawn mesh is stale
     std::vector<Order*> orders;   // owned; the front is carried out
-    BluePrint* print = nullptr;   // not owned unless `miniPrint`
     int faction;
     UnitStats stats;
     FudgeData fData;
