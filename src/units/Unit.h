@@ -75,6 +75,11 @@ public:
     const std::vector<Module*>& getAltBlocks() const { return altBlocks; }
     int getNumBlocks() const { return static_cast<int>(blocks.size()); }
 
+    // A new neutral "Scrap Pile" of up to nine depots of 100 carbon or 100
+    // hydrogen, taken from the amounts (one draw picks the kind when both
+    // exceed 100); no position yet. Owned by the caller.
+    static Unit* makeScrap(float& carbon, float& hydrogen);
+
     // ---- combat hooks ------------------------------------------------------
     // A hit (or mining) worth `amount` hit points; marks the unit as under
     // attack for 140 ticks.
