@@ -71,6 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const std::vector<uint8_t> first = written(*u, kind);
         ByteReader again(first);
         auto back = std::make_unique<Unit>(0);
+        back->setUUID(u->getUUID());   // the position record does not carry it into the unit
         if (!readInto(*back, kind, again) || !again.atEnd() || written(*back, kind) != first)
             std::abort();
     }
