@@ -32,6 +32,22 @@ void World::updatePlayerStats()
     }
 }
 
+namespace {
+
+// A player's six figures a computer player weighs, added into (or, from
+// zero, copied to) the matching fields of a record.
+void addFigures(const PlayerStats& s, float& ldps, float& hdps, float& hp, float& build, float& carbon, float& hydrogen)
+{
+    ldps += s.ldps;
+    hdps += s.hdps;
+    hp += s.hp;
+    build += s.brate;
+    carbon += s.crate;
+    hydrogen += s.hrate;
+}
+
+}
+
 void World::updateAIData(WorldData& data, int f, int c)
 {
     const Player* me = getPlayer(f);
@@ -41,31 +57,18 @@ void World::updateAIData(WorldData& data, int f, int c)
     for (size_t x = 1; x < factions.size(); ++x) {
         const Player& p = factions[x];
         if (!me->isAlly(int(x))) {
-            data.aeldps += p.stats.ldps;
-            data.aehdps += p.stats.hdps;
-            data.aehp += p.stats.hp;
-            data.aebr += p.stats.brate;
-            data.aecm += p.stats.crate;
-            data.aehm += p.stats.hrate;
+            addFigures(p.stats, data.aeldps, data.aehdps, data.aehp, data.aebr, data.aecm, data.aehm);
             enemyUnits += p.units;
         }
         allUnits += p.units;
     }
+    data.celdps = data.cehdps = data.cehp = data.cebr = data.cecm = data.cehm = 0;
     if (const Player* chosen = getPlayer(c)) {
-        data.celdps = chosen->stats.ldps;
-        data.cehdps = chosen->stats.hdps;
-        data.cehp = chosen->stats.hp;
-        data.cebr = chosen->stats.brate;
-        data.cecm = chosen->stats.crate;
-        data.cehm = chosen->stats.hrate;
+        addFigures(chosen->stats, data.celdps, data.cehdps, data.cehp, data.cebr, data.cecm, data.cehm);
         data.ceuc = chosen->units;
     }
-    data.myldps = me->stats.ldps;
-    data.myhdps = me->stats.hdps;
-    data.myhp = me->stats.hp;
-    data.mycm = me->stats.crate;
-    data.myhm = me->stats.hrate;
-    data.mybr = me->stats.brate;
+    data.myldps = data.myhdps = data.myhp = data.mybr = data.mycm = data.myhm = 0;
+    addFigures(me->stats, data.myldps, data.myhdps, data.myhp, data.mybr, data.mycm, data.myhm);
     data.enemies = int(factions.size()) - me->allyCount();
     data.allies = me->allyCount() - 1;
     data.myuc = me->units;

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ai/AI.h"
+#include "net/Packet.h"
 #include "support/WorldBuild.h"
 #include "units/Module.h"
 #include "units/Structure.h"
@@ -74,6 +76,26 @@ TEST(GameLoop, HeadlessTimeAdvancesByTheTicksHandedIn)
         r.world.step(dt);
     EXPECT_EQ(r.world.getTime(), 10u);
     EXPECT_EQ(r.world.getDeltaTime(), 7);
+}
+
+TEST(GameLoop, ComputerPlayersTickWhileTheyHaveUnitsAndNeverOnAClient)
+{
+    RunningWorld r;
+    AI busy, idle;
+    for (AI* ai : {&busy, &idle}) {
+        Player p(r.world.playerCount(), "AI", false);
+        p.ai = ai;
+        r.world.addPlayer(p);
+    }
+    r.world.getPlayer(2)->units = 0;
+    r.world.step(1);
+    EXPECT_EQ(busy.getTicks(), 1);
+    EXPECT_EQ(idle.getTicks(), 0);
+    ENetPeer* const peer = reinterpret_cast<ENetPeer*>(&busy);   // never used: clients send nothing here
+    clientPeer = peer;
+    r.world.step(1);
+    clientPeer = nullptr;
+    EXPECT_EQ(busy.getTicks(), 1);
 }
 
 TEST(GameLoop, SixChatLinesExpireOneAFrameOldestFirst)

@@ -1,5 +1,6 @@
 #include "world/World.h"
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -88,6 +89,29 @@ TEST(UnitsInWorld, PlacingRemovalAndVictory)
         EXPECT_EQ(b.world.getUnit(u->getUUID()), nullptr);
         EXPECT_EQ(b.world.getDeadUnits().size(), 1u);
         EXPECT_EQ(b.player(1).stats.deaths, 1);
+    }
+    {   // A position that is no number falls off; without a grid nothing is drawn or spilled.
+        Battlefield b(1);
+        Unit* lost = b.still->buildUnit(1, true);
+        lost->setPos(glm::vec3(std::nanf(""), 8, 8));
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(b.world.placeUnit(lost));
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(b.world.getDeadUnits().size(), 1u);
+
+        World bare(false);
+        theWorld = &bare;
+        seedRandom(5);
+        randomInt();   // the death sound's draw, the only one
+        const int next = randomInt();
+        seedRandom(5);
+        Unit* u = b.depot->buildUnit(1, true);
+        u->setPos(glm::vec3(8));
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(bare.placeUnit(u));
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(randomInt(), next);
+        theWorld = &b.world;
     }
     {   // An unknown id does nothing.
         Battlefield b(2);
