@@ -93,6 +93,17 @@ ENetPacket* makeGOPacket(const std::vector<Player>& players)
     return reliable(out);
 }
 
+void broadcastNewUnit(const Unit* unit)
+{
+    ByteWriter summary;
+    unit->writeBPacket(summary);
+    broadcastPacket(makeStringPacket(10, summary.data()));
+    ByteWriter structure;
+    unit->writeSPacket(structure, nullptr);
+    broadcastPacket(makeStringPacket(8, structure.data()));
+    broadcastPacket(makeUnitPosPacket(unit));
+}
+
 void sendPacket(ENetPeer* peer, ENetPacket* packet)
 {
     if (!packet)

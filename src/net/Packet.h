@@ -31,6 +31,11 @@ ENetPacket* makeStringPacket(int type, std::span<const uint8_t> bytes);
 // String packet 9: the unit's position record.
 ENetPacket* makeUnitPosPacket(const Unit* unit);
 
+// Announces a unit new to the clients: its summary, structure and position
+// records, in that order (string packets 10, 8 and 9), through
+// `broadcastPacket`.
+void broadcastNewUnit(const Unit* unit);
+
 // 5 bytes: the type and v as a little-endian 32-bit integer (a unit's
 // removal, 13).
 ENetPacket* makeIntPacket(char type, int v);

@@ -101,8 +101,10 @@ public:
                     std::string_view source = "design");
     BluePrint* read(std::string_view bytes, Player* player, std::string_view source = "design");
     // The design summary of a new-unit record: extents, hit points, name and
-    // ability codes (as client proxies). False when the record is short or
-    // its counts are out of range; the design is then left unchanged.
+    // ability codes (as client proxies). False when the record is short, its
+    // counts are out of range, or its extents or hit points are not finite
+    // (hit points beyond an int's range too); the design is then left
+    // unchanged.
     bool readMini(ByteReader& in);
 
     // Draws the design with the program "mod"; cells in [start, end) in the

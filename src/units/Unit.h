@@ -11,11 +11,15 @@
 
 class Ability;
 class BluePrint;
+class ByteReader;
 class ByteWriter;
 class Module;
 class OptiModel;
 class Order;
 class Player;
+struct PositionRecord;
+struct StructureRecord;
+struct SummaryRecord;
 
 // Unit ids: each new unit takes the counter's value, which then grows by
 // one; starts at 1. Atomic, as a client's network side makes units too.
@@ -145,11 +149,28 @@ public:
     void setRally(glm::vec3 p) { rallyPoint = p; }
 
     // ---- records -----------------------------------------------------------
+    // What a network client and a replay know of a unit (UnitRecords.h).
+    // The summary record: id, centre, radius, then the design's extents,
+    // hit points, name (at most 127 bytes) and first 127 ability codes.
+    void writeBPacket(ByteWriter& out) const;
     // The structure record: id, faction, every module with its resources and
     // switch, then the cause (a single 0 byte without one).
     void writeSPacket(ByteWriter& out, const CauseData* cause) const;
-    // The position record: id, orientation, position and the whole queue.
+    // The position record: id, orientation, position and the first 127
+    // orders that can be written (a channel order without an ability cannot).
     void writePPacket(ByteWriter& out) const;
+    // Each reader decodes the whole record first and changes the unit only
+    // when all of it is good; a refused record prints one line on standard
+    // error and leaves the unit as it was. Main thread (or the thread that
+    // owns the world). The position record's id has been read by the caller.
+    bool readBPacket(ByteReader& in);
+    bool readSPacket(ByteReader& in);
+    bool readPPacket(ByteReader& in);
+    // Applying records already decoded (a network thread decodes, the main
+    // thread applies at the start of a frame step).
+    void applyRecord(SummaryRecord&& r);
+    void applyRecord(StructureRecord&& r);
+    void applyRecord(PositionRecord&& r);
 
     // ---- queries and accessors ---------------------------------------------
     // The world position of a cell of the unit's grid, from the drawn state.

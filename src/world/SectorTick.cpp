@@ -47,7 +47,9 @@ void Sector::addRes(float c, float h)
     const float y = float(pos.y * 16 + 14);
     const float x = float(pos.x * 16 + xDraw % 16);
     pile->setPos(glm::vec3(x, y, z));
-    theWorld->placeUnit(pile);
+    const bool placed = theWorld->placeUnit(pile);
     // A host announces the pile with the unit records.
+    if (placed && server)
+        broadcastNewUnit(pile);
     scrapCD = kScrapCooldown;
 }
