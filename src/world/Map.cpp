@@ -144,6 +144,12 @@ bool Map::addPrint(const std::string& name)
     return true;
 }
 
+void Map::setProto(std::unique_ptr<ProtoWorld> layout)
+{
+    if (layout)
+        proto = std::move(layout);
+}
+
 BluePrint* Map::getUnitPrint(int i) const
 {
     if (i < 0 || i >= static_cast<int>(unitPallet.size()))

@@ -23,9 +23,6 @@ class ProtoWorld;
  */
 class Map {
 public:
-    // The largest layout side a map may have (the largest the map maker makes).
-    static constexpr unsigned kMaxSide = 125;
-
     // Reads the file at `path`. With `load` the unit palette's designs are
     // read from "Blueprints/<name>.print"; without, each is an empty design
     // carrying its name (all the lobby and world generation use).
@@ -51,6 +48,8 @@ public:
     int getMaxPlayers() const { return maxPlayers; }
     // The layout, still owned by the map.
     ProtoWorld* getProto() const { return proto.get(); }
+    // Takes the layout (not null), deleting the old one; `maxPlayers` stays.
+    void setProto(std::unique_ptr<ProtoWorld> layout);
     // False when the file was refused and this is the bad-file map.
     bool isGood() const { return good; }
 
