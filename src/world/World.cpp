@@ -114,7 +114,7 @@ Player* World::getPlayer(int faction)
     return &factions[size_t(faction)];
 }
 
-void World::generate(bool /*makeUnits*/, int /*size*/, int /*type*/)
+void World::generate(bool makeUnits, int /*size*/, int type)
 {
     t1Point.str("World Generate\n");
     for (size_t x = 1; x < factions.size(); ++x) {
@@ -139,6 +139,8 @@ void World::generate(bool /*makeUnits*/, int /*size*/, int /*type*/)
     }
     if (!pathMap)
         pathMap = new PathMap(gridW, gridH, gridD);
+    if (makeUnits)
+        runGenerator(type);
     t1Point << "terrain done" << std::endl;
     delete terrainModel;
     terrainModel = genMesh2(sectors, gridW, gridH, gridD).release();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -16,6 +17,7 @@ class Effect;
 class Model;
 class Module;
 class PathMap;
+class ProtoWorld;
 class Replay;
 class Sector;
 class Unit;
@@ -59,10 +61,39 @@ public:
     // The sector holding a world point (see `sectorIndex`); null outside.
     Sector* sectorAt(glm::vec3 p) const { return getSector(sectorIndex(p)); }
 
-    // Colours and allies, the grid (kept when it exists), the terrain mesh and
-    // the sectors' summaries. `size` is not used; `makeUnits` and `type`
-    // choose a generator once generators exist.
+    // Colours and allies, the grid (kept when it exists), with `makeUnits`
+    // the generator of `type` (-1 test battle, 1 Platform, 2 Flat, 3 Citadel,
+    // 4 Park, 5 Island, 6 Stair, 7 Cellar; others leave the terrain empty),
+    // the terrain mesh and the sectors' summaries. `size` is not used.
     void generate(bool makeUnits, int size, int type);
+    // World generators by type (see `generate`): terrain, path links,
+    // neutral resources and a precursor per player, all drawn from
+    // `randomInt()`. They need the grid and the path map (`readySectors`).
+    // The generator of a world type as `generate` chooses it.
+    void runGenerator(int type);
+    void generateTest();
+    void generateFlat();
+    void generatePlat();
+    void generatePlat2();
+    void generateCity();
+    void generatePark();
+    void generateIsland();
+    void generateNWorld();
+    // Builds a platform-world layout (Platform, or Cellar with its
+    // pockets), its resources and the precursors.
+    void buildPlatform(ProtoWorld* pro, bool cellar);
+    // One precursor per player that is not an observer, in `startPos` order
+    // (equal keys shuffled), on the layout's start locations in turn.
+    void placePrecursors(ProtoWorld* pro);
+    // The players that are not observers.
+    int countRealPlayers() const;
+    // A full neutral unit of the neutral player's design of that name.
+    Unit* makeResource(const std::string& name);
+    // A neutral resource at a world position.
+    void placeResourceAt(const std::string& name, glm::vec3 pos);
+    // A neutral resource on a column of the sector (see `placeResource`).
+    void placeResourceOn(const std::string& name, Sector* s, glm::vec2 column);
+
     // Sets the camera up and puts the eye over the local player's precursor
     // (any faction's for an observer).
     void readyCamera();
@@ -131,6 +162,15 @@ private:
     // calls it has unregistered the unit and taken it out of its sector.
     void retireUnit(Unit* u);
     void deleteGrid();
+    // Builds every cell of the layout into its sector and links it; after
+    // each cell, `resources` places what the cell's meta value asks for.
+    // Then the precursors. The caller keeps the layout.
+    void buildLayout(ProtoWorld* pro, const std::function<void(int, int, int, int, Sector*)>& resources);
+    // The flat floor of level 0 in every column, built and linked.
+    void buildFloor();
+    // The precursor of a player, made from its start design; its AI, if
+    // any, takes charge of it.
+    Unit* makePrecursor(Player& p, int faction);
 
     std::vector<Player> factions;
     PathMap* pathMap = nullptr;        // owned

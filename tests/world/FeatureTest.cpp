@@ -166,12 +166,11 @@ TEST(Feature, BuildingRoofAndWindows)
                 EXPECT_EQ(blocks->get(hole.x, hole.y, hole.z) == nullptr, chosen[k]) << seed << " wall " << k;
                 EXPECT_EQ(blocks->get(frame.x, frame.y, frame.z)->type, chosen[k] ? 3 : 4) << seed << " wall " << k;
             }
-            EXPECT_EQ(randomInt(), [&] {
-                seedRandom(seed);
-                for (int i = 0; i < 4; ++i)
-                    randomInt();
-                return randomInt();
-            }()) << "four draws per building";
+            const int next = randomInt();
+            seedRandom(seed);
+            for (int i = 0; i < 4; ++i)
+                randomInt();
+            EXPECT_EQ(next, randomInt()) << "four draws per building";
         }
     }
 }
