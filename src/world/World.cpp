@@ -13,6 +13,7 @@
 #include "ai/PathMap.h"
 #include "net/Replay.h"
 #include "world/Effect.h"
+#include "world/Map.h"
 #include "world/Sector.h"
 #include "world/TerrainMesh.h"
 

@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "engine/ByteStream.h"
+#include "engine/Random.h"
 #include "support/TempDir.h"
 #include "units/BluePrint.h"
 #include "world/Feature.h"
+#include "world/LayoutGen.h"
 #include "world/ProtoWorld.h"
 
 namespace {
@@ -238,4 +240,30 @@ TEST(Map, BadNamesOpenNoFile)
     const Map good(withName("ok"), true, "ok.kmap");
     ASSERT_TRUE(good.isGood());
     EXPECT_EQ(good.getUnitPrint(0)->getNumBlocks(), one.getNumBlocks());
+}
+
+TEST(Map, GeneratorLayoutsRoundTrip)
+{
+    struct Case {
+        const char* name;
+        ProtoWorld* (*gen)(int, int, int, int);
+        glm::ivec3 size;
+    };
+    const Case cases[] = {
+        {"Platform", genPlat1, {7, 4, 7}}, {"Cellar", genPlat2, {7, 4, 7}}, {"Citadel", genCity, {7, 4, 7}},
+        {"Park", genPark, {7, 4, 7}},      {"Island", genIsland, {7, 4, 7}}, {"Stair", genNWorld, {7, 4, 7}},
+        {"large Platform", genPlat1, {50, 26, 50}},
+    };
+    for (const Case& c : cases) {
+        seedRandom(77);
+        Map m(1, 1, 1);
+        testing::internal::CaptureStdout();
+        m.setProto(std::unique_ptr<ProtoWorld>(c.gen(c.size.x, c.size.y, c.size.z, 4)));
+        const std::vector<uint8_t> bytes = bytesOf(m);
+        const Map back(bytes, false, c.name);
+        testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(back.isGood()) << c.name;
+        EXPECT_EQ(back.getMaxPlayers(), int(m.getProto()->startLoc.size())) << c.name;
+        EXPECT_EQ(bytesOf(back), bytes) << c.name;
+    }
 }

@@ -8,12 +8,16 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/ByteStream.h"
+#include "engine/Random.h"
 #include "units/BluePrint.h"
 #include "world/Feature.h"
+#include "world/LayoutGen.h"
 #include "world/Map.h"
 #include "world/Pallet.h"
 #include "world/ProtoWorld.h"
@@ -190,6 +194,20 @@ bool writeSeeds(const std::filesystem::path& root)
     std::filesystem::create_directories(palettes);
     if (!writeShipped(maps))
         return false;
+    // Each generator's layout as a map, from a fixed seed.
+    const std::pair<const char*, ProtoWorld* (*)(int, int, int, int)> gens[] = {
+        {"Platform", genPlat1}, {"Cellar", genPlat2}, {"Citadel", genCity},
+        {"Park", genPark},      {"Island", genIsland}, {"Stair", genNWorld},
+    };
+    seedRandom(1);
+    for (const auto& [name, gen] : gens) {
+        Map m(1, 1, 1);
+        m.setProto(std::unique_ptr<ProtoWorld>(gen(7, 4, 7, 4)));
+        ByteWriter out;
+        m.write(out);
+        if (!writeBytes(maps / (std::string(name) + ".kmap"), out.data()))
+            return false;
+    }
     ByteWriter small;
     Map(1, 1, 1).write(small);
     ByteWriter palette;
