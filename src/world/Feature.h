@@ -2,6 +2,8 @@
 
 #include <glm/glm.hpp>
 
+class ByteReader;
+class ByteWriter;
 class PathMap;
 class ProtoWorld;
 class Sector;
@@ -41,6 +43,10 @@ public:
     virtual bool canEnter(int dir) const = 0;
     // Appends this cell's links to its own node's lists.
     virtual void connect(int x, int y, int z, PathMap* m, ProtoWorld* w) = 0;
+    // The kind's payload in the stored layout (LayoutStream.cpp); a read past
+    // the end leaves the reader failed.
+    virtual void read(ByteReader& in) = 0;
+    virtual void write(ByteWriter& out) const = 0;
 };
 
 // A floor with railings toward what cannot be walked into.
@@ -51,6 +57,8 @@ public:
     void build(ProtoWorld* w, Sector* s) override;
     bool canEnter(int dir) const override { return dir != -2; }
     void connect(int x, int y, int z, PathMap* m, ProtoWorld* w) override;
+    void read(ByteReader& in) override;
+    void write(ByteWriter& out) const override;
 };
 
 // A 10-wide ramp climbing one sector: along z when `face`, along x
@@ -62,6 +70,8 @@ public:
     void build(ProtoWorld* w, Sector* s) override;
     bool canEnter(int dir) const override { return dir == 2 || dir == footSide(); }
     void connect(int x, int y, int z, PathMap* m, ProtoWorld* w) override;
+    void read(ByteReader& in) override;
+    void write(ByteWriter& out) const override;
     // The side a walker steps on from, and the side it leaves at the top.
     int footSide() const { return (rev ? -1 : 1) * (face ? 4 : 1); }
     int topSide() const { return -footSide(); }
@@ -78,6 +88,8 @@ public:
     void build(ProtoWorld* w, Sector* s) override;
     bool canEnter(int dir) const override { return dir != -2; }
     void connect(int x, int y, int z, PathMap* m, ProtoWorld* w) override;
+    void read(ByteReader& in) override;
+    void write(ByteWriter& out) const override;
 
     bool face;
 };
@@ -90,6 +102,8 @@ public:
     void build(ProtoWorld* w, Sector* s) override;
     bool canEnter(int) const override { return true; }
     void connect(int x, int y, int z, PathMap* m, ProtoWorld* w) override;
+    void read(ByteReader& in) override;
+    void write(ByteWriter& out) const override;
 
     bool face;
 };
@@ -103,6 +117,8 @@ public:
     void build(ProtoWorld* w, Sector* s) override;
     bool canEnter(int dir) const override { return dir == 2 || dir == -2; }
     void connect(int x, int y, int z, PathMap* m, ProtoWorld* w) override;
+    void read(ByteReader& in) override;
+    void write(ByteWriter& out) const override;
 };
 
 // A raised block of terrain `height` blocks high, its walls framed where
@@ -114,6 +130,8 @@ public:
     void build(ProtoWorld* w, Sector* s) override;
     bool canEnter(int dir) const override { return dir != -2; }
     void connect(int x, int y, int z, PathMap* m, ProtoWorld* w) override;
+    void read(ByteReader& in) override;
+    void write(ByteWriter& out) const override;
 
     int height;
 };

@@ -1,9 +1,13 @@
 #pragma once
 
+#include <memory>
+#include <string>
 #include <vector>
 
 #include <glm/glm.hpp>
 
+class ByteReader;
+class ByteWriter;
 class Feature;
 
 /**
@@ -35,6 +39,21 @@ public:
     {
         return x >= 0 && y >= 0 && z >= 0 && unsigned(x) < width && unsigned(y) < height && unsigned(z) < depth;
     }
+
+    // Stored form (LayoutStream.cpp): width, height, depth (u32 each); per
+    // cell, x outermost then y then z, the feature's code (0 when empty) and
+    // its payload; the start count (u8) and each start as three f32.
+    // Only 255 starts fit: the first 255 are written, what was cut is
+    // printed and the result is false.
+    bool write(ByteWriter& out) const;
+    // Reads a stored layout and prints "read W H D". A side of 0 or above
+    // kMaxStoredSide prints "bad map data!!"; that, a stream that ends early
+    // or a start that is not finite gives null and, in `why`, what was
+    // wrong. An unrecognised code (7 among them) is an empty cell.
+    static std::unique_ptr<ProtoWorld> read(ByteReader& in, std::string* why);
+    // The largest side a stored layout may have (the largest the map maker makes).
+    static constexpr unsigned kMaxStoredSide = 125;
+    static constexpr size_t kMaxStoredStarts = 255;
 
     unsigned width = 0;
     unsigned height = 0;

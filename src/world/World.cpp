@@ -15,6 +15,7 @@
 #include "net/Replay.h"
 #include "world/Effect.h"
 #include "world/Event.h"
+#include "world/Map.h"
 #include "world/Sector.h"
 #include "world/TerrainMesh.h"
 

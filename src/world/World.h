@@ -18,6 +18,7 @@
 class Ability;
 class Effect;
 class Event;
+class Map;
 class Model;
 class Module;
 class PathMap;
@@ -110,6 +111,15 @@ public:
     void generatePark();
     void generateIsland();
     void generateNWorld();
+    // Type 0: the map's layout built and linked over the world's size, the
+    // map's units whose palette index lies in its unit palette (the neutral
+    // player's design of that entry's name, at the unit's position), then
+    // the precursors on the map's start locations. Null does nothing.
+    void generateCustom(Map* m);
+    // Takes the map (deleting the previous one) and copies its colour
+    // palette into `defaultPallet`.
+    void setMap(Map* m);
+    Map* getMap() const { return theMap.get(); }
     // Builds a platform-world layout (Platform, or Cellar with its
     // pockets), its resources and the precursors.
     void buildPlatform(ProtoWorld* pro, bool cellar);
@@ -273,12 +283,15 @@ private:
     void buildLayout(ProtoWorld* pro, const std::function<void(int, int, int, int, Sector*)>& resources);
     // The flat floor of level 0 in every column, built and linked.
     void buildFloor();
+    // The cells of `buildLayout` without the precursors.
+    void buildCells(ProtoWorld* pro, const std::function<void(int, int, int, int, Sector*)>& resources);
     // The precursor of a player, made from its start design; its AI, if
     // any, takes charge of it.
     Unit* makePrecursor(Player& p, int faction);
 
     std::vector<Player> factions;
     PathMap* pathMap = nullptr;        // owned
+    std::unique_ptr<Map> theMap;
     int width = 7, height = 4, depth = 7;
     // The grid, x outermost, then y, then z; empty until `readySectors`.
     // It keeps the size it was made with.

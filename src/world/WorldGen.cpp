@@ -10,6 +10,7 @@
 #include "units/Unit.h"
 #include "world/Feature.h"
 #include "world/LayoutGen.h"
+#include "world/Pallet.h"
 #include "world/ProtoWorld.h"
 #include "world/Sector.h"
 #include "world/World.h"
@@ -106,6 +107,12 @@ void World::buildLayout(ProtoWorld* pro, const std::function<void(int, int, int,
 {
     if (!pro)
         return;
+    buildCells(pro, resources);
+    placePrecursors(pro);
+}
+
+void World::buildCells(ProtoWorld* pro, const std::function<void(int, int, int, int, Sector*)>& resources)
+{
     for (int x = 0; x < width; ++x)
         for (int y = 0; y < height; ++y)
             for (int z = 0; z < depth; ++z) {
@@ -119,7 +126,6 @@ void World::buildLayout(ProtoWorld* pro, const std::function<void(int, int, int,
                 if (resources)
                     resources(x, y, z, pro->getMeta(x, y, z), s);
             }
-    placePrecursors(pro);
 }
 
 void World::buildFloor()
@@ -227,8 +233,18 @@ void platResources(World* w, ProtoWorld* pro, bool cellar, int x, int y, int z, 
 
 void World::runGenerator(int type)
 {
+    // Every type but Custom starts from the default palette; the test
+    // battle's is reset once its layout stands.
+    if (type != 0 && type != -1)
+        defaultPallet = Pallet(nullptr);
     switch (type) {
-    case -1: generateTest(); break;
+    case -1:
+        generateTest();
+        defaultPallet = Pallet(nullptr);
+        break;
+    case 0:
+        generateCustom(theMap.get());
+        break;
     case 1: generatePlat(); break;
     case 2: generateFlat(); break;
     case 3: generateCity(); break;
