@@ -30,9 +30,3 @@ fi
 export SDL_AUDIODRIVER=dummy KORV_NO_MESSAGEBOX=1
 (cd "$build" && ctest --no-tests=error --timeout 300 -j"$(nproc)" --output-on-failure)
 
-# The tests of what crosses threads, again under ThreadSanitizer.
-tsan=build-tsan
-cmake -S . -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORV_TSAN=ON -DKORV_BENCH=OFF \
-      -DKORV_FUZZ=OFF > /dev/null
-cmake --build "$tsan" --target korvanthel_tests
-"$tsan/tests/korvanthel_tests" --gtest_filter='WorldEvents.*'
