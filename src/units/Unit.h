@@ -106,6 +106,9 @@ public:
     // terrain physics, the position record when the front order changed, and
     // the drawn state eased toward the simulated one.
     void tick(int dt);
+    // Resets the breadcrumb to the title (which ends in a line break), this
+    // unit's address and id; allocates nothing.
+    void markBreadcrumb(const char* title) const;
     // Steps toward the point at the unit's speed (turning to face it when
     // asked); lands exactly on a point nearer than one step.
     void move(int dt, glm::vec3 destination, bool turn);

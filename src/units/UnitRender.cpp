@@ -34,15 +34,7 @@ void Unit::buildVAO()
 
 void Unit::render(glm::mat4 view, int lod, int dt)
 {
-    // "Render Unit \n", the unit's address and id: one reset and one write.
-    char head[64] = "Render Unit \n";
-    char* end = head + 13;
-    end = std::to_chars(end, head + 40, reinterpret_cast<uintptr_t>(this)).ptr;
-    *end++ = ' ';
-    end = std::to_chars(end, head + 62, uuid).ptr;
-    *end++ = '\n';
-    t1Point.str("Render Unit \n");
-    t1Point.write(std::string_view(head, size_t(end - head)));
+    markBreadcrumb("Render Unit \n");
 
     // The camera's backward axis against the direction from the eye (at
     // -pos) to the unit: a unit behind the eye costs one dot product.
