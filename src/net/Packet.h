@@ -1,13 +1,44 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <span>
 #include <string>
 
 #include <enet/enet.h>
 
+class Unit;
+
+// The host of a network game this process hosts, else null: only then are
+// unit records broadcast.
+extern ENetHost* server;
+// The connection to the host when this process is a network client, else
+// null: the host then decides path finding, module adding and mining, and
+// the client takes module lists and order queues from the records.
+extern ENetPeer* clientPeer;
+
+// Whether this process takes module lists and orders from records rather
+// than deciding them: a network client, or a world playing back a replay.
+bool takesRecords();
+
 // A reliable packet of the type byte, every byte of the text (zero bytes
-// included) and one closing zero byte. The caller hands it to `sendPacket`.
+// included) and one closing zero byte. The caller hands it to `sendPacket`
+// or `broadcastPacket`.
 ENetPacket* makeStringPacket(int type, const std::string& text);
+ENetPacket* makeStringPacket(int type, std::span<const uint8_t> bytes);
+
+// String packet 9: the unit's position record.
+ENetPacket* makeUnitPosPacket(const Unit* unit);
 
 // Queues the packet reliably for the peer on channel 0 and gives it up; a
 // null peer or packet sends nothing (the packet is freed).
 void sendPacket(ENetPeer* peer, ENetPacket* packet);
+
+// Sends the packet reliably to every connected peer of `server` on channel 0
+// and gives it up; without a server nothing is sent (the packet is freed).
+// The broadcast tap, when set, sees every packet first.
+void broadcastPacket(ENetPacket* packet);
+
+// Sees each broadcast packet (the tests record them); empty removes it.
+using BroadcastTap = std::function<void(const ENetPacket&)>;
+void setBroadcastTap(BroadcastTap tap);

@@ -1,14 +1,182 @@
 #include "units/Unit.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <iostream>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/Analytic.h"
+#include "engine/ByteStream.h"
+#include "engine/Random.h"
+#include "hud/GameInput.h"
+#include "net/Packet.h"
+#include "units/Ability.h"
+#include "units/Archive.h"
 #include "units/BluePrint.h"
 #include "units/Module.h"
+#include "units/Order.h"
+#include "units/Player.h"
+#include "world/Effect.h"
+#include "world/Sector.h"
+#include "world/World.h"
 
-namespace {
-int idGen = 1;
+std::atomic<int> idGen{1};
+
+Unit::Unit(int f) : faction(f), uuid(idGen.fetch_add(1))
+{
 }
 
-Unit::Unit(int f) : faction(f), uuid(idGen++)
+Unit::~Unit()
 {
+    clearOrders(true);
+    for (Module* m : blocks)
+        delete m;
+    if (miniPrint)
+        delete print;
+    uuid = -1;
+}
+
+// ---- modules ---------------------------------------------------------------
+
+Player* Unit::owner() const
+{
+    if (!theWorld)
+        return nullptr;
+    Player* p = theWorld->getPlayer(faction);
+    return p ? p : theWorld->getPlayer(0);
+}
+
+void Unit::broadcastStructure(const CauseData* cause) const
+{
+    ByteWriter out;
+    writeSPacket(out, cause);
+    broadcastPacket(makeStringPacket(8, out.data()));
+}
+
+void Unit::addMod(Module* m)
+{
+    if (takesRecords())
+        return;
+    // With no modules nothing is drawn: the module becomes the only one.
+    if (blocks.empty()) {
+        blocks.push_back(m);
+    } else {
+        const size_t r = size_t(randomInt()) % blocks.size();
+        blocks.push_back(blocks[r]);
+        blocks[r] = m;
+    }
+    processMod(m);
+    oldModel = true;
+    if (server)
+        broadcastStructure(nullptr);
+}
+
+void Unit::removeMod(glm::vec3 cell, uint8_t cause, bool update)
+{
+    if (takesRecords())
+        return;
+    CauseData data;
+    data.cause = cause;
+    data.type = 0;
+    data.pos = cell;
+
+    const auto atCell = [cell](const Module* m) { return m->getPos() == cell; };
+    if (auto it = std::find_if(altBlocks.begin(), altBlocks.end(), atCell); it != altBlocks.end()) {
+        *it = altBlocks.back();
+        altBlocks.pop_back();
+    }
+    if (auto it = std::find_if(blocks.begin(), blocks.end(), atCell); it != blocks.end()) {
+        Module* m = *it;
+        if (m->isOn())
+            m->unapply(&stats);
+        underAttack = 210;
+        data.type = static_cast<uint8_t>(m->getType());
+        if (cause == 1 && theWorld) {
+            theWorld->addEffect(new MineEffect(m, pos, angle, cell - center));
+        } else {
+            if (cause == 2 && theWorld) {
+                const Player* p = owner();
+                theWorld->addEffect(new DeathEffect(getPos(cell), p ? p->color : glm::vec3(1.0f), 1.0f));
+            }
+            delete m;
+        }
+        *it = blocks.back();
+        blocks.pop_back();
+        if (blocks.empty())
+            alive = false;
+    }
+    oldModel = true;
+    if (server && alive && update)
+        broadcastStructure(&data);
+}
+
+void Unit::processMod(Module* m)
+{
+    if (m->altRender())
+        altBlocks.push_back(m);
+    if (m->canColorize())
+        if (Player* p = owner())
+            m->colorize(*p);
+}
+
+void Unit::activateMod(Module* m)
+{
+    m->apply(&stats);
+}
+
+Module* Unit::getMod(glm::vec3 cell) const
+{
+    for (Module* m : blocks)
+        if (m->getPos() == cell)
+            return m;
+    return nullptr;
+}
+
+Module* Unit::findMod(int which) const
+{
+    if (blocks.empty())
+        return nullptr;
+    Module* first = blocks.front();
+    switch (which) {
+    case 0: return first;
+    case 1: return first->getCarb() > 0 ? first : nullptr;
+    case 2: return first->getHydro() > 0 ? first : nullptr;
+    default: return nullptr;
+    }
+}
+
+namespace {
+
+bool listsPrint(const std::vector<Module*>& blocks, int kind, const BluePrint* p)
+{
+    for (const Module* m : blocks)
+        if (m->getType() == kind && m->isOn() && static_cast<const PrintList*>(m)->hasPrint(p))
+            return true;
+    return false;
+}
+
+}
+
+bool Unit::canBuild(const BluePrint* p) const
+{
+    return listsPrint(blocks, int(ModKind::Archive), p);
+}
+
+bool Unit::canUpgrade(const BluePrint* p) const
+{
+    return listsPrint(blocks, int(ModKind::Upgrader), p);
+}
+
+void Unit::getTotalResources(float& carbon, float& hydrogen) const
+{
+    carbon = 0;
+    hydrogen = 0;
+    for (const Module* m : blocks) {
+        carbon += m->getCarb();
+        hydrogen += m->getHydro();
+    }
 }
 
 void Unit::damage(float amount)
@@ -22,26 +190,140 @@ void Unit::repair(float amount)
     stats.hp += amount;
 }
 
-Unit::~Unit()
+// ---- queue -----------------------------------------------------------------
+
+void Unit::addOrder(Order* o)
 {
-    for (Module* m : blocks)
-        delete m;
+    orders.push_back(o);
+}
+
+void Unit::addFrontOrder(Order* o)
+{
+    orders.insert(orders.begin(), o);
+}
+
+void Unit::addNextOrder(Order* o)
+{
+    orders.insert(orders.empty() ? orders.end() : orders.begin() + 1, o);
+}
+
+void Unit::clearOrders(bool force)
+{
+    if (shiftMod && !force)
+        return;
+    holding = false;
+    for (Order* o : orders)
+        delete o;
+    orders.clear();
+    channel = nullptr;
+}
+
+Order* Unit::getFrontOrder() const
+{
+    return orders.empty() ? nullptr : orders.front()->clone();
+}
+
+Order* Unit::getBackOrder() const
+{
+    return orders.empty() ? nullptr : orders.back()->clone();
+}
+
+int Unit::getFrontOrderType() const
+{
+    return orders.empty() ? 0 : orders.front()->getType();
+}
+
+// ---- records ---------------------------------------------------------------
+
+namespace {
+
+// A cell coordinate as the record's byte; a coordinate that is not a cell
+// (not finite, far off) is written as 0.
+uint8_t cellByte(float v)
+{
+    const int i = gridInt(v);
+    return static_cast<uint8_t>(i == kOffGrid ? 0 : i);
+}
+
+void writeVec(ByteWriter& out, glm::vec3 v)
+{
+    out.f32(v.x);
+    out.f32(v.y);
+    out.f32(v.z);
+}
+
+}
+
+void Unit::writeSPacket(ByteWriter& out, const CauseData* cause) const
+{
+    out.i32(uuid);
+    out.u8(static_cast<uint8_t>(faction));
+    out.i32(static_cast<int32_t>(blocks.size()));
+    for (const Module* m : blocks) {
+        const glm::vec3 c = m->getPos();
+        out.u8(cellByte(c.x));
+        out.u8(cellByte(c.y));
+        out.u8(cellByte(c.z));
+        m->write(out);
+        out.f32(m->getCarb());
+        out.f32(m->getHydro());
+        out.u8(m->isOn() ? 1 : 0);
+    }
+    if (!cause) {
+        out.u8(0);
+        return;
+    }
+    out.u8(cause->cause);
+    out.u8(cause->type);
+    out.u8(cellByte(cause->pos.x));
+    out.u8(cellByte(cause->pos.y));
+    out.u8(cellByte(cause->pos.z));
+}
+
+void Unit::writePPacket(ByteWriter& out) const
+{
+    out.i32(uuid);
+    writeVec(out, angle);
+    writeVec(out, pos);
+    out.u8(static_cast<uint8_t>(orders.size()));
+    for (const Order* o : orders)
+        o->write(out);
+}
+
+// ---- queries ---------------------------------------------------------------
+
+glm::vec3 Unit::getPos(glm::vec3 cell) const
+{
+    glm::mat4 m = glm::translate(glm::mat4(1.0f), fData.pos);
+    m = glm::rotate(m, fData.angle.y, glm::vec3(0.0f, 1.0f, 0.0f));
+    m = glm::translate(m, -center);
+    return glm::vec3(m * glm::vec4(cell, 1.0f));
+}
+
+void Unit::setPos(glm::vec3 p)
+{
+    pos = p;
+    fData.pos = p;
+    moved = true;
+}
+
+float Unit::getHeight() const
+{
+    return print ? print->getHeight() : 0.0f;
 }
 
 void Unit::setRadius(float r)
 {
     radius = r;
-    buildOffset = glm::vec3(0.0f, print ? -print->getHeight() : 0.0f, r + 2.0f);
+    buildOffset = glm::vec3(0.0f, -getHeight(), r + 2.0f);
 }
 
-void Unit::processMod(Module* m)
+bool Unit::testInvalid()
 {
-    // Colouring by the owner waits for the world that holds the players.
-    if (m->altRender())
-        altBlocks.push_back(m);
-}
-
-void Unit::activateMod(Module* m)
-{
-    m->apply(&stats);
+    if (theWorld && theWorld->getUnit(uuid))
+        return false;
+    std::cout << "ERROR deleted Unit ticking" << std::endl;
+    t1Point << "ERROR deleted Unit ticking";
+    setPos(glm::vec3(-1.0f));
+    return true;
 }

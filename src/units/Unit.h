@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -7,8 +8,16 @@
 
 #include "units/UnitStats.h"
 
+class Ability;
 class BluePrint;
+class ByteWriter;
 class Module;
+class Order;
+class Player;
+
+// Unit ids: each new unit takes the counter's value, which then grows by
+// one; starts at 1. Atomic, as a client's network side makes units too.
+extern std::atomic<int> idGen;
 
 /** The position and heading drawing uses, eased toward the simulated ones. */
 struct FudgeData {
@@ -17,100 +26,202 @@ struct FudgeData {
 };
 
 /**
- * A live unit: its statistics and owner. Its hit points (`stats.hp`) are the
- * running sum of its modules' hit points.
+ * A live unit: modules cloned from its design, its place, owner and order
+ * queue, the statistics its switched-on modules give it and the state the
+ * simulation keeps between ticks. Its hit points (`stats.hp`) are the running
+ * sum of its modules' hit points; a unit whose last module goes is dead.
+ *
+ * World state belongs to the main thread: nothing here takes a lock. An
+ * order's tick and `tryAttack` may change the queue while the tick runs.
  */
 class Unit {
 public:
-    // Takes the next id of the process (ids start at 1).
+    // No modules, no design, at the origin; takes the next id.
     explicit Unit(int faction);
-    // Deletes the modules.
+    // Deletes the modules, the design when it is the unit's own, and every
+    // order; the id becomes -1.
     virtual ~Unit();
     Unit(const Unit&) = delete;
     Unit& operator=(const Unit&) = delete;
 
+    // ---- modules -----------------------------------------------------------
+    // Adds a module at a random place of the list (the displaced module goes
+    // to the end); the first becomes the only one. Not switched on or counted.
+    // A host broadcasts the structure record. A process that takes module
+    // lists from records (client, replay) changes nothing.
+    void addMod(Module* m);
+    // Removes the module at the cell for a cause (1 mined out: the mining
+    // effect takes the module; 2 destroyed: a death burst). Its share leaves
+    // the statistics, the unit is marked under attack for 210 ticks and is
+    // dead without modules. A host broadcasts the structure record when the
+    // unit lives on and `update` is set. Ignored on a client or in a replay.
+    void removeMod(glm::vec3 cell, uint8_t cause, bool update);
+    // Registers a module just added to the list: the extra drawing pass, and
+    // the owner's colours (the neutral ones for a faction the world lacks).
+    void processMod(Module* m);
+    // A switched-on module adds to the statistics.
+    void activateMod(Module* m);
+    // The first module at exactly that cell, or null.
+    Module* getMod(glm::vec3 cell) const;
+    // Only the first module of the list: 0 whatever it holds, 1 when it
+    // holds carbon, 2 hydrogen; null otherwise or without modules.
+    Module* findMod(int which) const;
+    // Whether a switched-on archive (upgrader) lists the design.
+    bool canBuild(const BluePrint* p) const;
+    bool canUpgrade(const BluePrint* p) const;
+    // The carbon and hydrogen all modules hold.
+    void getTotalResources(float& carbon, float& hydrogen) const;
+    const std::vector<Module*>& getBlocks() const { return blocks; }
+    const std::vector<Module*>& getAltBlocks() const { return altBlocks; }
+    int getNumBlocks() const { return static_cast<int>(blocks.size()); }
+
+    // ---- combat hooks ------------------------------------------------------
     // A hit (or mining) worth `amount` hit points; marks the unit as under
     // attack for 140 ticks.
     void damage(float amount);
     // Repair raised the modules' hit points by `amount`.
     void repair(float amount);
-
-    UnitStats getStats() const { return stats; }
-    int getFaction() const { return faction; }
-    void setFaction(int f) { faction = f; }
-    int getUUID() const { return uuid; }
-    // The id a unit record carries.
-    void setUUID(int id) { uuid = id; }
-    bool isUnderAttack() const { return underAttack > 0; }
-
-    BluePrint* getPrint() const { return print; }
-    const std::vector<Module*>& getBlocks() const { return blocks; }
-    bool isAlive() const { return alive; }
-    float getRadius() const { return radius; }
-    glm::vec3 getCenter() const { return center; }
-    glm::vec3 getBuildOffset() const { return buildOffset; }
-    // The radius; the unit builds in front of itself, at its design's floor.
-    void setRadius(float r);
-    // Registers a module just added to the module list (the extra pass).
-    void processMod(Module* m);
-    // A switched-on module adds to the statistics.
-    void activateMod(Module* m);
-
-    // Position and heading of the simulation (radians; only y is used).
-    glm::vec3 getPos() const { return pos; }
-    // Sets the simulated and the drawn position.
-    void setPos(glm::vec3 p);
-    void setAngle(glm::vec3 a) { angle = a; }
-    glm::vec3 getAngle() const { return angle; }
-    const FudgeData& getFudge() const { return fData; }
-    // The world position of a cell of the unit's grid, from the drawn state.
-    glm::vec3 getPos(glm::vec3 cell) const;
-    bool canFly() const { return stats.airPower != 0; }
-    void kill() { alive = false; }
-    int getFallCD() const { return fallCD; }
-
-    // Movement the terrain asks for, dt in 14 ms ticks. `push` moves toward
-    // the point without turning, a little faster than the unit drives;
-    // `fall` lowers a unit that cannot fly once nothing has held it for its
-    // countdown, faster the longer it falls; `support` holds it 50 ticks.
-    void push(int dt, glm::vec3 destination);
-    void fall(int dt);
-    void support() { fallCD = 50; }
-
-    // The first module of the list: 0 whatever it holds, 1 only when it
-    // holds carbon, 2 only hydrogen; null otherwise or without modules.
-    Module* findMod(int which) const;
-    // The carbon and hydrogen all modules hold.
-    void getTotalResources(float& carbon, float& hydrogen) const;
     // The module nearest the origin among those within 1 of the ray's line
     // (behind the origin too); null when none. dir of unit length.
     Module* trace(glm::vec3 origin, glm::vec3 dir) const;
     // Area damage: every module within `radius` of the point whose line to
     // it no nearer module covers takes the hit; destroyed ones are removed.
     void doAOE(glm::vec3 point, float radius, Damage d);
-    // Removes the module at the cell (cause 1 mined out, 2 destroyed): its
-    // share leaves the statistics, the unit is marked under attack, and
-    // without modules it is dead. No module there: nothing changes.
-    void removeMod(glm::vec3 cell, uint8_t cause, bool update);
+    // The ion chargers' beams when an attack channel starts (none yet).
+    void createChargerEffects() {}
+
+    // ---- the tick and movement (dt in 14 ms ticks) -------------------------
+    // Timers, pushing neighbours, the front order or the search for a target,
+    // terrain physics, the position record when the front order changed, and
+    // the drawn state eased toward the simulated one.
+    void tick(int dt);
+    // Steps toward the point at the unit's speed (turning to face it when
+    // asked); lands exactly on a point nearer than one step.
+    void move(int dt, glm::vec3 destination, bool turn);
+    // As `move` without turning, a little faster than the unit drives.
+    void push(int dt, glm::vec3 destination);
+    // Lowers a unit that cannot fly once nothing has held it for its
+    // countdown, faster the longer it falls.
+    void fall(int dt);
+    // Held for 50 ticks.
+    void support() { fallCD = 50; }
+    // Backs this unit out of another it overlaps, sliding around it when
+    // under way; rests on it (support) when just above.
+    void interact(Unit* other, int dt);
+    // Queues an attack (or, hunting, a drain) on the target when allowed and
+    // the line is clear; true when an order went to the front.
+    bool tryAttack(Unit* target, bool hunt);
+
+    // ---- the order queue ---------------------------------------------------
+    // The queue takes the order.
+    void addOrder(Order* o);
+    void addFrontOrder(Order* o);
+    // Right behind the front order; into an empty queue as the only one.
+    void addNextOrder(Order* o);
+    // Unless Shift holds and not forced: deletes every order, stops holding
+    // and channelling.
+    void clearOrders(bool force);
+    void safeClearOrders(bool force) { clearOrders(force); }
+    // Clones of the front and the last order, owned by the caller; null
+    // when the queue is empty.
+    Order* getFrontOrder() const;
+    Order* getBackOrder() const;
+    // The front order itself, still the queue's; null when empty.
+    const Order* peekFrontOrder() const { return orders.empty() ? nullptr : orders.front(); }
+    // The front order's type code, 0 for an empty queue.
+    int getFrontOrderType() const;
+    int getOrderSize() const { return static_cast<int>(orders.size()); }
+    const std::vector<Order*>& getOrders() const { return orders; }
+    bool getHolding() const { return holding; }
+    void setHolding(bool b) { holding = b; }
+    glm::vec3 getRallyPoint() const { return rallyPoint; }
+    void setRally(glm::vec3 p) { rallyPoint = p; }
+
+    // ---- records -----------------------------------------------------------
+    // The structure record: id, faction, every module with its resources and
+    // switch, then the cause (a single 0 byte without one).
+    void writeSPacket(ByteWriter& out, const CauseData* cause) const;
+    // The position record: id, orientation, position and the whole queue.
+    void writePPacket(ByteWriter& out) const;
+
+    // ---- queries and accessors ---------------------------------------------
+    // The world position of a cell of the unit's grid, from the drawn state.
+    glm::vec3 getPos(glm::vec3 cell) const;
+    glm::vec3 getPos() const { return pos; }
+    // Sets the simulated and the drawn position.
+    void setPos(glm::vec3 p);
+    glm::vec3 getAngle() const { return angle; }
+    void setAngle(glm::vec3 a) { angle = a; }
+    const FudgeData& getFudge() const { return fData; }
+    void setFudge(const FudgeData& f) { fData = f; }
+    glm::vec3 getDest() const { return mDest; }
+    void setDest(glm::vec3 d) { mDest = d; }
+    float getRadius() const { return radius; }
+    // The radius; the unit builds in front of itself, at its design's floor.
+    void setRadius(float r);
+    float getHeight() const;
+    glm::vec3 getBuildLoc() const { return pos + buildOffset; }
+    glm::vec3 getBuildOffset() const { return buildOffset; }
+    void setBuildOffset(glm::vec3 v) { buildOffset = v; }
+    glm::vec3 getCenter() const { return center; }
+    BluePrint* getPrint() const { return print; }
+    int getFaction() const { return faction; }
+    void setFaction(int f) { faction = f; }
+    int getUUID() const { return uuid; }
+    // The id a unit record carries.
+    void setUUID(int id) { uuid = id; }
+    bool isAlive() const { return alive; }
+    void kill() { alive = false; }
+    const UnitStats& getStats() const { return stats; }
+    bool canFly() const { return stats.airPower != 0; }
+    bool isUnderAttack() const { return underAttack > 0; }
+    Ability* getChannel() const { return channel; }
+    void setChannel(Ability* a) { channel = a; }
+    int getFallCD() const { return fallCD; }
+    bool isMoved() const { return moved; }
+    bool isUnsettled() const { return unsettled; }
+    bool isOldModel() const { return oldModel; }
+
+    // A check for holders of unit pointers: when the world has no unit of
+    // this id, says so, moves the unit to (-1, -1, -1) and gives true.
+    bool testInvalid();
 
 protected:
     // A design assembles the units built from it (`BluePrint::buildUnit`).
     friend class BluePrint;
 
-    UnitStats stats;
-    int faction;
-    int underAttack = 0;   // ticks left of the under-attack mark
-    BluePrint* print = nullptr;   // not owned
-    int uuid;
+    // The owner, or the neutral player for a faction the world lacks; null
+    // without a world.
+    Player* owner() const;
+    // Step length per tick: the speed shared by the modules, 0 without any.
+    float stepLength() const;
+    // Moves up to `step` toward the point; a zero-length move stays put.
+    void stepToward(glm::vec3 destination, float step);
+    void broadcastStructure(const CauseData* cause) const;
+
+    Ability* channel = nullptr;   // not owned
+    glm::vec3 buildOffset{0.0f};
+    glm::vec3 rallyPoint{0.0f};   // 0: none; x > 0 a point; x <= 0 the unit of id z
     glm::vec3 pos{0.0f};
     glm::vec3 angle{0.0f};
-    FudgeData fData;
-    int fallCD = 0;               // ticks the unit still counts as supported
-    bool moved = true;
     glm::vec3 center{0.0f};       // pivot in the design's cells
-    glm::vec3 buildOffset{0.0f};
+    glm::vec3 mDest{0.0f};        // the move order's destination; 0: none
     float radius = 2;
+    bool moved = true;
     bool alive = true;
+    bool miniPrint = false;       // `print` is the unit's own
+    bool unsettled = true;        // terrain physics runs although the unit stands
     std::vector<Module*> blocks;     // owned
     std::vector<Module*> altBlocks;  // those of `blocks` drawn in the extra pass
+    bool oldModel = false;        // the drawn mesh is stale
+    std::vector<Order*> orders;   // owned; the front is carried out
+    BluePrint* print = nullptr;   // not owned unless `miniPrint`
+    int faction;
+    UnitStats stats;
+    FudgeData fData;
+    int uuid;
+    int lastOrder = 0;            // the front order's id at the last tick's end
+    int underAttack = 0;          // ticks left of the under-attack mark
+    bool holding = false;
+    int fallCD = 0;               // ticks the unit still counts as supported
 };

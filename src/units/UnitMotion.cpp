@@ -1,5 +1,4 @@
-// A unit's place in the world: position, the moves terrain asks for, and the
-// queries and area damage that find its modules.
+// The hit tests that find a unit's modules: the ray trace and area damage.
 #include "units/Unit.h"
 
 #include <algorithm>
@@ -13,71 +12,6 @@
 #include "units/Octree.h"
 #include "world/Sector.h"
 #include "world/World.h"
-
-void Unit::setPos(glm::vec3 p)
-{
-    pos = p;
-    fData.pos = p;
-    moved = true;
-}
-
-glm::vec3 Unit::getPos(glm::vec3 cell) const
-{
-    glm::mat4 m = glm::translate(glm::mat4(1.0f), fData.pos);
-    m = glm::rotate(m, fData.angle.y, glm::vec3(0.0f, 1.0f, 0.0f));
-    m = glm::translate(m, -center);
-    return glm::vec3(m * glm::vec4(cell, 1.0f));
-}
-
-namespace {
-// Speed per module: a unit without modules does not move under its own power.
-float stepSpeed(const UnitStats& stats, size_t modules)
-{
-    return modules == 0 ? 0.0f : stats.speed / float(modules);
-}
-}
-
-void Unit::push(int dt, glm::vec3 destination)
-{
-    moved = true;
-    const float spd = stepSpeed(stats, blocks.size());
-    const glm::vec3 to = destination - pos;
-    const float step = std::min((spd + 0.01f) * float(dt), glm::length(to));
-    const glm::vec3 candidate = pos + glm::normalize(to) * step;
-    // At the destination the direction is not a number: stay.
-    if (!std::isnan(candidate.x))
-        pos = candidate;
-}
-
-void Unit::fall(int dt)
-{
-    if (fallCD > 0 || canFly())
-        return;
-    pos.y -= float(double(dt) * 0.01 * double(-fallCD) + double(stepSpeed(stats, blocks.size())));
-}
-
-Module* Unit::findMod(int which) const
-{
-    if (blocks.empty())
-        return nullptr;
-    Module* first = blocks.front();
-    switch (which) {
-    case 0: return first;
-    case 1: return first->getCarb() > 0.0f ? first : nullptr;
-    case 2: return first->getHydro() > 0.0f ? first : nullptr;
-    default: return nullptr;
-    }
-}
-
-void Unit::getTotalResources(float& carbon, float& hydrogen) const
-{
-    carbon = 0.0f;
-    hydrogen = 0.0f;
-    for (const Module* m : blocks) {
-        carbon += m->getCarb();
-        hydrogen += m->getHydro();
-    }
-}
 
 Module* Unit::trace(glm::vec3 origin, glm::vec3 dir) const
 {
@@ -203,25 +137,4 @@ void Unit::doAOE(glm::vec3 point, float radius, Damage d)
     }
     for (const glm::vec3& cell : destroyed)
         removeMod(cell, 2, true);
-}
-
-void Unit::removeMod(glm::vec3 cell, uint8_t /*cause*/, bool /*update*/)
-{
-    auto alt = std::find_if(altBlocks.begin(), altBlocks.end(), [&](Module* m) { return m->getPos() == cell; });
-    if (alt != altBlocks.end()) {
-        *alt = altBlocks.back();
-        altBlocks.pop_back();
-    }
-    auto it = std::find_if(blocks.begin(), blocks.end(), [&](Module* m) { return m->getPos() == cell; });
-    if (it == blocks.end())
-        return;
-    Module* m = *it;
-    if (m->isOn())
-        m->unapply(&stats);
-    underAttack = 210;
-    delete m;
-    *it = blocks.back();
-    blocks.pop_back();
-    if (blocks.empty())
-        alive = false;
 }

@@ -114,6 +114,14 @@ public:
     // Appends the ids of the units here, in list order.
     void getUnits(std::vector<int>& out) const;
 
+    // Calls the unit's `interact` with every unit of the 27 sectors around
+    // and including this one, as their lists stand now.
+    void testInteract(Unit* u, int dt);
+    // Offers the unit, ring by ring up to `rings` sectors away, every unit
+    // there until its `tryAttack` queues an order; hunting when the unit's
+    // range is below 2. Whether one was queued.
+    bool testAttack(Unit* u, int rings, bool chase);
+
     // Spilled resources; either amount may be negative.
     void addRes(float c, float h)
     {

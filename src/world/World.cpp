@@ -10,6 +10,9 @@
 #include "engine/Random.h"
 #include "units/BluePrint.h"
 #include "units/Unit.h"
+#include "ai/PathMap.h"
+#include "net/Replay.h"
+#include "world/Effect.h"
 #include "world/Sector.h"
 #include "world/TerrainMesh.h"
 
@@ -47,6 +50,9 @@ World::~World()
     for (auto& [id, unit] : unitLookup)
         delete unit;
     unitLookup.clear();
+    for (Effect* e : effects)
+        delete e;
+    effects.clear();
     for (Unit* u : deadUnits)
         delete u;
     deadUnits.clear();
@@ -54,6 +60,8 @@ World::~World()
     preSelectFrame.reset();
     preLocFrame.reset();
     delete terrainModel;
+    delete pathMap;
+    delete replay;
 }
 
 void World::deleteGrid()
@@ -88,6 +96,8 @@ void World::readySectors()
     gridW = width;
     gridH = height;
     gridD = depth;
+    delete pathMap;
+    pathMap = new PathMap(width, height, depth);
 }
 
 Sector* World::getSector(int x, int y, int z) const
@@ -127,6 +137,8 @@ void World::generate(bool /*makeUnits*/, int /*size*/, int /*type*/)
         gridH = height;
         gridD = depth;
     }
+    if (!pathMap)
+        pathMap = new PathMap(gridW, gridH, gridD);
     t1Point << "terrain done" << std::endl;
     delete terrainModel;
     terrainModel = genMesh2(sectors, gridW, gridH, gridD).release();

@@ -12,7 +12,11 @@
 #include "units/Player.h"
 #include "world/GridIndex.h"
 
+class Effect;
 class Model;
+class Module;
+class PathMap;
+class Replay;
 class Sector;
 class Unit;
 
@@ -91,6 +95,18 @@ public:
     void renderTerrain(glm::mat4 view);
     Model* getTerrainModel() const { return terrainModel; }
 
+    // The world's sector graph for paths, made with the grid.
+    PathMap* getPathMap() const { return pathMap; }
+    // The replay being recorded or played back, or null.
+    Replay* getReplay() const { return replay; }
+    // The world takes the effect; it ticks, draws and deletes it.
+    void addEffect(Effect* e) { effects.push_back(e); }
+    const std::list<Effect*>& getEffects() const { return effects; }
+    // The first module of another faction's unit along the ray, its unit in
+    // `unitHit`; null with the terrain cell (and face code in w) in `wall`
+    // when terrain comes first. Outs untouched when nothing is met.
+    Module* rayTrace(glm::vec3 origin, glm::vec3 dir, int faction, Unit*& unitHit, glm::vec4& wall);
+
     int getWidth() const { return width; }
     int getHeight() const { return height; }
     int getDepth() const { return depth; }
@@ -117,6 +133,7 @@ private:
     void deleteGrid();
 
     std::vector<Player> factions;
+    PathMap* pathMap = nullptr;        // owned
     int width = 7, height = 4, depth = 7;
     // The grid, x outermost, then y, then z; empty until `readySectors`.
     // It keeps the size it was made with.
@@ -124,6 +141,7 @@ private:
     int gridW = 0, gridH = 0, gridD = 0;
     std::map<int, Unit*> unitLookup;   // owned
     uint32_t time = 0;
+    std::list<Effect*> effects;        // owned
     std::list<Unit*> deadUnits;        // owned
     int deathTimer = 0;
     int victoryMode = 1;
@@ -132,6 +150,7 @@ private:
     bool quit = false;
     bool showUI = true;
     Model* terrainModel = nullptr;     // owned
+    Replay* replay = nullptr;          // owned
     bool terrainUploaded = false;
     std::unique_ptr<Model> preLocFrame;
     std::unique_ptr<Model> selectFrame;

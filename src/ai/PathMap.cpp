@@ -1,0 +1,199 @@
+#include "ai/PathMap.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "engine/Random.h"
+#include "world/GridIndex.h"
+#include "world/LuRay.h"
+#include "world/Sector.h"
+#include "world/World.h"
+
+namespace {
+
+// Heap order: the entry that leaves first compares greatest.
+bool later(const auto& a, const auto& b)
+{
+    return a.key != b.key ? a.key > b.key : a.seq > b.seq;
+}
+
+bool offGrid(glm::ivec3 v)
+{
+    return v.x == kOffGrid || v.y == kOffGrid || v.z == kOffGrid;
+}
+
+}
+
+PathMap::PathMap(int w, int h, int d) : nodes(size_t(w) * size_t(h) * size_t(d)), width(w), height(h), depth(d)
+{
+    for (int x = 0; x < w; ++x)
+        for (int y = 0; y < h; ++y)
+            for (int z = 0; z < d; ++z)
+                get(x, y, z)->pos = glm::ivec3(x, y, z);
+}
+
+PathNode* PathMap::get(int x, int y, int z)
+{
+    if (x < 0 || y < 0 || z < 0 || x >= width || y >= height || z >= depth)
+        return nullptr;
+    return &nodes[(size_t(x) * size_t(height) + size_t(y)) * size_t(depth) + size_t(z)];
+}
+
+float getWeight(const PathNode* node, glm::ivec3 dest)
+{
+    const glm::ivec3 d = glm::abs(dest - node->pos);
+    return float(node->weight + d.x + d.y + d.z);
+}
+
+std::vector<glm::ivec3> backTrace(PathNode* found, std::vector<PathNode*>& visited)
+{
+    size_t length = 0;
+    for (PathNode* n = found; n; n = n->from)
+        ++length;
+    std::vector<glm::ivec3> route;
+    route.reserve(length);
+    for (PathNode* n = found; n; n = n->from)
+        route.push_back(n->pos);
+    for (PathNode* n : visited) {
+        n->weight = -1;
+        n->from = nullptr;
+    }
+    visited.clear();
+    return route;
+}
+
+void PathMap::push(float key, PathNode* n)
+{
+    open.push_back({key, openSeq++, n});
+    std::push_heap(open.begin(), open.end(), [](const Open& a, const Open& b) { return later(a, b); });
+}
+
+PathNode* PathMap::pop()
+{
+    std::pop_heap(open.begin(), open.end(), [](const Open& a, const Open& b) { return later(a, b); });
+    PathNode* n = open.back().node;
+    open.pop_back();
+    return n;
+}
+
+std::vector<glm::ivec3> PathMap::search(glm::ivec3 start, glm::ivec3 dest, bool air)
+{
+    PathNode* first = get(start);
+    if (!first)
+        return {};
+    open.clear();
+    openSeq = 0;
+    visited.clear();
+    first->weight = 0;
+    push(0.0f, first);
+    visited.push_back(first);
+    while (!open.empty()) {
+        PathNode* n = pop();
+        if (n->pos == dest) {
+            open.clear();
+            return backTrace(n, visited);
+        }
+        for (PathNode* next : air ? n->air : n->ground) {
+            if (next->weight >= 0)
+                continue;
+            next->weight = n->weight + 1;
+            next->from = n;
+            visited.push_back(next);
+            push(getWeight(next, dest), next);
+        }
+    }
+    for (PathNode* n : visited) {
+        n->weight = -1;
+        n->from = nullptr;
+    }
+    visited.clear();
+    return {};
+}
+
+std::vector<glm::ivec3> PathMap::getGroundPath(glm::ivec3 start, glm::ivec3 dest)
+{
+    return search(start, dest, false);
+}
+
+std::vector<glm::ivec3> PathMap::getAirPath(glm::ivec3 start, glm::ivec3 dest)
+{
+    return search(start, dest, true);
+}
+
+std::vector<glm::vec3> PathMap::getRealPath(glm::vec3 start, glm::vec3 dest, bool canFly, float unitHeight, bool* can)
+{
+    start += glm::vec3(0.01f);
+    dest += glm::vec3(0.01f);
+    const glm::ivec3 from = sectorIndex(start);
+    const glm::ivec3 to = sectorIndex(dest);
+    // A point off every grid has no cell: no route (and no search).
+    std::vector<glm::ivec3> route;
+    if (!offGrid(from) && !offGrid(to))
+        route = canFly ? getAirPath(from, to) : getGroundPath(from, to);
+
+    const auto centre = [&](glm::ivec3 c) {
+        const Sector* s = theWorld ? theWorld->getSector(c) : nullptr;
+        const float f = s ? float(s->getFloor()) : 8.0f;
+        return glm::vec3(c) * 16.0f + glm::vec3(8.0f, unitHeight + f, 8.0f);
+    };
+    std::vector<glm::vec3> points;
+    glm::vec3 anchor = start;
+    for (int i = int(route.size()) - 2; i >= 0; --i) {
+        if (!canPathStraight(anchor, centre(route[size_t(i)]), canFly)) {
+            anchor = centre(route[size_t(i) + 1]);
+            points.push_back(anchor);
+        }
+    }
+    if (can)
+        *can = !route.empty();
+    return points;
+}
+
+bool PathMap::canPathStraight(glm::vec3 start, glm::vec3 dest, bool air)
+{
+    glm::ivec3 cur = sectorIndex(start);
+    const glm::ivec3 target = sectorIndex(dest);
+    if (offGrid(cur) || offGrid(target))
+        return false;
+    if (cur == target)
+        return true;
+    LuRay ray(start, dest - start);
+    for (int step = 0; step < 200; ++step) {
+        if (cur == target)
+            return true;
+        const glm::ivec3 next = ray.getNextSectorPos();
+        if (!canPath(cur, next, air))
+            return false;
+        cur = next;
+    }
+    return true;
+}
+
+bool PathMap::canPath(glm::ivec3 a, glm::ivec3 b, bool air)
+{
+    const PathNode* n = get(a);
+    if (!n)
+        return false;
+    for (const PathNode* m : air ? n->air : n->ground)
+        if (m->pos == b)
+            return true;
+    return false;
+}
+
+glm::ivec3 PathMap::findNearBuildSector(glm::ivec3 cell)
+{
+    const PathNode* n = get(cell);
+    if (!n)
+        return cell;
+    if (n->ground.empty()) {
+        if (n->air.empty())
+            return cell;
+        return n->air[size_t(randomInt()) % n->air.size()]->pos;
+    }
+    for (int i = 0; i < 4; ++i) {
+        const PathNode* c = n->ground[size_t(randomInt()) % n->ground.size()];
+        if (c->pos.y == cell.y)
+            return c->pos;
+    }
+    return cell;
+}

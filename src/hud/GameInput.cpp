@@ -1,0 +1,3 @@
+#include "hud/GameInput.h"
+
+bool shiftMod = false;

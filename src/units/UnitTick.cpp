@@ -1,0 +1,177 @@
+// The unit's tick, its movement primitives and its automatic attack.
+#include "units/Unit.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <string_view>
+
+#include "engine/Analytic.h"
+#include "net/Packet.h"
+#include "units/Ability.h"
+#include "units/BluePrint.h"
+#include "units/Order.h"
+#include "units/Player.h"
+#include "world/Sector.h"
+#include "world/World.h"
+
+void Unit::tick(int dt)
+{
+    // "Tick Unit \n", the unit's address and id: one reset and one write.
+    char head[64] = "Tick Unit \n";
+    char* end = head + 11;
+    end = std::to_chars(end, head + 40, reinterpret_cast<uintptr_t>(this)).ptr;
+    *end++ = ' ';
+    end = std::to_chars(end, head + 62, uuid).ptr;
+    *end++ = '\n';
+    t1Point.str("Tick Unit \n");
+    t1Point.write(std::string_view(head, size_t(end - head)));
+
+    if (underAttack > 0)
+        underAttack -= dt;
+    fallCD -= dt;
+
+    Sector* sector = theWorld ? theWorld->sectorAt(pos) : nullptr;
+    if (!sector)
+        return;
+    sector->testInteract(this, dt);
+
+    // The front order may change the queue in its tick: it is removed only
+    // when it is still in front with the same id.
+    int o = 0;
+    if (!orders.empty()) {
+        Order* front = orders.front();
+        o = front->getUUID();
+        const char line[] = {'O', 'r', 'd', 'e', 'r', ' ', char('0' + front->getType() % 10), '\n'};
+        t1Point.write(std::string_view(line, sizeof line));
+        if (front->tick(dt, this) && !orders.empty() && orders.front()->getUUID() == o) {
+            delete orders.front();
+            orders.erase(orders.begin());
+            mDest = glm::vec3(0.0f);
+        }
+    } else if (faction != 0 && stats.ldps > 0 && stats.maxRange > 0) {
+        const int rings = static_cast<int>(stats.maxRange / 16 + 1);
+        const bool chase = underAttack > 0 && stats.speed > 0 && !holding;
+        sector->testAttack(this, rings, chase);
+    }
+    t1Point << "Ordered\n";
+
+    if (unsettled || stats.speed > 0) {
+        const bool shoved = sector->applyTerrainPhysics(dt, this);
+        unsettled = stats.speed > 0 || shoved;
+        t1Point << "Phys\n";
+    }
+
+    if (lastOrder != o) {
+        if (server)
+            broadcastPacket(makeUnitPosPacket(this));
+        lastOrder = o;
+    }
+    t1Point << "Last\n";
+
+    // The drawn state eases toward the simulated one; the heading takes the
+    // shorter way round.
+    fData.pos = 0.1f * pos + 0.9f * fData.pos;
+    if (fData.angle.y - angle.y > 3.14159f)
+        fData.angle.y -= 6.28318f;
+    if (angle.y - fData.angle.y > 3.14159f)
+        fData.angle.y += 6.28318f;
+    fData.angle = 0.1f * angle + 0.9f * fData.angle;
+}
+
+float Unit::stepLength() const
+{
+    // A unit without modules (a client's unit before its structure record)
+    // does not move rather than dividing by zero.
+    return blocks.empty() ? 0.0f : stats.speed / float(blocks.size());
+}
+
+void Unit::stepToward(glm::vec3 destination, float step)
+{
+    const float dist = glm::length(destination - pos);
+    if (dist > 0 && dist <= step) {
+        pos = destination;
+        return;
+    }
+    // A zero-length move gives NaN and leaves the position alone.
+    const glm::vec3 candidate = pos + glm::normalize(destination - pos) * step;
+    if (!std::isnan(candidate.x))
+        pos = candidate;
+}
+
+void Unit::move(int dt, glm::vec3 destination, bool turn)
+{
+    moved = true;
+    if (turn)
+        angle.y = -std::atan2(pos.z - destination.z, pos.x - destination.x);
+    stepToward(destination, float(dt) * stepLength());
+}
+
+void Unit::push(int dt, glm::vec3 destination)
+{
+    moved = true;
+    stepToward(destination, (stepLength() + 0.01f) * float(dt));
+}
+
+void Unit::fall(int dt)
+{
+    if (fallCD > 0 || stats.airPower != 0)
+        return;
+    pos.y = float(double(pos.y) - (double(dt) * 0.01 * double(-fallCD) + double(stepLength())));
+}
+
+void Unit::interact(Unit* other, int dt)
+{
+    if (!other || other == this || !print || !other->print)
+        return;
+    glm::vec3 d = pos - other->pos;
+    const float fr = (print->getFlatRadius() + other->print->getFlatRadius()) * 0.95f;
+    const float hh = (print->getHeight() + other->print->getHeight()) * 0.95f;
+    if (!(fr * fr > d.x * d.x + d.z * d.z && std::fabs(d.y) < hh))
+        return;
+    if (d.y > hh - 1.1f && d.y < hh)
+        support();
+    // Standing on or under the other counts less than standing beside it.
+    const float sign = float((d.y > 0) - (d.y < 0));
+    d.y = std::max(d.y - std::min(sign, d.y), 0.0f);
+    const glm::vec3 n = glm::normalize(d);
+    move(2 * dt, pos + n, false);
+    if (mDest != glm::vec3(0.0f)) {
+        const glm::vec3 e = pos - mDest;
+        const glm::vec3 f = glm::cross(n, e);
+        const glm::vec3 g = glm::cross(n, f);
+        if (glm::dot(glm::normalize(pos - mDest), glm::normalize(g)) > 0)
+            move(dt, pos - g, false);
+        else
+            move(dt, pos + g, false);
+    }
+}
+
+bool Unit::tryAttack(Unit* target, bool hunt)
+{
+    // Neutral units (resources, scrap) are never attacked or drained.
+    if (target == this || target->faction == 0)
+        return false;
+    const Player* me = owner();
+    if (me && me->isAlly(target->faction))
+        return false;
+    const float dist = glm::length(pos - target->pos);
+    Ability* attack = print ? print->findAbility(AAttack::kType, 1, false) : nullptr;
+    if ((stats.maxRange + target->radius + radius > dist || hunt) && attack) {
+        Unit* hit = nullptr;
+        glm::vec4 wall(0.0f);
+        if (theWorld)
+            theWorld->rayTrace(pos, glm::normalize(target->pos - pos), faction, hit, wall);
+        if (wall == glm::vec4(0.0f) || glm::length(pos - glm::vec3(wall)) > dist + 2) {
+            addFrontOrder(new ChannelOrder(attack, target->uuid, glm::vec3(0.0f)));
+            return true;
+        }
+    }
+    if (hunt && (stats.cmine > 0 || stats.hmine > 0)) {
+        Ability* mine = print ? print->findAbility(AMine::kType, 1, false) : nullptr;
+        addFrontOrder(new ChannelOrder(mine, target->uuid, glm::vec3(0.0f)));
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,196 @@
+#include "ai/PathMap.h"
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/Random.h"
+
+namespace {
+
+using Route = std::vector<glm::ivec3>;
+
+void link(PathMap& m, glm::ivec3 a, glm::ivec3 b, bool air = false)
+{
+    (air ? m.get(a)->air : m.get(a)->ground).push_back(m.get(b));
+}
+
+// Every node holds weight -1 and from null between searches.
+void expectClean(PathMap& m)
+{
+    for (int x = 0; x < m.getWidth(); ++x)
+        for (int y = 0; y < m.getHeight(); ++y)
+            for (int z = 0; z < m.getDepth(); ++z) {
+                EXPECT_EQ(m.get(x, y, z)->weight, -1);
+                EXPECT_EQ(m.get(x, y, z)->from, nullptr);
+            }
+}
+
+}
+
+TEST(PathMap, NodesKnowTheirCells)
+{
+    PathMap m(3, 2, 4);
+    EXPECT_EQ(m.get(2, 1, 3)->pos, glm::ivec3(2, 1, 3));
+    EXPECT_EQ(m.get(-1, 0, 0), nullptr);
+    EXPECT_EQ(m.get(3, 0, 0), nullptr);
+    EXPECT_EQ(m.get(0, 2, 0), nullptr);
+    EXPECT_EQ(m.get(0, 0, 4), nullptr);
+}
+
+TEST(PathMap, SearchEnds)
+{
+    PathMap m(4, 1, 1);
+    link(m, {0, 0, 0}, {1, 0, 0});
+    link(m, {1, 0, 0}, {2, 0, 0});
+    link(m, {2, 0, 0}, {1, 0, 0});
+    link(m, {0, 0, 0}, {3, 0, 0}, true);
+
+    EXPECT_EQ(m.getGroundPath({1, 0, 0}, {1, 0, 0}), Route({{1, 0, 0}}));
+    EXPECT_EQ(m.getGroundPath({0, 0, 0}, {2, 0, 0}), Route({{2, 0, 0}, {1, 0, 0}, {0, 0, 0}}));
+    EXPECT_TRUE(m.getGroundPath({2, 0, 0}, {0, 0, 0}).empty());   // links are one-way
+    EXPECT_TRUE(m.getGroundPath({-1, 0, 0}, {0, 0, 0}).empty());  // start outside
+    EXPECT_TRUE(m.getGroundPath({0, 0, 0}, {9, 0, 0}).empty());   // dest outside
+    EXPECT_TRUE(m.getGroundPath({0, 0, 0}, {3, 0, 0}).empty());   // only an air link
+    EXPECT_EQ(m.getAirPath({0, 0, 0}, {3, 0, 0}), Route({{3, 0, 0}, {0, 0, 0}}));
+    expectClean(m);
+}
+
+TEST(PathMap, EqualKeysLeaveInInsertionOrder)
+{
+    // From (1,0,0) to (1,0,2): the neighbours (0,0,1) and (2,0,1) both get
+    // key 1 + 1 + 1; the first inserted is expanded first, and its route wins.
+    for (bool leftFirst : {true, false}) {
+        PathMap m(3, 1, 3);
+        const glm::ivec3 start(1, 0, 0), left(0, 0, 1), right(2, 0, 1), dest(1, 0, 2);
+        link(m, start, leftFirst ? left : right);
+        link(m, start, leftFirst ? right : left);
+        link(m, left, dest);
+        link(m, right, dest);
+        const Route r = m.getGroundPath(start, dest);
+        ASSERT_EQ(r.size(), 3u);
+        EXPECT_EQ(r[1], leftFirst ? left : right);
+    }
+}
+
+TEST(PathMap, DiamondKeepsTheFirstRoute)
+{
+    // Two ways from (0,0,0) to (2,0,0): two links through (0,0,2), three
+    // through (1,0,0) and (1,0,1). The long way's nodes have the lower keys,
+    // so it reaches the destination first, and a reached node is never
+    // updated: the route is the long one.
+    PathMap m(5, 1, 3);
+    link(m, {0, 0, 0}, {0, 0, 2});  // key 1 + 2 + 2 = 5
+    link(m, {0, 0, 0}, {1, 0, 0});  // key 1 + 1 + 0 = 2
+    link(m, {1, 0, 0}, {1, 0, 1});  // key 2 + 1 + 1 = 4
+    link(m, {1, 0, 1}, {2, 0, 0});
+    link(m, {0, 0, 2}, {2, 0, 0});
+    const Route r = m.getGroundPath({0, 0, 0}, {2, 0, 0});
+    EXPECT_EQ(r, Route({{2, 0, 0}, {1, 0, 1}, {1, 0, 0}, {0, 0, 0}}));
+}
+
+TEST(PathMap, CanPath)
+{
+    PathMap m(2, 1, 1);
+    link(m, {0, 0, 0}, {1, 0, 0});
+    EXPECT_TRUE(m.canPath({0, 0, 0}, {1, 0, 0}, false));
+    EXPECT_FALSE(m.canPath({0, 0, 0}, {1, 0, 0}, true));
+    EXPECT_FALSE(m.canPath({1, 0, 0}, {0, 0, 0}, false));
+    EXPECT_FALSE(m.canPath({-1, 0, 0}, {0, 0, 0}, false));
+}
+
+TEST(PathMap, StraightLines)
+{
+    PathMap m(250, 1, 1);
+    for (int x = 0; x < 200; ++x)
+        link(m, {x, 0, 0}, {x + 1, 0, 0});
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        glm::vec3 a, b;
+        bool passes;
+    } cases[] = {
+        {{1, 8, 8}, {15, 2, 3}, true},            // one sector: no step
+        {{8, 8, 8}, {8 + 16 * 150, 8, 8}, true},  // along links
+        {{8, 8, 8}, {8 + 16 * 205, 8, 8}, true},  // over 200 steps: passes unchecked
+        {{16 * 190 + 8, 8, 8}, {16 * 203 + 8, 8, 8}, false},  // no link 200 -> 201
+        {{8, 8, 8}, {8, 8, 40}, false},           // no link along z
+        {{nan, 8, 8}, {nan, 8, 8}, false},        // a point in no sector
+        {{8, 8, 8}, {inf, 8, 8}, false},
+        {{8, 8, 8}, {4e10f, 8, 8}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(m.canPathStraight(c.a, c.b, false), c.passes) << c.b.x;
+}
+
+TEST(PathMap, RealPathWithoutWorld)
+{
+    // A row (0,0,0) -> (1,0,0) -> (2,0,0) and a turn (1,0,0) -> (1,0,1).
+    // From near the z face of (0,0,0), the straight line to the turn's
+    // centre crosses into (0,0,1), which has no link: the corner's centre
+    // is kept. No world: every floor is 8.
+    PathMap m(3, 1, 2);
+    link(m, {0, 0, 0}, {1, 0, 0});
+    link(m, {1, 0, 0}, {1, 0, 1});
+    link(m, {1, 0, 0}, {2, 0, 0});
+
+    bool can = false;
+    std::vector<glm::vec3> pts = m.getRealPath({2, 1, 14}, {30, 1, 30}, false, 2.0f, &can);
+    EXPECT_TRUE(can);
+    ASSERT_EQ(pts.size(), 1u);
+    EXPECT_EQ(pts[0], glm::vec3(24, 10, 8));
+
+    pts = m.getRealPath({4, 1, 4}, {40, 1, 8}, false, 2.0f, &can);  // straight along links
+    EXPECT_TRUE(can);
+    EXPECT_TRUE(pts.empty());
+
+    pts = m.getRealPath({4, 1, 4}, {6, 1, 7}, false, 2.0f, &can);  // one cell
+    EXPECT_TRUE(can);
+    EXPECT_TRUE(pts.empty());
+
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (glm::vec3 bad : {glm::vec3(nan, 1, 4), glm::vec3(1e12f, 1, 4), glm::vec3(-40, 1, 4)}) {
+        can = true;
+        EXPECT_TRUE(m.getRealPath(bad, {24, 1, 28}, false, 2.0f, &can).empty());
+        EXPECT_FALSE(can);
+        can = true;
+        EXPECT_TRUE(m.getRealPath({4, 1, 4}, bad, false, 2.0f, &can).empty());
+        EXPECT_FALSE(can);
+    }
+    expectClean(m);
+}
+
+TEST(PathMap, FindNearBuildSector)
+{
+    PathMap m(3, 3, 1);
+    const glm::ivec3 c(1, 1, 0);
+    EXPECT_EQ(m.findNearBuildSector(c), c);  // no links at all
+
+    link(m, c, {1, 2, 0}, true);
+    seedRandom(1);
+    EXPECT_EQ(m.findNearBuildSector(c), glm::ivec3(1, 2, 0));  // only air
+
+    link(m, c, {1, 0, 0});
+    link(m, c, {1, 2, 0});
+    EXPECT_EQ(m.findNearBuildSector(c), c);  // ground neighbours all on other levels
+
+    link(m, c, {0, 1, 0});
+    link(m, c, {2, 1, 0});
+    // The draws pick entries of the ground list by draw modulo 4; the first
+    // on level 1 wins. Replay the draws to know which.
+    seedRandom(7);
+    std::vector<glm::ivec3> list = {{1, 0, 0}, {1, 2, 0}, {0, 1, 0}, {2, 1, 0}};
+    glm::ivec3 expected = c;
+    for (int i = 0; i < 4; ++i) {
+        const glm::ivec3 pick = list[size_t(randomInt()) % 4];
+        if (pick.y == 1) {
+            expected = pick;
+            break;
+        }
+    }
+    seedRandom(7);
+    EXPECT_EQ(m.findNearBuildSector(c), expected);
+    EXPECT_NE(expected, c);
+}

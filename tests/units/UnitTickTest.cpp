@@ -1,0 +1,295 @@
+// The unit's tick, movement and automatic attack.
+#include "units/Unit.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/Analytic.h"
+#include "support/UnitWorld.h"
+#include "units/Order.h"
+
+namespace {
+
+// An armed design: a stat module with the given speed and range (damage 1)
+// and the attack ability; mining too when `mine`.
+std::unique_ptr<BluePrint> armed(float speed, float range, bool attack = true, float cmine = 0)
+{
+    UnitStats s = statsOf(speed, range, range > 0 ? 1.0f : 0.0f);
+    s.cmine = cmine;
+    std::vector<Ability*> ables;
+    if (attack)
+        ables.push_back(new AAttack());
+    if (cmine > 0)
+        ables.push_back(new AMine());
+    return makePrint("Armed", {new StatModule(0, 0, 0, s)}, ables);
+}
+
+const ChannelOrder* frontChannel(const Unit* u)
+{
+    return dynamic_cast<const ChannelOrder*>(u->peekFrontOrder());
+}
+
+// Replaces the whole queue during its own tick and reports done.
+class ReplacingOrder : public WaitOrder {
+public:
+    ReplacingOrder() : WaitOrder(0) {}
+    bool tick(int, Unit* u) override
+    {
+        u->clearOrders(true);   // deletes this order
+        u->addOrder(new WaitOrder(5));
+        return true;
+    }
+};
+
+}
+
+// Idle armed units search rings of sectors: maxRange 10 one ring, 16 two,
+// and below 2 they always hunt.
+TEST(UnitTick, IdleSearchRings)
+{
+    struct Case {
+        float range;
+        int enemySectors;   // how far along x the enemy stands
+        bool marked;        // hit lately: a mobile unit then chases
+        bool attacks;
+    } cases[] = {
+        {10, 1, true, true},  {10, 2, true, false}, {16, 2, true, true}, {16, 3, true, false},
+        {10, 1, false, false},   // out of range and not chasing
+        {1.5f, 1, false, true},  // melee always hunts
+    };
+    for (const Case& c : cases) {
+        UnitWorld w(4, 1, 1);
+        auto print = armed(1.0f, c.range);
+        auto targetPrint = makePrint("Target", {int2Mod(1, 0, 0, 0)});
+        Unit* u = w.place(*print, 1, {8, 8, 8});
+        Unit* enemy = w.place(*targetPrint, 2, {8.0f + 16.0f * float(c.enemySectors), 8, 8});
+        if (c.marked)
+            u->damage(0);
+        u->tick(1);
+        const ChannelOrder* o = frontChannel(u);
+        EXPECT_EQ(o != nullptr, c.attacks) << c.range << " " << c.enemySectors;
+        if (o) {
+            EXPECT_EQ(o->getTarget(), enemy->getUUID());
+            EXPECT_EQ(o->getAble()->getType(), AAttack::kType);
+        }
+    }
+}
+
+TEST(UnitTick, WhoChases)
+{
+    struct Case {
+        int faction;
+        bool marked;
+        float speed;
+        bool holding;
+        bool attacks;
+    } cases[] = {
+        {1, true, 1, false, true},
+        {1, false, 1, false, false},
+        {1, true, 0, false, false},
+        {1, true, 1, true, false},
+        {0, true, 1, false, false},   // neutral: never searches
+    };
+    for (const Case& c : cases) {
+        UnitWorld w(2, 1, 1);
+        auto print = armed(c.speed, 10);
+        auto targetPrint = makePrint("Target", {int2Mod(1, 0, 0, 0)});
+        Unit* u = w.place(*print, c.faction, {8, 8, 8});
+        w.place(*targetPrint, 2, {28, 8, 8});  // 20 away: beyond reach
+        if (c.marked)
+            u->damage(0);
+        u->setHolding(c.holding);
+        u->tick(1);
+        EXPECT_EQ(u->getOrderSize(), c.attacks ? 1 : 0)
+            << c.faction << c.marked << c.speed << c.holding;
+    }
+    // In reach, a neutral armed unit still attacks nothing.
+    UnitWorld w(1, 1, 1);
+    auto print = armed(0, 10);
+    auto targetPrint = makePrint("Target", {int2Mod(1, 0, 0, 0)});
+    Unit* neutral = w.place(*print, 0, {4, 8, 8});
+    w.place(*targetPrint, 2, {8, 8, 8});
+    neutral->tick(1);
+    EXPECT_EQ(neutral->getOrderSize(), 0);
+}
+
+TEST(UnitTick, FrontOrderLifecycle)
+{
+    UnitWorld w(1, 1, 1);
+    Roles roles(Roles::Host);
+    auto print = makePrint("Stand", {int2Mod(1, 0, 0, 0)});
+    Unit* u = w.place(*print, 1, {8, 8, 8});
+
+    u->addOrder(new ReplacingOrder());
+    u->tick(1);   // replaced in its tick: the new order stays
+    ASSERT_EQ(u->getOrderSize(), 1);
+    EXPECT_EQ(static_cast<const WaitOrder*>(u->peekFrontOrder())->getTime(), 5);
+    EXPECT_EQ(roles.count(9), 1);
+
+    u->clearOrders(true);
+    u->addOrder(new WaitOrder(1));
+    u->tick(1);   // a new front order: one record; then done and removed
+    EXPECT_EQ(u->getOrderSize(), 0);
+    EXPECT_EQ(t1Point.str(), "Tick Unit \n" + std::to_string(reinterpret_cast<uintptr_t>(u)) + " " +
+                                 std::to_string(u->getUUID()) + "\nOrder 1\nOrdered\nPhys\nLast\n");
+    EXPECT_EQ(roles.count(9), 2);
+    u->tick(1);   // the first tick that finds the queue empty: one record
+    EXPECT_EQ(roles.count(9), 3);
+    for (int i = 0; i < 5; ++i)
+        u->tick(1);
+    EXPECT_EQ(roles.count(9), 3);   // idle: nothing more
+}
+
+TEST(UnitMove, StepsAndLanding)
+{
+    auto print = makePrint("Tracks", fourTracks());
+    std::unique_ptr<Unit> u(print->buildUnit(1, true));
+    ASSERT_EQ(u->getStats().speed, 1.0f);
+    u->move(2, {10, 0, 0}, true);
+    EXPECT_EQ(u->getPos(), glm::vec3(0.5f, 0, 0));
+    const glm::vec3 near = u->getPos() + glm::normalize(glm::vec3(1, 2, 2)) * 0.3f;
+    u->move(2, near, false);
+    EXPECT_EQ(u->getPos(), near);   // exactly
+    u->move(1, near, true);          // already there: stays
+    EXPECT_EQ(u->getPos(), near);
+
+    u->push(2, near + glm::vec3(0, 0, 5));
+    EXPECT_NEAR(u->getPos().z, near.z + 0.52f, 1e-5);
+
+    // Without modules the speed per module is 0, not NaN: only the
+    // terrain's extra 0.01 a tick moves it.
+    Unit bare(1);
+    bare.move(3, {5, 0, 0}, true);
+    EXPECT_EQ(bare.getPos(), glm::vec3(0));
+    bare.push(3, {5, 0, 0});
+    bare.fall(3);
+    EXPECT_NEAR(bare.getPos().x, 0.03f, 1e-6);
+    EXPECT_EQ(bare.getPos().y, 0.0f);
+}
+
+TEST(UnitMove, Fall)
+{
+    auto tracks = makePrint("Tracks", fourTracks());
+    auto still = makePrint("Still", {int2Mod(1, 0, 0, 0)});
+    for (auto [print, drop] : {std::pair{still.get(), 0.1}, {tracks.get(), 0.35}}) {
+        std::unique_ptr<Unit> u(print->buildUnit(1, true));
+        u->setPos({-100, 20, 0});   // outside any world: the tick only counts down
+        u->tick(10);
+        EXPECT_EQ(u->getFallCD(), -10);
+        u->fall(1);
+        EXPECT_NEAR(u->getPos().y, 20 - drop, 1e-6);
+        u->support();
+        u->fall(1);
+        EXPECT_NEAR(u->getPos().y, 20 - drop, 1e-6);
+    }
+}
+
+TEST(UnitTick, OffTheGridOnlyCountsDown)
+{
+    // A position that is not finite or beyond int lies in no sector.
+    UnitWorld w(1, 1, 1);
+    auto print = armed(1.0f, 10);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (glm::vec3 p : {glm::vec3(nan, 8, 8), glm::vec3(8, std::numeric_limits<float>::infinity(), 8),
+                        glm::vec3(8, 8, -3e10f)}) {
+        std::unique_ptr<Unit> u(print->buildUnit(1, true));
+        u->setPos(p);
+        u->damage(0);
+        u->addOrder(new WaitOrder(1));
+        u->tick(2);
+        EXPECT_EQ(u->getFallCD(), -2);
+        EXPECT_TRUE(u->isUnderAttack());
+        EXPECT_EQ(u->getOrderSize(), 1);   // no order step
+    }
+}
+
+TEST(UnitTick, DrawnHeadingTakesTheShortWay)
+{
+    UnitWorld w(1, 1, 1);
+    auto print = makePrint("Stand", {int2Mod(1, 0, 0, 0)});
+    Unit* u = w.place(*print, 1, {8, 8, 8});
+    FudgeData f = u->getFudge();
+    f.angle.y = 3.1f;
+    u->setFudge(f);
+    u->setAngle({0, -3.1f, 0});
+    u->tick(1);
+    EXPECT_NEAR(u->getFudge().angle.y, -3.17486f, 1e-5);
+}
+
+TEST(UnitMove, InteractDampsTheVerticalPart)
+{
+    // Heights 2 each (hh 3.8), flat radii 1 (fr 1.9): the other stands 0.1
+    // along -x and dy below; the unit backs off along (0.1, damped dy, 0).
+    struct Case {
+        float dy, damped;
+        bool supported;
+    } cases[] = {
+        {2.5f, 1.5f, false}, {0.5f, 0.0f, false}, {-0.5f, 0.5f, false}, {-1.5f, 0.0f, false},
+        {3.0f, 2.0f, true}, {2.75f, 1.75f, true}, {2.65f, 1.65f, false},
+    };
+    for (const Case& c : cases) {
+        UnitWorld w(1, 1, 1);
+        auto print = makePrint("Tracks", fourTracks(), {}, 2.0f, 1.0f);
+        Unit* u = w.place(*print, 1, {8, 8, 8});
+        Unit* other = w.place(*print, 1, {7.9f, 8 - c.dy, 8});
+        u->interact(other, 1);
+        const glm::vec3 expected = glm::vec3(8, 8, 8) + glm::normalize(glm::vec3(0.1f, c.damped, 0)) * 0.5f;
+        EXPECT_NEAR(u->getPos().x, expected.x, 1e-4) << c.dy;
+        EXPECT_NEAR(u->getPos().y, expected.y, 1e-4) << c.dy;
+        EXPECT_EQ(u->getFallCD() == 50, c.supported) << c.dy;
+    }
+    // Apart, or with itself: nothing.
+    UnitWorld w(1, 1, 1);
+    auto print = makePrint("Tracks", fourTracks(), {}, 2.0f, 1.0f);
+    Unit* u = w.place(*print, 1, {8, 8, 8});
+    Unit* far = w.place(*print, 1, {10, 8, 8});
+    u->interact(far, 1);
+    u->interact(u, 1);
+    u->interact(nullptr, 1);
+    EXPECT_EQ(u->getPos(), glm::vec3(8, 8, 8));
+}
+
+TEST(UnitAttack, TerrainBlocksOnlyWhenNearer)
+{
+    // Attacker at x 2, target at x 12 (10 away): a wall cell at x 6 blocks,
+    // one at x 15 lies beyond the target and does not.
+    struct Case {
+        int wallX;   // -1: no wall
+        bool attacks;
+    } cases[] = {{-1, true}, {6, false}, {15, true}};
+    for (const Case& c : cases) {
+        UnitWorld w(1, 1, 1);
+        if (c.wallX >= 0)
+            fillBlocks(*w.world.getSector(0, 0, 0), {c.wallX, 6, 6}, {c.wallX + 1, 11, 11}, 1);
+        auto print = armed(0, 20);
+        auto targetPrint = makePrint("Target", {int2Mod(1, 0, 0, 0)});
+        Unit* u = w.place(*print, 1, {2.5f, 8.5f, 8.5f});
+        Unit* t = w.place(*targetPrint, 2, {12.5f, 8.5f, 8.5f});
+        EXPECT_EQ(u->tryAttack(t, false), c.attacks) << c.wallX;
+    }
+}
+
+TEST(UnitAttack, HuntingMinerDrains)
+{
+    UnitWorld w(1, 1, 1);
+    auto miner = armed(1, 0, false, 0.5f);
+    auto targetPrint = makePrint("Target", {int2Mod(1, 0, 0, 0)});
+    Unit* u = w.place(*miner, 1, {4, 8, 8});
+    Unit* enemy = w.place(*targetPrint, 2, {12, 8, 8});
+    Unit* rock = w.place(*targetPrint, 0, {8, 8, 12});
+    Unit* friendUnit = w.place(*targetPrint, 1, {8, 8, 4});
+    EXPECT_FALSE(u->tryAttack(enemy, false));
+    EXPECT_FALSE(u->tryAttack(rock, true));
+    EXPECT_FALSE(u->tryAttack(friendUnit, true));
+    EXPECT_TRUE(u->tryAttack(enemy, true));
+    const ChannelOrder* o = frontChannel(u);
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->getAble(), miner->findAbility(AMine::kType, 1, false));
+    EXPECT_EQ(o->getTarget(), enemy->getUUID());
+}
