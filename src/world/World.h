@@ -10,12 +10,14 @@
 #include <glm/glm.hpp>
 
 #include "units/Player.h"
+#include "units/UnitStats.h"
 #include "world/GridIndex.h"
 
 class Effect;
 class Model;
 class Module;
 class PathMap;
+class Projectile;
 class Replay;
 class Sector;
 class Unit;
@@ -75,6 +77,13 @@ public:
     // The player of a faction index; null for an index outside the list,
     // so a faction from outside is checked here.
     Player* getPlayer(int faction);
+    // The player of a faction, or the neutral player for one outside the
+    // list (a faction a record carried); null only without players.
+    Player* playerOrNeutral(int faction)
+    {
+        Player* p = getPlayer(faction);
+        return p ? p : getPlayer(0);
+    }
     int playerCount() const { return static_cast<int>(factions.size()); }
 
     // Registers the unit under its id and lists it in the sector of its
@@ -105,7 +114,14 @@ public:
     // The first module of another faction's unit along the ray, its unit in
     // `unitHit`; null with the terrain cell (and face code in w) in `wall`
     // when terrain comes first. Outs untouched when nothing is met.
+    // A direction that is not finite meets nothing.
     Module* rayTrace(glm::vec3 origin, glm::vec3 dir, int faction, Unit*& unitHit, glm::vec4& wall);
+    // Copies the projectile into the sector of its position; dropped
+    // outside the grid.
+    void placeProj(const Projectile& p);
+    // Area damage around p sparing faction `fac` (-1 spares none), in every
+    // sector the radius reaches.
+    void doAOE(glm::vec3 p, int fac, float radius, Damage d);
 
     int getWidth() const { return width; }
     int getHeight() const { return height; }
@@ -113,6 +129,8 @@ public:
     int getWinMode() const { return victoryMode; }
     void setWinMode(int m) { victoryMode = m; }
     uint32_t getTime() const { return time; }
+    // Sets the world clock (tests, and a world resumed at a known tick).
+    void setTime(uint32_t t) { time = t; }
     bool isRunning() const { return running; }
     bool isUnitReady() const { return !sectors.empty(); }
     void end() { quit = true; }
