@@ -123,8 +123,9 @@ TEST(Weapon, RayShots)
         ASSERT_NE(flash, nullptr);
         EXPECT_EQ(flash->getColor(), kind == 11 ? glm::vec3(1, 0, 0) : glm::vec3(1.0f));
         EXPECT_EQ(flash->getPos().z, 11.5f);
-        if (kind == 13)
+        if (kind == 13) {
             EXPECT_EQ(static_cast<IonFocus*>(d.mod<Weapon>(13))->getCharge(), 0.0f);
+        }
     }
     {
         // Two level-1 chargers fill the focus to 2; its hit is (1, 2). Then
@@ -133,8 +134,9 @@ TEST(Weapon, RayShots)
         d.w.world.setTime(1000);
         auto* focus = d.mod<IonFocus>(13);
         for (Module* m : d.shooter->getBlocks())
-            if (m->getType() == 12)
+            if (m->getType() == 12) {
                 EXPECT_TRUE(static_cast<Weapon*>(m)->tryFire(d.shooter, glm::vec3(0.0f), nullptr));
+            }
         EXPECT_EQ(focus->getCharge(), 2.0f);
         const float before = d.targetHP();
         EXPECT_TRUE(focus->tryFire(d.shooter, d.target->getPos(), d.target));
