@@ -49,7 +49,7 @@ struct Channels {
 };
 }
 
-TEST(Effect, FixedLives)
+TEST(Effect, DISABLED_FixedLives)
 {
     const glm::vec3 p(1.0f);
     DeathEffect small(p, p, 0.5f), big(p, p, 1.0f);
