@@ -28,5 +28,5 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 
 export SDL_AUDIODRIVER=dummy KORV_NO_MESSAGEBOX=1
-cd "$build"
-ctest --no-tests=error --timeout 300 -j"$(nproc)" --output-on-failure
+(cd "$build" && ctest --no-tests=error --timeout 300 -j"$(nproc)" --output-on-failure)
+

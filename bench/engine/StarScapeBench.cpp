@@ -13,10 +13,11 @@
 #include "engine/Random.h"
 #include "engine/ShaderHelp.h"
 #include "engine/Textures.h"
+#include "support/BenchGL.h"
 
 namespace {
 
-// One hidden window with a compatibility context, made on first use.
+// The context with the backdrop's programs and its point texture.
 bool makeContext()
 {
     static bool ready = false;
@@ -24,18 +25,7 @@ bool makeContext()
     if (tried)
         return ready;
     tried = true;
-    if (SDL_Init(SDL_INIT_VIDEO) != 0)
-        return false;
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 4);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
-    SDL_Window* window = SDL_CreateWindow("bench", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    if (!window || !SDL_GL_CreateContext(window))
-        return false;
-    glewExperimental = GL_TRUE;
-    if (glewInit() != GLEW_OK)
-        return false;
-    glGetError();
-    if (chdir(KORV_RUNDIR) != 0)
+    if (!benchGLContext())
         return false;
     loadShaders("Shaders");
     assignTexture("point", loadPicture("Textures/point.png"));

@@ -8,63 +8,12 @@
 
 #include "ai/PathMap.h"
 #include "support/AllocCount.h"
-#include "units/Ability.h"
-#include "units/BluePrint.h"
-#include "units/Module.h"
+#include "support/BenchWorld.h"
 #include "units/Order.h"
-#include "units/Player.h"
 #include "units/Unit.h"
 #include "world/Sector.h"
-#include "world/World.h"
 
 namespace {
-
-// The game loop's 7 x 4 x 7 world with a floor over its bottom layer and
-// four hostile players, set as the running world.
-struct BenchWorld {
-    BenchWorld() : world(false)
-    {
-        world.readySectors();
-        for (int sx = 0; sx < world.getWidth(); ++sx)
-            for (int sz = 0; sz < world.getDepth(); ++sz)
-                for (int x = 0; x < 16; ++x)
-                    for (int z = 0; z < 16; ++z)
-                        world.getSector(sx, 0, sz)->addBlock(x, 0, z, Block(char(x), 0, char(z), 1));
-        for (int i = 1; i <= 4; ++i) {
-            Player p(i, "p", false);
-            p.addAlly(i);
-            world.addPlayer(p);
-        }
-        theWorld = &world;
-    }
-    ~BenchWorld() { theWorld = nullptr; }
-
-    World world;
-};
-
-// Four tracks (speed 1, a step of 0.25 a tick), armed with a laser when asked.
-std::unique_ptr<BluePrint> tank(bool armed)
-{
-    auto p = std::make_unique<BluePrint>("Tank");
-    for (int x = 0; x < 4; ++x)
-        p->add(int2Mod(int(ModKind::Track), x, 0, 0));
-    p->add(int2Mod(int(ModKind::Structure), 1, 1, 0));
-    if (armed) {
-        p->add(int2Mod(int(ModKind::LaserG), 2, 1, 0));
-        p->addAbility(new AAttack());
-    }
-    p->setHeight(1.0f);
-    p->setFRadius(1.0f);
-    return p;
-}
-
-Unit* placeAt(World& w, BluePrint& print, int faction, glm::vec3 pos)
-{
-    Unit* u = print.buildUnit(faction, true);
-    u->setPos(pos);
-    w.placeUnit(u);
-    return u;
-}
 
 // One unit standing settled on the floor, idle (armed or not).
 void BM_UnitTickIdle(benchmark::State& state)

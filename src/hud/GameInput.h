@@ -5,3 +5,7 @@
 // waiting ability. Written by the input handlers, read by the simulation on
 // the same (main) thread.
 extern bool shiftMod;
+
+// The game's input for one frame: drains the window's events; closing the
+// window (or quitting) sets `quit`. Keys, pointer and camera come later.
+void gameInput(bool& quit);

@@ -4,6 +4,7 @@
 
 #include "engine/ByteStream.h"
 #include "net/Replay.h"
+#include "units/Player.h"
 #include "units/Unit.h"
 #include "world/World.h"
 
@@ -48,6 +49,59 @@ ENetPacket* makeUnitPosPacket(const Unit* unit)
     ByteWriter out;
     unit->writePPacket(out);
     return makeStringPacket(9, out.data());
+}
+
+namespace {
+
+ENetPacket* reliable(const ByteWriter& out)
+{
+    return enet_packet_create(out.data().data(), out.data().size(), ENET_PACKET_FLAG_RELIABLE);
+}
+
+}
+
+ENetPacket* makeIntPacket(char type, int v)
+{
+    ByteWriter out;
+    out.u8(uint8_t(type));
+    out.i32(v);
+    return reliable(out);
+}
+
+ENetPacket* make2fPacket(char type, float a, float b)
+{
+    ByteWriter out;
+    out.u8(uint8_t(type));
+    out.f32(a);
+    out.f32(b);
+    return reliable(out);
+}
+
+ENetPacket* makeGOPacket(const std::vector<Player>& players)
+{
+    ByteWriter out;
+    out.u8(15);
+    out.u8(uint8_t(players.size()));
+    for (size_t x = 1; x < players.size(); ++x) {
+        out.i32(players[x].units);
+        const PlayerStats& s = players[x].stats;
+        out.i32(s.built);
+        out.i32(s.deaths);
+        for (float f : {s.cMined, s.cUsed, s.hMined, s.hUsed, s.ldps, s.hdps, s.hp, s.lhp, s.hhp, s.crate, s.hrate, s.brate})
+            out.f32(f);
+    }
+    return reliable(out);
+}
+
+void broadcastNewUnit(const Unit* unit)
+{
+    ByteWriter summary;
+    unit->writeBPacket(summary);
+    broadcastPacket(makeStringPacket(10, summary.data()));
+    ByteWriter structure;
+    unit->writeSPacket(structure, nullptr);
+    broadcastPacket(makeStringPacket(8, structure.data()));
+    broadcastPacket(makeUnitPosPacket(unit));
 }
 
 void sendPacket(ENetPeer* peer, ENetPacket* packet)

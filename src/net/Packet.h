@@ -4,6 +4,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include <enet/enet.h>
 
@@ -29,6 +30,21 @@ ENetPacket* makeStringPacket(int type, std::span<const uint8_t> bytes);
 
 // String packet 9: the unit's position record.
 ENetPacket* makeUnitPosPacket(const Unit* unit);
+
+// Announces a unit new to the clients: its summary, structure and position
+// records, in that order (string packets 10, 8 and 9), through
+// `broadcastPacket`.
+void broadcastNewUnit(const Unit* unit);
+
+// 5 bytes: the type and v as a little-endian 32-bit integer (a unit's
+// removal, 13).
+ENetPacket* makeIntPacket(char type, int v);
+// 9 bytes: the type and two 32-bit floats (a player's resources, 14).
+ENetPacket* make2fPacket(char type, float a, float b);
+// Game over (15): the player count, then for each player from 1 on its unit
+// count and its 56-byte statistics; 2 + 60 x (count - 1) bytes.
+class Player;
+ENetPacket* makeGOPacket(const std::vector<Player>& players);
 
 // Queues the packet reliably for the peer on channel 0 and gives it up; a
 // null peer or packet sends nothing (the packet is freed).

@@ -101,8 +101,10 @@ public:
                     std::string_view source = "design");
     BluePrint* read(std::string_view bytes, Player* player, std::string_view source = "design");
     // The design summary of a new-unit record: extents, hit points, name and
-    // ability codes (as client proxies). False when the record is short or
-    // its counts are out of range; the design is then left unchanged.
+    // ability codes (as client proxies). False when the record is short, its
+    // counts are out of range, or its extents or hit points are not finite
+    // (hit points beyond an int's range too); the design is then left
+    // unchanged.
     bool readMini(ByteReader& in);
 
     // Draws the design with the program "mod"; cells in [start, end) in the
@@ -114,6 +116,10 @@ public:
     // The "dmg" value `renderHeat` gives a module, or a negative number
     // for a mode that sets none.
     static double heatValue(int mode, int size, float maxHP);
+    // Binds what the programs "mod" and "unit" sample: the star backdrop's
+    // cube maps (none without a backdrop) and the module texture arrays;
+    // texture unit 0 stays active.
+    static void bindModuleTextures();
     // Where the module at a cell is drawn: the design turned by `angle` about
     // the vertical line through its centre; angle 0 is a plain translation.
     glm::mat4 placement(glm::vec3 cell, float angle) const;

@@ -20,7 +20,7 @@ glm::mat4 BluePrint::placement(glm::vec3 cell, float angle) const
     return glm::translate(model, cell - center);
 }
 
-void BluePrint::render(glm::mat4 view, float angle, bool extra, glm::ivec3 start, glm::ivec3 end)
+void BluePrint::bindModuleTextures()
 {
     // Without a star backdrop the cube maps are unbound (black): the
     // program's own key light still shows the design.
@@ -32,6 +32,11 @@ void BluePrint::render(glm::mat4 view, float angle, bool extra, glm::ivec3 start
     glBindTexture(GL_TEXTURE_2D_ARRAY, getTexture("modp"));
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D_ARRAY, getTexture("moda"));
+}
+
+void BluePrint::render(glm::mat4 view, float angle, bool extra, glm::ivec3 start, glm::ivec3 end)
+{
+    bindModuleTextures();
 
     const GLuint program = getShader("mod");
     glUseProgram(program);

@@ -3,6 +3,7 @@
 #include "units/BluePrint.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iostream>
 
 #include "engine/ByteStream.h"
@@ -123,6 +124,10 @@ bool BluePrint::readMini(ByteReader& in)
     const float hp = in.f32();
     const uint8_t nameLength = in.u8();
     if (!in.ok() || nameLength > kMaxSummaryCount)
+        return false;
+    // Extents reach positions and the hit points an integer: finite, and
+    // hit points an int can hold.
+    if (!std::isfinite(h) || !std::isfinite(fr) || !(std::fabs(hp) < 2147483648.0f))
         return false;
     std::string summaryName = in.text(nameLength);
     const uint8_t count = in.u8();

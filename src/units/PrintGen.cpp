@@ -12,19 +12,20 @@
 
 namespace {
 
-constexpr int kStructure = 1;
-constexpr int kTrack = 2;
-constexpr int kArchive = 3;
-constexpr int kConstruct = 4;
-constexpr int kCMiner = 7;
-constexpr int kHMiner = 8;
-constexpr int kBWep = 9;
-constexpr int kThruster = 10;
-constexpr int kIonCharger = 12;
-constexpr int kIonFocus = 13;
-constexpr int kArmor = 14;
+constexpr int kStructure = int(ModKind::Structure);
+constexpr int kTrack = int(ModKind::Track);
+constexpr int kArchive = int(ModKind::Archive);
+constexpr int kConstruct = int(ModKind::Construct);
+constexpr int kCMiner = int(ModKind::CMiner);
+constexpr int kHMiner = int(ModKind::HMiner);
+constexpr int kBWep = int(ModKind::BWep);
+constexpr int kThruster = int(ModKind::Thruster);
+constexpr int kIonCharger = int(ModKind::IonCharger);
+constexpr int kIonFocus = int(ModKind::IonFocus);
+constexpr int kArmor = int(ModKind::Armor);
 
-constexpr int kWeaponKinds[] = {kBWep, 15, 18, 11, 16, 17, kIonFocus};
+constexpr int kWeaponKinds[] = {kBWep, int(ModKind::GatWep), int(ModKind::Warhead), int(ModKind::LaserG),
+                                 int(ModKind::Flamer), int(ModKind::Mortar), kIonFocus};
 
 // Drive pairs in a row that may leave the speed where it was before the
 // loop gives up: a ground body reaching the bottom rows has no room left for

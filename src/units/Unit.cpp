@@ -18,6 +18,8 @@
 #include "units/Module.h"
 #include "units/Order.h"
 #include "units/Player.h"
+#include "units/SimpleAbilities.h"
+#include "units/UnitRecords.h"
 #include "world/Effect.h"
 #include "world/Sector.h"
 #include "world/World.h"
@@ -249,6 +251,15 @@ void writeVec(ByteWriter& out, glm::vec3 v)
     out.f32(v.z);
 }
 
+// The code a record carries for an ability: a client's proxy stands for the
+// code it was made from.
+uint8_t abilityCode(Ability* a)
+{
+    if (a->getType() == int(AbleType::Client))
+        return static_cast<uint8_t>(static_cast<const AClient*>(a)->getAbleType());
+    return static_cast<uint8_t>(a->getType());
+}
+
 }
 
 void Unit::writeSPacket(ByteWriter& out, const CauseData* cause) const
@@ -277,14 +288,49 @@ void Unit::writeSPacket(ByteWriter& out, const CauseData* cause) const
     out.u8(cellByte(cause->pos.z));
 }
 
+void Unit::writeBPacket(ByteWriter& out) const
+{
+    out.i32(uuid);
+    writeVec(out, center);
+    out.f32(radius);
+    if (!print) {
+        for (int i = 0; i < 3; ++i)
+            out.f32(0.0f);
+        out.u8(0);
+        out.u8(0);
+        return;
+    }
+    out.f32(print->getHeight());
+    out.f32(print->getFlatRadius());
+    out.f32(static_cast<float>(print->getMaxHP()));
+    // The reader takes counts of 0 to 127: longer names and lists are cut.
+    out.text8(print->getName(), kMaxRecordCount);
+    const std::vector<Ability*> ables = print->getAbles();
+    const size_t count = std::min(ables.size(), size_t(kMaxRecordCount));
+    out.u8(static_cast<uint8_t>(count));
+    for (size_t i = 0; i < count; ++i)
+        out.u8(abilityCode(ables[i]));
+}
+
 void Unit::writePPacket(ByteWriter& out) const
 {
     out.i32(uuid);
     writeVec(out, angle);
     writeVec(out, pos);
-    out.u8(static_cast<uint8_t>(orders.size()));
-    for (const Order* o : orders)
+    // A channel order without an ability has no record; the count is that of
+    // the orders written, at most what the reader takes.
+    const size_t countAt = out.size();
+    out.u8(0);
+    int written = 0;
+    for (const Order* o : orders) {
+        if (written == kMaxRecordCount)
+            break;
+        if (o->getType() == int(OrderType::Channel) && !static_cast<const ChannelOrder*>(o)->getAble())
+            continue;
         o->write(out);
+        ++written;
+    }
+    out.data()[countAt] = static_cast<uint8_t>(written);
 }
 
 // ---- queries ---------------------------------------------------------------

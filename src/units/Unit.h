@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -10,11 +11,16 @@
 
 class Ability;
 class BluePrint;
+class ByteReader;
 class ByteWriter;
 class Module;
+class OptiModel;
 class Order;
 class Player;
 class Sector;
+struct PositionRecord;
+struct StructureRecord;
+struct SummaryRecord;
 
 // Unit ids: each new unit takes the counter's value, which then grows by
 // one; starts at 1. Atomic, as a client's network side makes units too.
@@ -76,6 +82,11 @@ public:
     const std::vector<Module*>& getAltBlocks() const { return altBlocks; }
     int getNumBlocks() const { return static_cast<int>(blocks.size()); }
 
+    // A new neutral "Scrap Pile" of up to nine depots of 100 carbon or 100
+    // hydrogen, taken from the amounts (one draw picks the kind when both
+    // exceed 100); no position yet. Owned by the caller.
+    static Unit* makeScrap(float& carbon, float& hydrogen);
+
     // ---- combat hooks ------------------------------------------------------
     // A hit (or mining) worth `amount` hit points; marks the unit as under
     // attack for 140 ticks.
@@ -122,6 +133,9 @@ public:
     // terrain physics, the position record when the front order changed, and
     // the drawn state eased toward the simulated one.
     void tick(int dt);
+    // Resets the breadcrumb to the title (which ends in a line break), this
+    // unit's address and id; allocates nothing.
+    void markBreadcrumb(const char* title) const;
     // Steps toward the point at the unit's speed (turning to face it when
     // asked); lands exactly on a point nearer than one step.
     void move(int dt, glm::vec3 destination, bool turn);
@@ -165,11 +179,28 @@ public:
     void setRally(glm::vec3 p) { rallyPoint = p; }
 
     // ---- records -----------------------------------------------------------
+    // What a network client and a replay know of a unit (UnitRecords.h).
+    // The summary record: id, centre, radius, then the design's extents,
+    // hit points, name (at most 127 bytes) and first 127 ability codes.
+    void writeBPacket(ByteWriter& out) const;
     // The structure record: id, faction, every module with its resources and
     // switch, then the cause (a single 0 byte without one).
     void writeSPacket(ByteWriter& out, const CauseData* cause) const;
-    // The position record: id, orientation, position and the whole queue.
+    // The position record: id, orientation, position and the first 127
+    // orders that can be written (a channel order without an ability cannot).
     void writePPacket(ByteWriter& out) const;
+    // Each reader decodes the whole record first and changes the unit only
+    // when all of it is good; a refused record prints one line on standard
+    // error and leaves the unit as it was. Main thread (or the thread that
+    // owns the world). The position record's id has been read by the caller.
+    bool readBPacket(ByteReader& in);
+    bool readSPacket(ByteReader& in);
+    bool readPPacket(ByteReader& in);
+    // Applying records already decoded (a network thread decodes, the main
+    // thread applies at the start of a frame step).
+    void applyRecord(SummaryRecord&& r);
+    void applyRecord(StructureRecord&& r);
+    void applyRecord(PositionRecord&& r);
 
     // ---- queries and accessors ---------------------------------------------
     // The world position of a cell of the unit's grid, from the drawn state.
@@ -209,6 +240,20 @@ public:
     bool isUnsettled() const { return unsettled; }
     bool isOldModel() const { return oldModel; }
 
+    // ---- drawing (UnitRender.cpp; main thread) ------------------------------
+    // Draws the merged mesh with the program "unit" in the owner's colours at
+    // the drawn position and heading, unless the unit is behind the camera;
+    // rebuilds the mesh when the module list changed, refreshes the render
+    // data above level of detail 5 and gives the switched-on animated modules
+    // their extra pass above 7. dt in 14 ms ticks.
+    void render(glm::mat4 view, int lod, int dt);
+    // Replaces the merged mesh with a new one of the current modules, built now.
+    void buildVAO();
+    // The merged mesh; null until the unit is first drawn.
+    const OptiModel* getModel() const { return model.get(); }
+    // A kept module changed shape: the next draw rebuilds the merged mesh.
+    void markModelStale() { oldModel = true; }
+
     // A check for holders of unit pointers: when the world has no unit of
     // this id, says so, moves the unit to (-1, -1, -1) and gives true.
     bool testInvalid();
@@ -230,6 +275,8 @@ protected:
     glm::vec3 buildOffset{0.0f};
     glm::vec3 rallyPoint{0.0f};   // 0: none; x > 0 a point; x <= 0 the unit of id z
     glm::vec3 pos{0.0f};
+    // Beside the position: the neighbour test of every tick reads both.
+    BluePrint* print = nullptr;   // not owned unless `miniPrint`
     glm::vec3 angle{0.0f};
     glm::vec3 center{0.0f};       // pivot in the design's cells
     glm::vec3 mDest{0.0f};        // the move order's destination; 0: none
@@ -241,8 +288,11 @@ protected:
     std::vector<Module*> blocks;     // owned
     std::vector<Module*> altBlocks;  // those of `blocks` drawn in the extra pass
     bool oldModel = false;        // the drawn mesh is stale
+    struct ModelDeleter {
+        void operator()(OptiModel* m) const;
+    };
+    std::unique_ptr<OptiModel, ModelDeleter> model;  // the merged mesh; null until drawn
     std::vector<Order*> orders;   // owned; the front is carried out
-    BluePrint* print = nullptr;   // not owned unless `miniPrint`
     int faction;
     UnitStats stats;
     FudgeData fData;

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "engine/Analytic.h"
@@ -16,17 +17,24 @@
 #include "world/Sector.h"
 #include "world/World.h"
 
+void Unit::markBreadcrumb(const char* title) const
+{
+    // The title, the unit's address and id: one reset and one write.
+    char head[96];
+    const size_t titleSize = std::min(std::strlen(title), size_t(40));
+    std::memcpy(head, title, titleSize);
+    char* end = head + titleSize;
+    end = std::to_chars(end, head + titleSize + 24, reinterpret_cast<uintptr_t>(this)).ptr;
+    *end++ = ' ';
+    end = std::to_chars(end, head + sizeof head - 1, uuid).ptr;
+    *end++ = '\n';
+    t1Point.str(title);
+    t1Point.write(std::string_view(head, size_t(end - head)));
+}
+
 void Unit::tick(int dt)
 {
-    // "Tick Unit \n", the unit's address and id: one reset and one write.
-    char head[64] = "Tick Unit \n";
-    char* end = head + 11;
-    end = std::to_chars(end, head + 40, reinterpret_cast<uintptr_t>(this)).ptr;
-    *end++ = ' ';
-    end = std::to_chars(end, head + 62, uuid).ptr;
-    *end++ = '\n';
-    t1Point.str("Tick Unit \n");
-    t1Point.write(std::string_view(head, size_t(end - head)));
+    markBreadcrumb("Tick Unit \n");
 
     if (underAttack > 0)
         underAttack -= dt;

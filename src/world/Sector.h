@@ -133,12 +133,17 @@ public:
     // range is below 2. Whether one was queued.
     bool testAttack(Unit* u, int rings, bool chase);
 
-    // Spilled resources; either amount may be negative.
-    void addRes(float c, float h)
-    {
-        carb += c;
-        hydro += h;
-    }
+    // Once a frame, in grid order: ticks the units, hands those that left
+    // back to the world, reports the dead ones and tests the spilled
+    // resources for a scrap pile. dt may be 0.
+    void tick(World* world, int dt);
+    // Spilled resources; either amount may be negative. More than 1500 in
+    // all forms a scrap pile 14 blocks above the sector's floor, at most
+    // once in 50 ticks, never on a client or in a replay.
+    void addRes(float c, float h);
+    static constexpr float kScrapThreshold = 1500.0f;
+    static constexpr int kScrapCooldown = 50;
+    int getScrapCD() const { return scrapCD; }
     float getCarb() const { return carb; }
     float getHydro() const { return hydro; }
 

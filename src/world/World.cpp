@@ -7,12 +7,15 @@
 #include "engine/Camera.h"
 #include "engine/MarkerMeshes.h"
 #include "engine/Model.h"
+#include "engine/WayModel.h"
 #include "engine/Random.h"
 #include "units/BluePrint.h"
 #include "units/Unit.h"
 #include "ai/PathMap.h"
 #include "net/Replay.h"
 #include "world/Effect.h"
+#include "world/Event.h"
+#include "world/Map.h"
 #include "world/Sector.h"
 #include "world/TerrainMesh.h"
 
@@ -56,6 +59,9 @@ World::~World()
     for (Unit* u : deadUnits)
         delete u;
     deadUnits.clear();
+    for (Event* e : eventQueue)
+        delete e;
+    eventQueue.clear();
     selectFrame.reset();
     preSelectFrame.reset();
     preLocFrame.reset();
@@ -114,7 +120,7 @@ Player* World::getPlayer(int faction)
     return &factions[size_t(faction)];
 }
 
-void World::generate(bool /*makeUnits*/, int /*size*/, int /*type*/)
+void World::generate(bool makeUnits, int /*size*/, int type)
 {
     t1Point.str("World Generate\n");
     for (size_t x = 1; x < factions.size(); ++x) {
@@ -139,6 +145,8 @@ void World::generate(bool /*makeUnits*/, int /*size*/, int /*type*/)
     }
     if (!pathMap)
         pathMap = new PathMap(gridW, gridH, gridD);
+    if (makeUnits)
+        runGenerator(type);
     t1Point << "terrain done" << std::endl;
     delete terrainModel;
     terrainModel = genMesh2(sectors, gridW, gridH, gridD).release();
@@ -193,21 +201,26 @@ bool World::placeUnit(Unit* u)
             home->removeUnit(old);
         retireUnit(old);
     }
+    const bool again = slot == u;
     slot = u;
     if (Sector* s = sectorAt(u->getPos())) {
-        s->addUnit(u);
+        // The same unit placed again where it is listed changes nothing.
+        const auto& list = s->getUnitList();
+        if (!again || std::find(list.begin(), list.end(), u) == list.end())
+            s->addUnit(u);
         return true;
     }
     std::cout << "A unit fell off the world..." << std::endl;
     float carbon = 0.0f, hydrogen = 0.0f;
     u->getTotalResources(carbon, hydrogen);
-    const int z = randomInt() % depth;
-    const int y = randomInt() % height;
-    const int x = randomInt() % width;
-    if (Sector* s = getSector(x, y, z))
-        s->addRes(carbon, hydrogen);
-    unitLookup.erase(u->getUUID());
-    retireUnit(u);
+    // Without a grid there is nowhere to spill, and nothing is drawn.
+    if (!sectors.empty()) {
+        const int z = randomInt() % gridD;
+        const int y = randomInt() % gridH;
+        const int x = randomInt() % gridW;
+        getSector(x, y, z)->addRes(carbon, hydrogen);
+    }
+    removeUnit(u->getUUID());
     return false;
 }
 

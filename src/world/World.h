@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -13,12 +15,19 @@
 #include "units/UnitStats.h"
 #include "world/GridIndex.h"
 
+class Ability;
 class Effect;
+class Event;
+class Map;
 class Model;
 class Module;
 class PathMap;
 class Projectile;
+class ProtoWorld;
 class Replay;
+class WayModel;
+struct SDL_Window;
+struct WorldData;
 class Sector;
 class Unit;
 
@@ -33,6 +42,30 @@ void updateProgress(const std::string& text, float fraction);
 // 125 x 125 x 125 in all (the largest map the map maker makes).
 inline constexpr unsigned kMaxSide = 255;
 inline constexpr uint64_t kMaxSectors = 125ull * 125ull * 125ull;
+
+/**
+ * The game clock of a running loop: the SDL millisecond clock turned into
+ * world ticks of 14 ms. Frozen intervals move `baseTime` forward, so the
+ * world clock continues from where it stopped.
+ */
+struct FrameClock {
+    uint32_t baseTime = 0;   // the clock at the start, moved on by every frozen interval
+    uint32_t lastClock = 0;  // the clock the previous frame read
+    uint32_t time = 0;       // the world clock in ticks
+    int deltaTime = 0;       // ticks since the previous frame, never negative
+    int cameraTicks = 0;     // what the camera moves by: deltaTime, or 1 while frozen
+
+    // A clock started at `now`, its world time at 0.
+    static FrameClock startAt(uint32_t now) { return {now, now, 0, 0, 0}; }
+};
+
+// Whether the world clock advances this frame: always in a network game
+// (hosting or joined), else only while neither paused nor in the menu.
+bool clockAdvances(bool networked, bool paused, int menuDrop);
+// The clock of the next frame read at `now` (unsigned arithmetic, so a
+// clock that wrapped still gives whole ticks; a clock that went back gives
+// a deltaTime of 0).
+FrameClock tickClock(FrameClock c, uint32_t now, bool advancing);
 
 /**
  * The running game: the grid of sectors with their terrain, every live unit
@@ -61,10 +94,48 @@ public:
     // The sector holding a world point (see `sectorIndex`); null outside.
     Sector* sectorAt(glm::vec3 p) const { return getSector(sectorIndex(p)); }
 
-    // Colours and allies, the grid (kept when it exists), the terrain mesh and
-    // the sectors' summaries. `size` is not used; `makeUnits` and `type`
-    // choose a generator once generators exist.
+    // Colours and allies, the grid (kept when it exists), with `makeUnits`
+    // the generator of `type` (-1 test battle, 1 Platform, 2 Flat, 3 Citadel,
+    // 4 Park, 5 Island, 6 Stair, 7 Cellar; others leave the terrain empty),
+    // the terrain mesh and the sectors' summaries. `size` is not used.
     void generate(bool makeUnits, int size, int type);
+    // World generators by type (see `generate`): terrain, path links,
+    // neutral resources and a precursor per player, all drawn from
+    // `randomInt()`. They need the grid and the path map (`readySectors`).
+    // The generator of a world type as `generate` chooses it.
+    void runGenerator(int type);
+    void generateTest();
+    void generateFlat();
+    void generatePlat();
+    void generatePlat2();
+    void generateCity();
+    void generatePark();
+    void generateIsland();
+    void generateNWorld();
+    // Type 0: the map's layout built and linked over the world's size, the
+    // map's units whose palette index lies in its unit palette (the neutral
+    // player's design of that entry's name, at the unit's position), then
+    // the precursors on the map's start locations. Null does nothing.
+    void generateCustom(Map* m);
+    // Takes the map (deleting the previous one) and copies its colour
+    // palette into `defaultPallet`.
+    void setMap(Map* m);
+    Map* getMap() const { return theMap.get(); }
+    // Builds a platform-world layout (Platform, or Cellar with its
+    // pockets), its resources and the precursors.
+    void buildPlatform(ProtoWorld* pro, bool cellar);
+    // One precursor per player that is not an observer, in `startPos` order
+    // (equal keys shuffled), on the layout's start locations in turn.
+    void placePrecursors(ProtoWorld* pro);
+    // The players that are not observers.
+    int countRealPlayers() const;
+    // A full neutral unit of the neutral player's design of that name.
+    Unit* makeResource(const std::string& name);
+    // A neutral resource at a world position.
+    void placeResourceAt(const std::string& name, glm::vec3 pos);
+    // A neutral resource on a column of the sector (see `placeResource`).
+    void placeResourceOn(const std::string& name, Sector* s, glm::vec2 column);
+
     // Sets the camera up and puts the eye over the local player's precursor
     // (any faction's for an observer).
     void readyCamera();
@@ -119,9 +190,6 @@ public:
     // Copies the projectile into the sector of its position; dropped
     // outside the grid.
     void placeProj(const Projectile& p);
-    // Area damage around p sparing faction `fac` (-1 spares none), in every
-    // sector the radius reaches.
-    void doAOE(glm::vec3 p, int fac, float radius, Damage d);
 
     int getWidth() const { return width; }
     int getHeight() const { return height; }
@@ -134,6 +202,7 @@ public:
     bool isRunning() const { return running; }
     bool isUnitReady() const { return !sectors.empty(); }
     void end() { quit = true; }
+    bool hasQuit() const { return quit; }
     void togPause() { pause = !pause; }
     void toggleUI() { showUI = !showUI; }
     void setPathing(int i, bool b)
@@ -142,6 +211,79 @@ public:
             p->doPathing = b;
     }
 
+    // ---- units in the world, death and victory ----
+    // Takes a dead unit out of the world: on a host or in single player it
+    // tests victory, counts the death, kills, queues and unregisters it (and
+    // a host announces the removal); on a client or in a replay it only
+    // leaves the selection. An unknown id does nothing.
+    void removeUnit(int uid);
+    // The host removed the unit: a client takes it out without any test.
+    void removeNetUnit(int uid);
+    // The victory rule for the death of `u`, still registered.
+    void testVictory(Unit* u);
+    // "Death2" or "Death", one draw of the generator.
+    const char* getDeathSound();
+    // At the end of each frame: deletes the front dead unit when its time
+    // has come, at most one a frame, six calls apart.
+    void tickDeathQueue();
+    // Area damage around p sparing faction `fac` (-1 spares none), in every
+    // sector the radius reaches.
+    void doAOE(glm::vec3 p, int fac, float radius, Damage d);
+
+    // ---- events ----
+    // The one world function any thread may call: queues the event, which
+    // the world then owns. The lock is held for the append only.
+    void addEvent(Event* e);
+    // Digests and deletes every queued event in order, on the main thread;
+    // events queued meanwhile (by a digest or another thread) follow in the
+    // same call. The lock is never held during a digest.
+    void digestEvents();
+    size_t pendingEvents();
+
+    // ---- the game loop ----
+    // Runs frames until `quit` is found at the top of one. Leaves `running` true.
+    void run(SDL_Window* window);
+    // One frame. With a window: input, the clock, the camera, every drawing
+    // and the buffer swap. Without one (a headless world) the clock
+    // advances by `ticks` and nothing is drawn; the simulation runs the
+    // same steps in the same order either way.
+    void frame(SDL_Window* window, int ticks);
+    void step(int ticks) { frame(nullptr, ticks); }
+    // Ends `run` after that many frames (the last one completes); 0: never.
+    void setFrameLimit(int frames) { frameLimit = frames; }
+    int getDeltaTime() const { return deltaTime; }
+    int getFramesRun() const { return framesRun; }
+    const FrameClock& getClock() const { return clock; }
+    // Drawing (main thread, with the context current).
+    void renderSelects(glm::mat4 view);
+    // Expires the oldest line when its time is up, then draws the lines
+    // when `draw` is set.
+    void renderChat(bool draw = true);
+    void renderPathNodes(glm::mat4 view);
+    // A chat line shown over the game, newest first.
+    void showChat(const std::string& line) { chatView.push_front(line); }
+    const std::list<std::string>& getChatView() const { return chatView; }
+    int getChatTimer() const { return chatTimer; }
+
+    // ---- what the overlays show (the selection and pointer fill these) ----
+    std::list<Unit*>& getSelected() { return selected; }
+    void setPreSelected(int uid) { preSelected = uid; }
+    void setPreLoc(glm::vec4 loc) { preLoc = loc; }
+    void setCallback(Ability* a) { callback = a; }
+
+    // ---- statistics and the computer players' queries ----
+    // The eight summed statistics of every player from 1 on.
+    void updatePlayerStats();
+    // Adds the enemy totals to `data` and sets the rest, for the computer
+    // player of faction f with c as its chosen enemy.
+    void updateAIData(WorldData& data, int f, int c);
+    // The nearest neutral unit whose first module suits resource f (1
+    // carbon, 2 hydrogen, else any), height counted twice; null beyond
+    // a squared distance of 16000.
+    Unit* findClosestMine(glm::vec3 p, int f);
+    // Where a captain of player `a` with objective `o` goes.
+    glm::vec3 findAITarget(glm::vec3 p, int o, int f, Player* a);
+
     int maxPlayers = 12;
 
 private:
@@ -149,9 +291,21 @@ private:
     // calls it has unregistered the unit and taken it out of its sector.
     void retireUnit(Unit* u);
     void deleteGrid();
+    // Builds every cell of the layout into its sector and links it; after
+    // each cell, `resources` places what the cell's meta value asks for.
+    // Then the precursors. The caller keeps the layout.
+    void buildLayout(ProtoWorld* pro, const std::function<void(int, int, int, int, Sector*)>& resources);
+    // The flat floor of level 0 in every column, built and linked.
+    void buildFloor();
+    // The cells of `buildLayout` without the precursors.
+    void buildCells(ProtoWorld* pro, const std::function<void(int, int, int, int, Sector*)>& resources);
+    // The precursor of a player, made from its start design; its AI, if
+    // any, takes charge of it.
+    Unit* makePrecursor(Player& p, int faction);
 
     std::vector<Player> factions;
     PathMap* pathMap = nullptr;        // owned
+    std::unique_ptr<Map> theMap;
     int width = 7, height = 4, depth = 7;
     // The grid, x outermost, then y, then z; empty until `readySectors`.
     // It keeps the size it was made with.
@@ -173,6 +327,26 @@ private:
     std::unique_ptr<Model> preLocFrame;
     std::unique_ptr<Model> selectFrame;
     std::unique_ptr<Model> preSelectFrame;
+
+    // Selection and pointer, read by the overlays.
+    std::list<Unit*> selected;         // not owned
+    Ability* callback = nullptr;       // not owned
+    int preSelected = 0;
+    glm::vec4 preLoc{0.0f};
+    float heightOffset = 0.5f;
+    std::unique_ptr<WayModel> wayFrame;   // made at its first draw
+
+    // Deferred events, in order; `eventLock` guards the queue only.
+    std::list<Event*> eventQueue;      // owned
+    std::mutex eventLock;
+
+    std::list<std::string> chatView;   // newest first
+    int chatTimer = 0;
+
+    FrameClock clock;
+    int deltaTime = 0;
+    int frameLimit = 0;
+    int framesRun = 0;
 };
 
 // The world of the running game; set and cleared by the front end.

@@ -1,5 +1,4 @@
-// The world's queries over several sectors: the ray trace, area damage,
-// and placing projectiles.
+// The world's ray trace over its sectors, and placing projectiles.
 #include "world/World.h"
 
 #include <algorithm>
@@ -51,18 +50,4 @@ void World::placeProj(const Projectile& p)
 {
     if (Sector* s = sectorAt(p.getPos()))
         s->addProjectile(p);
-}
-
-void World::doAOE(glm::vec3 p, int fac, float radius, Damage d)
-{
-    const glm::ivec3 lo = sectorIndex(p - glm::vec3(radius));
-    const glm::vec3 hi = (p + glm::vec3(radius)) / 16.0f;
-    if (lo.x == kOffGrid || lo.y == kOffGrid || lo.z == kOffGrid || !std::isfinite(hi.x) || !std::isfinite(hi.y) ||
-        !std::isfinite(hi.z))
-        return;
-    for (int x = std::max(lo.x, 0); float(x) <= hi.x && x < width; ++x)
-        for (int y = std::max(lo.y, 0); float(y) <= hi.y && y < height; ++y)
-            for (int z = std::max(lo.z, 0); float(z) <= hi.z && z < depth; ++z)
-                if (Sector* s = getSector(x, y, z))
-                    s->doAOE(p, fac, radius, d);
 }

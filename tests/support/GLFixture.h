@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <map>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include <GL/glew.h>
+#include <glm/glm.hpp>
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -106,6 +108,18 @@ private:
 };
 
 namespace testgl {
+// The colour of the pixel a world point lands on in a square picture read
+// back by `drawnFrame` (rows from the top), under projection * view.
+inline glm::vec3 pixelAt(const std::vector<uint8_t>& pixels, int size, glm::mat4 projView, glm::vec3 p)
+{
+    const glm::vec4 clip = projView * glm::vec4(p, 1.0f);
+    const glm::vec2 ndc = glm::vec2(clip) / clip.w;
+    const int x = std::clamp(int((ndc.x * 0.5f + 0.5f) * size), 0, size - 1);
+    const int y = std::clamp(int((0.5f - ndc.y * 0.5f) * size), 0, size - 1);
+    const uint8_t* px = &pixels[(size_t(y) * size_t(size) + size_t(x)) * 4];
+    return glm::vec3(px[0], px[1], px[2]);
+}
+
 // Draws into a fresh square framebuffer cleared to black, with depth
 // testing on, and reads it back (top row first).
 template <typename Draw>

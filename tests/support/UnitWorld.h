@@ -20,26 +20,20 @@
 #include "support/WorldBuild.h"
 
 /**
- * A small headless world for unit tests, set as `theWorld` while it lives:
- * the neutral player and two hostile players 1 and 2 (each its own ally).
+ * A small headless running world for unit tests: the neutral player and two
+ * hostile players 1 and 2 (each its own ally).
  */
-class UnitWorld {
+class UnitWorld : public RunningWorld {
 public:
-    UnitWorld(int w, int h, int d) : world(false)
+    UnitWorld(int w, int h, int d) : RunningWorld(unsigned(w), unsigned(h), unsigned(d))
     {
-        world.setSize(unsigned(w), unsigned(h), unsigned(d));
-        world.readySectors();
         for (int i = 1; i <= 2; ++i) {
             Player p(i, "p" + std::to_string(i), false);
             p.addAlly(i);
             p.color = glm::vec3(float(i), 0.5f, 0.25f);
             world.addPlayer(p);
         }
-        theWorld = &world;
     }
-    ~UnitWorld() { theWorld = nullptr; }
-    UnitWorld(const UnitWorld&) = delete;
-    UnitWorld& operator=(const UnitWorld&) = delete;
 
     // A floor of blocks at local y 0 over the whole bottom layer.
     void addFloor()
@@ -56,8 +50,6 @@ public:
         world.placeUnit(u);
         return u;
     }
-
-    World world;
 };
 
 /**

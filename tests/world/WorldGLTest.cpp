@@ -73,12 +73,7 @@ protected:
     // The pixel a world point lands on (rows from the top, as read back).
     static glm::vec3 pixelAt(const std::vector<uint8_t>& pixels, glm::mat4 view, glm::vec3 p)
     {
-        const glm::vec4 clip = glm::perspective(0.9f, 1.0f, 1.0f, 5000.0f) * view * glm::vec4(p, 1.0f);
-        const glm::vec2 ndc = glm::vec2(clip) / clip.w;
-        const int x = std::clamp(int((ndc.x * 0.5f + 0.5f) * kSize), 0, kSize - 1);
-        const int y = std::clamp(int((0.5f - ndc.y * 0.5f) * kSize), 0, kSize - 1);
-        const uint8_t* px = &pixels[(size_t(y) * kSize + size_t(x)) * 4];
-        return glm::vec3(px[0], px[1], px[2]);
+        return testgl::pixelAt(pixels, kSize, glm::perspective(0.9f, 1.0f, 1.0f, 5000.0f) * view, p);
     }
 };
 

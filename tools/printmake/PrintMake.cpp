@@ -1,6 +1,7 @@
 // printmake: turns a design source (a readable text, one module per line)
 // into a ".print" file with the game's own design code, and writes the fuzz
-// seed inputs.
+// seed inputs (designs, lobby records, and the unit records of units built
+// from the built-in designs).
 //
 //   printmake <source.design> <out.print>
 //   printmake --seeds <folder> [<source.design>...]
@@ -9,14 +10,19 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/ByteStream.h"
+#include "units/Ability.h"
 #include "units/BluePrint.h"
+#include "units/Module.h"
 #include "units/Player.h"
+#include "units/Order.h"
 #include "units/Structure.h"
+#include "units/Unit.h"
 
 namespace {
 
@@ -150,6 +156,45 @@ bool makePrint(const std::string& sourcePath, std::vector<uint8_t>& bytes)
     return true;
 }
 
+// The unit record reader's seeds: the summary, structure and position
+// records (first byte 0, 1, 2) of a unit of each built-in design, its queue
+// holding every order kind.
+bool writeUnitRecordSeeds(const std::filesystem::path& dir)
+{
+    const char* names[] = {"proto", "spy", "rover", "pre4", "pre5", "pre6"};
+    for (int choice = 0; choice < 6; ++choice) {
+        Player player(1, "Player 1", false);
+        player.precursorChoice = choice;
+        std::unique_ptr<BluePrint> print(BluePrint::makePre1(&player));
+        std::unique_ptr<Unit> unit(print->buildUnit(1 + choice % 3, true));
+        unit->setPos(glm::vec3(8.5f, 2.0f + float(choice), 7.25f));
+        unit->setAngle(glm::vec3(0.0f, 0.5f * float(choice), 0.0f));
+        unit->addOrder(new WaitOrder(20));
+        unit->addOrder(new MoveOrder(glm::vec3(3, 1, 4), 0.1f));
+        unit->addOrder(new ChannelOrder(&attackChannel, 12, glm::vec3(1, 2, 3)));
+        unit->addOrder(new ChannelOrder(&mineChannel, 13, glm::vec3(0.0f)));
+        unit->addOrder(new FollowOrder(14));
+        unit->addOrder(new AttackMoveOrder(glm::vec3(5, 1, 9), 0.5f));
+        unit->addOrder(new ProxMoveOrder(15, -3.0f));
+        const Module* first = unit->getBlocks().front();
+        CauseData cause{uint8_t(1 + choice % 2), uint8_t(first->getType()), first->getPos()};
+        for (int kind = 0; kind < 3; ++kind) {
+            ByteWriter out;
+            out.u8(static_cast<uint8_t>(kind));
+            if (kind == 0)
+                unit->writeBPacket(out);
+            else if (kind == 1)
+                unit->writeSPacket(out, choice < 2 ? &cause : nullptr);
+            else
+                unit->writePPacket(out);
+            const char* suffix[] = {"-b.rec", "-s.rec", "-p.rec"};
+            if (!writeBytes(dir / (std::string(names[choice]) + suffix[kind]), out.data()))
+                return false;
+        }
+    }
+    return true;
+}
+
 bool writeSeeds(const std::filesystem::path& dir, int argc, char** argv)
 {
     const char* names[] = {"proto", "spy", "rover", "pre4", "pre5", "pre6"};
@@ -165,6 +210,8 @@ bool writeSeeds(const std::filesystem::path& dir, int argc, char** argv)
             !writeBytes(dir / "PrintReader" / std::filesystem::path(argv[i]).filename().replace_extension(".print"), bytes))
             return false;
     }
+    if (!writeUnitRecordSeeds(dir / "UnitRecordReader"))
+        return false;
     for (int i = 0; i < 4; ++i) {
         Player p(i, i ? "Player " + std::to_string(i) : "", false);
         p.team = i % 2 ? "red" : "";

@@ -1,0 +1,174 @@
+// The game loop's frame, shared by the drawn game and a headless world, the
+// clock rule and the event queue.
+#include <SDL.h>
+
+#include "ai/AI.h"
+#include "engine/Analytic.h"
+#include "engine/Camera.h"
+#include "engine/Sound.h"
+#include "hud/GameInput.h"
+#include "net/Packet.h"
+#include "net/Replay.h"
+#include "units/Unit.h"
+#include "world/Effect.h"
+#include "world/Event.h"
+#include "world/Sector.h"
+#include "world/World.h"
+#include "world/WorldDraw.h"
+
+bool clockAdvances(bool networked, bool paused, int menuDrop)
+{
+    return networked || (menuDrop == 0 && !paused);
+}
+
+FrameClock tickClock(FrameClock c, uint32_t now, bool advancing)
+{
+    if (!advancing)
+        c.baseTime += now - c.lastClock;
+    const uint32_t lastTime = c.time;
+    c.lastClock = now;
+    c.time = (c.lastClock - c.baseTime) / 14u;
+    const int64_t delta = int64_t(c.time) - int64_t(lastTime);
+    c.deltaTime = delta < 0 ? 0 : int(delta);
+    c.cameraTicks = advancing ? c.deltaTime : 1;
+    return c;
+}
+
+void World::addEvent(Event* e)
+{
+    if (!e)
+        return;
+    std::lock_guard<std::mutex> hold(eventLock);
+    eventQueue.push_back(e);
+}
+
+size_t World::pendingEvents()
+{
+    std::lock_guard<std::mutex> hold(eventLock);
+    return eventQueue.size();
+}
+
+void World::digestEvents()
+{
+    for (;;) {
+        Event* e;
+        {
+            std::lock_guard<std::mutex> hold(eventLock);
+            if (eventQueue.empty())
+                return;
+            e = eventQueue.front();
+            eventQueue.pop_front();
+        }
+        e->digest();
+        delete e;
+    }
+}
+
+void World::run(SDL_Window* window)
+{
+    t1Point.str("World start run.");
+    running = true;
+    readyCamera();
+    quit = false;
+    clock = FrameClock::startAt(SDL_GetTicks());
+    time = 0;
+    framesRun = 0;
+    // The opening tip waits for the tip box.
+    while (!quit) {
+        frame(window, 0);
+        if (++framesRun == frameLimit)
+            quit = true;
+    }
+}
+
+void World::frame(SDL_Window* window, int ticks)
+{
+    const bool draw = window != nullptr;
+    // The in-game menu comes with the HUD; until then it is never open.
+    const int menuDrop = 0;
+    // Packets the network thread decoded arrive as events: applied before the step.
+    digestEvents();
+
+    t1Point.str("Process Input & Stars\n");
+    glm::mat4 view(1.0f);
+    if (draw) {
+        gameInput(quit);
+        const bool networked = server != nullptr || clientPeer != nullptr;
+        clock = tickClock(clock, SDL_GetTicks(), clockAdvances(networked, pause, menuDrop));
+        time = clock.time;
+        deltaTime = clock.deltaTime;
+        mainCam.tick(clock.cameraTicks);
+        view = mainCam.getView();
+        beginScene(view);
+        t1Point.str("render terrain\n");
+        renderTerrain(view);
+    } else {
+        deltaTime = ticks < 0 ? 0 : ticks;
+        time += uint32_t(deltaTime);
+    }
+
+    t1Point.str("tick sector\n");
+    // Each sector is drawn right before its tick once units have meshes to draw.
+    for (Sector* s : sectors)
+        s->tick(this, deltaTime);
+    // The mixer never reads the world: it is handed the ears and the loops' units.
+    if (soundPlayer) {
+        soundPlayer->setListener(-mainCam.pos, mainCam.angle.y);
+        soundPlayer->updateLoops([this](int32_t uid) -> std::optional<glm::vec3> {
+            if (const Unit* u = getUnit(uid))
+                return u->getPos();
+            return std::nullopt;
+        });
+    }
+
+    if (draw) {
+        t1Point.str("render selects\n");
+        renderSelects(view);
+        t1Point.str("render projectiles\n");
+    }
+
+    t1Point.str("tick fx\n");
+    for (auto it = effects.begin(); it != effects.end();) {
+        Effect* e = *it;
+        e->tick(deltaTime);
+        if (draw)
+            e->render(view);
+        if (e->isDone()) {
+            delete e;
+            it = effects.erase(it);
+        } else {
+            ++it;
+        }
+    }
+
+    t1Point.str("render ui\n");
+    // The tip box, the HUD and the tooltip draw nothing yet.
+    if (!chatView.empty())
+        chatTimer += deltaTime;
+    renderChat(draw);
+
+    t1Point.str("digest events\n");
+    digestEvents();
+
+    t1Point.str("tick ai\n");
+    updatePlayerStats();
+    if (!takesRecords()) {
+        for (size_t x = 1; x < factions.size(); ++x) {
+            Player& p = factions[x];
+            if (p.ai && p.units > 0)
+                p.ai->tick(deltaTime);
+            else if (time % 70 == 0 && p.peer)
+                sendPacket(p.peer, make2fPacket(14, p.getCarb(), p.getHydro()));
+        }
+    }
+
+    t1Point.str("do Replay/n");
+    if (replay && replay->isReadReplay() && !replay->simGame(int(time)))
+        quit = true;
+
+    tickDeathQueue();
+
+    t1Point.str("World end loop\n");
+    if (draw)
+        SDL_GL_SwapWindow(window);
+}

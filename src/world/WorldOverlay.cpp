@@ -1,0 +1,182 @@
+// The world's overlays: selection frames and markers, chat lines and the
+// path-map view.
+#include <cmath>
+
+#include <GL/glew.h>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "ai/PathMap.h"
+#include "engine/BlockMeshes.h"
+#include "engine/GameOptions.h"
+#include "engine/Model.h"
+#include "engine/ShaderHelp.h"
+#include "engine/StarScape.h"
+#include "engine/TextRenderer.h"
+#include "engine/Textures.h"
+#include "units/Ability.h"
+#include "units/BluePrint.h"
+#include "units/Unit.h"
+#include "world/World.h"
+#include "world/WorldDraw.h"
+
+namespace {
+
+void setMatrix(GLuint program, const char* name, const glm::mat4& m)
+{
+    glUniformMatrix4fv(glGetUniformLocation(program, name), 1, GL_FALSE, glm::value_ptr(m));
+}
+
+void setColor(GLuint program, glm::vec4 c)
+{
+    glUniform4f(glGetUniformLocation(program, "color"), c.x, c.y, c.z, c.w);
+}
+
+// A wire box from position - s to position + s.
+glm::mat4 boxAround(glm::vec3 centre, glm::vec3 s)
+{
+    return glm::scale(glm::translate(glm::mat4(1.0f), centre - s), 2.0f * s);
+}
+
+glm::vec3 printBox(const BluePrint* b)
+{
+    return b ? glm::vec3(b->getFlatRadius(), b->getHeight(), b->getFlatRadius()) : glm::vec3(1.0f);
+}
+
+void drawWith(GLuint program, Model* model, const glm::mat4& m)
+{
+    setMatrix(program, "modelMatrix", m);
+    model->render();
+}
+
+}
+
+void beginScene(const glm::mat4& view)
+{
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (theStars)
+        theStars->render(view);
+}
+
+void World::renderSelects(glm::mat4 view)
+{
+    // Order paths wait for the units' waypoint display.
+    const GLuint sel = getShader("sel");
+    glUseProgram(sel);
+    setMatrix(sel, "viewMatrix", view);
+
+    for (Unit* u : selected) {
+        const Player* owner = getPlayer(u->getFaction());
+        const glm::vec4 colour(owner ? owner->color : glm::vec3(1.0f), 1.0f);
+        setColor(sel, colour);
+        drawWith(sel, selectFrame.get(), boxAround(u->getPos(), printBox(u->getPrint())));
+
+        const glm::vec3 rally = u->getRallyPoint();
+        if (rally == glm::vec3(0.0f) || u->getFaction() != thisPlayer)
+            continue;
+        glm::mat4 model = boxAround(u->getPos(), printBox(u->getPrint()));
+        if (rally.x < 0) {
+            // The rally point names a unit; one that is gone keeps the unit's own frame.
+            if (const Unit* r = getUnit(int(rally.z))) {
+                const glm::vec3 s(r->getRadius(), r->getPrint() ? r->getPrint()->getHeight() : 1.0f, r->getRadius());
+                model = boxAround(r->getPos(), s);
+            }
+        } else {
+            model = glm::scale(glm::translate(glm::mat4(1.0f), rally), glm::vec3(1.0f, -std::fmod(rally.y, 16.0f), 1.0f));
+        }
+        drawWith(sel, preLocFrame.get(), model);
+    }
+
+    if (callback && callback->getType() == int(AbleType::Build) && preLoc != glm::vec4(0.0f)) {
+        const BluePrint* b = static_cast<ABuild*>(callback)->getPrint();
+        if (b) {
+            const int w = int(preLoc.w);
+            const float sign = w < 0 ? -1.0f : 1.0f;
+            glm::vec3 offset(0.0f);
+            if (std::abs(w) == 1)
+                offset.x = heightOffset * sign;
+            else if (std::abs(w) == 2)
+                offset.y = heightOffset * sign;
+            else if (std::abs(w) == 4)
+                offset.z = heightOffset * sign;
+            const glm::vec3 base = glm::vec3(preLoc) + offset;
+            const glm::vec3 s = printBox(b);
+            setColor(sel, glm::vec4(1.0f));
+            drawWith(sel, preSelectFrame.get(), boxAround(base + glm::vec3(0.0f, s.y, 0.0f), s));
+        }
+    }
+
+    if (preSelected != 0) {
+        if (const Unit* u = getUnit(preSelected)) {
+            const Player* local = getPlayer(thisPlayer);
+            glm::vec4 colour(1.0f, 0.0f, 0.0f, 1.0f);
+            if (u->getFaction() == thisPlayer)
+                colour = glm::vec4(0.0f, 1.0f, 0.0f, 1.0f);
+            else if (u->getFaction() == 0 || (local && local->isAlly(u->getFaction())))
+                colour = glm::vec4(0.0f, 0.0f, 1.0f, 1.0f);
+            setColor(sel, colour);
+            drawWith(sel, preSelectFrame.get(), boxAround(u->getPos(), printBox(u->getPrint())));
+        }
+    }
+
+    setColor(sel, glm::vec4(0.0f, 1.0f, 0.0f, 1.0f));
+    if (preLoc != glm::vec4(0.0f)) {
+        glm::mat4 model = glm::translate(glm::mat4(1.0f), glm::vec3(preLoc) + glm::vec3(0.5f));
+        rotateToSide(model, int(preLoc.w));
+        model = glm::translate(model, glm::vec3(-0.5f, 0.6f, -0.5f));
+        model = glm::scale(model, glm::vec3(1.0f, heightOffset, 1.0f));
+        drawWith(sel, preLocFrame.get(), model);
+    }
+}
+
+void World::renderChat(bool draw)
+{
+    if (!chatView.empty() && chatTimer > 700) {
+        chatView.pop_back();
+        chatTimer = 0;
+    }
+    if (!draw || chatView.empty())
+        return;
+    const GLuint hud = getShader("hud");
+    glUseProgram(hud);
+    const float xres = float(gameOptions.getInt("XRES", 800));
+    const float yres = float(gameOptions.getInt("YRES", 600));
+    // Window pixels, y up: the oldest line stands at the top, the newest lowest.
+    setMatrix(hud, "projMatrix", glm::ortho(0.0f, xres, 0.0f, yres, -100.0f, 100.0f));
+    TextRenderer text("TextAB");
+    text.setRenderSize(16, 24);
+    glUniform1i(glGetUniformLocation(hud, "mode"), 2);
+    glUniform3f(glGetUniformLocation(hud, "textColor"), 1.0f, 1.0f, 1.0f);
+    const int n = int(chatView.size());
+    int k = 0;
+    for (const std::string& line : chatView) {
+        const float y = float(gameOptions.getInt("YRES", 600)) - float(n - 1 - k) * 28.0f;
+        setMatrix(hud, "modelMatrix", glm::translate(glm::mat4(1.0f), glm::vec3(10.0f, y, -1.0f)));
+        text.renderString(line, 0.0f);
+        ++k;
+    }
+}
+
+void World::renderPathNodes(glm::mat4 view)
+{
+    if (!pathMap)
+        return;
+    const GLuint sel = getShader("sel");
+    glUseProgram(sel);
+    setMatrix(sel, "viewMatrix", view);
+    setColor(sel, glm::vec4(1.0f, 0.0f, 0.0f, 1.0f));
+    for (int x = 0; x < width; ++x)
+        for (int y = 0; y < height; ++y)
+            for (int z = 0; z < depth; ++z) {
+                const PathNode* node = pathMap->get(x, y, z);
+                if (!node)
+                    continue;
+                const glm::vec3 cell(x, y, z);
+                for (const PathNode* g : node->ground) {
+                    const glm::vec3 d = glm::vec3(g->pos) - cell;
+                    const glm::mat4 model = glm::scale(glm::translate(glm::mat4(1.0f), 16.0f * cell + glm::vec3(8.0f)),
+                                                       glm::vec3(1.0f) + 5.0f * d);
+                    drawWith(sel, selectFrame.get(), model);
+                }
+            }
+}

@@ -1,0 +1,141 @@
+#include "world/World.h"
+
+#include <memory>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <gtest/gtest.h>
+
+#include "ai/PathMap.h"
+#include "engine/Camera.h"
+#include "engine/GameOptions.h"
+#include "engine/Random.h"
+#include "engine/StarScape.h"
+#include "support/GLFixture.h"
+#include "support/WorldBuild.h"
+#include "units/BluePrint.h"
+#include "units/Unit.h"
+#include "world/Event.h"
+#include "world/Sector.h"
+
+namespace {
+
+constexpr int kWidth = 640, kHeight = 480;
+
+class GameLoopGLTest : public GameDataGLTest {
+protected:
+    void SetUp() override
+    {
+        GameDataGLTest::SetUp();
+        gameOptions.setInt("XRES", kWidth);
+        gameOptions.setInt("YRES", kHeight);
+        loadGameData({"Textures", "Shaders"});
+        seedRandom(11);
+        testing::internal::CaptureStdout();
+        theStars = new StarScape();
+        testing::internal::GetCapturedStdout();
+    }
+    void TearDown() override
+    {
+        delete theStars;
+        theStars = nullptr;
+        theWorld = nullptr;
+        GameDataGLTest::TearDown();
+    }
+};
+
+// How many pixels lie within `tolerance` of the colour (0-255 per channel).
+int countNear(const std::vector<uint8_t>& rgba, glm::vec3 colour, float tolerance)
+{
+    int n = 0;
+    for (size_t i = 0; i + 3 < rgba.size(); i += 4)
+        n += glm::length(glm::vec3(rgba[i], rgba[i + 1], rgba[i + 2]) - colour) < tolerance;
+    return n;
+}
+
+int countIn(const std::vector<uint8_t>& rgba, int x0, int y0, int x1, int y1, bool (*test)(const uint8_t*))
+{
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            n += test(&rgba[(size_t(y) * kWidth + size_t(x)) * 4]);
+    return n;
+}
+
+}
+
+TEST_F(GameLoopGLTest, RunDrawsTheOverlaysAndEndsByTheHook)
+{
+    RunningWorld r;
+    World& world = r.world;
+    for (int choice : {0, 4}) {
+        Player p(world.playerCount(), "P", false);
+        p.colorChoice = choice;
+        p.startPos = world.playerCount();
+        world.addPlayer(p);
+    }
+    for (int sx = 0; sx < 7; ++sx)
+        for (int sz = 0; sz < 7; ++sz)
+            fillBlocks(*world.getSector(sx, 0, sz), glm::ivec3(0), glm::ivec3(16, 1, 16), 2);
+    world.generate(false, 0, 0);
+    thisPlayer = 1;
+
+    auto precursor = boxPrint("Precursor", glm::ivec3(2, 1, 2), 1.0f, 1.0f);
+    auto enemyPrint = boxPrint("Raider", glm::ivec3(2, 1, 2), 1.5f, 1.0f);
+    Unit* own = unitAt(*precursor, 1, glm::vec3(40, 2, 56));
+    Unit* enemy = unitAt(*enemyPrint, 2, glm::vec3(48, 2, 56));
+    world.placeUnit(own);
+    world.placeUnit(enemy);
+    own->setRally(glm::vec3(46, 1, 51));
+    world.getSelected() = {own, enemy};
+    world.setPreLoc(glm::vec4(44, 0, 60, 2));
+    world.showChat("second line");
+    world.showChat("first line");
+    // Paused, the clock stands, so software-rendered frames expire no line.
+    world.togPause();
+
+    TestFramebuffer fb(kWidth, kHeight);
+    fb.bind();
+    world.setFrameLimit(100);
+    world.run(testgl::window());
+    EXPECT_EQ(world.getFramesRun(), 100);
+    EXPECT_TRUE(world.isRunning());
+    EXPECT_EQ(world.getTime(), 0u);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    fb.bind();
+    const std::vector<uint8_t> pixels = fb.read();
+    testgl::saveScreenshot("game-loop-run", kWidth, kHeight, pixels);
+
+    // The frames in the owners' colours, the green cursor marker, two lines
+    // of white text at the top left.
+    EXPECT_GT(countNear(pixels, world.getPlayer(1)->color * 255.0f, 40.0f), 20);
+    EXPECT_GT(countNear(pixels, world.getPlayer(2)->color * 255.0f, 40.0f), 20);
+    EXPECT_GT(countNear(pixels, glm::vec3(0, 255, 0), 40.0f), 5);
+    const auto white = [](const uint8_t* p) { return p[0] > 200 && p[1] > 200 && p[2] > 200; };
+    EXPECT_GT(countIn(pixels, 10, 0, 250, 26, white), 40) << "the older line";
+    EXPECT_GT(countIn(pixels, 10, 28, 250, 54, white), 40) << "the newer line";
+}
+
+TEST_F(GameLoopGLTest, AGameOverEventEndsRunAfterItsFrame)
+{
+    RunningWorld r;
+    r.world.generate(false, 0, 0);
+    r.world.addEvent(new GOEvent);
+    TestFramebuffer fb(64, 64);
+    fb.bind();
+    r.world.run(testgl::window());
+    EXPECT_EQ(r.world.getFramesRun(), 1);
+}
+
+TEST_F(GameLoopGLTest, PathNodesDrawAsRedLinks)
+{
+    RunningWorld r(3, 1, 3);
+    PathMap& map = *r.world.getPathMap();
+    for (glm::ivec3 to : {glm::ivec3(2, 0, 1), glm::ivec3(0, 0, 1), glm::ivec3(1, 0, 2)})
+        map.get(1, 0, 1)->ground.push_back(map.get(to));
+    mainCam.setProj(glm::perspective(0.9f, 1.0f, 1.0f, 500.0f));
+    const glm::mat4 view = glm::lookAt(glm::vec3(24, 60, 24.01f), glm::vec3(24, 8, 24), glm::vec3(0, 1, 0));
+    const auto pixels = testgl::drawnFrame(256, [&] { r.world.renderPathNodes(view); });
+    testgl::saveScreenshot("path-nodes", 256, 256, pixels);
+    EXPECT_GT(countNear(pixels, glm::vec3(255, 0, 0), 30.0f), 30);
+    EXPECT_EQ(countNear(pixels, glm::vec3(0, 255, 0), 30.0f), 0);
+}

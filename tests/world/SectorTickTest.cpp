@@ -1,0 +1,163 @@
+#include "world/Sector.h"
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engine/Analytic.h"
+#include "engine/Random.h"
+#include "support/UnitWorld.h"
+#include "units/Order.h"
+
+namespace {
+
+// The scrap piles of the world, by count of depots of each kind.
+struct Piles {
+    int piles = 0, carbonDepots = 0, hydrogenDepots = 0;
+};
+
+Piles countPiles(const World& world)
+{
+    Piles p;
+    for (const auto& [id, u] : world.getUnits()) {
+        if (!u->getPrint() || u->getPrint()->getName() != "Scrap Pile")
+            continue;
+        ++p.piles;
+        EXPECT_EQ(u->getFaction(), 0);
+        for (const Module* m : u->getBlocks()) {
+            p.carbonDepots += m->getType() == int(ModKind::CDepot);
+            p.hydrogenDepots += m->getType() == int(ModKind::HDepot);
+        }
+    }
+    return p;
+}
+
+}
+
+TEST(SectorTick, SpilledResourcesBecomeScrapPiles)
+{
+    struct Case {
+        float spill;
+        int piles, carbonDepots;
+        float left;
+    };
+    for (const Case c : {Case{1500, 0, 0, 1500}, Case{1500.5f, 1, 9, 600.5f}, Case{2000, 1, 9, 1100},
+                         Case{3000, 1, 9, 2100}}) {
+        UnitWorld w(1, 1, 1);
+        w.addFloor();
+        Sector* s = w.world.getSector(0, 0, 0);
+        seedRandom(3);
+        s->addRes(c.spill, 0);
+        const Piles p = countPiles(w.world);
+        for (const auto& [id, u] : w.world.getUnits())
+            EXPECT_EQ(u->getPos().y, 14.0f) << "14 blocks above the sector's floor";
+        EXPECT_EQ(p.piles, c.piles) << c.spill;
+        EXPECT_EQ(p.carbonDepots, c.carbonDepots) << c.spill;
+        EXPECT_EQ(p.hydrogenDepots, 0);
+        EXPECT_FLOAT_EQ(s->getCarb(), c.left) << c.spill;
+        // What stays waits out the cooldown: dt 0 freezes it, 50 ticks end it.
+        for (int i = 0; i < 5; ++i)
+            s->tick(&w.world, 0);
+        EXPECT_EQ(s->getScrapCD(), c.piles ? Sector::kScrapCooldown : 0);
+        int ticks = 0;
+        while (s->getCarb() == c.left && ticks < 200) {
+            s->tick(&w.world, 1);
+            ++ticks;
+        }
+        if (c.left > 1500) {
+            EXPECT_EQ(ticks, 50);
+            EXPECT_FLOAT_EQ(s->getCarb(), 1200);
+            EXPECT_EQ(countPiles(w.world).piles, 2);
+        } else {
+            EXPECT_EQ(ticks, 200) << "below the threshold nothing more forms";
+        }
+    }
+}
+
+TEST(SectorTick, NoPilesOnAClient)
+{
+    UnitWorld w(1, 1, 1);
+    Roles client(Roles::Client);
+    w.world.getSector(0, 0, 0)->addRes(5000, 5000);
+    EXPECT_EQ(countPiles(w.world).piles, 0);
+}
+
+TEST(SectorTick, UnitsChangeSectorsByTruncation)
+{
+    struct Case {
+        float x;
+        int sector;   // -1: off the grid
+    };
+    for (const Case c : {Case{15.99f, 0}, Case{16.0f, 1}, Case{-0.5f, 0}, Case{-16.5f, -1}}) {
+        UnitWorld w(2, 1, 1);
+        auto print = makePrint("Block", {int2Mod(1, 0, 0, 0)});
+        Unit* u = w.place(*print, 1, glm::vec3(4, 8, 8));
+        const int id = u->getUUID();
+        u->setPos(glm::vec3(c.x, 8, 8));
+        testing::internal::CaptureStdout();
+        w.world.getSector(0, 0, 0)->tick(&w.world, 0);
+        const std::string out = testing::internal::GetCapturedStdout();
+        for (int sx = 0; sx < 2; ++sx) {
+            const auto& list = w.world.getSector(sx, 0, 0)->getUnitList();
+            EXPECT_EQ(std::count(list.begin(), list.end(), u), sx == c.sector ? 1 : 0) << c.x;
+        }
+        EXPECT_EQ(w.world.getUnit(id) != nullptr, c.sector >= 0) << c.x;
+        EXPECT_EQ(out.find("A unit fell off the world...") != std::string::npos, c.sector < 0) << c.x;
+    }
+}
+
+TEST(SectorTick, DeadUnitsReportedOnceUnitsTickedAtDtZero)
+{
+    UnitWorld w(1, 1, 1);
+    w.world.setWinMode(0);
+    auto print = makePrint("Husk", {int2Mod(1, 0, 0, 0)});
+    Unit* dead = w.place(*print, 1, glm::vec3(4, 8, 8));
+    Unit* waiting = w.place(*print, 1, glm::vec3(10, 8, 8));
+    waiting->addOrder(new WaitOrder(0));
+    dead->kill();
+    Sector* s = w.world.getSector(0, 0, 0);
+    const std::string line = "Husk " + std::to_string(dead->getUUID()) + " died\n";
+    s->tick(&w.world, 0);
+    const std::string first = t1Point.str();
+    EXPECT_EQ(first.substr(first.size() - line.size()), line);
+    s->tick(&w.world, 0);
+    EXPECT_EQ(t1Point.str().find(line), std::string::npos) << "reported once";
+    EXPECT_EQ(w.world.getPlayer(1)->stats.deaths, 1);
+    EXPECT_EQ(w.world.getDeadUnits().size(), 1u);
+    EXPECT_EQ(s->getUnitList().size(), 1u);
+    EXPECT_EQ(waiting->getOrderSize(), 0) << "ticked although dt is 0";
+}
+
+TEST(SectorTick, AUnitEnteringALaterSectorIsTickedTwice)
+{
+    UnitWorld w(3, 1, 1);
+    w.addFloor();
+    auto print = makePrint("Runner", fourTracks(), {}, 1.0f, 1.0f);
+    // One crosses forward into sector 1 (ticked later), one back into sector 1 from 2 (ticked earlier).
+    Unit* forward = w.place(*print, 1, glm::vec3(15.9f, 1.0f, 8));
+    Unit* back = w.place(*print, 1, glm::vec3(32.1f, 1.0f, 8));
+    for (int i = 0; i < 30; ++i)
+        w.world.step(0);   // settle on the floor
+    forward->addOrder(new MoveOrder(glm::vec3(40, forward->getPos().y, 8), 0.1f));
+    back->addOrder(new MoveOrder(glm::vec3(5, back->getPos().y, 8), 0.1f));
+    const float fx = forward->getPos().x, bx = back->getPos().x;
+    w.world.step(1);
+    EXPECT_NEAR(forward->getPos().x - fx, 0.5f, 1e-4f);
+    EXPECT_NEAR(bx - back->getPos().x, 0.25f, 1e-4f);
+}
+
+TEST(SectorTick, AttackSearchWithNoRingsStaysInItsSector)
+{
+    UnitWorld w(2, 1, 1);
+    auto gun = makePrint("Gun", {new StatModule(0, 0, 0, statsOf(0, 40, 1))}, {new AAttack()});
+    auto target = makePrint("Target", {int2Mod(1, 0, 0, 0)});
+    Unit* shooter = w.place(*gun, 1, glm::vec3(14, 8, 8));
+    w.place(*target, 2, glm::vec3(18, 8, 8));
+    Sector* home = w.world.getSector(0, 0, 0);
+    EXPECT_FALSE(home->testAttack(shooter, 0, true));
+    EXPECT_EQ(shooter->getOrderSize(), 0);
+    EXPECT_TRUE(home->testAttack(shooter, 1, true));
+    EXPECT_EQ(shooter->getOrderSize(), 1);
+}

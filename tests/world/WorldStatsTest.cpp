@@ -1,0 +1,92 @@
+#include "world/World.h"
+
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "ai/WorldData.h"
+#include "units/BluePrint.h"
+#include "units/Module.h"
+#include "units/Unit.h"
+
+namespace {
+
+std::unique_ptr<BluePrint> onePrint(int kind)
+{
+    auto print = std::make_unique<BluePrint>("K" + std::to_string(kind));
+    print->add(int2Mod(kind, 0, 0, 0));
+    return print;
+}
+
+struct StatsWorld {
+    explicit StatsWorld(int players)
+    {
+        world.setSize(10, 4, 10);
+        for (int i = 1; i <= players; ++i)
+            world.addPlayer(Player(i, "P", false));
+        world.readySectors();
+    }
+    Unit* add(BluePrint& print, int faction, glm::vec3 p)
+    {
+        Unit* u = print.buildUnit(faction, true);
+        u->setPos(p);
+        world.placeUnit(u);
+        return u;
+    }
+    std::unique_ptr<BluePrint> carbon = onePrint(5), hydrogen = onePrint(6), gun = onePrint(9);
+    World world{false};
+};
+
+}
+
+TEST(PlayerStatistics, SummedPerPlayerAndZeroWithoutUnits)
+{
+    StatsWorld s(2);
+    s.add(*s.gun, 1, glm::vec3(8));
+    s.add(*s.gun, 1, glm::vec3(9));
+    PlayerStats& two = s.world.getPlayer(2)->stats;
+    two.ldps = two.hdps = two.hp = two.lhp = two.hhp = two.crate = two.hrate = two.brate = 5;
+    s.world.updatePlayerStats();
+    for (float v : {two.ldps, two.hdps, two.hp, two.lhp, two.hhp, two.crate, two.hrate, two.brate})
+        EXPECT_EQ(v, 0.0f);
+    const PlayerStats& one = s.world.getPlayer(1)->stats;
+    const std::unique_ptr<Unit> sample(s.gun->buildUnit(1, true));
+    EXPECT_FLOAT_EQ(one.hp, 2 * sample->getStats().hp);
+    EXPECT_GT(one.ldps + one.hdps, 0.0f);
+}
+
+TEST(AIQueries, ClosestMineTargetsAndData)
+{
+    StatsWorld s(3);
+    // A hydrogen depot next to the point never answers a carbon search.
+    Unit* h = s.add(*s.hydrogen, 0, glm::vec3(10, 8, 8));
+    EXPECT_EQ(s.world.findClosestMine(glm::vec3(8), 1), nullptr);
+    EXPECT_EQ(s.world.findClosestMine(glm::vec3(8), 2), h);
+    EXPECT_EQ(s.world.findClosestMine(glm::vec3(8), 0), h);
+    // Carbon 127 blocks away at the same height lies beyond the search; 126 within.
+    StatsWorld far(1);
+    far.add(*far.carbon, 0, glm::vec3(8 + 127, 8, 8));
+    EXPECT_EQ(far.world.findClosestMine(glm::vec3(8), 1), nullptr);
+    Unit* near = far.add(*far.carbon, 0, glm::vec3(8, 8, 8 + 126));
+    EXPECT_EQ(far.world.findClosestMine(glm::vec3(8), 1), near);
+
+    // Without units of the faction: the first sector's centre, or the origin.
+    EXPECT_EQ(s.world.findAITarget(glm::vec3(50), 4, 1, s.world.getPlayer(1)), glm::vec3(8));
+    EXPECT_EQ(s.world.findAITarget(glm::vec3(50), 9, 1, s.world.getPlayer(1)), glm::vec3(8));
+    EXPECT_EQ(s.world.findAITarget(glm::vec3(50), 7, 1, s.world.getPlayer(1)), glm::vec3(0));
+    Unit* enemy = s.add(*s.gun, 2, glm::vec3(40, 8, 40));
+    s.world.getPlayer(1)->addAlly(1);
+    EXPECT_EQ(s.world.findAITarget(glm::vec3(8), 2, 2, s.world.getPlayer(1)), enemy->getPos());
+    EXPECT_EQ(s.world.findAITarget(glm::vec3(8), 4, 2, s.world.getPlayer(1)), glm::vec3(40, 8, 40));
+
+    // Four entries, player 1 allied to itself only.
+    s.world.updatePlayerStats();
+    WorldData data;
+    s.world.updateAIData(data, 1, 2);
+    EXPECT_EQ(data.enemies, 3);
+    EXPECT_EQ(data.allies, 0);
+    EXPECT_EQ(data.myuc, s.world.getPlayer(1)->units);
+    EXPECT_EQ(data.auc, 3 * s.world.getPlayer(1)->units);
+    EXPECT_FLOAT_EQ(data.cehp, s.world.getPlayer(2)->stats.hp);
+}
