@@ -150,8 +150,9 @@ TEST(UnitCombat, RepairFinishedRallyPoint)
         idle->setRally(c.rally);
         idle->repairFinished();
         EXPECT_EQ(idle->getFrontOrderType(), c.order) << c.rally.x << ' ' << c.rally.z;
-        if (c.order == int(OrderType::Move))
+        if (c.order == int(OrderType::Move)) {
             EXPECT_EQ(static_cast<const MoveOrder*>(idle->peekFrontOrder())->getDest(), c.rally);
+        }
         EXPECT_EQ(idle->getRallyPoint(), glm::vec3(0.0f));
     }
 }
