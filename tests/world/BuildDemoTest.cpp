@@ -16,6 +16,10 @@
 
 namespace {
 
+// What thousands of small single-precision steps may add up to in a stock
+// of hundreds.
+constexpr float kStockRounding = 0.25f;
+
 struct Demo {
     std::string summary;
     int harvestEnd = 0, built = 0, repaired = 0, mined = 0;   // frames
@@ -84,8 +88,9 @@ Demo runDemo(uint32_t seed)
     });
     EXPECT_EQ(w.getUnit(firstId), nullptr);
     EXPECT_EQ(w.getUnit(secondId), nullptr);
-    EXPECT_NEAR(p.getCarb(), 750.0f, 1e-2f);
-    EXPECT_NEAR(p.getHydro(), 350.0f, 1e-2f);
+    // The stocks sum thousands of small amounts in single precision.
+    EXPECT_NEAR(p.getCarb(), 750.0f, kStockRounding);
+    EXPECT_NEAR(p.getHydro(), 350.0f, kStockRounding);
 
     // Build the start design 12 blocks away.
     ABuild* build = nullptr;
@@ -102,6 +107,10 @@ Demo runDemo(uint32_t seed)
     build->callback(glm::vec4(place, 2), nullptr, selection);
     const float carbon = p.getCarb(), hydrogen = p.getHydro();
     const int before = idGen.load();
+    // Out of reach from where it stands: it walks first.
+    const glm::vec3 start = precursor->getPos();
+    EXPECT_GT(glm::length(place + glm::vec3(0, base->getHeight() + 1, 0) - start),
+              precursor->getRadius() + 4 + base->getRadius());
     Unit* site = nullptr;
     int grown = 0;
     out.built = stepUntil(w, [&] {
@@ -122,10 +131,14 @@ Demo runDemo(uint32_t seed)
     for (const Module* m : site->getBlocks())
         EXPECT_TRUE(m->isOn());
     EXPECT_NEAR(site->getStats().hp, float(base->getMaxHP()), 1.0f);
-    EXPECT_NEAR(carbon - p.getCarb(), 570.0f, 0.05f);
-    EXPECT_NEAR(hydrogen - p.getHydro(), 180.0f, 0.05f);
+    float heldC = 0, heldH = 0;
+    site->getTotalResources(heldC, heldH);
+    EXPECT_NEAR(heldC, 570.0f, 1e-2f);
+    EXPECT_NEAR(heldH, 180.0f, 1e-2f);
+    EXPECT_NEAR(carbon - p.getCarb(), 570.0f, kStockRounding);
+    EXPECT_NEAR(hydrogen - p.getHydro(), 180.0f, kStockRounding);
     EXPECT_EQ(p.stats.built, 1);
-    EXPECT_GT(glm::length(site->getPos() - place), 0.0f);
+    EXPECT_GT(glm::length(precursor->getPos() - start), 1.0f);
 
     // Three modules damaged; the precursor repairs them, paying what they lack.
     const float full = site->getStats().hp;
@@ -142,7 +155,7 @@ Demo runDemo(uint32_t seed)
     EXPECT_EQ(precursor->getOrderSize(), 1);
     out.repaired = stepUntil(w, [&] { return precursor->getOrderSize() == 0; });
     EXPECT_NEAR(site->getStats().hp, full, 1e-2f);
-    EXPECT_NEAR(stock - (p.getCarb() + p.getHydro()), lacking, 1e-2f);
+    EXPECT_NEAR(stock - (p.getCarb() + p.getHydro()), lacking, kStockRounding);
 
     // A third pile within the base's reach: the base mines it itself.
     Unit* third = placeScrap(w, 250, 0, site->getPos() + glm::vec3(site->getRadius() + 2.5f, 0, 0));
@@ -152,12 +165,13 @@ Demo runDemo(uint32_t seed)
     EXPECT_EQ(site->getOrderSize(), 1);
     out.mined = stepUntil(w, [&] { return site->getOrderSize() == 0; });
     EXPECT_EQ(w.getUnit(thirdId), nullptr);
-    EXPECT_NEAR(p.getCarb() - carbonBefore, 200.0f, 1e-2f);
+    EXPECT_NEAR(p.getCarb() - carbonBefore, 200.0f, kStockRounding);
 
+    // Ids counted from the precursor's: the counter runs on across worlds.
     std::ostringstream s;
     for (const auto& [id, u] : w.getUnits()) {
         const glm::vec3 at = u->getPos();
-        s << id << ' ' << at.x << ' ' << at.y << ' ' << at.z << ' ' << u->getStats().hp << '\n';
+        s << id - precursor->getUUID() << ' ' << at.x << ' ' << at.y << ' ' << at.z << ' ' << u->getStats().hp << '\n';
     }
     s << p.getCarb() << ' ' << p.getHydro() << ' ' << out.harvestEnd << ' ' << out.built << ' ' << out.repaired << ' '
       << out.mined << '\n';
