@@ -195,8 +195,16 @@ TEST(Channels, HarvestEndsMovesOnAndRetargets)
     EXPECT_EQ(mixed->getBlocks()[0]->getType(), int(ModKind::HDepot));
     EXPECT_GT(cw.w.world.getEffects().size(), effects);
 
+    // A carbon miner on a pile whose first module holds no carbon looks for
+    // a pile whose first module does.
+    Unit* carbonPile = pile(cw.w, cw.piles, {14, 4, 8}, {{0, 0, 0}}, {});
+    auto* switching = new ChannelOrder(mine, mixed->getUUID(), {});
+    miner->addOrder(switching);
+    ChannelWorld::channelFor(miner, 1);
+    EXPECT_EQ(switching->getTarget(), carbonPile->getUUID());
+    miner->clearOrders(true);
+
     // A gone target: with nothing queued behind, the nearest neutral unit.
-    pile(cw.w, cw.piles, {14, 4, 8}, {{0, 0, 0}}, {});
     auto* lost = new ChannelOrder(mine, 99999, {});
     miner->addOrder(lost);
     ChannelWorld::channelFor(miner, 1);
