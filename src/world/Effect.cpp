@@ -145,6 +145,18 @@ bool LinkEffect::frontOn(const Unit* acting, int other)
     return order && order->getTarget() == other;
 }
 
+LinkEffect::Ends LinkEffect::lookUp() const
+{
+    Ends e;
+    if (!theWorld)
+        return e;
+    e.source = theWorld->getUnit(sUnit);
+    e.dest = theWorld->getUnit(dUnit);
+    e.srcMod = e.source ? e.source->getMod(start) : nullptr;
+    e.dstMod = e.dest ? e.dest->getMod(stop) : nullptr;
+    return e;
+}
+
 HarvestEffect::HarvestEffect(int su, glm::vec3 sr, int du, glm::vec3 st, glm::vec3 color, bool car)
     : LinkEffect(su, sr, du, st, color), carbon(car)
 {
@@ -170,14 +182,8 @@ HarvestEffect::HarvestEffect(int su, glm::vec3 sr, int du, glm::vec3 st, glm::ve
 void HarvestEffect::tick(int dt)
 {
     time += dt;
-    if (!theWorld) {
-        done = true;
-        return;
-    }
-    Unit* source = theWorld->getUnit(sUnit);
-    Unit* dest = theWorld->getUnit(dUnit);
-    Module* srcMod = source ? source->getMod(start) : nullptr;
-    if (!dest || !dest->getMod(stop)) {
+    const auto [source, dest, srcMod, dstMod] = lookUp();
+    if (!dstMod) {
         done = true;
         return;
     }
@@ -219,14 +225,7 @@ RepairEffect::RepairEffect(int su, glm::vec3 sr, int du, glm::vec3 st, glm::vec3
 
 void RepairEffect::tick(int dt)
 {
-    if (!theWorld) {
-        done = true;
-        return;
-    }
-    Unit* source = theWorld->getUnit(sUnit);
-    Unit* dest = theWorld->getUnit(dUnit);
-    Module* srcMod = source ? source->getMod(start) : nullptr;
-    Module* dstMod = dest ? dest->getMod(stop) : nullptr;
+    const auto [source, dest, srcMod, dstMod] = lookUp();
     if (!dstMod) {
         done = true;
         return;
@@ -262,9 +261,8 @@ LaserEffect::~LaserEffect()
 
 void LaserEffect::tick(int)
 {
-    Unit* source = theWorld ? theWorld->getUnit(sUnit) : nullptr;
-    Unit* dest = theWorld ? theWorld->getUnit(dUnit) : nullptr;
-    if (!source || !dest || !dest->getMod(stop) || !source->getMod(start) ||
+    const auto [source, dest, srcMod, dstMod] = lookUp();
+    if (!srcMod || !dstMod ||
         !channelIs(source, int(AbleType::Attack)) || !frontOn(source, dUnit)) {
         done = true;
         return;
@@ -308,9 +306,8 @@ bool IonEffect::beamMatrix(glm::vec3 a, glm::vec3 b, glm::mat4& out)
 
 void IonEffect::tick(int)
 {
-    Unit* source = theWorld ? theWorld->getUnit(sUnit) : nullptr;
-    Unit* dest = theWorld ? theWorld->getUnit(dUnit) : nullptr;
-    if (!source || !dest || !dest->getMod(stop) || !source->getMod(start) ||
+    const auto [source, dest, srcMod, dstMod] = lookUp();
+    if (!srcMod || !dstMod ||
         !channelIs(source, int(AbleType::Attack)) || (sUnit != dUnit && !frontOn(source, dUnit))) {
         done = true;
         return;

@@ -142,6 +142,15 @@ protected:
     // whether its front order is a channel on the unit of id `other`.
     static bool channelIs(const Unit* acting, int able);
     static bool frontOn(const Unit* acting, int other);
+    // The two units by id and their modules at `start` and `stop`; each
+    // null when missing (all null without a running world).
+    struct Ends {
+        Unit* source = nullptr;
+        Unit* dest = nullptr;
+        Module* srcMod = nullptr;
+        Module* dstMod = nullptr;
+    };
+    Ends lookUp() const;
 
     glm::vec3 start;
     glm::vec3 stop;

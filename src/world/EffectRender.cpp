@@ -109,17 +109,28 @@ void FlameEffect::render(const glm::mat4& view)
     glDepthMask(GL_TRUE);
 }
 
+namespace {
+// The point sprites of "part4" between `start` (kept from before when null)
+// and `dest`, with the texture "point".
+void usePoints(const glm::mat4& view, const glm::vec3* start, glm::vec3 dest, int time, glm::vec3 color,
+               glm::vec3 hcolor, glm::vec3 lcolor)
+{
+    const GLuint program = use("part4", view);
+    if (start)
+        setVec3(program, "start", *start);
+    setVec3(program, "dest", dest);
+    setInt(program, "time", time);
+    glBindTexture(GL_TEXTURE_2D, getTexture("point"));
+    setVec4(program, "color", glm::vec4(color, 1.0f));
+    setVec4(program, "hcolor", glm::vec4(hcolor, 1.0f));
+    setVec4(program, "lcolor", glm::vec4(lcolor, 1.0f));
+}
+}
+
 void ObstEffect::render(const glm::mat4& view)
 {
     Model* cloud = getStaticModel(2);
-    const GLuint program = use("part4", view);
-    setVec3(program, "start", pos);
-    setVec3(program, "dest", pos);
-    setInt(program, "time", shownTime);
-    glBindTexture(GL_TEXTURE_2D, getTexture("point"));
-    setVec4(program, "color", glm::vec4(color, 1.0f));
-    setVec4(program, "hcolor", glm::vec4(color, 1.0f));
-    setVec4(program, "lcolor", glm::vec4(color, 1.0f));
+    usePoints(view, &pos, pos, shownTime, color, color, color);
     if (cloud)
         cloud->render();
 }
@@ -145,15 +156,7 @@ void RepairEffect::render(const glm::mat4& view)
 {
     if (!upload({{0, 3}, {4, 1}}))
         return;
-    const GLuint program = use("part4", view);
-    if (hasFrom)
-        setVec3(program, "start", from);
-    setVec3(program, "dest", to);
-    setInt(program, "time", time);
-    glBindTexture(GL_TEXTURE_2D, getTexture("point"));
-    setVec4(program, "color", glm::vec4(color, 1.0f));
-    setVec4(program, "hcolor", glm::vec4(hcolor, 1.0f));
-    setVec4(program, "lcolor", glm::vec4(lcolor, 1.0f));
+    usePoints(view, hasFrom ? &from : nullptr, to, time, color, hcolor, lcolor);
     glBindVertexArray(vao);
     glDrawArrays(GL_POINTS, 0, 300);
 }

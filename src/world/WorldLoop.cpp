@@ -78,7 +78,7 @@ void World::run(SDL_Window* window)
     // The opening tip names the key that switches the camera mode.
     setTipBox(getLocalText("TIP1") + " " + gameOptions.getString("CAMERA", "Tab") + " " + getLocalText("TIP3"), 2);
     while (!quit) {
-        frame(window, 0);
+        frame(window, -1);
         if (++framesRun == frameLimit)
             quit = true;
     }
@@ -96,11 +96,17 @@ void World::frame(SDL_Window* window, int ticks)
     glm::mat4 view(1.0f);
     if (draw) {
         gameInput(quit);
-        const bool networked = server != nullptr || clientPeer != nullptr;
-        clock = tickClock(clock, SDL_GetTicks(), clockAdvances(networked, pause, menuDrop));
-        time = clock.time;
-        deltaTime = clock.deltaTime;
-        mainCam.tick(clock.cameraTicks);
+        if (ticks < 0) {
+            const bool networked = server != nullptr || clientPeer != nullptr;
+            clock = tickClock(clock, SDL_GetTicks(), clockAdvances(networked, pause, menuDrop));
+            time = clock.time;
+            deltaTime = clock.deltaTime;
+            mainCam.tick(clock.cameraTicks);
+        } else {
+            deltaTime = ticks;
+            time += uint32_t(ticks);
+            mainCam.tick(ticks);
+        }
         view = mainCam.getView();
         beginScene(view);
         t1Point.str("render terrain\n");
