@@ -108,9 +108,12 @@ void World::frame(SDL_Window* window, int ticks)
     }
 
     t1Point.str("tick sector\n");
-    // Each sector is drawn right before its tick once units have meshes to draw.
-    for (Sector* s : sectors)
+    // Each sector is drawn right before its tick.
+    for (Sector* s : sectors) {
+        if (draw)
+            s->render(view, deltaTime);
         s->tick(this, deltaTime);
+    }
     // The mixer never reads the world: it is handed the ears and the loops' units.
     if (soundPlayer) {
         soundPlayer->setListener(-mainCam.pos, mainCam.angle.y);
@@ -125,6 +128,8 @@ void World::frame(SDL_Window* window, int ticks)
         t1Point.str("render selects\n");
         renderSelects(view);
         t1Point.str("render projectiles\n");
+        for (const Sector* s : sectors)
+            s->renderProj(view);
     }
 
     t1Point.str("tick fx\n");
