@@ -114,9 +114,9 @@ public:
     // The units' spills land here, the sector whose list holds them.
     void doAOE(glm::vec3 p, int fac, float rad, Damage d);
     // The neutral unit nearest to p in this sector and its 26 neighbours
-    // holding the resource asked for (spec 0 any, 1 carbon, 2 hydrogen);
+    // holding the resource asked for (resource 0 any, 1 carbon, 2 hydrogen);
     // the first found wins a tie. Null when none.
-    Unit* findHarvest(glm::vec3 p, int spec) const;
+    Unit* findHarvest(glm::vec3 p, int resource) const;
     // A free spot on the sector's floor for a building of radius r, from up
     // to 100 draws of the generator (x then z); the origin corner when every
     // draw is taken.

@@ -88,7 +88,7 @@ void Sector::doAOE(glm::vec3 p, int fac, float rad, Damage d)
     }
 }
 
-Unit* Sector::findHarvest(glm::vec3 p, int spec) const
+Unit* Sector::findHarvest(glm::vec3 p, int resource) const
 {
     Unit* best = nullptr;
     float bestDist = 0.0f;
@@ -100,7 +100,7 @@ Unit* Sector::findHarvest(glm::vec3 p, int spec) const
                 if (!s)
                     continue;
                 for (Unit* v : s->units) {
-                    if (v->getFaction() != 0 || (spec != 0 && !v->findMod(spec)))
+                    if (v->getFaction() != 0 || (resource != 0 && !v->findMod(resource)))
                         continue;
                     const float dist = glm::length(v->getPos() - p);
                     if (!best || bestDist > dist) {
