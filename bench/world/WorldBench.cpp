@@ -116,7 +116,7 @@ void BM_DoAOE(benchmark::State& state)
     auto print = boxPrint("Block", glm::ivec3(4), 2.0f, 2.0f);
     for (int i = 0; i < 4; ++i)
         w.world.placeUnit(unitAt(*print, 2, glm::vec3(18.0f + 3.0f * float(i), 4, 20)));
-    const Sector* s = w.world.getSector(1, 0, 1);
+    Sector* s = w.world.getSector(1, 0, 1);
     AllocMeter meter(state);
     // No damage, so the units stay whole for every iteration.
     for (auto _ : state)

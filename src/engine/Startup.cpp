@@ -19,6 +19,7 @@
 #include "engine/Sound.h"
 #include "engine/StarScape.h"
 #include "engine/Textures.h"
+#include "world/Projectile.h"
 
 namespace {
 
@@ -201,6 +202,8 @@ extern "C" int SDL_main(int, char*[])
         [] { loadAPack(); },
         [] { loadCursors(); },
         [] { seedRandom(static_cast<uint32_t>(std::time(nullptr))); },
+        // The meshes projectiles, effects and glows share; freed with the models.
+        [] { setupStaticModel(); },
         // The star backdrop, built while the loading screen shows.
         [] { theStars = new StarScape(); },
     };

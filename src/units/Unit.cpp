@@ -44,10 +44,7 @@ Unit::~Unit()
 
 Player* Unit::owner() const
 {
-    if (!theWorld)
-        return nullptr;
-    Player* p = theWorld->getPlayer(faction);
-    return p ? p : theWorld->getPlayer(0);
+    return theWorld ? theWorld->playerOrNeutral(faction) : nullptr;
 }
 
 void Unit::broadcastStructure(const CauseData* cause) const

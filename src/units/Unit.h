@@ -17,6 +17,7 @@ class Module;
 class OptiModel;
 class Order;
 class Player;
+class Sector;
 struct PositionRecord;
 struct StructureRecord;
 struct SummaryRecord;
@@ -97,9 +98,35 @@ public:
     Module* trace(glm::vec3 origin, glm::vec3 dir) const;
     // Area damage: every module within `radius` of the point whose line to
     // it no nearer module covers takes the hit; destroyed ones are removed.
-    void doAOE(glm::vec3 point, float radius, Damage d);
-    // The ion chargers' beams when an attack channel starts (none yet).
-    void createChargerEffects() {}
+    // Spills go to `spill`, the sector whose list holds the unit (without
+    // one, the sector under the unit).
+    void doAOE(glm::vec3 point, float radius, Damage d, Sector* spill = nullptr);
+    // Every weapon within reach of the target (by the units' positions, its
+    // range and both radii) fires at the aim point; ion chargers fire
+    // whatever the distance. True when a weapon other than a charger was in
+    // reach.
+    bool fireAllGuns(Unit* target, glm::vec3 aim);
+    // Adds to the charge of the first ion focus in the list, if any.
+    void chargeIon(float amount);
+    // The first module whose cell lies within √3 of the point brought into
+    // the unit's grid (by the simulated place and heading); null for none.
+    Module* testHit(glm::vec3 point) const;
+    // Construction is complete: a mobile unit with an empty queue follows
+    // its rally point, and a mobile unit then forgets it.
+    void repairFinished();
+    // Turns into another design in place: modules the design lacks at their
+    // cell (or holds as another kind, an upgrader, or an archive with other
+    // names) leave with their resources spilled into the sector; resized
+    // ones are switched off with their resources kept. Adds nothing.
+    void upgrade(BluePrint* next);
+
+    // The beams of a channel, as world effects: the miners toward the
+    // target, the builders, the lasers and ion foci, and the chargers into
+    // the unit's last focus.
+    void createHarvestEffects(Unit* target, glm::vec3 cell);
+    void createRepairEffects(Unit* target, glm::vec3 cell, glm::vec3 color);
+    void createLaserEffects(Unit* target, glm::vec3 cell, glm::vec3 color);
+    void createChargerEffects();
 
     // ---- the tick and movement (dt in 14 ms ticks) -------------------------
     // Timers, pushing neighbours, the front order or the search for a target,

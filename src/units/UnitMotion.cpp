@@ -100,7 +100,7 @@ glm::vec3 firstCover(const CellGrid& grid, glm::vec3 g, glm::vec3 d)
 }
 }
 
-void Unit::doAOE(glm::vec3 point, float radius, Damage d)
+void Unit::doAOE(glm::vec3 point, float radius, Damage d, Sector* spill)
 {
     glm::mat4 toGrid = glm::translate(glm::mat4(1.0f), center);
     toGrid = glm::rotate(toGrid, -angle.y, glm::vec3(0.0f, 1.0f, 0.0f));
@@ -120,7 +120,7 @@ void Unit::doAOE(glm::vec3 point, float radius, Damage d)
         if (glm::all(glm::greaterThanEqual(c, glm::ivec3(0))) && glm::all(glm::lessThan(c, glm::ivec3(16))))
             grid.at[c.x][c.y][c.z] = uint16_t(i + 1);
     }
-    Sector* sector = theWorld ? theWorld->sectorAt(pos) : nullptr;
+    Sector* sector = spill ? spill : theWorld ? theWorld->sectorAt(pos) : nullptr;
     // Reused between calls so a blast allocates nothing once warmed up.
     static thread_local std::vector<glm::vec3> destroyed;
     destroyed.clear();

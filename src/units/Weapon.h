@@ -19,8 +19,25 @@ public:
     void unapply(UnitStats* s) override;
     void applyAble(BluePrint* print, Player* player) override;
     virtual float getRange() const = 0;
+    // Fires at the target point on the target unit when ready (the world
+    // time past `lastFire` by more than the kind's interval) and switched
+    // on; true when it fired (the warhead: always).
+    virtual bool tryFire(Unit* own, glm::vec3 target, Unit* targetUnit) = 0;
+    uint32_t getLastFire() const { return lastFire; }
+    void setLastFire(uint32_t t) { lastFire = t; }
 
 protected:
+    // The world point of the module cell's centre in its unit.
+    glm::vec3 worldPoint(const Unit* own) const;
+    // Ready by the world clock and switched on.
+    bool ready(uint32_t interval) const;
+    // The projectile weapons' shot: a projectile toward the target, the
+    // sound, and `lastFire`.
+    void launch(Unit* own, glm::vec3 target, Damage dmg, float speed, int type, const char* sound);
+    // The ray weapons' shot; the damage goes to the first module the ray
+    // meets, else to the target's first module unless terrain is nearer.
+    void rayShot(Unit* own, glm::vec3 target, Unit* targetUnit, Damage dmg, glm::vec3 obstColor);
+
     // Light and heavy damage per second at level 1; doubled with each level.
     virtual glm::dvec2 dpsAtLevel1() const { return {0.0, 0.0}; }
     virtual bool raisesRange() const { return true; }
@@ -41,6 +58,8 @@ public:
     float maxCarb() const override;
     float maxHydro() const override;
     float getRange() const override { return float(size) + 10.0f; }
+    bool tryFire(Unit* own, glm::vec3 target, Unit* targetUnit) override;
+    glm::vec4 getRenderData(Unit* unit, int dt) override;
 
 protected:
     float rot = 0;
@@ -57,6 +76,8 @@ public:
     float maxCarb() const override;
     float maxHydro() const override;
     float getRange() const override { return float(size) + 11.0f; }
+    bool tryFire(Unit* own, glm::vec3 target, Unit* targetUnit) override;
+    glm::vec4 getRenderData(Unit* unit, int dt) override;
 
 protected:
     float rot = 0;
@@ -74,6 +95,8 @@ public:
     float maxCarb() const override;
     float maxHydro() const override;
     float getRange() const override { return float(size) + 11.0f; }
+    bool tryFire(Unit* own, glm::vec3 target, Unit* targetUnit) override;
+    void renderAlt(Unit* unit, glm::mat4 view, glm::mat4 modelMatrix) override;
 };
 
 /** Charges its unit's first ion focus; never raises the unit's range. */
@@ -89,6 +112,8 @@ public:
     float maxCarb() const override;
     float maxHydro() const override;
     float getRange() const override { return 100.0f; }
+    bool tryFire(Unit* own, glm::vec3 target, Unit* targetUnit) override;
+    void renderAlt(Unit* unit, glm::mat4 view, glm::mat4 modelMatrix) override;
 };
 
 /** Fires what the chargers stored, as a ray. */
@@ -101,6 +126,9 @@ public:
     float maxCarb() const override;
     float maxHydro() const override { return 0.0f; }
     float getRange() const override { return 2.0f * float(size) + 10.0f; }
+    bool tryFire(Unit* own, glm::vec3 target, Unit* targetUnit) override;
+    void addCharge(float c) { charge += c; }
+    float getCharge() const { return charge; }
 
 protected:
     float charge = 0;
@@ -117,6 +145,8 @@ public:
     float maxCarb() const override;
     float maxHydro() const override;
     float getRange() const override { return float(size) + 5.0f; }
+    bool tryFire(Unit* own, glm::vec3 target, Unit* targetUnit) override;
+    glm::vec4 getRenderData(Unit* unit, int dt) override;
 
 protected:
     float rot = 0;
@@ -133,6 +163,9 @@ public:
     float maxCarb() const override;
     float maxHydro() const override;
     float getRange() const override;
+    bool tryFire(Unit* own, glm::vec3 target, Unit* targetUnit) override;
+    // Launch speed: 0.1 × level + 0.4.
+    float shellSpeed() const { return 0.1f * float(size) + 0.4f; }
 };
 
 /** A one-time area blast; a clone is armed again. */
@@ -147,6 +180,9 @@ public:
     float maxCarb() const override { return 10.0f; }
     float maxHydro() const override;
     float getRange() const override { return 1.0f; }
+    // Queues its three blasts once, while armed.
+    bool tryFire(Unit* own, glm::vec3 target, Unit* targetUnit) override;
+    bool isArmed() const { return armed; }
 
 protected:
     bool armed = true;

@@ -24,6 +24,8 @@ public:
     Module* clone() const override { return new Track(int(pos.x), int(pos.y), int(pos.z), size); }
     float maxCarb() const override { return float(10.0 * size * size); }
     float maxHydro() const override { return float(5.0 * size * size); }
+    // Turns while the front order is a move order: speed / modules per tick.
+    glm::vec4 getRenderData(Unit* unit, int dt) override;
 };
 
 /** Flight drive: also one unit of air power, which lets its unit fly. */
@@ -38,6 +40,12 @@ public:
     void unapply(UnitStats* s) override;
     float maxCarb() const override { return float(10.0 * (size + 1) * (size + 1)); }
     float maxHydro() const override { return maxCarb(); }
+    // Tilts a degree a tick toward 90 under a move order, back toward 0
+    // otherwise; writes three lines to the main thread's breadcrumb.
+    glm::vec4 getRenderData(Unit* unit, int dt) override;
+    // The exhaust, tilted with the module ("thrust").
+    void renderAlt(Unit* unit, glm::mat4 view, glm::mat4 modelMatrix) override;
+    float getTilt() const { return rot; }
 };
 
 /**
@@ -53,8 +61,18 @@ public:
     bool altRender() const override { return true; }
     void apply(UnitStats* s) override { rate(*s) += float(0.05 * levelFactor()); }
     void unapply(UnitStats* s) override { rate(*s) -= float(0.05 * levelFactor()); }
+    // Turns while the unit channels the kind's ability; the base's health first.
+    glm::vec4 getRenderData(Unit* unit, int dt) override;
+    // The work glow ("proj") while the unit channels the kind's ability.
+    void renderAlt(Unit* unit, glm::mat4 view, glm::mat4 modelMatrix) override;
 
 protected:
+    // The ability type the module works through, the glow's colour, and the
+    // animation factors on `rot` of the second and third render values.
+    virtual int workType() const = 0;
+    virtual glm::vec3 glowColor() const = 0;
+    virtual glm::vec2 spinFactors() const = 0;
+
     // The statistic the module's level raises.
     virtual float& rate(UnitStats& s) const = 0;
 
@@ -72,6 +90,9 @@ public:
 
 protected:
     float& rate(UnitStats& s) const override { return s.repairRate; }
+    int workType() const override { return 1; }
+    glm::vec3 glowColor() const override { return {0.0f, 0.5f, 0.5f}; }
+    glm::vec2 spinFactors() const override { return {0.06981111111111112f, 0.0f}; }
 };
 
 /** A miner of either resource: one harvest ability per design, however many miners. */
@@ -80,6 +101,9 @@ public:
     Miner(int x, int y, int z, int size) : Worker(x, y, z, size) {}
 
     void applyAble(BluePrint* print, Player* player) override;
+
+protected:
+    int workType() const override { return 2; }
 };
 
 /** Carbon miner: raises the carbon mining rate. */
@@ -92,6 +116,8 @@ public:
 
 protected:
     float& rate(UnitStats& s) const override { return s.cmine; }
+    glm::vec3 glowColor() const override { return {0.0f, 0.0f, 1.0f}; }
+    glm::vec2 spinFactors() const override { return {0.05235833333333333f, 0.06981111111111112f}; }
 };
 
 /** Hydrogen miner: raises the hydrogen mining rate. */
@@ -104,4 +130,6 @@ public:
 
 protected:
     float& rate(UnitStats& s) const override { return s.hmine; }
+    glm::vec3 glowColor() const override { return {1.0f, 1.0f, 0.0f}; }
+    glm::vec2 spinFactors() const override { return {0.06981111111111112f, 0.05235833333333333f}; }
 };

@@ -8,6 +8,7 @@
 #include "units/Block.h"
 #include "units/Octree.h"
 #include "units/UnitStats.h"
+#include "world/Projectile.h"
 
 class Model;
 class Module;
@@ -53,6 +54,14 @@ public:
 
     // Appends the unit; the world calls it when it places a unit.
     void addUnit(Unit* u) { units.push_back(u); }
+    // Projectiles in flight here, by value; only `World::placeProj` adds.
+    void addProjectile(const Projectile& p) { projs.push_back(p); }
+    const std::vector<Projectile>& getProjectiles() const { return projs; }
+    // Ticks every projectile; drops the dead and hands those that left to
+    // the world (one handed to a later sector is ticked again this frame).
+    void tickProjectiles(World* world, int dt);
+    // Drawing side: every projectile, in list order.
+    void renderProj(const glm::mat4& view) const;
     // Takes out the first entry equal to u (the last entry fills the hole).
     void removeUnit(Unit* u);
     const std::vector<Unit*>& getUnitList() const { return units; }
@@ -96,7 +105,8 @@ public:
     glm::vec4 rayIntersect(glm::vec3 pos, glm::vec3 dir) const { return blocks->rayIntersect(pos, dir); }
     // Area damage to every unit not of faction `fac` (-1 spares none) whose
     // box reaches the blast.
-    void doAOE(glm::vec3 p, int fac, float rad, Damage d) const;
+    // The units' spills land here, the sector whose list holds them.
+    void doAOE(glm::vec3 p, int fac, float rad, Damage d);
     // The neutral unit nearest to p in this sector and its 26 neighbours
     // holding the resource asked for (spec 0 any, 1 carbon, 2 hydrogen);
     // the first found wins a tie. Null when none.
@@ -141,6 +151,7 @@ private:
     Model* model = nullptr;   // owned
     glm::ivec3 pos;
     std::vector<Unit*> units;
+    std::vector<Projectile> projs;
     Octree<Block>* blocks;    // owned
     uint16_t occupied[16][16] = {};   // [y][z], bit x: which cells hold a block
     Terrain terr;

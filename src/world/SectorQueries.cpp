@@ -79,12 +79,12 @@ void Sector::rayTrace(glm::vec3 pos, glm::vec3 dir, Module*& m, Unit*& u, float 
     }
 }
 
-void Sector::doAOE(glm::vec3 p, int fac, float rad, Damage d) const
+void Sector::doAOE(glm::vec3 p, int fac, float rad, Damage d)
 {
     for (Unit* v : units) {
         const float reach = v->getRadius() + rad;
         if (v->getFaction() != fac && distance2(v->getPos(), p) < reach * reach)
-            v->doAOE(p, rad, d);
+            v->doAOE(p, rad, d, this);
     }
 }
 

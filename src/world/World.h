@@ -22,6 +22,7 @@ class Map;
 class Model;
 class Module;
 class PathMap;
+class Projectile;
 class ProtoWorld;
 class Replay;
 class WayModel;
@@ -147,6 +148,13 @@ public:
     // The player of a faction index; null for an index outside the list,
     // so a faction from outside is checked here.
     Player* getPlayer(int faction);
+    // The player of a faction, or the neutral player for one outside the
+    // list (a faction a record carried); null only without players.
+    Player* playerOrNeutral(int faction)
+    {
+        Player* p = getPlayer(faction);
+        return p ? p : getPlayer(0);
+    }
     int playerCount() const { return static_cast<int>(factions.size()); }
 
     // Registers the unit under its id and lists it in the sector of its
@@ -177,7 +185,11 @@ public:
     // The first module of another faction's unit along the ray, its unit in
     // `unitHit`; null with the terrain cell (and face code in w) in `wall`
     // when terrain comes first. Outs untouched when nothing is met.
+    // A direction that is not finite meets nothing.
     Module* rayTrace(glm::vec3 origin, glm::vec3 dir, int faction, Unit*& unitHit, glm::vec4& wall);
+    // Copies the projectile into the sector of its position; dropped
+    // outside the grid.
+    void placeProj(const Projectile& p);
 
     int getWidth() const { return width; }
     int getHeight() const { return height; }
@@ -185,6 +197,8 @@ public:
     int getWinMode() const { return victoryMode; }
     void setWinMode(int m) { victoryMode = m; }
     uint32_t getTime() const { return time; }
+    // Sets the world clock (tests, and a world resumed at a known tick).
+    void setTime(uint32_t t) { time = t; }
     bool isRunning() const { return running; }
     bool isUnitReady() const { return !sectors.empty(); }
     void end() { quit = true; }

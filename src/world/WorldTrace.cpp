@@ -1,5 +1,8 @@
-// The world's ray trace over its sectors.
+// The world's ray trace over its sectors, and placing projectiles.
 #include "world/World.h"
+
+#include <algorithm>
+#include <cmath>
 
 #include "world/Sector.h"
 #include "world/WuRay.h"
@@ -7,6 +10,10 @@
 
 Module* World::rayTrace(glm::vec3 origin, glm::vec3 dir, int faction, Unit*& unitHit, glm::vec4& wall)
 {
+    // A ray aimed at its own start has no direction: it meets nothing.
+    for (int a = 0; a < 3; ++a)
+        if (!std::isfinite(origin[a]) || !std::isfinite(dir[a]))
+            return nullptr;
     WuRay ray(origin, dir);
     for (int i = 0; i < 6 * width; ++i) {
         Sector* s = ray.getNextSector();
@@ -37,4 +44,10 @@ Module* World::rayTrace(glm::vec3 origin, glm::vec3 dir, int faction, Unit*& uni
         }
     }
     return nullptr;
+}
+
+void World::placeProj(const Projectile& p)
+{
+    if (Sector* s = sectorAt(p.getPos()))
+        s->addProjectile(p);
 }

@@ -1,0 +1,11 @@
+#version 330
+in float across;
+
+uniform vec4 color;
+
+out vec4 fragColor;
+
+void main()
+{
+    fragColor = vec4(color.rgb, color.a * (1.0 - across));
+}

@@ -1,0 +1,123 @@
+#include "world/Projectile.h"
+
+#include <cmath>
+
+#include "units/Module.h"
+#include "units/Unit.h"
+#include "world/Effect.h"
+#include "world/Sector.h"
+#include "world/World.h"
+
+namespace {
+bool finite3(glm::vec3 v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+}
+
+Projectile::Projectile(glm::vec3 p, glm::vec3 d, Damage dmg, float s, int f, int t)
+    : pos(p), dest(d), dmg(dmg), speed(s), model(t == 2 ? 1 : 0), faction(f), time(t == 0 ? 140 : 300), type(t)
+{
+    angle = glm::vec2(0.0f, -std::atan2(p.z - d.z, p.x - d.x));
+    vel = glm::normalize(d - p) * s;
+    if (type == 2) {
+        const glm::vec3 w = d - p;
+        const glm::vec3 flat(w.x, 0.0f, w.z);
+        const double s2 = double(s) * double(s);
+        const double x2 = double(glm::dot(flat, flat));
+        const double under = s2 * s2 - (x2 * 0.01 + 2.0 * double(w.y) * s2) * 0.01;
+        // No launch solution: the root is NaN and the shell drops at its first tick.
+        const float vy = float(s2) + float(std::sqrt(under));
+        vel = glm::normalize(flat) * (glm::length(flat) * kGravity) + glm::vec3(0.0f, vy, 0.0f);
+        vel = glm::normalize(vel) * s;
+    }
+}
+
+void Projectile::searchSectors(glm::vec3 p, glm::ivec3 out[8])
+{
+    const glm::ivec3 cs = sectorIndex(p);
+    glm::vec3 side;
+    for (int a = 0; a < 3; ++a)
+        side[a] = p[a] - float(cs[a]) * 16.0f > 8.0f ? 1.0f : -1.0f;
+    for (int i = 0; i < 8; ++i) {
+        const glm::vec3 off(i & 1 ? side.x : 0.0f, i & 2 ? side.y : 0.0f, i & 4 ? side.z : 0.0f);
+        out[i] = sectorIndex(p + off * 16.0f);
+    }
+}
+
+void Projectile::tick(int dt)
+{
+    if (!alive)
+        return;
+    if (type == 2) {
+        for (int i = 0; i < dt; ++i) {
+            vel.y -= kGravity;
+            pos += vel;
+        }
+    } else {
+        pos += vel * float(dt);
+    }
+    // A flight that is not finite (no launch solution, aimed at its own
+    // start) ends here: nothing is hit and nothing is shown.
+    if (!finite3(vel) || !finite3(pos)) {
+        alive = false;
+        return;
+    }
+    World* world = theWorld;
+    const int before = time--;
+    Sector* here = world ? world->sectorAt(pos) : nullptr;
+    if (before < 0 || (here && here->testHitTerrain(getLocalPos(pos)))) {
+        alive = false;
+        if (type == 2 && world)
+            world->addEffect(new DeathEffect(pos, glm::vec3(1.0f, 0.0f, 0.0f), 0.5f));
+    }
+    if (!world)
+        return;
+
+    glm::ivec3 near[8];
+    searchSectors(pos, near);
+    for (const glm::ivec3& index : near) {
+        Sector* s = world->getSector(index);
+        if (!s)
+            continue;
+        for (Unit* v : s->getUnitList()) {
+            if (v->getFaction() == faction)
+                continue;
+            const float reach = kHitReach * v->getRadius();
+            const glm::vec3 o = v->getPos() - pos;
+            if (!(glm::dot(o, o) < reach * reach))
+                continue;
+            Module* m = v->testHit(pos);
+            if (!m)
+                continue;
+            if (type == 0) {
+                // The spill goes to the sector whose list holds the unit:
+                // one that just left the grid is still listed here.
+                if (m->damage(dmg.light, dmg.heavy, s, v))
+                    v->removeMod(m->getPos(), 2, true);
+            } else {
+                world->doAOE(pos, type == 1 ? faction : -1, kAreaRadius, dmg);
+            }
+            alive = false;
+            if (type == 2)
+                world->addEffect(new DeathEffect(pos, glm::vec3(1.0f, 0.0f, 0.0f), 0.5f));
+            return;
+        }
+    }
+}
+
+void Sector::tickProjectiles(World* world, int dt)
+{
+    for (size_t i = 0; i < projs.size();) {
+        Projectile& p = projs[i];
+        p.tick(dt);
+        if (p.isAlive() && sectorIndex(p.getPos()) == pos) {
+            ++i;
+            continue;
+        }
+        if (p.isAlive() && world)
+            world->placeProj(p);
+        projs[i] = projs.back();
+        projs.pop_back();
+    }
+}

@@ -1,0 +1,136 @@
+#include "units/Unit.h"
+
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "engine/Random.h"
+#include "support/UnitWorld.h"
+#include "units/Archive.h"
+#include "units/Order.h"
+#include "units/Structure.h"
+#include "world/Effect.h"
+
+namespace {
+Module* at(int kind, int x, int y, int z, int size = 1)
+{
+    Module* m = int2Mod(kind, x, y, z);
+    m->setSize(size);
+    return m;
+}
+
+Archive* archive(int x, std::vector<std::string> names)
+{
+    auto* a = static_cast<Archive*>(int2Mod(3, x, 0, 0));
+    for (const std::string& n : names)
+        a->addName(n);
+    return a;
+}
+}
+
+// A point within √3 of two modules hits the one earlier in the list.
+TEST(UnitCombat, TestHitTakesTheEarlierModule)
+{
+    UnitWorld w(2, 1, 2);
+    auto print = makePrint("Pair", {at(1, 0, 0, 0), at(1, 1, 0, 0), at(1, 5, 0, 0)});
+    Unit* u = w.place(*print, 1, glm::vec3(8.0f, 4.0f, 8.0f));
+    const glm::vec3 c = u->getCenter();
+    // Grid point (0.5, 0, 0): 0.25 from both (0,0,0) and (1,0,0).
+    const glm::vec3 point = u->getPos() + glm::vec3(0.5f, 0.0f, 0.0f) - c;
+    Module* hit = u->testHit(point);
+    ASSERT_NE(hit, nullptr);
+    for (Module* m : u->getBlocks())
+        if (m->getPos().x <= 1.0f) {
+            EXPECT_EQ(hit, m);
+            break;
+        }
+    EXPECT_EQ(u->testHit(u->getPos() + glm::vec3(3.0f, 0.0f, 0.0f) - c), nullptr);
+}
+
+// Area damage: radius 0 at a module's own cell takes only it; a module
+// covered by a nearer one on the line from the blast takes nothing.
+TEST(UnitCombat, AreaDamageRespectsCover)
+{
+    UnitWorld w(2, 1, 2);
+    auto print = makePrint("Row", {at(1, 2, 0, 0), at(1, 3, 0, 0), at(1, 4, 0, 0), at(1, 3, 2, 0)});
+    Unit* u = w.place(*print, 1, glm::vec3(8.0f, 4.0f, 8.0f));
+    const auto hpAt = [&](glm::vec3 cell) { return u->getMod(cell)->getHP(); };
+    const float full = hpAt({3, 0, 0});
+    const glm::vec3 toWorld = u->getPos() - u->getCenter() + glm::vec3(0.5f);
+
+    u->doAOE(glm::vec3(3, 0, 0) + toWorld, 0.0f, Damage(1.0f));
+    EXPECT_EQ(hpAt({3, 0, 0}), full - 1.0f);
+    EXPECT_EQ(hpAt({2, 0, 0}), full);
+    EXPECT_EQ(hpAt({4, 0, 0}), full);
+
+    // From x 0.2 along the row: (2,0,0) shields (3,0,0) and (4,0,0); (3,2,0) is in the open.
+    u->doAOE(glm::vec3(0.2f, 0, 0) + toWorld, 4.0f, Damage(1.0f));
+    EXPECT_EQ(hpAt({2, 0, 0}), full - 1.0f);
+    EXPECT_EQ(hpAt({3, 0, 0}), full - 1.0f);
+    EXPECT_EQ(hpAt({4, 0, 0}), full);
+    EXPECT_EQ(hpAt({3, 2, 0}), full - 1.0f);
+}
+
+// Upgrade: a resized module stays (off, resources kept, hit points
+// rescaled); an archive whose names differ in order leaves, spilled.
+TEST(UnitCombat, UpgradeKeepsResizesAndRemoves)
+{
+    UnitWorld w(2, 1, 2);
+    auto from = makePrint("From", {at(9, 0, 0, 0, 1), at(1, 1, 0, 0), archive(2, {"A", "B"})});
+    auto to = makePrint("To", {at(9, 0, 0, 0, 2), at(1, 1, 0, 0), archive(2, {"B", "A"})});
+    Unit* u = w.place(*from, 1, glm::vec3(8.0f, 4.0f, 8.0f));
+    Module* gun = u->getMod({0, 0, 0});
+    const float carb = gun->getCarb(), hydro = gun->getHydro();
+    const Module* arch = u->getMod({2, 0, 0});
+    const float archC = arch->getCarb(), archH = arch->getHydro(), archHP = arch->getHP();
+    const float hpBefore = u->getStats().hp;
+    const float ldps = u->getStats().ldps;
+    Sector& s = *w.world.getSector(0, 0, 0);
+    const float spillC = s.getCarb(), spillH = s.getHydro();
+
+    u->upgrade(to.get());
+    EXPECT_EQ(u->getPrint(), to.get());
+    EXPECT_EQ(u->getNumBlocks(), 2);
+    EXPECT_EQ(u->getMod({0, 0, 0}), gun);
+    EXPECT_EQ(gun->getSize(), 2);
+    EXPECT_FALSE(gun->isOn());
+    EXPECT_EQ(gun->getCarb(), carb);
+    EXPECT_EQ(gun->getHydro(), hydro);
+    EXPECT_FLOAT_EQ(gun->getHP(), gun->maxHP() * (carb + hydro) / (gun->maxCarb() + gun->maxHydro()));
+    EXPECT_LT(u->getStats().ldps, ldps);
+    EXPECT_EQ(u->getMod({2, 0, 0}), nullptr);
+    EXPECT_FLOAT_EQ(u->getStats().hp, hpBefore - archHP);
+    EXPECT_FLOAT_EQ(s.getCarb(), spillC + archC);
+    EXPECT_FLOAT_EQ(s.getHydro(), spillH + archH);
+    ASSERT_EQ(w.world.getEffects().size(), 1u);
+    EXPECT_NE(dynamic_cast<const MineEffect*>(w.world.getEffects().front()), nullptr);
+}
+
+// A finished mobile unit follows its rally point only with an empty queue,
+// and forgets it either way; a fixed one keeps it.
+TEST(UnitCombat, RepairFinishedRallyPoint)
+{
+    UnitWorld w(2, 1, 2);
+    auto mobile = makePrint("Mobile", {at(2, 0, 0, 0)});
+    auto fixed = makePrint("Fixed", {at(1, 0, 0, 0)});
+    const glm::vec3 rally(20.0f, 2.0f, 20.0f);
+
+    Unit* idle = w.place(*mobile, 1, glm::vec3(8.0f, 4.0f, 8.0f));
+    idle->setRally(rally);
+    idle->repairFinished();
+    EXPECT_EQ(idle->getFrontOrderType(), int(OrderType::Move));
+    EXPECT_EQ(idle->getRallyPoint(), glm::vec3(0.0f));
+
+    Unit* busy = w.place(*mobile, 1, glm::vec3(8.0f, 4.0f, 12.0f));
+    busy->addOrder(new WaitOrder(10));
+    busy->setRally(rally);
+    busy->repairFinished();
+    EXPECT_EQ(busy->getOrderSize(), 1);
+    EXPECT_EQ(busy->getRallyPoint(), glm::vec3(0.0f));
+
+    Unit* base = w.place(*fixed, 1, glm::vec3(4.0f, 4.0f, 4.0f));
+    base->setRally(rally);
+    base->repairFinished();
+    EXPECT_EQ(base->getOrderSize(), 0);
+    EXPECT_EQ(base->getRallyPoint(), rally);
+}
