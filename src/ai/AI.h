@@ -1,21 +1,182 @@
 #pragma once
 
+#include <deque>
+#include <list>
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "units/UnitStats.h"
+
+class BluePrint;
+class Captain;
+class Equate;
+class Player;
+class Sector;
+class Unit;
+
 /**
- * A computer player, stored in its faction (`Player::ai`). The game loop
- * ticks it once a frame while its faction has units, on a host or in
- * single player. So far it only counts its ticks; its decisions come later.
+ * The computer player's view of one design: how many build or upgrade steps
+ * it lies from the start design, its costs and statistics, and the designs
+ * it leads to, as catalogue indices.
+ */
+struct UnitMetaData {
+    int tier = 1000;           // steps from the start design (0 for it); the least met
+    float hCost = 0;
+    float cCost = 0;
+    UnitStats stats;           // of the complete design
+    BluePrint* print = nullptr;  // not owned: the faction owns its designs
+    std::vector<int> canBuild;   // catalogue indices it can build
+    std::vector<int> canUpgrade; // catalogue indices it can be upgraded into
+};
+
+/**
+ * A computer player, stored in its faction (`Player::ai`, which it dies
+ * with). It keeps a catalogue of the designs its start unit leads to, a build
+ * queue, the units it has begun, its builders, the units needing help, three
+ * standing groups (miners, assistants, defenders) and its attack waves. Every
+ * decision constant comes from its tuning file (`Equate`).
+ *
+ * The world generator calls `init` with the faction's start unit; the game
+ * loop calls `tick` once a frame while the faction has units, on a host or in
+ * single player. Units report through `addUnit`, `finishUnit`,
+ * `unitAttacked` and `upgradeUnit`. Main thread only.
+ *
+ * Counters and timers count ticks of the computer player (frames it ran in).
+ * Units are held by id and looked up in the world whenever used.
  */
 class AI {
 public:
-    AI() = default;
-    virtual ~AI() = default;
+    // What a planned or begun unit is for.
+    enum Purpose : int {
+        kByStats = 0,   // chosen from its statistics (the first build, the start unit)
+        kMiner = 1,
+        kAttacker = 2,
+        kBuilder = 3,   // a builder another build needs
+        kDefence = 4,   // static defence
+        kAssistant = 5,
+    };
+
+    // A catalogue index with the purpose it is built for.
+    struct BuildOrder {
+        int type = 0;
+        int purpose = kByStats;
+    };
+    // A unit begun and not yet handed to its role.
+    struct UnderConstruction {
+        int id = 0;
+        int type = 0;
+        int purpose = kByStats;
+    };
+    // A unit able to build, with its catalogue index.
+    struct Builder {
+        int id = 0;
+        int type = 0;
+    };
+
+    // Picks the last installed tuning file (-1 when none is installed) and
+    // makes the three standing groups.
+    AI();
+    virtual ~AI();
     AI(const AI&) = delete;
     AI& operator=(const AI&) = delete;
 
-    // dt in 14 ms ticks (0 while the clock stands still).
-    virtual void tick(int /*dt*/) { ++ticks; }
-    int getTicks() const { return ticks; }
+    // The index into `installedAIs` `init` will load.
+    void setEquations(int id) { scriptID = id; }
+    int getScriptID() const { return scriptID; }
+    // The faction; null until `init`.
+    Player* getPlayer() const { return player; }
 
-private:
-    int ticks = 0;
+    // Takes charge of the faction's start unit: loads the tuning file,
+    // catalogues what the start design leads to, hands the unit to its role
+    // and plans the first build.
+    void init(Unit* start, int faction);
+    // One frame's work; dt (in 14 ms ticks) is handed to the groups. Before
+    // `init` it only prints "Error uninitalized AI".
+    void tick(int dt);
+
+    // The catalogue index of a design (the first entry holding it); a design
+    // not catalogued prints "no unit data found!" and gives 0.
+    int findData(const BluePrint* print) const;
+    // Catalogues a design at tier t and everything it builds or is upgraded
+    // into; a design catalogued already only keeps the smaller tier.
+    void parsePrint(BluePrint* print, int t);
+    // Publishes the world values of this tick to the tuning file.
+    void collectData();
+
+    // ---- the build queue ----
+    // Works on the head of the build queue (the queue is not empty).
+    void workOnQueue();
+    // True when the faction has the resources (and 5 to spare) beyond what
+    // is reserved; otherwise sends miners to the short one.
+    bool getResources(float carbon, float hydrogen);
+    // A free builder of catalogue index `type` in `out` (or null while one is
+    // on its way); false when none can build it.
+    bool findBuilder(Unit*& out, int type);
+    bool queueBuilderOf(int type);
+    // A catalogue index that can be upgraded into `type`, 0 for none.
+    int findUpgrade(int type);
+    void buildUnit(Unit* builder, BluePrint* print, BuildOrder order);
+    Sector* findBuildSector(Unit* builder, BuildOrder order);
+    void refillQueue();
+    int findMinerType();
+    int findAttackType();
+    int findDefendType();
+    int findAssistType();
+    // Publishes the variables of a candidate type to the tuning file.
+    void updateTypeVars(int type);
+
+    // ---- units and roles ----
+    // Construction upkeep over `underCons`, once a tick.
+    void manageConstruction();
+    void addUnit(Unit* u);
+    void finishUnit(Unit* u);
+    void upgradeUnit(Unit* u);
+    void unitAttacked(Unit* u);
+    void assignUnit(Unit* u, int purpose);
+    void reassignUnit(Unit* u);
+    void addAssualt(Unit* u);
+    void addDefender(Unit* u);
+    // A unit id from `needsHelp` (0 for none); it stays in the set.
+    int getUnitInNeed();
+    void removeNeed(int id) { needsHelp.erase(id); }
+    // What a gathering wave publishes about the newest wave.
+    void getNextWaveCounts(int& n, int& t, const Captain* asking) const;
+    // The first player from 1 on that is no ally and has units; 1 for none.
+    int findTarget() const;
+    // Target micro around `focusPoint`.
+    void doMicro();
+
+    // The newest wave, or null.
+    Captain* newestWave() const { return assault.empty() ? nullptr : assault.front().get(); }
+
+    // ---- state (the behaviour code and the tests read it directly) ----
+    std::unique_ptr<Equate> equates;   // null before `init`
+    std::vector<UnderConstruction> underCons;
+    std::vector<Builder> builders;
+    // Catalogue index of a type to be upgraded -> the index it is to become.
+    std::multimap<int, int> upgradeQueue;
+    std::vector<UnitMetaData> race;    // the catalogue; 0 is the start design
+    std::deque<BuildOrder> buildQueue; // only the head is worked on
+    // Catalogue index -> builds ordered and not yet begun.
+    std::multimap<int, BuildOrder> buildData;
+    std::set<int> needsHelp;
+    int exCarb = 0;     // carbon reserved for units begun and not finished
+    int exHydro = 0;
+    int buildCD = 0;    // build cooldown, in ticks
+    int time = 0;       // ticks done
+    int wavesSent = 0;
+    int scriptID = -1;
+    glm::vec3 rallyPoint{0.0f};  // kept for the record; nothing reads it
+    glm::ivec3 focusPoint{0};    // the sector cell target micro works around
+    bool microTarget = false;
+    float microThresh = 0;
+    std::unique_ptr<Captain> miner;
+    std::unique_ptr<Captain> assistant;
+    std::unique_ptr<Captain> defender;
+    std::list<std::unique_ptr<Captain>> assault;  // the waves, newest first
+    Player* player = nullptr;  // not owned
 };

@@ -40,6 +40,9 @@ public:
     void updateValues(const Published& published) { values = published; }
     void updateVars(const Published& published) { variables = published; }
 
+    // The world values published last.
+    const Published& getValues() const { return values; }
+
     // What a query reading `name` sees: the published value, else the
     // published variable, else nothing.
     const float* published(std::string_view name) const;

@@ -36,9 +36,10 @@ glm::vec3 int2PColor(int index);
  * One faction of a game: what the lobby chose, its resources and statistics,
  * its allies and its library of designs, loaded by name on first use.
  *
- * Copies share the library's designs and the precursor: each design is held
- * by shared ownership and deleted with the last player that holds it, so
- * copying, growing and shrinking a faction list is safe at any time.
+ * Copies share the library's designs, the precursor and the computer
+ * player: each is held by shared ownership and deleted with the last player
+ * that holds it, so copying, growing and shrinking a faction list is safe at
+ * any time.
  */
 class Player {
 public:
@@ -117,7 +118,10 @@ public:
     glm::vec3 color;
     glm::vec3 color2;
     ENetPeer* peer = nullptr;
-    AI* ai = nullptr;  // not owned
+    // The faction's computer player, or null. Copies of a player share it
+    // (the lobby's player and the world's faction are one computer player);
+    // it goes with the last of them.
+    std::shared_ptr<AI> ai;
     int units = 1;     // the precursor unit, placed without `unitBuilt`
     PlayerStats stats;
 

@@ -4,6 +4,7 @@
 #include <iostream>
 #include <memory>
 
+#include "ai/AI.h"
 #include "ai/PathMap.h"
 #include "engine/Random.h"
 #include "units/BluePrint.h"
@@ -81,6 +82,8 @@ Unit* World::makePrecursor(Player& p, int faction)
     BluePrint* pre = BluePrint::makePre1(&p);
     p.setPrecursor(pre);
     Unit* u = pre->buildUnit(faction, true);
+    if (p.ai)
+        p.ai->init(u, faction);
     return u;
 }
 

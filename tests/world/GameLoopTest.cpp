@@ -81,21 +81,24 @@ TEST(GameLoop, HeadlessTimeAdvancesByTheTicksHandedIn)
 TEST(GameLoop, ComputerPlayersTickWhileTheyHaveUnitsAndNeverOnAClient)
 {
     RunningWorld r;
-    AI busy, idle;
-    for (AI* ai : {&busy, &idle}) {
+    for (int i = 0; i < 2; ++i) {
         Player p(r.world.playerCount(), "AI", false);
-        p.ai = ai;
+        p.ai = std::make_shared<AI>();
         r.world.addPlayer(p);
     }
+    AI& busy = *r.world.getPlayer(1)->ai;
+    AI& idle = *r.world.getPlayer(2)->ai;
+    busy.init(nullptr, 1);
+    idle.init(nullptr, 2);
     r.world.getPlayer(2)->units = 0;
     r.world.step(1);
-    EXPECT_EQ(busy.getTicks(), 1);
-    EXPECT_EQ(idle.getTicks(), 0);
+    EXPECT_EQ(busy.time, 1);
+    EXPECT_EQ(idle.time, 0);
     ENetPeer* const peer = reinterpret_cast<ENetPeer*>(&busy);   // never used: clients send nothing here
     clientPeer = peer;
     r.world.step(1);
     clientPeer = nullptr;
-    EXPECT_EQ(busy.getTicks(), 1);
+    EXPECT_EQ(busy.time, 1);
 }
 
 TEST(GameLoop, SixChatLinesExpireOneAFrameOldestFirst)

@@ -1,0 +1,44 @@
+// A group's units and what they add up to; its state machine is in CaptainTick.cpp.
+#include "ai/Captain.h"
+
+#include <algorithm>
+
+#include "units/Unit.h"
+#include "world/World.h"
+
+Captain::Captain(AI* owner) : ai(owner) {}
+
+void Captain::addUnit(int id)
+{
+    units.push_back(id);
+    if (size() >= waveSize)
+        wasFull = true;
+}
+
+Captain::Stats Captain::getStats() const
+{
+    Stats sums{};
+    if (!theWorld)
+        return sums;
+    for (int id : units)
+        if (const Unit* u = theWorld->getUnit(id)) {
+            const UnitStats& s = u->getStats();
+            sums[kCarbonMining] += s.cmine;
+            sums[kHydrogenMining] += s.hmine;
+            sums[kLightDps] += s.ldps;
+            sums[kHeavyDps] += s.hdps;
+            sums[kHitPoints] += s.hp;
+        }
+    return sums;
+}
+
+bool Captain::hasUnit(int id) const
+{
+    return std::find(units.begin(), units.end(), id) != units.end();
+}
+
+void Captain::removeAt(size_t index)
+{
+    units[index] = units.back();
+    units.pop_back();
+}

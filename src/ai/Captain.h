@@ -1,0 +1,90 @@
+#pragma once
+
+#include <array>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+class AI;
+
+/**
+ * One group of a computer player's units, driven by its objective code:
+ * a standing group (miners, assistants, defenders) or an attack wave that
+ * gathers at a rally point, sets out when the tuning file says so and hunts
+ * its target. Units are held by id and looked up in the world whenever used;
+ * one that no longer exists is dropped when met. Main thread only.
+ */
+class Captain {
+public:
+    // Objective codes.
+    enum Objective : int {
+        kIdle = 0,
+        kMine = 1,
+        kAttackNearest = 2,
+        kGather = 3,
+        kAttackWeakest = 4,
+        kDefend = 5,
+        kAssist = 6,
+        kAttackFirst = 7,
+        kAttackBase = 8,
+        kAttackStrongest = 9,
+        kAnswerAttack = 10,
+    };
+
+    // The sums `getStats` gives, in this order.
+    enum Stat : int { kCarbonMining, kHydrogenMining, kLightDps, kHeavyDps, kHitPoints, kStatCount };
+    using Stats = std::array<float, kStatCount>;
+
+    // A standing group: idle, no units, sent and full from the start; the
+    // computer player then sets its objective.
+    explicit Captain(AI* owner);
+    // An attack wave of `size` units for objective `objective`, gathering
+    // on the route from `home` toward its target.
+    Captain(AI* owner, int objective, int size, glm::vec3 home);
+    virtual ~Captain() = default;
+    Captain(const Captain&) = delete;
+    Captain& operator=(const Captain&) = delete;
+
+    // One step of the group's state machine; dt is not used.
+    void tick(int dt);
+    // Appends the id; the group is full once it holds `waveSize` units.
+    void addUnit(int id);
+    // Sends a few miners to a resource of that kind (1 carbon, 2 hydrogen).
+    void forceHarvest(int kind);
+    // Chooses the target player by the tuning file's "player_weight".
+    void findPlayerTarget();
+    // Calls the group to the nearest enemy of `point`.
+    void orderDefence(glm::vec3 point);
+    // The sums over the group's existing units (zeros for none).
+    Stats getStats() const;
+
+    bool hasUnit(int id) const;
+    int size() const { return static_cast<int>(units.size()); }
+    const std::vector<int>& getUnits() const { return units; }
+    int getWaveSize() const { return waveSize; }
+    int getObjective() const { return objective; }
+    void setObjective(int o) { objective = o; }
+    void setTargetPlayer(int p) { playerTarget = p; }
+    int getTarget() const { return playerTarget; }
+    bool needFly() const { return canFly; }
+    bool wasFilled() const { return wasFull; }
+    bool wasSent() const { return sent; }
+    glm::vec3 getTargetPoint() const { return targetPoint; }
+
+protected:
+    // Removes the id at `index`; the last id takes its place.
+    void removeAt(size_t index);
+
+    bool canFly = false;   // a wave without a ground route takes the air route
+    bool sent = true;      // a wave has set out (standing groups: always)
+    bool wasFull = true;   // the group has held `waveSize` units at some time
+    int waveSize = 0;
+    std::vector<int> units;
+    int objective = kIdle;
+    int nextObj = 0;       // the attack a gathering wave takes when it sets out
+    int resTimer = 0;      // ticks until miners may be redirected again
+    int waveTime = 0;      // ticks a full wave has spent gathering
+    int playerTarget = 1;
+    AI* ai;                // not owned
+    glm::vec3 targetPoint{0.0f};
+};
