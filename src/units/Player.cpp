@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "ai/AI.h"
 #include "engine/ByteStream.h"
 #include "engine/FileSystem.h"
 #include "net/Packet.h"
@@ -75,12 +76,12 @@ void Player::addResource(float carbon, float hydrogen)
     stats.hMined += hydrogen;
 }
 
-void Player::unitBuilt(Unit*)
+void Player::unitBuilt(Unit* u)
 {
     units += 1;
     stats.built += 1;
-    // The computer player hears of the unit through its own list once it
-    // exists; `ai` stays null until then.
+    if (ai && u)
+        ai->addUnit(u);
 }
 
 void Player::unitDied()
