@@ -19,6 +19,12 @@ BroadcastTap& tap()
     return t;
 }
 
+BroadcastTap& sendTap()
+{
+    static BroadcastTap t;
+    return t;
+}
+
 }
 
 bool takesRecords()
@@ -108,6 +114,8 @@ void sendPacket(ENetPeer* peer, ENetPacket* packet)
 {
     if (!packet)
         return;
+    if (sendTap())
+        sendTap()(*packet);
     if (!peer || enet_peer_send(peer, 0, packet) != 0)
         enet_packet_destroy(packet);
 }
@@ -128,4 +136,9 @@ void broadcastPacket(ENetPacket* packet)
 void setBroadcastTap(BroadcastTap t)
 {
     tap() = std::move(t);
+}
+
+void setSendTap(BroadcastTap t)
+{
+    sendTap() = std::move(t);
 }

@@ -47,7 +47,8 @@ class Player;
 ENetPacket* makeGOPacket(const std::vector<Player>& players);
 
 // Queues the packet reliably for the peer on channel 0 and gives it up; a
-// null peer or packet sends nothing (the packet is freed).
+// null peer or packet sends nothing (the packet is freed). The send tap,
+// when set, sees every packet first.
 void sendPacket(ENetPeer* peer, ENetPacket* packet);
 
 // Sends the packet reliably to every connected peer of `server` on channel 0
@@ -58,3 +59,7 @@ void broadcastPacket(ENetPacket* packet);
 // Sees each broadcast packet (the tests record them); empty removes it.
 using BroadcastTap = std::function<void(const ENetPacket&)>;
 void setBroadcastTap(BroadcastTap tap);
+
+// Sees each packet handed to `sendPacket` (the tests record them); empty
+// removes it.
+void setSendTap(BroadcastTap tap);

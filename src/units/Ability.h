@@ -42,7 +42,20 @@ public:
     virtual void channel(int /*dt*/, Unit*, ChannelOrder*) {}
     // The target click: the point (face code in w; all zero for none) and the unit under it.
     virtual void callback(glm::vec4 /*loc*/, Unit* /*target*/, std::list<Unit*>& /*selection*/) {}
+    // The command card's picture, a 2D texture; "A" unless the kind has its own.
+    virtual unsigned int getIcon();
     virtual std::string getTip() { return "None"; }
+};
+
+// The ability's place in the design's list (the index the command card,
+// records and the network use), or -1 when the design does not hold it.
+int getAbilityIndex(const BluePrint* print, const Ability* a);
+
+// The targeting abilities (repair, harvest, attack) arm the world's target
+// click; their channel orders carry the target's id.
+class TargetAbility : public Ability {
+public:
+    void activate(std::list<Unit*>& selection) override;
 };
 
 /** Builds a design (not owned). */
@@ -54,6 +67,20 @@ public:
 
     int getType() override { return kType; }
     BluePrint* getPrint() const { return print; }
+
+    // A mobile builder waits for the place; fixed builders of the first
+    // unit's design each queue a build at their build point.
+    void activate(std::list<Unit*>& selection) override;
+    // The first selected unit builds at the clicked place.
+    void callback(glm::vec4 loc, Unit* target, std::list<Unit*>& selection) override;
+    // Walks into reach, or places the site and queues its construction.
+    void channel(int dt, Unit* builder, ChannelOrder* order) override;
+    unsigned int getIcon() override;
+    // The design's name, "<carbon>C <hydrogen>H" and its description, one
+    // per line; made once.
+    std::string getTip() override;
+    // The icon's background texture: "B", or "N" for an empty design.
+    virtual std::string getBG();
 
 protected:
     BluePrint* print;
@@ -68,30 +95,47 @@ public:
     explicit AUpgrade(BluePrint* p) : ABuild(p) {}
 
     int getType() override { return kType; }
+    // Every selected unit of the first one's design queues the upgrade.
+    void activate(std::list<Unit*>& selection) override;
+    void callback(glm::vec4 loc, Unit* target, std::list<Unit*>& selection) override;
+    // Changes the unit's design and queues its own construction.
+    void channel(int dt, Unit* unit, ChannelOrder* order) override;
+    // "Upgrade To " and the design's name; made once.
+    std::string getTip() override;
+    std::string getBG() override;
 };
 
 /** Repairs and constructs. */
-class ARepair : public Ability {
+class ARepair : public TargetAbility {
 public:
     static constexpr int kType = int(AbleType::Repair);
     int getType() override { return kType; }
     std::string getTip() override { return "Repair"; }
+    void callback(glm::vec4 loc, Unit* target, std::list<Unit*>& selection) override;
+    void channel(int dt, Unit* unit, ChannelOrder* order) override;
+    unsigned int getIcon() override;
 };
 
 /** Harvests resources. */
-class AMine : public Ability {
+class AMine : public TargetAbility {
 public:
     static constexpr int kType = int(AbleType::Mine);
     int getType() override { return kType; }
     std::string getTip() override { return "Harvest"; }
+    void callback(glm::vec4 loc, Unit* target, std::list<Unit*>& selection) override;
+    void channel(int dt, Unit* unit, ChannelOrder* order) override;
+    unsigned int getIcon() override;
 };
 
 /** Attacks a unit, or moves to a point attacking on the way. */
-class AAttack : public Ability {
+class AAttack : public TargetAbility {
 public:
     static constexpr int kType = int(AbleType::Attack);
     int getType() override { return kType; }
     std::string getTip() override { return "Attack"; }
+    void callback(glm::vec4 loc, Unit* target, std::list<Unit*>& selection) override;
+    void channel(int dt, Unit* unit, ChannelOrder* order) override;
+    unsigned int getIcon() override;
 };
 
 // Adds a new ability of kind A to the design unless it already has one of

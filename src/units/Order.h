@@ -161,7 +161,9 @@ public:
 
     Ability* getAble() const { return able; }
     int getTarget() const { return uid; }
+    void setTarget(int id) { uid = id; }
     glm::vec3 getLoc() const { return loc; }
+    void setLoc(glm::vec3 v) { loc = v; }
     glm::vec3 getSubLoc() const { return subLoc; }
     void setSubLoc(glm::vec3 v) { subLoc = v; }
 

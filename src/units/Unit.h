@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -111,8 +112,9 @@ public:
     // The first module whose cell lies within √3 of the point brought into
     // the unit's grid (by the simulated place and heading); null for none.
     Module* testHit(glm::vec3 point) const;
-    // Construction is complete: a mobile unit with an empty queue follows
-    // its rally point, and a mobile unit then forgets it.
+    // Construction is complete: a mobile unit with an empty queue goes to
+    // its rally point (a path move) or runs its command on the rally unit,
+    // and a mobile unit then forgets it.
     void repairFinished();
     // Turns into another design in place: modules the design lacks at their
     // cell (or holds as another kind, an upgrader, or an archive with other
@@ -152,6 +154,37 @@ public:
     // Queues an attack (or, hunting, a drain) on the target when allowed and
     // the line is clear; true when an order went to the front.
     bool tryAttack(Unit* target, bool hunt);
+
+    // ---- commands (UnitCommands.cpp) ---------------------------------------
+    // The right-click command: on a point (x, y, z a world cell, w the face
+    // code; all zero or a NaN x is no point) or a unit. Picks the order that
+    // suits the unit and the target (move or rally, repair an ally, harvest,
+    // attack or drain an enemy, follow) and plays the acknowledgement for the
+    // local player's units. A process that takes orders from records only
+    // plays the sound (and sets a fixed building's rally point on the ground).
+    void tryAA(glm::vec4 loc, Unit* target, int groupSize);
+    // Kind 2 appends a move, kind 5 an attack-move, others nothing; the
+    // arrival distance is the design's flat radius for a group, else 0.1.
+    void addMoveOrder(glm::vec3 destination, int kind, bool group);
+    // With path finding (and not a client), the path's way points from the
+    // last queued move's destination (else the position) as moves; then the
+    // destination itself.
+    void orderPathMove(glm::vec3 destination, int kind, bool group);
+    // The path's way points to the destination as moves in front of the
+    // queue, the first at the very front; nothing where orders come from
+    // records.
+    void pathInFront(glm::vec3 destination);
+    // The acknowledgement sound's name: "ack1", "ack2" or "ack4", one draw.
+    static const char* ackSnd();
+    // Plays the sound at the unit when it is the local player's; nothing
+    // without a mixer. Draws nothing.
+    void playAck(const char* name, float gain) const;
+    // The first tip line of every build order queued, front first ("???"
+    // for an ability index the design lacks).
+    std::vector<std::string> getBuildQueue() const;
+    // One point per order that has one, front first; w the kind: 0 move,
+    // 1 attack-move, 2 follow, 3 proximity move, 4 channel.
+    std::vector<glm::vec4> getWaypoints() const;
 
     // ---- the order queue ---------------------------------------------------
     // The queue takes the order.
@@ -254,6 +287,12 @@ public:
     // A kept module changed shape: the next draw rebuilds the merged mesh.
     void markModelStale() { oldModel = true; }
 
+    // The owner, or the neutral player for a faction the world lacks; null
+    // without a world.
+    Player* owner() const;
+    // A host sends the structure record (string packet 8) to every client.
+    void broadcastStructure(const CauseData* cause) const;
+
     // A check for holders of unit pointers: when the world has no unit of
     // this id, says so, moves the unit to (-1, -1, -1) and gives true.
     bool testInvalid();
@@ -262,18 +301,14 @@ protected:
     // A design assembles the units built from it (`BluePrint::buildUnit`).
     friend class BluePrint;
 
-    // The owner, or the neutral player for a faction the world lacks; null
-    // without a world.
-    Player* owner() const;
     // Step length per tick: the speed shared by the modules, 0 without any.
     float stepLength() const;
     // Moves up to `step` toward the point; a zero-length move stays put.
     void stepToward(glm::vec3 destination, float step);
-    void broadcastStructure(const CauseData* cause) const;
 
     Ability* channel = nullptr;   // not owned
     glm::vec3 buildOffset{0.0f};
-    glm::vec3 rallyPoint{0.0f};   // 0: none; x > 0 a point; x <= 0 the unit of id z
+    glm::vec3 rallyPoint{0.0f};   // 0: none; x < 0 the unit of id z; else a point
     glm::vec3 pos{0.0f};
     // Beside the position: the neighbour test of every tick reads both.
     BluePrint* print = nullptr;   // not owned unless `miniPrint`

@@ -66,8 +66,14 @@ void Unit::repairFinished()
     if (Player* p = theWorld ? theWorld->getPlayer(faction) : nullptr; p && p->ai)
         p->ai->finishUnit(this);
     const bool mobile = stats.speed > 0.0f;
-    if (rallyPoint != glm::vec3(0.0f) && mobile && orders.empty() && rallyPoint.x > 0.0f)
-        addOrder(new MoveOrder(rallyPoint, 1.0f));
+    if (rallyPoint != glm::vec3(0.0f) && mobile && orders.empty()) {
+        // A negative x names a unit by its id in z; x 0 is a point in the
+        // grid's first column.
+        if (rallyPoint.x < 0.0f)
+            tryAA(glm::vec4(0.0f), theWorld ? theWorld->getUnit(int(rallyPoint.z)) : nullptr, 1);
+        else
+            orderPathMove(rallyPoint, int(OrderType::Move), false);
+    }
     if (mobile)
         rallyPoint = glm::vec3(0.0f);
 }

@@ -269,7 +269,10 @@ public:
     std::list<Unit*>& getSelected() { return selected; }
     void setPreSelected(int uid) { preSelected = uid; }
     void setPreLoc(glm::vec4 loc) { preLoc = loc; }
-    void setCallback(Ability* a) { callback = a; }
+    // Arms (a set) or disarms (null) the target click, with the targeting
+    // pointer while armed.
+    void setCallback(Ability* a);
+    Ability* getCallback() const { return callback; }
 
     // ---- statistics and the computer players' queries ----
     // The eight summed statistics of every player from 1 on.

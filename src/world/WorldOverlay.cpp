@@ -13,6 +13,7 @@
 #include "engine/ShaderHelp.h"
 #include "engine/StarScape.h"
 #include "engine/TextRenderer.h"
+#include "engine/WayModel.h"
 #include "engine/Textures.h"
 #include "units/Ability.h"
 #include "units/BluePrint.h"
@@ -60,7 +61,20 @@ void beginScene(const glm::mat4& view)
 
 void World::renderSelects(glm::mat4 view)
 {
-    // Order paths wait for the units' waypoint display.
+    // The queued paths of the selected units the local player may see.
+    const GLuint simple = getShader("simple");
+    glUseProgram(simple);
+    setMatrix(simple, "viewMatrix", view);
+    const Player* local = getPlayer(thisPlayer);
+    for (Unit* u : selected) {
+        if (!(local && local->isObs()) && u->getFaction() != thisPlayer)
+            continue;
+        if (!wayFrame)
+            wayFrame = std::make_unique<WayModel>();
+        wayFrame->update(u->getPos(), u->getWaypoints());
+        wayFrame->render();
+    }
+
     const GLuint sel = getShader("sel");
     glUseProgram(sel);
     setMatrix(sel, "viewMatrix", view);

@@ -133,4 +133,26 @@ TEST(UnitCombat, RepairFinishedRallyPoint)
     base->repairFinished();
     EXPECT_EQ(base->getOrderSize(), 0);
     EXPECT_EQ(base->getRallyPoint(), rally);
+
+    // A negative x names a unit: the finished unit runs its command on it
+    // (an ally it follows). A point in the grid's first column (x 0) is a
+    // point; a rally unit that is gone gives nothing.
+    struct Case {
+        glm::vec3 rally;
+        int order;
+    } cases[] = {
+        {{-1.0f, 0.0f, float(base->getUUID())}, int(OrderType::Follow)},
+        {{0.0f, 2.0f, 9.0f}, int(OrderType::Move)},
+        {{-1.0f, 0.0f, 99999.0f}, 0},
+    };
+    for (const Case& c : cases) {
+        idle->clearOrders(true);
+        idle->setRally(c.rally);
+        idle->repairFinished();
+        EXPECT_EQ(idle->getFrontOrderType(), c.order) << c.rally.x << ' ' << c.rally.z;
+        if (c.order == int(OrderType::Move)) {
+            EXPECT_EQ(static_cast<const MoveOrder*>(idle->peekFrontOrder())->getDest(), c.rally);
+        }
+        EXPECT_EQ(idle->getRallyPoint(), glm::vec3(0.0f));
+    }
 }

@@ -96,7 +96,7 @@ TEST(Weapon, ReadyIntervalsAndShots)
 }
 
 // Ray weapons: a clear shot, one blocked by terrain, the ion pair's charge.
-TEST(Weapon, DISABLED_RayShots)
+TEST(Weapon, RayShots)
 {
     {
         // Aimed beside the target: the ray meets nothing, the target's first module takes (1, 0.5).
@@ -128,8 +128,9 @@ TEST(Weapon, DISABLED_RayShots)
         }
     }
     {
-        // Two level-1 chargers fill the focus to 2; its hit is (1, 2). Then
-        // an empty focus takes nothing but still marks the victim.
+        // Two level-1 chargers fill the focus to 2; its hit is (1, 2), of
+        // which a structure block takes the light part. Then an empty focus
+        // takes nothing but still marks the victim.
         Duel d({int2Mod(12, 0, 0, 0), int2Mod(12, 1, 0, 0), int2Mod(13, 2, 0, 0)});
         d.w.world.setTime(1000);
         auto* focus = d.mod<IonFocus>(13);
@@ -140,7 +141,7 @@ TEST(Weapon, DISABLED_RayShots)
         EXPECT_EQ(focus->getCharge(), 2.0f);
         const float before = d.targetHP();
         EXPECT_TRUE(focus->tryFire(d.shooter, d.target->getPos(), d.target));
-        EXPECT_FLOAT_EQ(d.targetHP(), before - 2.0f);
+        EXPECT_FLOAT_EQ(d.targetHP(), before - 1.0f);
         EXPECT_EQ(focus->getCharge(), 0.0f);
 
         Duel e({int2Mod(13, 0, 0, 0)});
@@ -152,20 +153,29 @@ TEST(Weapon, DISABLED_RayShots)
     }
 }
 
-// The firing loop: chargers fire whatever the distance but do not count as reach.
-TEST(Weapon, DISABLED_FireAllGunsReach)
+// The firing loop: chargers fire whatever the distance but do not count as
+// reach. The focus reaches 12 at level 1, the gun 11.
+TEST(Weapon, FireAllGunsReach)
 {
     Duel d({int2Mod(9, 0, 0, 0), int2Mod(12, 1, 0, 0), int2Mod(13, 2, 0, 0)}, glm::vec3(40.0f, 1.5f, 8.0f));
-    const float reach = 11.0f + d.shooter->getRadius() + d.target->getRadius();
-    d.shooter->setPos(glm::vec3(40.0f - reach - 0.1f, 1.5f, 8.0f));
+    const float radii = d.shooter->getRadius() + d.target->getRadius();
+    d.shooter->setPos(glm::vec3(40.0f - 12.0f - radii - 0.1f, 1.5f, 8.0f));
     d.w.world.setTime(1000);
     EXPECT_FALSE(d.shooter->fireAllGuns(d.target, d.target->getPos()));
     EXPECT_EQ(d.mod<IonFocus>(13)->getCharge(), 1.0f);
     EXPECT_EQ(d.mod<Weapon>(9)->getLastFire(), 0u);
-    d.shooter->setPos(glm::vec3(40.0f - reach + 0.1f, 1.5f, 8.0f));
+    EXPECT_EQ(d.mod<Weapon>(13)->getLastFire(), 0u);
+    // In the focus's reach only: it fires the charge it was just given.
+    d.shooter->setPos(glm::vec3(40.0f - 11.5f - radii, 1.5f, 8.0f));
     d.w.world.setTime(2000);
     EXPECT_TRUE(d.shooter->fireAllGuns(d.target, d.target->getPos()));
-    EXPECT_EQ(d.mod<Weapon>(9)->getLastFire(), 2000u);
+    EXPECT_EQ(d.mod<Weapon>(9)->getLastFire(), 0u);
+    EXPECT_EQ(d.mod<Weapon>(13)->getLastFire(), 2000u);
+    EXPECT_EQ(d.mod<IonFocus>(13)->getCharge(), 0.0f);
+    d.shooter->setPos(glm::vec3(40.0f - 11.0f - radii + 0.1f, 1.5f, 8.0f));
+    d.w.world.setTime(3000);
+    EXPECT_TRUE(d.shooter->fireAllGuns(d.target, d.target->getPos()));
+    EXPECT_EQ(d.mod<Weapon>(9)->getLastFire(), 3000u);
 }
 
 // Animations: the thruster tilts a degree a tick to 90 under a move order and

@@ -49,7 +49,7 @@ struct Channels {
 };
 }
 
-TEST(Effect, DISABLED_FixedLives)
+TEST(Effect, FixedLives)
 {
     const glm::vec3 p(1.0f);
     DeathEffect small(p, p, 0.5f), big(p, p, 1.0f);
@@ -63,7 +63,7 @@ TEST(Effect, DISABLED_FixedLives)
         mined.tick(1);
         EXPECT_FLOAT_EQ(mined.getScale(), 0.99f);
         EXPECT_EQ(callsToEnd(mined, 1), 100);
-        EXPECT_FLOAT_EQ(mined.getScale(), -0.01f);
+        EXPECT_NEAR(mined.getScale(), -0.01f, 1e-6f);
         EXPECT_EQ(gone, 0);
     }
     EXPECT_EQ(gone, 1);

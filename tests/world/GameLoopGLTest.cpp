@@ -12,7 +12,9 @@
 #include "engine/StarScape.h"
 #include "support/GLFixture.h"
 #include "support/WorldBuild.h"
+#include "units/Ability.h"
 #include "units/BluePrint.h"
+#include "units/Order.h"
 #include "units/Unit.h"
 #include "world/Event.h"
 #include "world/Sector.h"
@@ -86,6 +88,13 @@ TEST_F(GameLoopGLTest, RunDrawsTheOverlaysAndEndsByTheHook)
     world.placeUnit(own);
     world.placeUnit(enemy);
     own->setRally(glm::vec3(46, 1, 51));
+    // A queued path behind a long wait: an attack-move (red), then a repair
+    // of the enemy (yellow). The enemy's own queue is not shown.
+    own->addOrder(new WaitOrder(1000));
+    own->addOrder(new AttackMoveOrder(glm::vec3(34, 2, 62), 0.1f));
+    own->addOrder(new ChannelOrder(&repairChannel, enemy->getUUID(), glm::vec3(0.0f)));
+    enemy->addOrder(new WaitOrder(1000));
+    enemy->addOrder(new MoveOrder(glm::vec3(56, 2, 62), 0.1f));
     world.getSelected() = {own, enemy};
     world.setPreLoc(glm::vec4(44, 0, 60, 2));
     world.showChat("second line");
@@ -110,6 +119,8 @@ TEST_F(GameLoopGLTest, RunDrawsTheOverlaysAndEndsByTheHook)
     EXPECT_GT(countNear(pixels, world.getPlayer(1)->color * 255.0f, 40.0f), 20);
     EXPECT_GT(countNear(pixels, world.getPlayer(2)->color * 255.0f, 40.0f), 20);
     EXPECT_GT(countNear(pixels, glm::vec3(0, 255, 0), 40.0f), 5);
+    EXPECT_GT(countNear(pixels, glm::vec3(255, 255, 0), 40.0f), 5) << "the path to the repair";
+    EXPECT_GT(countNear(pixels, glm::vec3(255, 0, 0), 20.0f), 5) << "the attack-move";
     const auto white = [](const uint8_t* p) { return p[0] > 200 && p[1] > 200 && p[2] > 200; };
     EXPECT_GT(countIn(pixels, 10, 0, 250, 26, white), 40) << "the older line";
     EXPECT_GT(countIn(pixels, 10, 28, 250, 54, white), 40) << "the newer line";

@@ -38,7 +38,7 @@ std::unique_ptr<BluePrint> row(int n)
 }
 }
 
-TEST(Projectile, DISABLED_Flight)
+TEST(Projectile, Flight)
 {
     UnitWorld w(3, 2, 3);
     // Lives in calls, whatever dt.
@@ -58,6 +58,8 @@ TEST(Projectile, DISABLED_Flight)
         Projectile(glm::vec3(4, 8, 4), glm::vec3(40, 8, 4), Damage(1.0f), 0.5f, 1, 2),
         Projectile(glm::vec3(4, 8, 4), glm::vec3(4, 8, 4), Damage(1.0f), 0.2f, 1, 0),
     };
+    // (The shell above that ended its life left its burst.)
+    const size_t effects = w.world.getEffects().size();
     for (Projectile p : lost) {
         w.world.placeProj(p);
         p.tick(1);
@@ -65,7 +67,7 @@ TEST(Projectile, DISABLED_Flight)
     }
     w.world.getSector(0, 0, 0)->tickProjectiles(&w.world, 1);
     EXPECT_TRUE(w.world.getSector(0, 0, 0)->getProjectiles().empty());
-    EXPECT_TRUE(w.world.getEffects().empty());
+    EXPECT_EQ(w.world.getEffects().size(), effects);
 
     // The neighbour searched on x: the nearer half, 8 itself counting low.
     const std::pair<float, int> sides[] = {{23.9f, 0}, {24.0f, 0}, {24.1f, 2}};
@@ -117,11 +119,13 @@ TEST(Projectile, Hits)
 
 // The world's ray: terrain nearer than the unit's centre stops it; a unit
 // whose centre is nearer is hit though its module lies behind the wall.
-TEST(Projectile, DISABLED_WorldRayAndAreaQueries)
+TEST(Projectile, WorldRayAndAreaQueries)
 {
     UnitWorld w(3, 2, 3);
-    auto print = row(3);
-    Unit* target = w.place(*print, 2, glm::vec3(8.0f, 8.0f, 12.0f));
+    // Only the module at (2, 0, 3) lies near the ray's line (x 8.5, y 8.5),
+    // its cell at z 13.5 to 14.5; the unit's centre is at z 12.
+    auto print = makePrint("Fork", {int2Mod(1, 0, 0, 0), int2Mod(1, 4, 0, 0), int2Mod(1, 2, 0, 3)});
+    Unit* target = w.place(*print, 2, glm::vec3(8.5f, 8.5f, 12.0f));
     fillBlocks(*w.world.getSector(0, 0, 0), {0, 0, 10}, {16, 16, 11}, 1);
     const glm::vec3 origin(8.5f, 8.5f, 2.0f), dir(0, 0, 1);
     Unit* hitUnit = nullptr;
@@ -130,16 +134,17 @@ TEST(Projectile, DISABLED_WorldRayAndAreaQueries)
     EXPECT_EQ(hitUnit, nullptr);
     EXPECT_EQ(glm::vec3(wall), glm::vec3(8, 8, 10));
 
-    // The wall moves behind the centre at z 12: the unit is hit.
+    // The wall moves to z 13, behind the centre but in front of the module.
     fillBlocks(*w.world.getSector(0, 0, 0), {0, 0, 13}, {16, 16, 14}, 1);
     for (int x = 0; x < 16; ++x)
         for (int y = 0; y < 16; ++y)
             w.world.getSector(0, 0, 0)->removeBlock(x, y, 10);
     wall = glm::vec4(0.0f);
-    target->setPos(glm::vec3(8.0f, 8.0f, 12.8f));
     Module* m = w.world.rayTrace(origin, dir, 1, hitUnit, wall);
-    EXPECT_NE(m, nullptr);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->getPos(), glm::vec3(2, 0, 3));
     EXPECT_EQ(hitUnit, target);
+    EXPECT_EQ(wall, glm::vec4(0.0f));
     // Aimed at nothing: a ray without a direction meets nothing.
     hitUnit = nullptr;
     EXPECT_EQ(w.world.rayTrace(origin, glm::normalize(glm::vec3(0.0f)), 1, hitUnit, wall), nullptr);
