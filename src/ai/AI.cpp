@@ -18,6 +18,20 @@
 #include "units/Unit.h"
 #include "world/World.h"
 
+namespace {
+
+// The design a build or upgrade ability makes; null for any other ability.
+BluePrint* productOf(Ability* a)
+{
+    const int type = a->getType();
+    if (type != ABuild::kType && type != AUpgrade::kType)
+        return nullptr;
+    const auto* build = dynamic_cast<const ABuild*>(a);
+    return build ? build->getPrint() : nullptr;
+}
+
+} // namespace
+
 AI::AI()
     : scriptID(static_cast<int>(installedAIs.size()) - 1),
       miner(std::make_unique<Captain>(this)),
@@ -77,25 +91,12 @@ void AI::parsePrint(BluePrint* print, int t)
 
     // The catalogue grows during the recursion: hold indices, never entries.
     const std::vector<Ability*> ables = print->getAbles();
-    for (Ability* a : ables) {
-        const int type = a->getType();
-        if (type == ABuild::kType || type == AUpgrade::kType)
-            if (BluePrint* product = static_cast<ABuild*>(a)->getPrint())
-                parsePrint(product, t + 1);
-    }
-    for (Ability* a : ables) {
-        const int type = a->getType();
-        if (type != ABuild::kType && type != AUpgrade::kType)
-            continue;
-        BluePrint* product = static_cast<ABuild*>(a)->getPrint();
-        if (!product)
-            continue;
-        const int index = findData(product);
-        if (type == ABuild::kType)
-            race[r].canBuild.push_back(index);
-        else
-            race[r].canUpgrade.push_back(index);
-    }
+    for (Ability* a : ables)
+        if (BluePrint* product = productOf(a))
+            parsePrint(product, t + 1);
+    for (Ability* a : ables)
+        if (BluePrint* product = productOf(a))
+            (a->getType() == ABuild::kType ? race[r].canBuild : race[r].canUpgrade).push_back(findData(product));
 }
 
 void AI::collectData()

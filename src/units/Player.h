@@ -58,6 +58,7 @@ public:
     float getCarb() const { return carb; }
     float getHydro() const { return hydro; }
 
+    // Counts a unit a build placed and tells the computer player, if any.
     void unitBuilt(Unit* u);
     void unitDied();
 

@@ -176,6 +176,11 @@ void World::readyCamera()
     }
 }
 
+void World::setTipBox(const std::string& s, int)
+{
+    tipText = s;
+}
+
 bool World::placeUnit(Unit* u)
 {
     if (!u)

@@ -142,6 +142,10 @@ public:
     // The unit the camera starts over: the first "Precursor" by id of the
     // local player, or of anybody when the local player observes; null when none.
     Unit* startUnit() const;
+    // Shows a tip over the game. Until the tip box is drawn the world keeps
+    // its text; `i` is not used.
+    void setTipBox(const std::string& s, int i);
+    const std::string& getTipText() const { return tipText; }
 
     // Appends a copy; its index is its faction.
     void addPlayer(const Player& p) { factions.push_back(p); }
@@ -343,6 +347,7 @@ private:
     std::list<Event*> eventQueue;      // owned
     std::mutex eventLock;
 
+    std::string tipText;               // the tip box's text
     std::list<std::string> chatView;   // newest first
     int chatTimer = 0;
 

@@ -5,6 +5,8 @@
 #include "ai/AI.h"
 #include "engine/Analytic.h"
 #include "engine/Camera.h"
+#include "engine/GameOptions.h"
+#include "engine/Local.h"
 #include "engine/Sound.h"
 #include "hud/GameInput.h"
 #include "net/Packet.h"
@@ -73,7 +75,8 @@ void World::run(SDL_Window* window)
     clock = FrameClock::startAt(SDL_GetTicks());
     time = 0;
     framesRun = 0;
-    // The opening tip waits for the tip box.
+    // The opening tip names the key that switches the camera mode.
+    setTipBox(getLocalText("TIP1") + " " + gameOptions.getString("CAMERA", "Tab") + " " + getLocalText("TIP3"), 2);
     while (!quit) {
         frame(window, 0);
         if (++framesRun == frameLimit)

@@ -281,3 +281,29 @@ TEST(AIOwnership, ComputerPlayersGoWithTheirLastFaction)
     for (const auto& w : watched)
         EXPECT_TRUE(w.expired());
 }
+
+TEST(AIInit, WorldGenerationHandsEachPrecursorToItsComputerPlayer)
+{
+    for (int type : {1, 2}) {   // through the start locations, and the flat world's own loop
+        AIWorld w;
+        w.world.getPlayer(0)->setPrintDir(std::string(KORV_RUNDIR) + "/Blueprints");
+        w.world.getPlayer(2)->ai = nullptr;
+        seedRandom(5);
+        testing::internal::CaptureStdout();
+        w.world.runGenerator(type);
+        const std::string out = testing::internal::GetCapturedStdout();
+        AI& ai = w.ai(1);
+        Player* me = w.world.getPlayer(1);
+        EXPECT_EQ(ai.getPlayer(), me) << type;
+        ASSERT_FALSE(ai.race.empty()) << type;
+        EXPECT_EQ(ai.race[0].print, me->getPrecursor()) << type;
+        EXPECT_EQ(ai.race[0].tier, 0);
+        ASSERT_GT(ai.race.size(), 1u) << "the precursor leads somewhere";
+        ASSERT_EQ(ai.buildQueue.size(), 1u);
+        EXPECT_EQ(ai.buildQueue.front().type, 1);
+        size_t inits = 0;
+        for (size_t at = out.find("Initalizing AI"); at != std::string::npos; at = out.find("Initalizing AI", at + 1))
+            ++inits;
+        EXPECT_EQ(inits, 1u) << "only the faction with a computer player";
+    }
+}

@@ -137,6 +137,25 @@ TEST_F(GameLoopGLTest, AGameOverEventEndsRunAfterItsFrame)
     EXPECT_EQ(r.world.getFramesRun(), 1);
 }
 
+TEST_F(GameLoopGLTest, RunOpensWithTheTipNamingTheCameraKey)
+{
+    const GameOptions savedTexts = localOptions;
+    localOptions.setString("TIP1", "Press");
+    localOptions.setString("TIP3", "to look around.");
+    TestFramebuffer fb(64, 64);
+    fb.bind();
+    for (const char* key : {"", "F2"}) {
+        gameOptions.properties.erase("CAMERA");
+        if (*key)
+            gameOptions.setString("CAMERA", key);
+        RunningWorld r;
+        r.world.setFrameLimit(1);
+        r.world.run(testgl::window());
+        EXPECT_EQ(r.world.getTipText(), std::string("Press ") + (*key ? key : "Tab") + " to look around.");
+    }
+    localOptions = savedTexts;
+}
+
 TEST_F(GameLoopGLTest, PathNodesDrawAsRedLinks)
 {
     RunningWorld r(3, 1, 3);
