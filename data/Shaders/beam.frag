@@ -1,5 +1,5 @@
 #version 330
-in float across;
+in float side;
 
 uniform vec4 color;
 
@@ -7,5 +7,5 @@ out vec4 fragColor;
 
 void main()
 {
-    fragColor = vec4(color.rgb, color.a * (1.0 - across));
+    fragColor = vec4(color.rgb, color.a * (1.0 - abs(side)));
 }

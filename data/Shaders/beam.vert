@@ -6,10 +6,11 @@ uniform mat4 projectionMatrix;
 uniform mat4 viewMatrix;
 uniform mat4 modelMatrix;
 
-out float across;
+// -1 at one edge of a quad, 1 at the other; the fragment takes its size.
+out float side;
 
 void main()
 {
-    across = abs(in_Position.x + in_Position.z) * 2.0;
+    side = (in_Position.x + in_Position.z) * 2.0;
     gl_Position = projectionMatrix * viewMatrix * modelMatrix * vec4(in_Position * vec3(0.5, 1.0, 0.5), 1.0);
 }

@@ -125,7 +125,8 @@ void Unit::upgrade(BluePrint* next)
             sector->addRes(m->getCarb(), m->getHydro());
         removeMod(cell, 1, false);
     }
-    oldModel = true;
+    // Kept modules may have changed size or shape: the mesh is built again.
+    markModelStale();
 }
 
 // ---- the beams of channels ---------------------------------------------------

@@ -8,6 +8,7 @@
 #include "units/Ability.h"
 #include "units/Unit.h"
 #include "world/Effect.h"
+#include "world/Event.h"
 #include "world/Projectile.h"
 #include "world/Sector.h"
 #include "world/World.h"
@@ -149,7 +150,17 @@ glm::vec4 Flamer::getRenderData(Unit* unit, int dt)
     return gunSpin(rot, unit, dt, Module::getRenderData(unit, dt), 0.20943333333333333f);
 }
 
-bool Warhead::tryFire(Unit*, glm::vec3, Unit*)
+bool Warhead::tryFire(Unit* own, glm::vec3, Unit*)
 {
+    if (!on || !armed || !theWorld)
+        return true;
+    // Centred on the cell's corner; they spare nobody, the own unit included.
+    const glm::vec3 at = own->getPos(pos);
+    const float d = float(levelFactor());
+    const float s = float(size);
+    theWorld->addEvent(new AOEEvent(at, Damage(5.0f * d), s + 3.0f));
+    theWorld->addEvent(new AOEEvent(at, Damage(3.0f * d), s + 5.0f));
+    theWorld->addEvent(new AOEEvent(at, Damage(1.5f * d), s + 7.0f));
+    armed = false;
     return true;
 }

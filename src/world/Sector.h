@@ -62,6 +62,12 @@ public:
     void tickProjectiles(World* world, int dt);
     // Drawing side: every projectile, in list order.
     void renderProj(const glm::mat4& view) const;
+    // Drawing side: binds the module textures once and draws every unit at
+    // the detail level of the sector's distance from the camera.
+    void render(const glm::mat4& view, int dt);
+    // 10 at the sector's low corner, one less for every 820 of squared
+    // distance from the eye, truncated toward zero, unbounded below.
+    int detailLevel(glm::vec3 eye) const;
     // Takes out the first entry equal to u (the last entry fills the hole).
     void removeUnit(Unit* u);
     const std::vector<Unit*>& getUnitList() const { return units; }
@@ -133,9 +139,9 @@ public:
     // range is below 2. Whether one was queued.
     bool testAttack(Unit* u, int rings, bool chase);
 
-    // Once a frame, in grid order: ticks the units, hands those that left
-    // back to the world, reports the dead ones and tests the spilled
-    // resources for a scrap pile. dt may be 0.
+    // Once a frame, in grid order: ticks the units and then the projectiles,
+    // hands those that left back to the world, reports the dead units and
+    // tests the spilled resources for a scrap pile. dt may be 0.
     void tick(World* world, int dt);
     // Spilled resources; either amount may be negative. More than 1500 in
     // all forms a scrap pile 14 blocks above the sector's floor, at most

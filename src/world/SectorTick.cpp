@@ -1,4 +1,5 @@
-// The sector's step of a frame: its units and the resources spilled into it.
+// The sector's step of a frame: its units, its projectiles and the resources
+// spilled into it.
 #include "engine/Analytic.h"
 #include "engine/Random.h"
 #include "net/Packet.h"
@@ -31,6 +32,7 @@ void Sector::tick(World* world, int dt)
         units[i] = units.back();
         units.pop_back();
     }
+    tickProjectiles(world, dt);
     addRes(0, 0);
 }
 

@@ -248,9 +248,11 @@ public:
     // Runs frames until `quit` is found at the top of one. Leaves `running` true.
     void run(SDL_Window* window);
     // One frame. With a window: input, the clock, the camera, every drawing
-    // and the buffer swap. Without one (a headless world) the clock
-    // advances by `ticks` and nothing is drawn; the simulation runs the
-    // same steps in the same order either way.
+    // and the buffer swap; the world clock follows SDL's when `ticks` is
+    // negative (the running game), else it advances by `ticks` (a drawn
+    // replay of a fixed step). Without one (a headless world) the clock
+    // advances by `ticks` (none when negative) and nothing is drawn; the
+    // simulation runs the same steps in the same order either way.
     void frame(SDL_Window* window, int ticks);
     void step(int ticks) { frame(nullptr, ticks); }
     // Ends `run` after that many frames (the last one completes); 0: never.

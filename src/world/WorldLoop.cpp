@@ -78,7 +78,7 @@ void World::run(SDL_Window* window)
     // The opening tip names the key that switches the camera mode.
     setTipBox(getLocalText("TIP1") + " " + gameOptions.getString("CAMERA", "Tab") + " " + getLocalText("TIP3"), 2);
     while (!quit) {
-        frame(window, 0);
+        frame(window, -1);
         if (++framesRun == frameLimit)
             quit = true;
     }
@@ -96,11 +96,17 @@ void World::frame(SDL_Window* window, int ticks)
     glm::mat4 view(1.0f);
     if (draw) {
         gameInput(quit);
-        const bool networked = server != nullptr || clientPeer != nullptr;
-        clock = tickClock(clock, SDL_GetTicks(), clockAdvances(networked, pause, menuDrop));
-        time = clock.time;
-        deltaTime = clock.deltaTime;
-        mainCam.tick(clock.cameraTicks);
+        if (ticks < 0) {
+            const bool networked = server != nullptr || clientPeer != nullptr;
+            clock = tickClock(clock, SDL_GetTicks(), clockAdvances(networked, pause, menuDrop));
+            time = clock.time;
+            deltaTime = clock.deltaTime;
+            mainCam.tick(clock.cameraTicks);
+        } else {
+            deltaTime = ticks;
+            time += uint32_t(ticks);
+            mainCam.tick(ticks);
+        }
         view = mainCam.getView();
         beginScene(view);
         t1Point.str("render terrain\n");
@@ -111,9 +117,12 @@ void World::frame(SDL_Window* window, int ticks)
     }
 
     t1Point.str("tick sector\n");
-    // Each sector is drawn right before its tick once units have meshes to draw.
-    for (Sector* s : sectors)
+    // Each sector is drawn right before its tick.
+    for (Sector* s : sectors) {
+        if (draw)
+            s->render(view, deltaTime);
         s->tick(this, deltaTime);
+    }
     // The mixer never reads the world: it is handed the ears and the loops' units.
     if (soundPlayer) {
         soundPlayer->setListener(-mainCam.pos, mainCam.angle.y);
@@ -128,6 +137,8 @@ void World::frame(SDL_Window* window, int ticks)
         t1Point.str("render selects\n");
         renderSelects(view);
         t1Point.str("render projectiles\n");
+        for (const Sector* s : sectors)
+            s->renderProj(view);
     }
 
     t1Point.str("tick fx\n");

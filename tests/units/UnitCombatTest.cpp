@@ -156,3 +156,53 @@ TEST(UnitCombat, RepairFinishedRallyPoint)
         EXPECT_EQ(idle->getRallyPoint(), glm::vec3(0.0f));
     }
 }
+
+// Scrap piles: at most nine depots of 100 each, one layer of 3 x 3 cells,
+// a seeded mix; an even draw with only carbon left draws again.
+TEST(UnitCombat, ScrapPileDepots)
+{
+    struct Case {
+        float carbon, hydrogen;
+        int depots;
+    };
+    for (const Case c : {Case{1000, 1000, 9}, Case{150, 0, 1}, Case{100, 100, 0}}) {
+        SCOPED_TRACE(testing::Message() << c.carbon << " " << c.hydrogen);
+        seedRandom(11);
+        float carbon = c.carbon, hydrogen = c.hydrogen;
+        std::unique_ptr<Unit> pile(Unit::makeScrap(carbon, hydrogen));
+        EXPECT_EQ(pile->getFaction(), 0);
+        EXPECT_EQ(pile->getPrint()->getName(), "Scrap Pile");
+        EXPECT_EQ(pile->getRadius(), 1.5f);
+        ASSERT_EQ(pile->getNumBlocks(), c.depots);
+        int carbonDepots = 0;
+        float hp = 0;
+        for (int n = 0; n < c.depots; ++n) {
+            const Module* m = pile->getBlocks()[size_t(n)];
+            EXPECT_EQ(m->getPos(), glm::vec3(float(n % 3), 0.0f, float(n / 3)));
+            EXPECT_TRUE(m->getType() == int(ModKind::CDepot) || m->getType() == int(ModKind::HDepot));
+            carbonDepots += m->getType() == int(ModKind::CDepot);
+            EXPECT_EQ(m->getCarb() + m->getHydro(), 100.0f);
+            hp += m->getHP();
+        }
+        EXPECT_EQ(pile->getStats().hp, hp);
+        EXPECT_EQ(c.carbon - carbon, 100.0f * float(carbonDepots));
+        EXPECT_EQ(c.hydrogen - hydrogen, 100.0f * float(c.depots - carbonDepots));
+        if (c.depots == 9) {
+            EXPECT_GE(carbon, 100.0f);
+            EXPECT_GE(hydrogen, 100.0f);
+            EXPECT_GT(carbonDepots, 0);
+            EXPECT_LT(carbonDepots, 9);
+        }
+    }
+    // The same seed gives the same pile.
+    const auto kinds = [](uint32_t seed) {
+        seedRandom(seed);
+        float carbon = 1000, hydrogen = 1000;
+        std::unique_ptr<Unit> pile(Unit::makeScrap(carbon, hydrogen));
+        std::vector<int> k;
+        for (const Module* m : pile->getBlocks())
+            k.push_back(m->getType());
+        return k;
+    };
+    EXPECT_EQ(kinds(5), kinds(5));
+}

@@ -178,6 +178,35 @@ TEST(Weapon, FireAllGunsReach)
     EXPECT_EQ(d.mod<Weapon>(9)->getLastFire(), 3000u);
 }
 
+// A warhead queues its three blasts once (5d to s + 3, 3d to s + 5, 1.5d to
+// s + 7 around its cell's corner) and answers true ever after. A block of
+// 20 hit points at a distance takes the light parts of those that reach it.
+TEST(Weapon, WarheadBlastsOnce)
+{
+    struct Case {
+        float distance, loss;
+    };
+    for (const Case c : {Case{2.0f, 9.5f}, Case{5.5f, 4.5f}, Case{7.5f, 1.5f}, Case{8.5f, 0.0f}}) {
+        SCOPED_TRACE(c.distance);
+        Duel d({int2Mod(18, 0, 0, 0)}, glm::vec3(8.0f, 1.5f, 30.0f));
+        auto* head = d.mod<Warhead>(18);
+        const glm::vec3 corner = d.shooter->getPos(glm::vec3(0.0f));
+        auto probePrint = makePrint("Probe", {sized(1, 0, 3)});
+        Unit* probe = d.w.place(*probePrint, 2, corner + glm::vec3(c.distance, 0.0f, 0.0f));
+        d.w.world.setTime(1000);
+        EXPECT_TRUE(head->tryFire(d.shooter, d.target->getPos(), d.target));
+        EXPECT_FALSE(head->isArmed());
+        EXPECT_EQ(d.w.world.pendingEvents(), 3u);
+        EXPECT_TRUE(head->tryFire(d.shooter, d.target->getPos(), d.target));
+        EXPECT_EQ(d.w.world.pendingEvents(), 3u);
+        const float before = probe->getStats().hp;
+        d.w.world.digestEvents();
+        EXPECT_FLOAT_EQ(before - probe->getStats().hp, c.loss);
+        // The blasts spare nobody: the warhead's own unit is hit.
+        EXPECT_TRUE(d.shooter->isUnderAttack() || !d.shooter->isAlive());
+    }
+}
+
 // Animations: the thruster tilts a degree a tick to 90 under a move order and
 // back to 0; a track turns only under a move order.
 TEST(Weapon, DriveAnimations)
