@@ -35,13 +35,19 @@ void approach(Unit* unit, Unit* target, float arrival)
     unit->pathInFront(target->getPos());
 }
 
-// Out of reach: a mobile unit approaches, a fixed one ends the channel.
-void outOfReach(Unit* unit, Unit* target, float arrival)
+// Whether the target is within reach: both radii and `margin` apart at
+// most. Out of reach a mobile unit approaches to one less, and a fixed one
+// ends the channel.
+bool withinReach(Unit* unit, Unit* target, float margin)
 {
+    const float reach = unit->getRadius() + target->getRadius() + margin;
+    if (apart(unit, target) <= reach)
+        return true;
     if (unit->getStats().speed > 0)
-        approach(unit, target, arrival);
+        approach(unit, target, reach - 1);
     else
         unit->setChannel(nullptr);
+    return false;
 }
 
 // A harvester whose target is gone or spent: with nothing queued behind its
@@ -70,12 +76,8 @@ void ARepair::channel(int dt, Unit* unit, ChannelOrder* order)
         unit->setChannel(nullptr);
         return;
     }
-    const float s = unit->getRadius();
-    const float t = target->getRadius();
-    if (apart(unit, target) > t + 4 + s) {
-        outOfReach(unit, target, s + t + 4 - 1);
+    if (!withinReach(unit, target, 4))
         return;
-    }
     Player* player = unit->owner();
     if (!player) {
         unit->setChannel(nullptr);
@@ -130,12 +132,8 @@ void AMine::channel(int dt, Unit* unit, ChannelOrder* order)
         retarget(unit, order, 0);
         return;
     }
-    const float s = unit->getRadius();
-    const float t = target->getRadius();
-    if (apart(unit, target) > t + 2 + s) {
-        outOfReach(unit, target, s + t + 2 - 1);
+    if (!withinReach(unit, target, 2))
         return;
-    }
 
     const auto harvestAt = [&](Module* m) {
         order->setSubLoc(m->getPos());
@@ -149,23 +147,22 @@ void AMine::channel(int dt, Unit* unit, ChannelOrder* order)
         harvestAt(m);
     }
     if (!takesRecords()) {
-        // A miner of one resource moves on when the module holds none of it.
-        if (m->getHydro() <= 0 && stats.cmine <= 0) {
-            m = target->findMod(2);
+        // A miner of one resource moves on when the module holds none of it:
+        // to the target's first module when that holds it (kind 1 carbon,
+        // 2 hydrogen), else to another target; false then.
+        const auto moveOn = [&](int kind) {
+            m = target->findMod(kind);
             if (!m) {
-                retarget(unit, order, 2);
-                return;
+                retarget(unit, order, kind);
+                return false;
             }
             harvestAt(m);
-        }
-        if (m->getCarb() <= 0 && stats.hmine <= 0) {
-            m = target->findMod(1);
-            if (!m) {
-                retarget(unit, order, 1);
-                return;
-            }
-            harvestAt(m);
-        }
+            return true;
+        };
+        if (m->getHydro() <= 0 && stats.cmine <= 0 && !moveOn(2))
+            return;
+        if (m->getCarb() <= 0 && stats.hmine <= 0 && !moveOn(1))
+            return;
     }
 
     Player* player = unit->owner();

@@ -20,6 +20,23 @@ void broadcastPosition(const Unit* u)
         broadcastPacket(makeUnitPosPacket(u));
 }
 
+// Every selected unit of the first one's design queues the ability (by its
+// index in that design) at its build point or at no place; upgrades clear
+// the queue first (unless Shift holds).
+void queueOnFirstDesign(ABuild* a, std::list<Unit*>& selection, bool atBuildPoint)
+{
+    const BluePrint* design = selection.front()->getPrint();
+    const int index = getAbilityIndex(design, a);
+    for (Unit* u : selection) {
+        if (u->getPrint() != design)
+            continue;
+        if (!atBuildPoint)
+            u->clearOrders(false);
+        u->addOrder(new ChannelOrder(a, index, atBuildPoint ? u->getBuildLoc() : glm::vec3(0.0f)));
+        broadcastPosition(u);
+    }
+}
+
 }
 
 // ---- build -------------------------------------------------------------------
@@ -37,13 +54,7 @@ void ABuild::activate(std::list<Unit*>& selection)
         return;
     }
     // Fixed builders queue one more build at their build points per press.
-    const int index = getAbilityIndex(first->getPrint(), this);
-    for (Unit* u : selection) {
-        if (u->getPrint() != first->getPrint())
-            continue;
-        u->addOrder(new ChannelOrder(this, index, u->getBuildLoc()));
-        broadcastPosition(u);
-    }
+    queueOnFirstDesign(this, selection, true);
 }
 
 void ABuild::callback(glm::vec4 loc, Unit* /*target*/, std::list<Unit*>& selection)
@@ -108,14 +119,7 @@ void AUpgrade::activate(std::list<Unit*>& selection)
     Unit* first = selection.front();
     if (!first->canUpgrade(print))
         return;
-    const int index = getAbilityIndex(first->getPrint(), this);
-    for (Unit* u : selection) {
-        if (u->getPrint() != first->getPrint())
-            continue;
-        u->clearOrders(false);
-        u->addOrder(new ChannelOrder(this, index, glm::vec3(0.0f)));
-        broadcastPosition(u);
-    }
+    queueOnFirstDesign(this, selection, false);
 }
 
 void AUpgrade::callback(glm::vec4 /*loc*/, Unit* /*target*/, std::list<Unit*>& selection)
