@@ -3,7 +3,6 @@
 #include <memory>
 #include <string>
 
-#include <gtest/gtest.h>
 
 #include "ai/AI.h"
 #include "ai/InstalledAIs.h"
