@@ -12,7 +12,8 @@ namespace {
 
 // One game shared by the sizes, which run in growing order: each size steps
 // the game on until it holds that many units (or its tick budget runs out),
-// then times ticks there.
+// then times ticks there. The units counted include the neutral resources
+// the world starts with.
 std::unique_ptr<Skirmish> game;
 uint32_t played = 0;
 
@@ -37,6 +38,10 @@ void BM_SkirmishTick(benchmark::State& state)
     reportAllocs(state, start);
     state.counters["units"] = double(world.getUnits().size());
     state.counters["tick"] = double(played);
+    // The largest size is the last: the game goes before the program's
+    // statics do.
+    if (wanted >= 1000)
+        game.reset();
 }
 BENCHMARK(BM_SkirmishTick)->Arg(250)->Arg(500)->Arg(750)->Arg(1000)->Iterations(500)->Unit(benchmark::kMillisecond);
 
