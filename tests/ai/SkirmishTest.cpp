@@ -54,14 +54,15 @@ Result play(uint32_t seed, int type, const std::string& tuning, uint32_t limit)
 
 } // namespace
 
-TEST(Skirmish, TwoStandardPlayersReplayTheirGameFromTheSeed)
+TEST(Skirmish, TwoStandardPlayersFinishAGameAndReplayIt)
 {
-    // About seven minutes of game time: bases, miners, the first waves out.
-    const uint32_t kTicks = 30000;
-    const Result first = play(2026, 2, "standard", kTicks);
+    const uint32_t kLimit = 100000;  // about 23 minutes of game time
+    const Result first = play(2026, 2, "standard", kLimit);
+    EXPECT_TRUE(first.ended) << testing::PrintToString(first);
+    EXPECT_NE(first.winner, 0) << testing::PrintToString(first);
     for (size_t i = 0; i < first.built.size(); ++i)
         EXPECT_GE(first.built[i], 5) << "player " << i + 1 << ": " << testing::PrintToString(first);
-    const Result again = play(2026, 2, "standard", kTicks);
+    const Result again = play(2026, 2, "standard", kLimit);
     EXPECT_EQ(again, first);
 }
 
