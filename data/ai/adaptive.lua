@@ -78,7 +78,7 @@ function wave_go()
     if v("next_wave_size") > v("next_wave_current") * 0.5 then return 1 end
     return 0
 end
-function fminenum() return v("num") / 2 - 1 end
+function fminenum() return v("num") / 2 end
 function player_weight()
     local strength = v("php") + (v("pldps") + v("phdps")) * 20
     return ((v("pcm") + v("phm")) * 20 + 100) / atLeast(strength, 100)

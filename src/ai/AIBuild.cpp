@@ -1,59 +1,323 @@
 // The build queue: resources, builders, upgrades, build places and the choice of the next type.
 #include "ai/AI.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <iostream>
+
 #include "ai/Captain.h"
 #include "ai/Equate.h"
+#include "ai/PathMap.h"
+#include "ai/Publish.h"
+#include "ai/TuningNames.h"
+#include "engine/Analytic.h"
+#include "engine/Random.h"
+#include "units/Ability.h"
+#include "units/BluePrint.h"
+#include "units/Order.h"
+#include "units/Player.h"
+#include "units/Unit.h"
+#include "world/GridIndex.h"
+#include "world/Sector.h"
+#include "world/World.h"
 
-void AI::workOnQueue() {}
+namespace {
 
-bool AI::getResources(float /*carbon*/, float /*hydrogen*/)
+bool lists(const std::vector<int>& indices, int index)
 {
-    return false;
+    return std::find(indices.begin(), indices.end(), index) != indices.end();
 }
 
-bool AI::findBuilder(Unit*& out, int /*type*/)
+// A builder is free unless it channels a build or a repair with orders queued.
+bool isFree(const Unit& u)
 {
-    out = nullptr;
-    return false;
+    Ability* channel = u.getChannel();
+    if (!channel || u.getOrderSize() == 0)
+        return true;
+    const int type = channel->getType();
+    return type != ABuild::kType && type != ARepair::kType;
 }
 
-bool AI::queueBuilderOf(int /*type*/)
+// The first build ability of the design whose product is `print`.
+Ability* buildAbilityFor(const BluePrint& design, const BluePrint* print)
 {
-    return false;
-}
-
-int AI::findUpgrade(int /*type*/)
-{
-    return 0;
-}
-
-void AI::buildUnit(Unit* /*builder*/, BluePrint* /*print*/, BuildOrder /*order*/) {}
-
-Sector* AI::findBuildSector(Unit* /*builder*/, BuildOrder /*order*/)
-{
+    for (Ability* a : design.getAbles())
+        if (a->getType() == ABuild::kType && static_cast<ABuild*>(a)->getPrint() == print)
+            return a;
     return nullptr;
 }
 
-void AI::refillQueue() {}
+// The index of an ability in its design, as build orders carry it.
+int abilityIndex(const BluePrint& design, const Ability* able)
+{
+    const auto ables = design.getAbles();
+    const auto it = std::find(ables.begin(), ables.end(), able);
+    return it == ables.end() ? -1 : static_cast<int>(it - ables.begin());
+}
+
+} // namespace
+
+void AI::workOnQueue()
+{
+    const BuildOrder head = buildQueue.front();
+    const UnitMetaData& entry = race[static_cast<size_t>(head.type)];
+    if (!getResources(entry.cCost, entry.hCost))
+        return;
+    // The cooldown runs down only in ticks in which resources suffice; it
+    // rests at -1 once run out, which reads the same as running on down.
+    if (buildCD >= 0) {
+        --buildCD;
+        return;
+    }
+    Unit* builder = nullptr;
+    if (findBuilder(builder, head.type)) {
+        if (!builder)
+            return;  // a builder is on its way
+        // Forced: a computer player's orders never depend on the host's Shift key.
+        builder->clearOrders(true);
+        buildUnit(builder, entry.print, head);
+        buildQueue.pop_front();
+        return;
+    }
+    const int upgrade = findUpgrade(head.type);
+    if (upgrade != 0) {
+        upgradeQueue.emplace(upgrade, head.type);
+        buildQueue.front() = {upgrade, head.purpose};
+    }
+}
+
+bool AI::getResources(float carbon, float hydrogen)
+{
+    const bool carbonShort = carbon + 5 > player->getCarb() - static_cast<float>(exCarb);
+    const bool hydrogenShort = hydrogen + 5 > player->getHydro() - static_cast<float>(exHydro);
+    if (carbonShort && hydrogenShort)
+        return false;
+    if (carbonShort) {
+        miner->forceHarvest(1);
+        return false;
+    }
+    if (hydrogenShort) {
+        miner->forceHarvest(2);
+        return false;
+    }
+    return true;
+}
+
+bool AI::findBuilder(Unit*& out, int type)
+{
+    out = nullptr;
+    // Two passes, so the pick allocates nothing: count the free builders
+    // (dropping those that are gone), then take the drawn one.
+    int free = 0;
+    for (size_t i = 0; i < builders.size();) {
+        const Builder b = builders[i];
+        if (!lists(race[static_cast<size_t>(b.type)].canBuild, type)) {
+            ++i;
+            continue;
+        }
+        const Unit* u = theWorld->getUnit(b.id);
+        if (!u) {
+            builders.erase(builders.begin() + static_cast<std::ptrdiff_t>(i));
+            continue;
+        }
+        free += isFree(*u) ? 1 : 0;
+        ++i;
+    }
+    if (free > 0) {
+        int pick = randomInt() % free;
+        for (const Builder& b : builders) {
+            if (!lists(race[static_cast<size_t>(b.type)].canBuild, type))
+                continue;
+            Unit* u = theWorld->getUnit(b.id);
+            if (isFree(*u) && pick-- == 0) {
+                out = u;
+                break;
+            }
+        }
+        return true;
+    }
+    for (const UnderConstruction& c : underCons)
+        if (theWorld->getUnit(c.id) && lists(race[static_cast<size_t>(c.type)].canBuild, type))
+            return true;
+    return queueBuilderOf(type);
+}
+
+bool AI::queueBuilderOf(int type)
+{
+    for (const BuildOrder& o : buildQueue)
+        if (lists(race[static_cast<size_t>(o.type)].canBuild, type))
+            return true;
+    for (const auto& [from, to] : upgradeQueue)
+        if (lists(race[static_cast<size_t>(to)].canBuild, type))
+            return true;
+    for (size_t x = 1; x < race.size(); ++x)
+        if (lists(race[x].canBuild, type)) {
+            buildQueue.push_front({static_cast<int>(x), kBuilder});
+            return true;
+        }
+    return false;
+}
+
+int AI::findUpgrade(int type)
+{
+    for (size_t x = 1; x < race.size(); ++x)
+        if (lists(race[x].canUpgrade, type))
+            return static_cast<int>(x);
+    std::cout << "Can't make unit? " << race[static_cast<size_t>(type)].print->getName() << std::endl;
+    return 0;
+}
+
+void AI::buildUnit(Unit* builder, BluePrint* print, BuildOrder order)
+{
+    BluePrint* design = builder->getPrint();
+    Ability* able = design ? buildAbilityFor(*design, print) : nullptr;
+    bool ordered = false;
+    if (able) {
+        const int index = abilityIndex(*design, able);
+        if (!(builder->getStats().speed > 0)) {
+            builder->addOrder(new ChannelOrder(able, index, builder->getBuildLoc()));
+            ordered = true;
+        } else if (Sector* s = findBuildSector(builder, order)) {
+            builder->addOrder(new ChannelOrder(able, index, s->findEmptySpace(print->getRadius())));
+            ordered = true;
+        }
+    }
+    if (!ordered)
+        std::cout << "couldn't build unit???" << std::endl;
+    buildData.emplace(order.type, order);
+    buildCD = builder->getStats().speed > 0 ? 200 : 10;
+}
+
+Sector* AI::findBuildSector(Unit* builder, BuildOrder order)
+{
+    Sector* s = theWorld->getSector(sectorIndex(builder->getPos()));
+    const float limit = equates->eval(order.purpose == kDefence ? "defend_dence" : "build_dence");
+    for (int i = 0; i < 40 && s; ++i) {
+        if (static_cast<float>(s->getFreeSpace(player->pid)) > limit)
+            break;
+        const glm::ivec3 next = theWorld->getPathMap()->findNearBuildSector(s->getIndex());
+        Sector* n = theWorld->getSector(next);
+        if (n && n->getFloor() > 0)
+            s = n;
+    }
+    return s;
+}
+
+void AI::refillQueue()
+{
+    t1Point << "refill" << std::endl;
+    // Tried in this order among equal desires.
+    enum Category { kMine, kAttack, kAssist, kDefend };
+    std::array<float, 4> desire{};
+    desire[kMine] = equates->eval("bmine");
+    desire[kDefend] = equates->eval("bdefend");
+    desire[kAttack] = equates->eval("battack");
+    desire[kAssist] = equates->eval("bassist");
+    const float wait = equates->eval("bwait");
+
+    // A desire that is not a number belongs to no category: it is skipped.
+    std::array<float, 4> sorted{};
+    int count = 0;
+    for (float d : desire)
+        if (!std::isnan(d))
+            sorted[static_cast<size_t>(count++)] = d;
+    for (int i = 1; i < count; ++i)  // ascending; four at most
+        for (int j = i; j > 0 && sorted[size_t(j - 1)] > sorted[size_t(j)]; --j)
+            std::swap(sorted[size_t(j - 1)], sorted[size_t(j)]);
+    for (int k = count - 1; k >= 0; --k) {
+        const float d = sorted[static_cast<size_t>(k)];
+        if (d < wait)
+            return;
+        int category = 0;
+        while (category < 4 && !(desire[static_cast<size_t>(category)] == d))
+            ++category;
+        if (category == 4)
+            continue;
+        desire[static_cast<size_t>(category)] = NAN;  // each category is tried once
+        int type = 0;
+        int purpose = kByStats;
+        switch (category) {
+        case kMine: type = findMinerType(); purpose = kMiner; break;
+        case kAttack: type = findAttackType(); purpose = kAttacker; break;
+        case kAssist: type = findAssistType(); purpose = kAssistant; break;
+        default: type = findDefendType(); purpose = kDefence; break;
+        }
+        if (type != 0) {
+            std::cout << "planning a " << race[static_cast<size_t>(type)].print->getName() << std::endl;
+            buildQueue.push_back({type, purpose});
+            return;
+        }
+    }
+}
+
+namespace {
+
+// The candidate with the highest score of the query; the later one among
+// equal scores; 0 when there is none. A score that is not a number never wins.
+int chooseType(AI& ai, const char* query, bool (*candidate)(const UnitMetaData&, const AI&))
+{
+    int best = 0;
+    float bestScore = 0;
+    for (size_t i = 1; i < ai.race.size(); ++i) {
+        if (!candidate(ai.race[i], ai))
+            continue;
+        ai.updateTypeVars(static_cast<int>(i));
+        const float score = ai.equates->eval(query);
+        if (std::isnan(score))
+            continue;
+        if (best == 0 || score >= bestScore) {
+            best = static_cast<int>(i);
+            bestScore = score;
+        }
+    }
+    return best;
+}
+
+} // namespace
 
 int AI::findMinerType()
 {
-    return 0;
+    return chooseType(*this, "mineq", [](const UnitMetaData& m, const AI&) {
+        return (m.stats.cmine > 0 || m.stats.hmine > 0) && m.stats.speed > 0;
+    });
 }
 
 int AI::findAttackType()
 {
-    return 0;
+    return chooseType(*this, "attackq", [](const UnitMetaData& m, const AI& ai) {
+        const Captain* wave = ai.newestWave();
+        return (m.stats.ldps > 0 || m.stats.hdps > 0) && m.stats.speed > 0 &&
+               !(wave && wave->needFly() && m.stats.airPower == 0);
+    });
 }
 
 int AI::findDefendType()
 {
-    return 0;
+    return chooseType(*this, "defendq", [](const UnitMetaData& m, const AI&) {
+        return (m.stats.ldps > 0 || m.stats.hdps > 0) && m.stats.speed <= 0;
+    });
 }
 
 int AI::findAssistType()
 {
-    return 0;
+    return chooseType(*this, "assistq", [](const UnitMetaData& m, const AI&) {
+        return m.stats.repairRate > 0 && m.stats.speed > 0;
+    });
 }
 
-void AI::updateTypeVars(int /*type*/) {}
+void AI::updateTypeVars(int type)
+{
+    const UnitMetaData& m = race[static_cast<size_t>(type)];
+    const BluePrint& print = *m.print;
+    float lightHP = 0, heavyHP = 0;
+    print.getArmor(lightHP, heavyHP);
+    // In the order of kTypeVariables.
+    const std::array<float, kTypeVariables.size()> vars = {
+        static_cast<float>(m.tier), m.cCost, m.hCost, m.stats.cmine, m.stats.hmine,
+        m.stats.ldps, m.stats.hdps, m.stats.speed / static_cast<float>(print.getNumBlocks()),
+        m.stats.repairRate, static_cast<float>(print.getMaxHP()), lightHP, heavyHP,
+        static_cast<float>(m.stats.airPower),
+    };
+    publishVars(*equates, kTypeVariables, vars);
+}

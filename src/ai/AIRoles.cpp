@@ -1,41 +1,351 @@
 // A unit's way from its construction to its role: the hooks, the roles, waves, help and target micro.
 #include "ai/AI.h"
 
+#include <array>
+#include <cmath>
+#include <iostream>
+#include <map>
+#include <vector>
+
+#include "ai/AnswerInt.h"
 #include "ai/Captain.h"
 #include "ai/Equate.h"
+#include "ai/Publish.h"
+#include "ai/TuningNames.h"
+#include "engine/Random.h"
+#include "units/Ability.h"
+#include "units/BluePrint.h"
+#include "units/Order.h"
+#include "units/Player.h"
+#include "units/Unit.h"
+#include "world/GridIndex.h"
+#include "world/Sector.h"
+#include "world/World.h"
 
-void AI::manageConstruction() {}
+namespace {
 
-void AI::addUnit(Unit* /*u*/) {}
+// The entry of the unit in `underCons`, or its end.
+std::vector<AI::UnderConstruction>::iterator findUnderCons(std::vector<AI::UnderConstruction>& list, int id)
+{
+    auto it = list.begin();
+    while (it != list.end() && it->id != id)
+        ++it;
+    return it;
+}
 
-void AI::finishUnit(Unit* /*u*/) {}
+// The first entry of a multimap under the key (the oldest one), or its end.
+template <class Map>
+typename Map::iterator oldest(Map& map, int key)
+{
+    auto it = map.lower_bound(key);
+    return it != map.end() && it->first == key ? it : map.end();
+}
 
-void AI::upgradeUnit(Unit* /*u*/) {}
+// The ability's index in its design, as build and upgrade orders carry it.
+int abilityIndex(const BluePrint& design, const Ability* able)
+{
+    const auto& ables = design.getAbles();
+    for (size_t i = 0; i < ables.size(); ++i)
+        if (ables[i] == able)
+            return static_cast<int>(i);
+    return -1;
+}
 
-void AI::unitAttacked(Unit* /*u*/) {}
+} // namespace
 
-void AI::assignUnit(Unit* /*u*/, int /*purpose*/) {}
+void AI::manageConstruction()
+{
+    for (size_t i = 0; i < underCons.size();) {
+        const UnderConstruction c = underCons[i];
+        Unit* u = theWorld->getUnit(c.id);
+        if (!u) {
+            // Gone before it was finished: its reserve is released once.
+            const UnitMetaData& m = race[static_cast<size_t>(c.type)];
+            exCarb = static_cast<int>(static_cast<float>(exCarb) - m.cCost);
+            exHydro = static_cast<int>(static_cast<float>(exHydro) - m.hCost);
+            underCons.erase(underCons.begin() + static_cast<std::ptrdiff_t>(i));
+            continue;
+        }
+        // A site whose own constructor works builds itself.
+        if (u->getStats().repairRate > 0 && !u->getChannel() && u->getPrint())
+            if (Ability* repair = u->getPrint()->findAbility(ARepair::kType, 1, false))
+                u->addOrder(new ChannelOrder(repair, c.id, glm::vec3(0.0f)));
+        ++i;
+    }
+}
 
-void AI::reassignUnit(Unit* /*u*/) {}
+void AI::addUnit(Unit* u)
+{
+    const int index = findData(u->getPrint());
+    BuildOrder order{0, kByStats};
+    if (auto it = oldest(buildData, index); it != buildData.end()) {
+        order = it->second;
+        buildData.erase(it);
+    } else {
+        std::cout << "obtained unbuilt unit?" << std::endl;
+    }
+    underCons.push_back({u->getUUID(), order.type, order.purpose});
+    if (const BluePrint* print = u->getPrint()) {
+        exCarb += print->getCarbCost();
+        exHydro += print->getHydroCost();
+    }
+    if (equates->eval("assist_build") > 0)
+        needsHelp.insert(u->getUUID());
+}
 
-void AI::addAssualt(Unit* /*u*/) {}
+void AI::finishUnit(Unit* u)
+{
+    auto it = findUnderCons(underCons, u->getUUID());
+    if (it == underCons.end())
+        return;
+    const UnderConstruction c = *it;
+    auto pending = oldest(upgradeQueue, c.type);
+    if (pending == upgradeQueue.end()) {
+        if (const BluePrint* print = u->getPrint()) {
+            exCarb = std::max(0, exCarb - print->getCarbCost());
+            exHydro = std::max(0, exHydro - print->getHydroCost());
+        }
+        underCons.erase(it);
+        assignUnit(u, c.purpose);
+        return;
+    }
+    // An upgrade of this type is pending: the unit turns into the wanted
+    // type first and stays under construction meanwhile.
+    BluePrint* design = u->getPrint();
+    const BluePrint* wanted = race[static_cast<size_t>(pending->second)].print;
+    if (!design)
+        return;
+    for (Ability* a : design->getAbles())
+        if (a->getType() == AUpgrade::kType && static_cast<AUpgrade*>(a)->getPrint() == wanted) {
+            u->addOrder(new ChannelOrder(a, abilityIndex(*design, a), glm::vec3(0.0f)));
+            needsHelp.insert(u->getUUID());
+            return;
+        }
+}
 
-void AI::addDefender(Unit* /*u*/) {}
+void AI::upgradeUnit(Unit* u)
+{
+    auto it = findUnderCons(underCons, u->getUUID());
+    if (it == underCons.end())
+        return;
+    auto pending = oldest(upgradeQueue, it->type);
+    if (pending == upgradeQueue.end())
+        return;
+    it->type = findData(u->getPrint());
+    upgradeQueue.erase(pending);
+}
+
+void AI::unitAttacked(Unit* u)
+{
+    const int id = u->getUUID();
+    needsHelp.insert(id);
+    bool onItsWay = false;
+    for (const auto& wave : assault)
+        if (wave->getObjective() != Captain::kGather && wave->hasUnit(id))
+            onItsWay = true;
+    if (!onItsWay)
+        for (const auto& wave : assault)
+            if (wave->getObjective() == Captain::kGather)
+                wave->orderDefence(u->getPos());
+    if (Ability* channel = u->getChannel(); channel && channel->getType() == AAttack::kType)
+        focusPoint = sectorIndex(u->getPos());
+}
+
+void AI::assignUnit(Unit* u, int purpose)
+{
+    const int id = u->getUUID();
+    switch (purpose) {
+    case kMiner: miner->addUnit(id); break;
+    case kAttacker: addAssualt(u); break;
+    case kAssistant: assistant->addUnit(id); break;
+    case kBuilder:
+        if (u->getStats().speed > 0 && equates->eval("build_assist") > 0)
+            assistant->addUnit(id);
+        break;
+    case kByStats: reassignUnit(u); break;
+    default: break;  // a static defence acts on its own
+    }
+    const int index = findData(u->getPrint());
+    const UnitMetaData& m = race[static_cast<size_t>(index)];
+    if (m.canBuild.empty())
+        return;
+    builders.push_back({id, index});
+    std::cout << "builder added " << id << " " << index << std::endl;
+    if (m.stats.speed > 0 || !u->getPrint())
+        return;
+    // A static builder places its products toward the middle of its sector;
+    // standing exactly on the centre, toward +x.
+    const glm::vec3 centre = glm::vec3(sectorIndex(u->getPos())) * 16.0f + glm::vec3(8.0f);
+    glm::vec3 toward = centre - u->getPos();
+    toward.y = 0;
+    const float length = glm::length(toward);
+    toward = length > 0 ? toward / length : glm::vec3(1, 0, 0);
+    glm::vec3 offset = toward * (u->getPrint()->getFlatRadius() + 2);
+    offset.y = -1.5f * u->getPrint()->getHeight();
+    u->setBuildOffset(offset);
+}
+
+void AI::reassignUnit(Unit* u)
+{
+    const UnitStats& s = race[static_cast<size_t>(findData(u->getPrint()))].stats;
+    if (s.cmine != 0 && s.hmine != 0)
+        miner->addUnit(u->getUUID());
+    else if (s.speed != 0 && s.ldps != 0)
+        addAssualt(u);
+    else if (s.speed != 0 && s.repairRate != 0)
+        assistant->addUnit(u->getUUID());
+}
+
+void AI::addDefender(Unit* u)
+{
+    defender->addUnit(u->getUUID());
+}
+
+void AI::addAssualt(Unit* u)
+{
+    const Captain* newest = newestWave();
+    if (!newest || newest->wasFilled()) {
+        // Equal scores go to the first in this order; a score that is not a
+        // number never wins.
+        static constexpr std::array<std::pair<const char*, int>, 5> kObjectives = {{
+            {"abase", Captain::kAttackBase},
+            {"aclose", Captain::kAttackNearest},
+            {"afirst", Captain::kAttackFirst},
+            {"astrong", Captain::kAttackStrongest},
+            {"aweak", Captain::kAttackWeakest},
+        }};
+        int objective = kObjectives[0].second;
+        float best = NAN;
+        for (const auto& [query, code] : kObjectives) {
+            const float score = equates->eval(query);
+            if (!std::isnan(score) && (std::isnan(best) || score > best)) {
+                best = score;
+                objective = code;
+            }
+        }
+        // A size below 1 counts as 1.
+        const int size = std::max(1, answerToInt(equates->eval("wave_size")));
+        glm::vec3 home(0.0f);
+        for (const Builder& b : builders) {
+            if (const Unit* h = theWorld->getUnit(b.id))
+                home = h->getPos();
+            if (!(race[static_cast<size_t>(b.type)].stats.speed > 0))
+                break;
+        }
+        assault.push_front(std::make_unique<Captain>(this, objective, size, home));
+        wavesSent += 1;
+    }
+    newestWave()->addUnit(u->getUUID());
+}
 
 int AI::getUnitInNeed()
 {
-    return 0;
+    if (needsHelp.empty())
+        return 0;
+    auto it = needsHelp.begin();
+    std::advance(it, randomInt() % static_cast<int>(needsHelp.size()));
+    return *it;
 }
 
-void AI::getNextWaveCounts(int& n, int& t, const Captain* /*asking*/) const
+void AI::getNextWaveCounts(int& n, int& t, const Captain* asking) const
 {
-    n = 0;
-    t = 0;
+    const Captain* newest = newestWave();
+    if (!newest) {
+        n = 0;
+        t = 0;
+    } else if (newest == asking) {
+        n = 0;
+        t = 1;
+    } else {
+        n = newest->size();
+        t = newest->getWaveSize();
+    }
 }
 
 int AI::findTarget() const
 {
+    for (int i = 1; i < theWorld->playerCount(); ++i) {
+        const Player* p = theWorld->getPlayer(i);
+        if (!player->isAlly(i) && p->units > 0)
+            return i;
+    }
     return 1;
 }
 
-void AI::doMicro() {}
+void AI::doMicro()
+{
+    // Bits of actionFlags.
+    constexpr int kRepaired = 1, kAttacked = 2, kRepairing = 4, kAttacking = 8;
+    std::vector<int> ids;
+    for (int dx = -1; dx <= 1; ++dx)
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dz = -1; dz <= 1; ++dz)
+                if (const Sector* s = theWorld->getSector(focusPoint + glm::ivec3(dx, dy, dz)))
+                    s->getUnits(ids);
+
+    std::map<int, int> actionFlags;
+    std::map<int, int> attacking;  // attacker -> target, by ascending attacker id
+    for (int id : ids) {
+        const Unit* u = theWorld->getUnit(id);
+        if (!u || !u->getChannel())
+            continue;
+        const Order* front = u->peekFrontOrder();
+        if (!front || front->getType() != int(OrderType::Channel))
+            continue;
+        const int target = static_cast<const ChannelOrder*>(front)->getTarget();
+        const int type = u->getChannel()->getType();
+        if (type == AAttack::kType && u->getStats().ldps > 0) {
+            actionFlags[target] |= kAttacked;
+            actionFlags[id] |= kAttacking;
+            attacking[id] = target;
+        } else if (type == ARepair::kType) {
+            actionFlags[target] |= kRepaired;
+            actionFlags[id] |= kRepairing;
+        }
+    }
+
+    std::map<int, float> weights;
+    for (int id : ids) {
+        const Unit* u = theWorld->getUnit(id);
+        if (!u || u->getFaction() == 0 || player->isAlly(u->getFaction()))
+            continue;
+        const UnitStats& s = u->getStats();
+        float lightHP = 0, heavyHP = 0;
+        int modules = 1;
+        if (const BluePrint* print = u->getPrint()) {
+            print->getArmor(lightHP, heavyHP);
+            modules = print->getNumBlocks();
+        }
+        const auto flag = [&](int bit) { return (actionFlags[id] & bit) ? 1.0f : 0.0f; };
+        // In the order of kEnemyUnitVariables.
+        const std::array<float, kEnemyUnitVariables.size()> vars = {
+            s.cmine, s.hmine, s.ldps, s.hdps, s.speed / static_cast<float>(modules), s.repairRate,
+            s.hp, lightHP, heavyHP, static_cast<float>(s.airPower),
+            flag(kAttacked), flag(kRepaired), flag(kAttacking), flag(kRepairing),
+        };
+        publishVars(*equates, kEnemyUnitVariables, vars);
+        weights[id] = equates->eval("retarget_weight");
+    }
+
+    // The heaviest enemy; the lowest id among equals; not-a-number never wins.
+    int best = 0;
+    float bestWeight = NAN;
+    for (const auto& [id, w] : weights)
+        if (!std::isnan(w) && (std::isnan(bestWeight) || w > bestWeight)) {
+            best = id;
+            bestWeight = w;
+        }
+    if (best == 0 || !(bestWeight > microThresh))
+        return;
+    for (const auto& [attackerId, target] : attacking) {
+        Unit* attacker = theWorld->getUnit(attackerId);
+        if (!attacker || attacker->getFaction() != player->pid || !attacker->getPrint())
+            continue;
+        const auto w = weights.find(target);
+        if (!((w == weights.end() ? 0.0f : w->second) < microThresh))
+            continue;
+        // An attacker without an attack ability of its own is left alone.
+        if (Ability* attack = attacker->getPrint()->findAbility(AAttack::kType, 1, false))
+            attacker->addFrontOrder(new ChannelOrder(attack, best, glm::vec3(0.0f)));
+    }
+}

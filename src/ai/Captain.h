@@ -74,6 +74,9 @@ public:
 protected:
     // Removes the id at `index`; the last id takes its place.
     void removeAt(size_t index);
+    // The world's answer for the objective asked from the point; when it has
+    // none, a new target player is chosen and the world asked again.
+    glm::vec3 findTarget(glm::vec3 from);
 
     bool canFly = false;   // a wave without a ground route takes the air route
     bool sent = true;      // a wave has set out (standing groups: always)

@@ -1,25 +1,304 @@
 // A group's state machine: mining, gathering, defending, assisting, attacking.
 #include "ai/Captain.h"
 
-#include "ai/AI.h"
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <iostream>
+#include <vector>
 
-Captain::Captain(AI* owner, int objective, int size, glm::vec3 /*home*/) : Captain(owner)
+#include "ai/AI.h"
+#include "ai/AnswerInt.h"
+#include "ai/Equate.h"
+#include "ai/PathMap.h"
+#include "ai/Publish.h"
+#include "ai/TuningNames.h"
+#include "engine/Random.h"
+#include "units/Ability.h"
+#include "units/BluePrint.h"
+#include "units/Order.h"
+#include "units/Player.h"
+#include "units/Unit.h"
+#include "world/GridIndex.h"
+#include "world/Sector.h"
+#include "world/World.h"
+
+namespace {
+
+glm::vec3 sectorCentre(glm::ivec3 cell)
+{
+    return glm::vec3(cell) * 16.0f + glm::vec3(8.0f);
+}
+
+float distance(const Unit& u, glm::vec3 p)
+{
+    return glm::length(u.getPos() - p);
+}
+
+// Attack-moves along the way points to the point, and to the point itself
+// when a sector route exists.
+void attackMoveTo(Unit& u, glm::vec3 point)
+{
+    bool can = false;
+    const float height = u.getPrint() ? u.getPrint()->getHeight() : 0.0f;
+    const std::vector<glm::vec3> path =
+        theWorld->getPathMap()->getRealPath(u.getPos(), point, u.canFly(), height, &can);
+    for (const glm::vec3& p : path)
+        u.addOrder(new AttackMoveOrder(p, u.getRadius()));
+    if (can)
+        u.addOrder(new AttackMoveOrder(point, 0.1f));
+}
+
+bool isChannelling(const Unit& u, int type)
+{
+    return u.getChannel() && u.getChannel()->getType() == type;
+}
+
+} // namespace
+
+Captain::Captain(AI* owner, int objective, int size, glm::vec3 home) : Captain(owner)
 {
     this->objective = kGather;
     nextObj = objective;
-    waveSize = size;
     sent = false;
     wasFull = false;
+    findPlayerTarget();
+    waveSize = size;
+    std::cout << playerTarget << std::endl;
+    targetPoint = theWorld->findAITarget(home, objective, playerTarget, ai->player);
+    std::cout << targetPoint.x << " " << targetPoint.y << " " << targetPoint.z << std::endl;
+
+    // The route lists the home cell first and the target's last.
+    PathMap* paths = theWorld->getPathMap();
+    const glm::ivec3 targetCell = sectorIndex(targetPoint);
+    const glm::ivec3 homeCell = sectorIndex(home);
+    std::vector<glm::ivec3> route = paths->getGroundPath(targetCell, homeCell);
+    if (route.empty()) {
+        canFly = true;
+        route = paths->getAirPath(targetCell, homeCell);
+    }
+    const std::array<float, 1> object = {static_cast<float>(objective)};
+    publishVars(*ai->equates, kRallyVariables, object);
+    const int r = answerToInt(ai->equates->eval("rally_dist"));
+    // A distance beyond the route stops at its end; with no route at all
+    // the wave gathers at home.
+    if (route.empty())
+        targetPoint = sectorCentre(homeCell);
+    else
+        targetPoint = sectorCentre(route[static_cast<size_t>(std::clamp(r, 0, static_cast<int>(route.size()) - 1))]);
 }
 
 void Captain::tick(int /*dt*/)
 {
     if (resTimer > 0)
         resTimer -= 1;
+    // Visits the group's units in list order, dropping those that are gone;
+    // the step says whether the unit stays, leaves the group, or whether the
+    // visit ends here.
+    enum Visit { kKeep, kLeave, kStop };
+    const auto visit = [this](auto&& step) {
+        for (size_t i = 0; i < units.size();) {
+            Unit* u = theWorld->getUnit(units[i]);
+            const Visit v = u ? step(*u) : kLeave;
+            if (v == kStop)
+                return;
+            if (v == kLeave)
+                removeAt(i);
+            else
+                ++i;
+        }
+    };
+
+    switch (objective) {
+    case kMine:
+        visit([this](Unit& u) {
+            if (u.getOrderSize() == 0 && !u.isUnderAttack() && u.getStats().speed > 0) {
+                const Player* p = ai->player;
+                int kind = 0;
+                if (p->getCarb() < 1.5f * p->getHydro())
+                    kind = 1;
+                else if (p->getHydro() < 1.5f * p->getCarb())
+                    kind = 2;
+                if (u.getStats().cmine <= 0)
+                    kind = 2;
+                if (u.getStats().hmine <= 0)
+                    kind = 1;
+                Unit* mine = theWorld->findClosestMine(u.getPos(), kind);
+                if (!mine)
+                    mine = theWorld->findClosestMine(u.getPos(), 0);
+                if (mine && u.getPrint())
+                    if (Ability* harvest = u.getPrint()->findAbility(AMine::kType, 1, false))
+                        u.addOrder(new ChannelOrder(harvest, mine->getUUID(), glm::vec3(0.0f)));
+                return kKeep;
+            }
+            if (u.isUnderAttack()) {
+                u.clearOrders(true);
+                ai->addDefender(&u);
+                return kLeave;
+            }
+            return kKeep;
+        });
+        break;
+
+    case kGather: {
+        visit([this](Unit& u) {
+            if (u.getOrderSize() == 0 && distance(u, targetPoint) > 16)
+                attackMoveTo(u, targetPoint);
+            return kKeep;
+        });
+        if (!wasFull)
+            break;
+        waveTime += 1;
+        int n = 0, t = 0;
+        ai->getNextWaveCounts(n, t, this);
+        const std::array<float, kWaveGoVariables.size()> vars = {
+            static_cast<float>(waveTime), static_cast<float>(n), static_cast<float>(t)};
+        publishVars(*ai->equates, kWaveGoVariables, vars);
+        if (ai->equates->eval("wave_go") > 0) {
+            objective = nextObj;
+            sent = true;
+        }
+        break;
+    }
+
+    case kDefend:
+        visit([this](Unit& u) {
+            if (u.getOrderSize() != 0)
+                return kKeep;
+            if (Sector* s = theWorld->getSector(sectorIndex(u.getPos())))
+                s->testAttack(&u, 2, true);
+            if (u.getOrderSize() != 0)
+                return kKeep;
+            ai->reassignUnit(&u);
+            return kLeave;
+        });
+        break;
+
+    case kAssist:
+        visit([this](Unit& u) {
+            if (u.getOrderSize() != 0) {
+                const Order* last = u.getOrders().back();
+                if (last->getType() == int(OrderType::Channel)) {
+                    const auto* order = static_cast<const ChannelOrder*>(last);
+                    if (order->getAble() && order->getAble()->getType() == ARepair::kType &&
+                        !theWorld->getUnit(order->getTarget()))
+                        u.clearOrders(true);
+                }
+                return kKeep;
+            }
+            if (!(u.getStats().speed > 0))
+                return kKeep;
+            const int id = ai->getUnitInNeed();
+            if (id == 0)
+                return kKeep;
+            const Unit* needy = theWorld->getUnit(id);
+            if (!needy || !needy->getPrint() ||
+                needy->getStats().hp >= static_cast<float>(needy->getPrint()->getMaxHP()) - 1) {
+                ai->removeNeed(id);
+            } else if (u.getPrint()) {
+                if (Ability* repair = u.getPrint()->findAbility(ARepair::kType, 1, false))
+                    u.addNextOrder(new ChannelOrder(repair, id, glm::vec3(0.0f)));
+            }
+            return kKeep;
+        });
+        break;
+
+    case kAnswerAttack:
+        visit([this](Unit& u) {
+            if (u.getOrderSize() != 0 || !(u.getStats().speed > 0))
+                return kKeep;
+            if (distance(u, targetPoint) < 10) {
+                objective = kGather;  // the wave now gathers at the defence point
+                return kStop;
+            }
+            u.addOrder(new AttackMoveOrder(targetPoint, 0.1f));
+            return kKeep;
+        });
+        break;
+
+    case kAttackNearest:
+    case kAttackWeakest:
+    case kAttackFirst:
+    case kAttackBase:
+    case kAttackStrongest: {
+        if (targetPoint == glm::vec3(0.0f))
+            targetPoint = findTarget(glm::vec3(0.0f));
+        visit([this](Unit& u) {
+            if (u.getOrderSize() != 0 || !(u.getStats().speed > 0) || !(u.getStats().ldps > 0))
+                return kKeep;
+            if (distance(u, targetPoint) < 16)
+                targetPoint = findTarget(u.getPos());
+            attackMoveTo(u, targetPoint);
+            return kKeep;
+        });
+        break;
+    }
+
+    default:
+        break;
+    }
 }
 
-void Captain::forceHarvest(int /*kind*/) {}
+glm::vec3 Captain::findTarget(glm::vec3 from)
+{
+    glm::vec3 p = theWorld->findAITarget(from, objective, playerTarget, ai->player);
+    if (p == glm::vec3(0.0f)) {
+        findPlayerTarget();
+        p = theWorld->findAITarget(from, objective, playerTarget, ai->player);
+    }
+    return p;
+}
 
-void Captain::findPlayerTarget() {}
+void Captain::forceHarvest(int kind)
+{
+    if (resTimer > 0 || units.empty())
+        return;
+    const std::array<float, 1> num = {static_cast<float>(units.size())};
+    publishVars(*ai->equates, kMinerPickVariables, num);
+    // The picks are capped: a huge answer must not spin one tick for ever.
+    const int cap = 4 * static_cast<int>(units.size());
+    const int picks = std::min(cap, answerToInt(ai->equates->eval("fminenum") + 1.0f));
+    for (int i = 0; i < picks; ++i) {
+        const int pick = randomInt() % static_cast<int>(units.size());
+        Unit* u = theWorld->getUnit(units[static_cast<size_t>(pick)]);
+        if (!u || !isChannelling(*u, AMine::kType))
+            continue;
+        u->clearOrders(true);
+        Unit* mine = theWorld->findClosestMine(u->getPos(), kind);
+        if (!mine || !u->getPrint())
+            continue;
+        if (Ability* harvest = u->getPrint()->findAbility(AMine::kType, 1, false)) {
+            u->addOrder(new ChannelOrder(harvest, mine->getUUID(), glm::vec3(0.0f)));
+            resTimer = 200;
+        }
+    }
+}
 
-void Captain::orderDefence(glm::vec3 /*point*/) {}
+void Captain::findPlayerTarget()
+{
+    int best = playerTarget;
+    float bestWeight = NAN;
+    for (int x = 1; x < theWorld->playerCount(); ++x) {
+        const Player* p = theWorld->getPlayer(x);
+        const PlayerStats& s = p->stats;
+        const std::array<float, kPlayerVariables.size()> vars = {
+            s.ldps, s.hdps, s.hp, s.lhp, s.hhp, s.brate, s.crate, s.hrate};
+        publishVars(*ai->equates, kPlayerVariables, vars);
+        const float weight = ai->player->isAlly(x) || p->units <= 0 ? 0.0f : ai->equates->eval("player_weight");
+        // The lowest index among equals; not-a-number never wins.
+        if (!std::isnan(weight) && (std::isnan(bestWeight) || weight > bestWeight)) {
+            best = x;
+            bestWeight = weight;
+        }
+    }
+    playerTarget = best;
+}
+
+void Captain::orderDefence(glm::vec3 point)
+{
+    for (int id : units)
+        if (Unit* u = theWorld->getUnit(id))
+            u->clearOrders(true);
+    targetPoint = theWorld->findAITarget(point, kAttackNearest, playerTarget, ai->player);
+    objective = kAnswerAttack;
+}

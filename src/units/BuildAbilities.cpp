@@ -131,13 +131,14 @@ void AUpgrade::channel(int /*dt*/, Unit* unit, ChannelOrder* /*order*/)
 {
     unit->upgrade(print);
     // Without Shift this deletes the running order too: from here on only
-    // the unit is touched.
-    unit->clearOrders(false);
+    // the unit is touched. A computer player's unit never consults the
+    // host's keyboard.
+    Player* owner = theWorld ? theWorld->getPlayer(unit->getFaction()) : nullptr;
+    unit->clearOrders(owner && owner->ai);
     if (Ability* repair = unit->getPrint()->findAbility(int(AbleType::Repair), 1, false))
         unit->addNextOrder(new ChannelOrder(repair, unit->getUUID(), glm::vec3(0.0f)));
-    if (Player* p = theWorld ? theWorld->getPlayer(unit->getFaction()) : nullptr)
-        if (p->ai)
-            p->ai->upgradeUnit(unit);
+    if (owner && owner->ai)
+        owner->ai->upgradeUnit(unit);
     if (server)
         broadcastNewUnit(unit);
     unit->setChannel(nullptr);

@@ -80,7 +80,7 @@ void Player::unitBuilt(Unit* u)
 {
     units += 1;
     stats.built += 1;
-    if (ai)
+    if (ai && u)
         ai->addUnit(u);
 }
 

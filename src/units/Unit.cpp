@@ -7,6 +7,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "ai/AI.h"
 #include "engine/Analytic.h"
 #include "engine/ByteStream.h"
 #include "engine/Random.h"
@@ -182,6 +183,8 @@ void Unit::damage(float amount)
 {
     stats.hp -= amount;
     underAttack = 140;
+    if (Player* p = theWorld ? theWorld->getPlayer(faction) : nullptr; p && p->ai)
+        p->ai->unitAttacked(this);
 }
 
 void Unit::repair(float amount)

@@ -6,10 +6,12 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "ai/AI.h"
 #include "units/Archive.h"
 #include "units/BluePrint.h"
 #include "units/Module.h"
 #include "units/Order.h"
+#include "units/Player.h"
 #include "units/Structure.h"
 #include "units/Weapon.h"
 #include "world/Effect.h"
@@ -61,6 +63,8 @@ Module* Unit::testHit(glm::vec3 point) const
 
 void Unit::repairFinished()
 {
+    if (Player* p = theWorld ? theWorld->getPlayer(faction) : nullptr; p && p->ai)
+        p->ai->finishUnit(this);
     const bool mobile = stats.speed > 0.0f;
     if (rallyPoint != glm::vec3(0.0f) && mobile && orders.empty()) {
         // A negative x names a unit by its id in z; x 0 is a point in the

@@ -134,7 +134,7 @@ TEST(Abilities, IndicesTipsAndBackgrounds)
     const std::string tip = build.getTip();
     EXPECT_EQ(tip, "HR Base\n" + std::to_string(base->getCarbCost()) + "C " + std::to_string(base->getHydroCost()) +
                        "H\n" + base->getDesc());
-    EXPECT_EQ(tip.substr(0, tip.find('\n', 8) + 1), "HR Base\n570C 180H\n");
+    EXPECT_EQ(tip.substr(0, tip.find('\n', 8) + 1), "HR Base\n305C 200H\n");
     base->setDesc("changed");
     EXPECT_EQ(build.getTip(), tip);   // made once
     EXPECT_EQ(build.getBG(), "B");

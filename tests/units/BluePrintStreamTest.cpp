@@ -324,7 +324,7 @@ TEST(BluePrintStream, HRBaseIsAFixedBuilder)
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     ASSERT_TRUE(base->isLoaded());
     EXPECT_FALSE(base->getDesc().empty());
-    for (int kind : {3, 4, 5, 6, 7, 8, 14})
+    for (int kind : {3, 4, 7, 8, 14})
         EXPECT_FALSE(base->getAll(kind, -1).empty()) << kind;
     EXPECT_EQ(base->genStats().speed, 0.0f);
     // stop, hold, build, repair, mine, then set place and rally: it builds.

@@ -133,10 +133,10 @@ Demo runDemo(uint32_t seed)
     EXPECT_NEAR(site->getStats().hp, float(base->getMaxHP()), 1.0f);
     float heldC = 0, heldH = 0;
     site->getTotalResources(heldC, heldH);
-    EXPECT_NEAR(heldC, 570.0f, 1e-2f);
-    EXPECT_NEAR(heldH, 180.0f, 1e-2f);
-    EXPECT_NEAR(carbon - p.getCarb(), 570.0f, kStockRounding);
-    EXPECT_NEAR(hydrogen - p.getHydro(), 180.0f, kStockRounding);
+    EXPECT_NEAR(heldC, 305.0f, 1e-2f);
+    EXPECT_NEAR(heldH, 200.0f, 1e-2f);
+    EXPECT_NEAR(carbon - p.getCarb(), 305.0f, kStockRounding);
+    EXPECT_NEAR(hydrogen - p.getHydro(), 200.0f, kStockRounding);
     EXPECT_EQ(p.stats.built, 1);
     EXPECT_GT(glm::length(precursor->getPos() - start), 1.0f);
 

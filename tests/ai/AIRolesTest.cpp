@@ -1,0 +1,236 @@
+// Units under construction, roles, waves, the help list and target micro.
+#include <cmath>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ai/AI.h"
+#include "ai/Captain.h"
+#include "ai/Equate.h"
+#include "engine/Random.h"
+#include "support/ComputerPlayerWorld.h"
+#include "units/Ability.h"
+#include "units/Order.h"
+
+namespace {
+
+std::unique_ptr<BluePrint> statPrint(const std::string& name, const UnitStats& s, std::vector<Ability*> ables = {},
+                                     float height = 1, float flatRadius = 1)
+{
+    return makePrint(name, {new StatModule(0, 0, 0, s)}, std::move(ables), height, flatRadius);
+}
+
+// The target of a unit's front channel order, 0 when its front order is none.
+int frontTarget(const Unit& u)
+{
+    const Order* o = u.peekFrontOrder();
+    return o && o->getType() == int(OrderType::Channel) ? static_cast<const ChannelOrder*>(o)->getTarget() : 0;
+}
+
+} // namespace
+
+TEST(AIConstruction, AVanishedSiteReleasesItsCostOnceAndTheNextIsSeen)
+{
+    ComputerPlayerWorld w;
+    AI& ai = w.ready(1);
+    auto site = statPrint("site", repairerStats(), {new ARepair()});
+    const int type = ComputerPlayerWorld::catalogue(ai, site.get(), repairerStats(), 30, 20);
+    Unit* u = w.place(*site, 1, {40, 2, 40});
+    ai.underCons = {{987654, type, AI::kMiner}, {u->getUUID(), type, AI::kMiner}};
+    ai.exCarb = 10;
+    ai.exHydro = 50;
+    ai.manageConstruction();
+    EXPECT_EQ(ai.exCarb, -20) << "no lower limit on this path";
+    EXPECT_EQ(ai.exHydro, 30);
+    ASSERT_EQ(ai.underCons.size(), 1u);
+    // The entry after the vanished one was examined in the same tick: the
+    // site with a working constructor builds itself.
+    EXPECT_EQ(u->getOrderSize(), 1);
+    EXPECT_EQ(frontTarget(*u), u->getUUID());
+    ai.manageConstruction();
+    EXPECT_EQ(ai.exCarb, -20);
+}
+
+TEST(AIConstruction, FinishingNeverTakesTheReserveBelowZero)
+{
+    ComputerPlayerWorld w;
+    AI& ai = w.ready(1);
+    auto gun = makePrint("gun", {int2Mod(int(ModKind::BWep), 0, 0, 0)});
+    const int type = ComputerPlayerWorld::catalogue(ai, gun.get(), fighterStats());
+    Unit* u = w.place(*gun, 1, {40, 2, 40});
+    ai.underCons = {{u->getUUID(), type, AI::kDefence}};
+    ai.exCarb = 3;
+    ai.exHydro = 1000;
+    ai.finishUnit(u);
+    EXPECT_EQ(ai.exCarb, 0);
+    EXPECT_EQ(ai.exHydro, 1000 - gun->getHydroCost());
+    EXPECT_TRUE(ai.underCons.empty());
+    ai.finishUnit(u);  // no longer under construction: nothing
+    EXPECT_EQ(ai.exHydro, 1000 - gun->getHydroCost());
+}
+
+TEST(AIRoles, AStaticBuilderBuildsTowardItsSectorsCentre)
+{
+    struct Case {
+        glm::vec3 pos;
+        glm::vec3 offset;
+    };
+    // Flat radius 3, height 2: out to 5, down 3.
+    const float h = std::sqrt(0.5f) * 5;
+    for (const Case& c : {Case{{21, 3, 37}, {h, -3, h}}, Case{{24, 8, 40}, {5, -3, 0}}, Case{{30, 1, 40}, {-5, -3, 0}}}) {
+        ComputerPlayerWorld w;
+        AI& ai = w.ready(1);
+        auto product = statPrint("product", fighterStats(0));
+        auto base = statPrint("base", UnitStats{}, {new ABuild(product.get())}, 2, 3);
+        const int type = ComputerPlayerWorld::catalogue(ai, base.get(), UnitStats{});
+        ai.race[size_t(type)].canBuild = {ComputerPlayerWorld::catalogue(ai, product.get(), fighterStats(0))};
+        Unit* u = w.place(*base, 1, c.pos);
+        testing::internal::CaptureStdout();
+        ai.assignUnit(u, AI::kDefence);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                  "builder added " + std::to_string(u->getUUID()) + " " + std::to_string(type) + "\n");
+        ASSERT_EQ(ai.builders.size(), 1u);
+        EXPECT_EQ(ai.builders[0].id, u->getUUID());
+        const glm::vec3 off = u->getBuildOffset();
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(off[i], c.offset[i], 1e-5f) << c.pos.x << " axis " << i;
+        EXPECT_EQ(ai.miner->size() + ai.assistant->size() + ai.defender->size(), 0) << "a defence joins no group";
+    }
+}
+
+TEST(AIRoles, NewWavesTakeTheirSizeObjectiveAndHome)
+{
+    struct Case {
+        const char* what;
+        std::string tuning;
+        int size;
+        int objective;
+        bool builder;        // a static builder at (37, 20, 70), sector (2, 1, 4)
+        glm::vec3 rally;
+    };
+    const glm::vec3 origin(8, 8, 8), builderCell(40, 24, 72);
+    const std::vector<Case> cases = {
+        {"size 2.9 is 2; all scores 0: the base first; no builders: home (0,0,0)", "wave_size:2.9\n", 2,
+         Captain::kAttackBase, false, origin},
+        {"a negative size counts as 1", "wave_size:-3\naweak:1\n", 1, Captain::kAttackWeakest, false, origin},
+        {"a size that is not a number counts as 1", "wave_size:0 0 /\nastrong:2\naweak:2\n", 1,
+         Captain::kAttackStrongest, false, origin},
+        {"a score that is not a number never wins", "wave_size:1\nabase:0 0 /\n", 1, Captain::kAttackNearest,
+         false, origin},
+        {"home is the static builder", "wave_size:1\nafirst:1\n", 1, Captain::kAttackFirst, true, builderCell},
+    };
+    for (const Case& c : cases) {
+        ComputerPlayerWorld w;
+        AI& ai = w.ready(1, c.tuning + "wave_go:1\n");
+        auto gun = statPrint("gun", fighterStats());
+        const int gunType = ComputerPlayerWorld::catalogue(ai, gun.get(), fighterStats());
+        if (c.builder) {
+            auto base = statPrint("base", UnitStats{});
+            const int baseType = ComputerPlayerWorld::catalogue(ai, base.get(), UnitStats{});
+            ai.builders.push_back({w.place(*base, 1, {37, 20, 70})->getUUID(), baseType});
+        }
+        w.place(*gun, 2, {100, 2, 100});  // something to aim at
+        Unit* u = w.place(*gun, 1, {40, 2, 40});
+        ASSERT_EQ(ai.findData(gun.get()), gunType);
+        testing::internal::CaptureStdout();
+        ai.addAssualt(u);
+        testing::internal::GetCapturedStdout();
+        ASSERT_EQ(ai.assault.size(), 1u) << c.what;
+        Captain& wave = *ai.assault.front();
+        EXPECT_EQ(ai.wavesSent, 1) << c.what;
+        EXPECT_EQ(wave.getWaveSize(), c.size) << c.what;
+        EXPECT_EQ(wave.getObjective(), Captain::kGather) << c.what;
+        EXPECT_EQ(wave.getTargetPoint(), c.rally) << c.what;
+        // Full (with one unit or at once for size 1) and told to go: it takes its objective.
+        if (c.size > 1)
+            wave.addUnit(u->getUUID());
+        wave.tick(1);
+        EXPECT_EQ(wave.getObjective(), c.objective) << c.what;
+    }
+}
+
+TEST(AIRoles, DamageCallsGatheringWavesUnlessTheUnitIsOnItsWay)
+{
+    for (bool onItsWay : {true, false}) {
+        ComputerPlayerWorld w;
+        AI& ai = w.ready(1);
+        auto gun = statPrint("gun", fighterStats(), {new AAttack()});
+        Unit* gatherer = w.place(*gun, 1, {20, 2, 20});
+        Unit* attacker = w.place(*gun, 1, {40, 2, 40});
+        Unit* bystander = w.place(*gun, 1, {60, 2, 60});
+        w.place(*gun, 2, {70, 2, 60});
+        ai.assault.push_front(std::make_unique<Captain>(&ai));
+        ai.assault.front()->setObjective(Captain::kGather);
+        ai.assault.front()->addUnit(gatherer->getUUID());
+        ai.assault.push_front(std::make_unique<Captain>(&ai));
+        ai.assault.front()->setObjective(Captain::kAttackNearest);
+        ai.assault.front()->addUnit(attacker->getUUID());
+
+        Unit* hit = onItsWay ? attacker : bystander;
+        ai.unitAttacked(hit);
+        EXPECT_EQ(ai.needsHelp, std::set<int>{hit->getUUID()});
+        EXPECT_EQ(ai.assault.back()->getObjective(), onItsWay ? Captain::kGather : Captain::kAnswerAttack);
+        EXPECT_EQ(ai.assault.front()->getObjective(), Captain::kAttackNearest);
+        if (!onItsWay) {
+            EXPECT_EQ(ai.assault.back()->getTargetPoint(), glm::vec3(70, 2, 60)) << "the enemy nearest the hit";
+        }
+    }
+}
+
+TEST(AIRoles, UnitsInNeedAreDrawnAndKept)
+{
+    ComputerPlayerWorld w;
+    AI& ai = w.ready(1);
+    EXPECT_EQ(ai.getUnitInNeed(), 0);
+    ai.needsHelp = {3, 8, 12};
+    seedRandom(11);
+    std::set<int> seen;
+    for (int i = 0; i < 100; ++i)
+        seen.insert(ai.getUnitInNeed());
+    EXPECT_EQ(seen, (std::set<int>{3, 8, 12}));
+    EXPECT_EQ(ai.needsHelp, (std::set<int>{3, 8, 12}));
+}
+
+TEST(AIMicro, AttackersOnWeakTargetsTurnToTheHeaviestEnemy)
+{
+    struct Case {
+        const char* what;
+        float light, heavy;   // the two enemies' weights ("retarget_weight:cldps")
+        bool armed;           // the attacker's design has an attack ability
+        bool switches;
+    };
+    const std::vector<Case> cases = {
+        {"weights 2 and 7 over threshold 5", 2, 7, true, true},
+        {"weights 2 and 4: nobody beats the threshold", 2, 4, true, false},
+        {"an attacker without an attack ability is left alone", 2, 7, false, false},
+    };
+    for (const Case& c : cases) {
+        ComputerPlayerWorld w;
+        AI& ai = w.ready(1, "retarget_weight:cldps\n");
+        ai.microThresh = 5;
+        ai.focusPoint = {1, 0, 1};
+        UnitStats heavyStats;
+        heavyStats.ldps = c.heavy;
+        UnitStats lightStats;
+        lightStats.ldps = c.light;
+        auto e1 = statPrint("e1", lightStats);
+        auto e2 = statPrint("e2", heavyStats);
+        std::vector<Ability*> ables;
+        if (c.armed)
+            ables.push_back(new AAttack());
+        auto mine = statPrint("mine", fighterStats(), ables);
+        Unit* target = w.place(*e1, 2, {20, 2, 20});
+        Unit* heavy = w.place(*e2, 2, {22, 2, 24});
+        Unit* attacker = w.place(*mine, 1, {26, 2, 20});
+        static AAttack attack;
+        attacker->setChannel(&attack);
+        attacker->addOrder(new ChannelOrder(&attack, target->getUUID(), glm::vec3(0.0f)));
+
+        ai.doMicro();
+        EXPECT_EQ(frontTarget(*attacker), c.switches ? heavy->getUUID() : target->getUUID()) << c.what;
+        EXPECT_EQ(attacker->getOrderSize(), c.switches ? 2 : 1) << c.what;
+    }
+}

@@ -1,0 +1,255 @@
+// The groups' state machine: waves filling, gathering, answering and setting out; miners, defenders.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ai/AI.h"
+#include "ai/Captain.h"
+#include "ai/Equate.h"
+#include "ai/PathMap.h"
+#include "engine/Random.h"
+#include "support/ComputerPlayerWorld.h"
+#include "units/Ability.h"
+#include "units/Order.h"
+
+namespace {
+
+std::unique_ptr<BluePrint> statPrint(const std::string& name, const UnitStats& s, std::vector<Ability*> ables = {})
+{
+    return makePrint(name, {new StatModule(0, 0, 0, s)}, std::move(ables));
+}
+
+// Ground and air links both ways between the neighbouring sectors of the bottom layer.
+void linkBottomLayer(World& world)
+{
+    PathMap& map = *world.getPathMap();
+    for (int x = 0; x < world.getWidth(); ++x)
+        for (int z = 0; z < world.getDepth(); ++z)
+            for (glm::ivec3 d : {glm::ivec3(1, 0, 0), glm::ivec3(-1, 0, 0), glm::ivec3(0, 0, 1), glm::ivec3(0, 0, -1)})
+                if (PathNode* to = map.get(glm::ivec3(x, 0, z) + d)) {
+                    map.get(x, 0, z)->ground.push_back(to);
+                    map.get(x, 0, z)->air.push_back(to);
+                }
+}
+
+// A wave made quietly (it prints its target player and point).
+Captain& makeWave(AI& ai, int objective, int size, glm::vec3 home)
+{
+    testing::internal::CaptureStdout();
+    ai.assault.push_front(std::make_unique<Captain>(&ai, objective, size, home));
+    testing::internal::GetCapturedStdout();
+    return *ai.assault.front();
+}
+
+} // namespace
+
+TEST(CaptainWaves, AFullWaveMakesTheNextAttackerStartAnother)
+{
+    ComputerPlayerWorld w;
+    AI& ai = w.ready(1, "wave_size:3\n");
+    auto gun = statPrint("gun", fighterStats());
+    ComputerPlayerWorld::catalogue(ai, gun.get(), fighterStats());
+    testing::internal::CaptureStdout();
+    for (int i = 0; i < 3; ++i) {
+        ai.addAssualt(w.place(*gun, 1, {40, 2, 40}));
+        EXPECT_EQ(ai.assault.front()->wasFilled(), i == 2);
+    }
+    ai.addAssualt(w.place(*gun, 1, {40, 2, 40}));
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(ai.assault.size(), 2u);
+    EXPECT_EQ(ai.assault.front()->size(), 1);
+    EXPECT_EQ(ai.assault.back()->size(), 3);
+    EXPECT_EQ(ai.wavesSent, 2);
+}
+
+TEST(CaptainWaves, TheRallyPointLiesOnTheRouteFromHome)
+{
+    struct Case {
+        const char* what;
+        std::string rally;
+        bool linked;
+        glm::vec3 expected;
+    };
+    // Home in sector (1, 0, 1), the enemy's nearest unit in sector (4, 0, 1).
+    const std::vector<Case> cases = {
+        {"0: the home sector's centre", "rally_dist:0\n", true, {24, 8, 24}},
+        {"2 sectors toward the target", "rally_dist:2\n", true, {56, 8, 24}},
+        {"beyond the route: its last sector", "rally_dist:99\n", true, {72, 8, 24}},
+        {"below the route: home", "rally_dist:-4\n", true, {24, 8, 24}},
+        {"not a number: home", "rally_dist:0 0 /\n", true, {24, 8, 24}},
+        {"no route at all: home", "rally_dist:2\n", false, {24, 8, 24}},
+    };
+    for (const Case& c : cases) {
+        ComputerPlayerWorld w;
+        if (c.linked)
+            linkBottomLayer(w.world);
+        AI& ai = w.ready(1, c.rally);
+        auto gun = statPrint("gun", fighterStats());
+        w.place(*gun, 2, {70, 2, 20});
+        const Captain& wave = makeWave(ai, Captain::kAttackNearest, 2, {20, 2, 20});
+        EXPECT_EQ(wave.getTargetPoint(), c.expected) << c.what;
+        EXPECT_EQ(wave.needFly(), !c.linked) << c.what << ": no ground route, the air is tried";
+        EXPECT_EQ(*ai.equates->published("object"), float(Captain::kAttackNearest)) << c.what;
+    }
+}
+
+TEST(CaptainWaves, GatheringUnitsNearTheRallyPointGetNoOrders)
+{
+    ComputerPlayerWorld w;
+    linkBottomLayer(w.world);
+    AI& ai = w.ready(1, "rally_dist:0\n");
+    auto gun = statPrint("gun", fighterStats());
+    Captain& wave = makeWave(ai, Captain::kAttackNearest, 5, {20, 2, 20});  // rally (24, 8, 24)
+    Unit* near = w.place(*gun, 1, {30, 2, 30});
+    Unit* far = w.place(*gun, 1, {60, 2, 24});
+    wave.addUnit(near->getUUID());
+    wave.addUnit(far->getUUID());
+    wave.tick(1);
+    EXPECT_EQ(near->getOrderSize(), 0);
+    EXPECT_GT(far->getOrderSize(), 0);
+    EXPECT_EQ(far->getOrders().back()->getType(), int(OrderType::AttackMove));
+}
+
+TEST(CaptainWaves, AGatheringWaveTellsOfTheNewestWave)
+{
+    ComputerPlayerWorld w;
+    AI& ai = w.ready(1, "rally_dist:0\nwave_go:next_wave_size 0 = next_wave_current 1 = &\n");
+    Captain& older = makeWave(ai, Captain::kAttackFirst, 1, {20, 2, 20});
+    older.addUnit(12345);  // full; its unit is gone, so the tick drops it after the question
+    older.tick(1);
+    EXPECT_EQ(*ai.equates->published("next_wave_size"), 0);
+    EXPECT_EQ(*ai.equates->published("next_wave_current"), 1);
+    EXPECT_EQ(*ai.equates->published("wave_time"), 1);
+    EXPECT_EQ(older.getObjective(), Captain::kAttackFirst) << "it was the newest: it set out";
+
+    Captain& second = makeWave(ai, Captain::kAttackFirst, 1, {20, 2, 20});
+    Captain& newest = makeWave(ai, Captain::kAttackFirst, 4, {20, 2, 20});
+    newest.addUnit(1);
+    newest.addUnit(2);
+    second.addUnit(12346);
+    second.tick(1);
+    EXPECT_EQ(*ai.equates->published("next_wave_size"), 2);
+    EXPECT_EQ(*ai.equates->published("next_wave_current"), 4);
+    EXPECT_EQ(second.getObjective(), Captain::kGather);
+}
+
+TEST(CaptainWaves, AnAnsweringWaveGathersWhenItsFirstUnitArrives)
+{
+    ComputerPlayerWorld w;
+    AI& ai = w.ready(1);
+    auto gun = statPrint("gun", fighterStats());
+    w.place(*gun, 2, {40, 2, 40});
+    Unit* arrived = w.place(*gun, 1, {44, 2, 40});
+    Unit* behind = w.place(*gun, 1, {90, 2, 90});
+    Captain wave(&ai);
+    wave.setObjective(Captain::kGather);
+    wave.addUnit(arrived->getUUID());
+    wave.addUnit(behind->getUUID());
+    wave.orderDefence({41, 2, 41});
+    ASSERT_EQ(wave.getObjective(), Captain::kAnswerAttack);
+    EXPECT_EQ(wave.getTargetPoint(), glm::vec3(40, 2, 40));
+    wave.tick(1);
+    EXPECT_EQ(wave.getObjective(), Captain::kGather);
+    EXPECT_EQ(behind->getOrderSize(), 0) << "units after the arrived one are not visited";
+    EXPECT_EQ(wave.getTargetPoint(), glm::vec3(40, 2, 40)) << "it gathers at the defence point";
+}
+
+TEST(CaptainMiners, TheShortResourceUnlessTheMinerCannotMineIt)
+{
+    struct Case {
+        const char* what;
+        float carbon, hydrogen;  // the faction's stock
+        float cmine, hmine;      // the miner's rates
+        bool toCloud;
+    };
+    const std::vector<Case> cases = {
+        {"little hydrogen: a cloud", 100, 10, 0.1f, 0.1f, true},
+        {"little carbon: a mine", 10, 100, 0.1f, 0.1f, false},
+        {"no hydrogen mining: a mine whatever the stocks", 100, 10, 0.1f, 0, false},
+        {"no carbon mining: a cloud", 10, 100, 0, 0.1f, true},
+    };
+    for (const Case& c : cases) {
+        ComputerPlayerWorld w;
+        AI& ai = w.ready(1);
+        w.world.getPlayer(1)->setResource(c.carbon, c.hydrogen);
+        auto minePrint = makePrint("mine", {int2Mod(int(ModKind::CDepot), 0, 0, 0)});
+        auto cloudPrint = makePrint("cloud", {int2Mod(int(ModKind::HDepot), 0, 0, 0)});
+        Unit* mine = w.place(*minePrint, 0, {30, 2, 30});
+        Unit* cloud = w.place(*cloudPrint, 0, {50, 2, 30});
+        UnitStats s;
+        s.speed = 1;
+        s.cmine = c.cmine;
+        s.hmine = c.hmine;
+        auto digger = statPrint("digger", s, {new AMine()});
+        Unit* u = w.place(*digger, 1, {40, 2, 30});
+        ai.miner->addUnit(u->getUUID());
+        ai.miner->tick(1);
+        ASSERT_EQ(u->getOrderSize(), 1) << c.what;
+        const auto* order = static_cast<const ChannelOrder*>(u->peekFrontOrder());
+        EXPECT_EQ(order->getTarget(), c.toCloud ? cloud->getUUID() : mine->getUUID()) << c.what;
+    }
+}
+
+TEST(CaptainMiners, RedirectionWaitsTwoHundredTicksAndItsPicksAreCapped)
+{
+    ComputerPlayerWorld w;
+    AI& ai = w.ready(1, "fminenum:0\n");
+    auto minePrint = makePrint("mine", {int2Mod(int(ModKind::CDepot), 0, 0, 0)});
+    auto cloudPrint = makePrint("cloud", {int2Mod(int(ModKind::HDepot), 0, 0, 0)});
+    Unit* mine = w.place(*minePrint, 0, {30, 2, 30});
+    Unit* cloud = w.place(*cloudPrint, 0, {50, 2, 30});
+    auto digger = statPrint("digger", minerStats(), {new AMine()});
+    Unit* u = w.place(*digger, 1, {40, 2, 30});
+    AMine* harvest = static_cast<AMine*>(digger->findAbility(AMine::kType, 1, false));
+    ai.miner->addUnit(u->getUUID());
+    const auto channelOn = [&](Unit* target) {
+        u->clearOrders(true);
+        u->setChannel(harvest);
+        u->addOrder(new ChannelOrder(harvest, target->getUUID(), glm::vec3(0.0f)));
+    };
+
+    channelOn(cloud);
+    ai.miner->forceHarvest(1);
+    EXPECT_EQ(static_cast<const ChannelOrder*>(u->peekFrontOrder())->getTarget(), mine->getUUID());
+    channelOn(cloud);
+    for (int i = 0; i < 199; ++i)
+        ai.miner->tick(1);  // the miner keeps its orders: it is busy
+    ai.miner->forceHarvest(1);
+    EXPECT_EQ(static_cast<const ChannelOrder*>(u->peekFrontOrder())->getTarget(), cloud->getUUID())
+        << "within 200 ticks of the last redirection";
+    ai.miner->tick(1);
+    ai.miner->forceHarvest(1);
+    EXPECT_EQ(static_cast<const ChannelOrder*>(u->peekFrontOrder())->getTarget(), mine->getUUID());
+
+    // A huge answer draws four picks per miner, no more.
+    ComputerPlayerWorld w2;
+    AI& greedy = w2.ready(1, "fminenum:1e30\n");
+    Unit* idle = w2.place(*digger, 1, {40, 2, 30});
+    greedy.miner->addUnit(idle->getUUID());
+    seedRandom(3);
+    for (int i = 0; i < 4; ++i)
+        randomInt();
+    const int fifth = randomInt();
+    seedRandom(3);
+    greedy.miner->forceHarvest(2);
+    EXPECT_EQ(randomInt(), fifth);
+}
+
+TEST(CaptainDefenders, ADefenderWithNoEnemyNearLeavesAtOnce)
+{
+    ComputerPlayerWorld w;
+    AI& ai = w.ready(1, "wave_size:5\n");
+    auto gun = statPrint("gun", fighterStats(), {new AAttack()});
+    ComputerPlayerWorld::catalogue(ai, gun.get(), fighterStats());
+    Unit* u = w.place(*gun, 1, {40, 2, 40});
+    w.place(*gun, 2, {100, 2, 100});  // more than two sectors away
+    ai.addDefender(u);
+    testing::internal::CaptureStdout();
+    ai.defender->tick(1);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(ai.defender->size(), 0);
+    ASSERT_EQ(ai.assault.size(), 1u) << "handed back by its statistics: an attacker";
+    EXPECT_TRUE(ai.assault.front()->hasUnit(u->getUUID()));
+}

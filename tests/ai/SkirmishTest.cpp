@@ -1,0 +1,76 @@
+// Whole games between computer players on generated worlds, headless: the
+// shipped designs and tuning files, world generation, units and combat together.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/Skirmish.h"
+
+namespace {
+
+struct Result {
+    bool ended = false;
+    int winner = 0;           // the one player with units left; 0 while several have
+    uint32_t ticks = 0;
+    int units = 0;            // registered at the end
+    std::vector<int> built;   // units built by each player from 1 on
+    bool operator==(const Result&) const = default;
+};
+
+void PrintTo(const Result& r, std::ostream* os)
+{
+    *os << (r.ended ? "ended" : "running") << " after " << r.ticks << " ticks, winner " << r.winner << ", "
+        << r.units << " units, built " << testing::PrintToString(r.built);
+}
+
+// Two players of the tuning file on a 7 x 4 x 7 world of the type, stepped
+// one tick a frame until the game ends or `limit` ticks have run.
+Result play(uint32_t seed, int type, const std::string& tuning, uint32_t limit)
+{
+    testing::internal::CaptureStdout();
+    Result r;
+    {
+        Skirmish s({7, 4, 7}, 2, tuning, seed, type);
+        EXPECT_GE(s.script, 0) << tuning;
+        while (!s.world.hasQuit() && r.ticks < limit) {
+            s.world.step(1);
+            ++r.ticks;
+        }
+        r.ended = s.world.hasQuit();
+        r.units = int(s.world.getUnits().size());
+        for (int i = 1; i <= 2; ++i) {
+            const Player& p = *s.world.getPlayer(i);
+            r.built.push_back(p.stats.built);
+            if (p.units > 0)
+                r.winner = r.winner == 0 ? i : -1;
+        }
+        r.winner = std::max(r.winner, 0);
+    }
+    testing::internal::GetCapturedStdout();
+    return r;
+}
+
+} // namespace
+
+TEST(Skirmish, TwoStandardPlayersFinishAGameAndReplayIt)
+{
+    const uint32_t kLimit = 100000;  // about 23 minutes of game time
+    const Result first = play(2026, 2, "standard", kLimit);
+    EXPECT_TRUE(first.ended) << testing::PrintToString(first);
+    EXPECT_NE(first.winner, 0) << testing::PrintToString(first);
+    for (size_t i = 0; i < first.built.size(); ++i)
+        EXPECT_GE(first.built[i], 5) << "player " << i + 1 << ": " << testing::PrintToString(first);
+    const Result again = play(2026, 2, "standard", kLimit);
+    EXPECT_EQ(again, first);
+}
+
+TEST(Skirmish, EveryWorldTypeRunsAndEveryPlayerBuilds)
+{
+    for (int type = 1; type <= 7; ++type) {
+        const Result r = play(uint32_t(300 + type), type, "standard", 5000);
+        for (size_t i = 0; i < r.built.size(); ++i)
+            EXPECT_GE(r.built[i], 1) << "type " << type << " player " << i + 1 << ": " << testing::PrintToString(r);
+    }
+}
