@@ -161,10 +161,14 @@ bool Unit::tryAttack(Unit* target, bool hunt)
     // Neutral units (resources, scrap) are never attacked or drained.
     if (target == this || target->faction == 0)
         return false;
+    // Out of reach and not hunting: neither an attack nor a drain follows,
+    // so the cheap test goes before the ally and ability look-ups.
+    const float dist = glm::length(pos - target->pos);
+    if (!hunt && !(stats.maxRange + target->radius + radius > dist))
+        return false;
     const Player* me = owner();
     if (me && me->isAlly(target->faction))
         return false;
-    const float dist = glm::length(pos - target->pos);
     Ability* attack = print ? print->findAbility(AAttack::kType, 1, false) : nullptr;
     if ((stats.maxRange + target->radius + radius > dist || hunt) && attack) {
         Unit* hit = nullptr;

@@ -1,6 +1,9 @@
 // The searches a unit's tick runs over the sectors around it.
 #include "world/Sector.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "units/Unit.h"
 #include "world/World.h"
 
@@ -20,13 +23,19 @@ bool Sector::testAttack(Unit* u, int rings, bool chase)
 {
     if (u->getStats().maxRange < 2)
         chase = true;
+    // Ring r is the shell of the cube of side 2r + 1: the sectors inside it
+    // were searched by the smaller rings and turned nothing up, and a unit's
+    // refusal changes nothing, so they are not searched again.
     for (int r = 0; r <= rings; ++r)
         for (int x = -r; x <= r; ++x)
             for (int y = -r; y <= r; ++y)
-                for (int z = -r; z <= r; ++z)
+                for (int z = -r; z <= r; ++z) {
+                    if (std::max({std::abs(x), std::abs(y), std::abs(z)}) != r)
+                        continue;
                     if (const Sector* s = theWorld->getSector(pos + glm::ivec3(x, y, z)))
                         for (Unit* v : s->units)
                             if (u->tryAttack(v, chase))
                                 return true;
+                }
     return false;
 }
