@@ -39,7 +39,7 @@ end
 function battack() updateMood(); return 4 + mood * 0.4 + (v("miners") > 2 and 3 or 0) end
 function bdefend() updateMood(); return 2 - mood * 0.3 + (v("needs") > 0 and 2 or 0) end
 function bassist()
-    if v("needs") > 0 and v("assists") < 3 then return 6 end
+    if v("needs") > 0 and v("assists") < 3 then return 8 end
     return 1
 end
 function bwait() return 3 end

@@ -74,3 +74,39 @@ TEST(Skirmish, EveryWorldTypeRunsAndEveryPlayerBuilds)
             EXPECT_GE(r.built[i], 1) << "type " << type << " player " << i + 1 << ": " << testing::PrintToString(r);
     }
 }
+
+// The other shipped tuning files: each attacking one, played against itself,
+// builds attackers and forms a wave on both sides; the pacifist, played
+// against the default, forms none over a run in which the default does.
+TEST(Skirmish, ShippedTuningFilesFormWavesAndThePacifistNone)
+{
+    struct Case {
+        std::vector<std::string> tunings;
+        std::vector<bool> waves;  // whether each player is to form a wave
+    };
+    const std::vector<Case> cases = {
+        {{"medium", "medium"}, {true, true}},
+        {{"hard", "hard"}, {true, true}},
+        {{"adaptive", "adaptive"}, {true, true}},
+        {{"standard", "pacifist"}, {true, false}},
+    };
+    const uint32_t kLimit = 40000;
+    for (const Case& c : cases) {
+        const std::string name = c.tunings[0] + " vs " + c.tunings[1];
+        testing::internal::CaptureStdout();
+        Skirmish s({7, 4, 7}, c.tunings, 2026, 2);
+        EXPECT_GE(s.script, 0) << name;
+        std::vector<uint32_t> formed(c.tunings.size(), 0);  // tick of each player's first wave
+        for (uint32_t tick = 1; tick <= kLimit && !s.world.hasQuit(); ++tick) {
+            s.world.step(1);
+            for (size_t i = 0; i < formed.size(); ++i)
+                if (formed[i] == 0 && s.world.getPlayer(int(i) + 1)->ai->wavesSent > 0)
+                    formed[i] = tick;
+            if (std::all_of(formed.begin(), formed.end(), [](uint32_t t) { return t > 0; }))
+                break;
+        }
+        testing::internal::GetCapturedStdout();
+        for (size_t i = 0; i < formed.size(); ++i)
+            EXPECT_EQ(formed[i] > 0, c.waves[i]) << name << ": player " << i + 1 << " first wave at " << formed[i];
+    }
+}

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 
 #include "ai/AI.h"
@@ -19,13 +20,22 @@
  */
 struct Skirmish : RunningWorld {
     Skirmish(glm::ivec3 size, int players, const std::string& tuning, uint32_t seed, int type, float stock = 0)
+        : Skirmish(size, std::vector<std::string>(size_t(players), tuning), seed, type, stock)
+    {
+    }
+    // One player for each tuning file named, in order; `script` is the index
+    // of the last one and stays -1 when any is not installed.
+    Skirmish(glm::ivec3 size, const std::vector<std::string>& tunings, uint32_t seed, int type, float stock = 0)
         : RunningWorld(unsigned(size.x), unsigned(size.y), unsigned(size.z)), cwd(KORV_RUNDIR)
     {
         findInstalledAIs();
-        for (size_t i = 0; i < installedAIs.size(); ++i)
-            if (installedAIs[i].name == tuning)
-                script = int(i);
+        const int players = int(tunings.size());
         for (int i = 1; i <= players; ++i) {
+            script = -1;
+            for (size_t k = 0; k < installedAIs.size(); ++k)
+                if (installedAIs[k].name == tunings[size_t(i - 1)])
+                    script = int(k);
+            missing = missing || script < 0;
             Player p(i, "cp" + std::to_string(i), false);
             p.startPos = i;
             p.ai = std::make_shared<AI>();
@@ -34,6 +44,8 @@ struct Skirmish : RunningWorld {
                 p.setResource(stock, stock);
             world.addPlayer(p);
         }
+        if (missing)
+            script = -1;
         world.setWinMode(1);
         seedRandom(seed);
         world.generate(true, 0, type);
@@ -53,4 +65,5 @@ struct Skirmish : RunningWorld {
 
     ScopedCwd cwd;
     int script = -1;  // the tuning file's index in `installedAIs`
+    bool missing = false;
 };
