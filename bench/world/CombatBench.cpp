@@ -10,6 +10,7 @@
 #include "support/AllocCount.h"
 #include "support/Battle.h"
 #include "support/BenchWorld.h"
+#include "units/Ability.h"
 #include "units/Unit.h"
 #include "world/Projectile.h"
 #include "world/Sector.h"
@@ -112,7 +113,11 @@ void BM_BattleTick(benchmark::State& state)
 {
     seedRandom(9);
     Battle b(8, 8, 4);
+    // Armed with the attack command, as every shipped fighting design is, so
+    // an idle ship takes the first enemy in reach instead of searching again
+    // every tick.
     auto print = Battle::gunship();
+    print->addAbility(new AAttack());
     // Four blocks of 250 (10 x 25) around the middle of a 128 x 128 floor.
     const glm::vec3 corners[4] = {{20, 2, 26}, {70, 2, 26}, {20, 2, 60}, {70, 2, 60}};
     for (int f = 0; f < 4; ++f)
