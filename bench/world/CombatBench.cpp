@@ -126,14 +126,12 @@ void BM_BattleTick(benchmark::State& state)
         b.fire();
         b.world.step(1);
     }
-    uint64_t allocs = 0;
+    const AllocTotals start = allocTotals();
     for (auto _ : state) {
-        const uint64_t before = allocTotals().calls;
         b.fire();
         b.world.step(1);
-        allocs += allocTotals().calls - before;
     }
-    state.counters["allocs"] = double(allocs) / double(state.iterations());
+    reportAllocs(state, start);
     int alive = 0;
     for (int f = 1; f <= 4; ++f)
         alive += b.alive(f);

@@ -8,6 +8,7 @@
 #include "ai/Captain.h"
 #include "ai/Equate.h"
 #include "ai/InstalledAIs.h"
+#include "ai/Publish.h"
 #include "ai/TuningNames.h"
 #include "ai/WorldData.h"
 #include "engine/Analytic.h"
@@ -124,10 +125,7 @@ void AI::collectData()
         static_cast<float>(data.auc), static_cast<float>(data.aeuc),
         static_cast<float>(data.myuc), static_cast<float>(data.ceuc),
     };
-    Equate::Published published;
-    for (size_t i = 0; i < values.size(); ++i)
-        published.emplace(kWorldValueNames[i], values[i]);
-    equates->updateValues(published);
+    equates->updateValues(toPublished(kWorldValueNames, values));
 }
 
 void AI::tick(int dt)

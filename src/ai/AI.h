@@ -170,7 +170,6 @@ public:
     int time = 0;       // ticks done
     int wavesSent = 0;
     int scriptID = -1;
-    glm::vec3 rallyPoint{0.0f};  // kept for the record; nothing reads it
     glm::ivec3 focusPoint{0};    // the sector cell target micro works around
     bool microTarget = false;
     float microThresh = 0;

@@ -48,14 +48,6 @@ Ability* buildAbilityFor(const BluePrint& design, const BluePrint* print)
     return nullptr;
 }
 
-// The index of an ability in its design, as build orders carry it.
-int abilityIndex(const BluePrint& design, const Ability* able)
-{
-    const auto ables = design.getAbles();
-    const auto it = std::find(ables.begin(), ables.end(), able);
-    return it == ables.end() ? -1 : static_cast<int>(it - ables.begin());
-}
-
 } // namespace
 
 void AI::workOnQueue()
@@ -174,7 +166,7 @@ void AI::buildUnit(Unit* builder, BluePrint* print, BuildOrder order)
     Ability* able = design ? buildAbilityFor(*design, print) : nullptr;
     bool ordered = false;
     if (able) {
-        const int index = abilityIndex(*design, able);
+        const int index = getAbilityIndex(design, able);
         if (!(builder->getStats().speed > 0)) {
             builder->addOrder(new ChannelOrder(able, index, builder->getBuildLoc()));
             ordered = true;

@@ -41,16 +41,6 @@ typename Map::iterator oldest(Map& map, int key)
     return it != map.end() && it->first == key ? it : map.end();
 }
 
-// The ability's index in its design, as build and upgrade orders carry it.
-int abilityIndex(const BluePrint& design, const Ability* able)
-{
-    const auto& ables = design.getAbles();
-    for (size_t i = 0; i < ables.size(); ++i)
-        if (ables[i] == able)
-            return static_cast<int>(i);
-    return -1;
-}
-
 } // namespace
 
 void AI::manageConstruction()
@@ -117,7 +107,7 @@ void AI::finishUnit(Unit* u)
         return;
     for (Ability* a : design->getAbles())
         if (a->getType() == AUpgrade::kType && static_cast<AUpgrade*>(a)->getPrint() == wanted) {
-            u->addOrder(new ChannelOrder(a, abilityIndex(*design, a), glm::vec3(0.0f)));
+            u->addOrder(new ChannelOrder(a, getAbilityIndex(design, a), glm::vec3(0.0f)));
             needsHelp.insert(u->getUUID());
             return;
         }
@@ -175,7 +165,7 @@ void AI::assignUnit(Unit* u, int purpose)
         return;
     // A static builder places its products toward the middle of its sector;
     // standing exactly on the centre, toward +x.
-    const glm::vec3 centre = glm::vec3(sectorIndex(u->getPos())) * 16.0f + glm::vec3(8.0f);
+    const glm::vec3 centre = sectorCentre(sectorIndex(u->getPos()));
     glm::vec3 toward = centre - u->getPos();
     toward.y = 0;
     const float length = glm::length(toward);

@@ -25,11 +25,6 @@
 
 namespace {
 
-glm::vec3 sectorCentre(glm::ivec3 cell)
-{
-    return glm::vec3(cell) * 16.0f + glm::vec3(8.0f);
-}
-
 float distance(const Unit& u, glm::vec3 p)
 {
     return glm::length(u.getPos() - p);

@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 /**
@@ -37,8 +38,8 @@ public:
     virtual void init() {}
 
     // Replace (never merge) the world values and the per-query variables.
-    void updateValues(const Published& published) { values = published; }
-    void updateVars(const Published& published) { variables = published; }
+    void updateValues(Published published) { values = std::move(published); }
+    void updateVars(Published published) { variables = std::move(published); }
 
     // The world values published last.
     const Published& getValues() const { return values; }

@@ -7,15 +7,6 @@
 
 std::vector<InstalledAI> installedAIs;
 
-namespace {
-
-bool endsWith(const std::string& name, std::string_view suffix)
-{
-    return name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
-} // namespace
-
 void findInstalledAIs(const std::string& folder)
 {
     installedAIs.clear();
@@ -24,9 +15,9 @@ void findInstalledAIs(const std::string& folder)
         return;
     for (const std::string& file : *names) {
         const std::string name = file.substr(0, file.size() >= 4 ? file.size() - 4 : 0);
-        if (endsWith(file, ".txt"))
+        if (file.ends_with(".txt"))
             installedAIs.push_back({name, InstalledAI::kEquationFile});
-        else if (endsWith(file, ".lua"))
+        else if (file.ends_with(".lua"))
             installedAIs.push_back({name, InstalledAI::kScript});
     }
 }

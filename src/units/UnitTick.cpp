@@ -170,7 +170,7 @@ bool Unit::tryAttack(Unit* target, bool hunt)
     if (me && me->isAlly(target->faction))
         return false;
     Ability* attack = print ? print->findAbility(AAttack::kType, 1, false) : nullptr;
-    if ((stats.maxRange + target->radius + radius > dist || hunt) && attack) {
+    if (attack) {
         Unit* hit = nullptr;
         glm::vec4 wall(0.0f);
         if (theWorld)

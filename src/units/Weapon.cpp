@@ -44,6 +44,6 @@ float Warhead::maxHydro() const { return scaledCost(100.0); }
 
 float Mortar::getRange() const
 {
-    const float speed = 0.1f * float(size) + 0.4f;
+    const float speed = shellSpeed();
     return 100.0f * speed * speed;
 }

@@ -127,7 +127,6 @@ void FlameEffect::tick(int)
 void ObstEffect::tick(int dt)
 {
     time += dt;
-    shownTime = time;
     done = time > 50;
 }
 

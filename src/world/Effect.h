@@ -124,7 +124,6 @@ private:
     glm::vec3 pos;
     glm::vec3 color;
     int time = 0;
-    int shownTime = 0;   // what the tick set for the next render
 };
 
 /**

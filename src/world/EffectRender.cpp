@@ -130,7 +130,7 @@ void usePoints(const glm::mat4& view, const glm::vec3* start, glm::vec3 dest, in
 void ObstEffect::render(const glm::mat4& view)
 {
     Model* cloud = getStaticModel(2);
-    usePoints(view, &pos, pos, shownTime, color, color, color);
+    usePoints(view, &pos, pos, time, color, color, color);
     if (cloud)
         cloud->render();
 }

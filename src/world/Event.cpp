@@ -34,9 +34,7 @@ void MDEEvent::digest()
         if (data.type < 1 || data.type > 19)
             return;
         // A faction from a record that no player holds shows the neutral colours.
-        const Player* owner = theWorld->getPlayer(fact);
-        if (!owner)
-            owner = theWorld->getPlayer(0);
+        const Player* owner = theWorld->playerOrNeutral(fact);
         theWorld->addEffect(new DeathEffect(data.pos, owner ? owner->color : glm::vec3(1.0f), 1.0f));
     } else if (data.cause == 1) {
         Module* m = int2Mod(data.type, 0, 0, 0);

@@ -25,6 +25,12 @@ inline glm::ivec3 sectorIndex(glm::vec3 p)
     return glm::ivec3(gridInt(p.x / 16.0f), gridInt(p.y / 16.0f), gridInt(p.z / 16.0f));
 }
 
+// The middle of a sector, in world coordinates.
+inline glm::vec3 sectorCentre(glm::ivec3 sector)
+{
+    return glm::vec3(sector) * 16.0f + glm::vec3(8.0f);
+}
+
 // The integer cell of a world point (each coordinate truncated toward zero).
 inline glm::ivec3 cellIndex(glm::vec3 p)
 {

@@ -252,12 +252,8 @@ bool forceCityStart(ProtoWorld* w, int sy, int x, int z)
     const int Y = sy - 2;
     if (!(isEmpty(w, x, Y, z) || isType(w, x, Y, z, kFlatform)))
         return false;
-    setFlat(w, x, Y, z);
-    setFlat(w, x, Y, z + 1);
-    setFlat(w, x, Y, z - 1);
     cityStartLoc(w, x, Y, z);
-    w->setMeta(x, Y, z + 1, 1);
-    w->setMeta(x, Y, z - 1, 2);
+    cityTriple(w, x, Y, z, 0, 1);
     return true;
 }
 

@@ -65,9 +65,6 @@ public:
     // Drawing side: binds the module textures once and draws every unit at
     // the detail level of the sector's distance from the camera.
     void render(const glm::mat4& view, int dt);
-    // 10 at the sector's low corner, one less for every 820 of squared
-    // distance from the eye, truncated toward zero, unbounded below.
-    int detailLevel(glm::vec3 eye) const;
     // Takes out the first entry equal to u (the last entry fills the hole).
     void removeUnit(Unit* u);
     const std::vector<Unit*>& getUnitList() const { return units; }

@@ -6,20 +6,12 @@
 #include "units/Unit.h"
 #include "world/Sector.h"
 
-int Sector::detailLevel(glm::vec3 eye) const
-{
-    const glm::vec3 d = glm::vec3(pos) * 16.0f - eye;
-    // Truncated toward zero, and no lower bound: far sectors go negative.
-    return int(10.0f - glm::dot(d, d) / 820.0f);
-}
-
 void Sector::render(const glm::mat4& view, int dt)
 {
     if (units.empty())
         return;
-    // The camera keeps the negated eye position.
-    const int lod = detailLevel(-mainCam.pos);
+    const int detail = lod(mainCam.pos);
     BluePrint::bindModuleTextures();
     for (Unit* u : units)
-        u->render(view, lod, dt);
+        u->render(view, detail, dt);
 }

@@ -120,12 +120,9 @@ void World::buildCells(ProtoWorld* pro, const std::function<void(int, int, int, 
         for (int y = 0; y < height; ++y)
             for (int z = 0; z < depth; ++z) {
                 Sector* s = getSector(x, y, z);
-                if (Feature* f = pro->get(x, y, z)) {
+                if (Feature* f = pro->get(x, y, z))
                     f->build(pro, s);
-                    f->connect(x, y, z, pathMap, pro);
-                } else {
-                    voidConnect(x, y, z, pathMap, pro);
-                }
+                connectCell(x, y, z, pathMap, pro);
                 if (resources)
                     resources(x, y, z, pro->getMeta(x, y, z), s);
             }
