@@ -1,6 +1,6 @@
 #include "engine/RenText.h"
 
-#include "ui/Vao.h"
+#include "engine/Vao.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "engine/ShaderHelp.h"
 #include "engine/StarGen.h"
 #include "engine/Textures.h"
-#include "ui/Vao.h"
+#include "engine/Vao.h"
 
 StarScape* theStars = nullptr;
 

@@ -1,4 +1,4 @@
-#include "ui/Vao.h"
+#include "engine/Vao.h"
 
 namespace vao {
 
