@@ -11,6 +11,7 @@
 #include "support/BenchWorld.h"
 #include "units/Order.h"
 #include "units/Unit.h"
+#include "units/Weapon.h"
 #include "world/Sector.h"
 
 namespace {
@@ -30,6 +31,27 @@ void BM_UnitTickIdle(benchmark::State& state)
     state.counters["orders"] = u->getOrderSize();   // stays 0: nothing in reach
 }
 BENCHMARK(BM_UnitTickIdle)->ArgName("armed")->Arg(0)->Arg(1);
+
+// A level-33 mortar (range 1369: 86 rings of sectors) idle on a 3 x 2 x 3
+// world with nobody to shoot: its search ends at the grid's edge.
+void BM_MortarIdleTick(benchmark::State& state)
+{
+    BenchWorld bw(3, 2, 3);
+    auto print = std::make_unique<BluePrint>("Mortar");
+    print->add(new Mortar(0, 0, 0, 33));
+    print->addAbility(new AAttack());
+    print->setHeight(1.0f);
+    print->setFRadius(1.0f);
+    Unit* u = placeAt(bw.world, *print, 1, {24, 3, 24});
+    for (int i = 0; i < 300; ++i)
+        u->tick(1);
+    const AllocTotals start = allocTotals();
+    for (auto _ : state)
+        u->tick(1);
+    reportAllocs(state, start);
+    state.counters["orders"] = u->getOrderSize();
+}
+BENCHMARK(BM_MortarIdleTick);
 
 // One unit driving across flat ground on a move order; put back every 300
 // ticks (each return counts as a tick without progress, so the run is held

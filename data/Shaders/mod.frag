@@ -1,11 +1,12 @@
 #version 330
 // A design's module, lit by the shared module light ("mod.light.frag").
+// Whatever this program draws is whole (a design, a shell, a mined module
+// shrinking away): it is lit at full health, whatever "dmg" the caller sets.
 in vec3 texCoord;
 in vec3 normal;
 in vec3 toEye;
 
 uniform float alpha;
-uniform float dmg;
 
 out vec4 fragColor;
 
@@ -13,5 +14,5 @@ vec4 shadeModule(vec3 texCoord, vec3 normal, vec3 toEye, float health, float alp
 
 void main()
 {
-    fragColor = shadeModule(texCoord, normal, toEye, dmg, alpha);
+    fragColor = shadeModule(texCoord, normal, toEye, 1.0, alpha);
 }
