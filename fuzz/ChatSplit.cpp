@@ -47,7 +47,8 @@ void checkWrap(const std::string& text, float width, float size)
         }
         pos = end;
     }
-    if (pos != text.size())
+    // The text ends with the last line, or with the space broken at before it.
+    if (pos != text.size() && !(pos + 1 == text.size() && text[pos] == ' '))
         std::abort();
 }
 

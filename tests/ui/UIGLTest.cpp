@@ -188,6 +188,7 @@ TEST_F(MenuLoop, ASmallerRootFillsTheLowerLeftCorner)
         UI ui(window);
         auto* root = new Container(100, 50);
         root->setBackground(glm::vec4(1, 0, 0, 1));
+        root->add(new KButton(80, 20, nullptr, "Menu", nullptr));
         ui.setMainPane(root);
         glClearColor(0, 0, 1, 1);
         ui.render();
@@ -202,10 +203,18 @@ TEST_F(MenuLoop, ASmallerRootFillsTheLowerLeftCorner)
     }
     SDL_GL_MakeCurrent(testgl::window(), context);
     SDL_DestroyWindow(window);
-    // Rows from the bottom of the window.
+    // Rows from the bottom of the window; the saved picture is turned upright.
+    std::vector<uint8_t> upright(px.size());
+    const size_t row = size_t(ww) * 4;
+    for (int y = 0; y < wh; ++y)
+        std::copy_n(px.begin() + std::ptrdiff_t(size_t(wh - 1 - y) * row), row,
+                    upright.begin() + std::ptrdiff_t(size_t(y) * row));
+    testgl::saveScreenshot("ui_menu_loop", ww, wh, upright);
     auto pixel = [&](int x, int y) { return at(px, ww, x, y); };
     EXPECT_EQ(pixel(10, 10), glm::ivec3(255, 0, 0));
     EXPECT_EQ(pixel(99, 49), glm::ivec3(255, 0, 0));
+    // The root's top row is the window's: the button's blue left edge is up there.
+    EXPECT_TRUE(near(pixel(1, 40), glm::ivec3(0, 51, 102), 4));
     EXPECT_NE(pixel(150, 10), glm::ivec3(255, 0, 0));
     EXPECT_NE(pixel(10, 100), glm::ivec3(255, 0, 0));
 }
