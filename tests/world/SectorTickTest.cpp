@@ -106,7 +106,11 @@ TEST(SectorTick, AreaDamageSpillsWaitForTheTick)
         w.world.placeUnit(piles.back());
     }
     ASSERT_EQ(s->getUnitList().size(), 4u);
-    w.world.doAOE(glm::vec3(7.5f, 2.5f, 9.0f), -1, 8.0f, Damage(1000.0f));
+    // Blasts from every side, each its own walk, until the spills cross the
+    // threshold inside one of them.
+    for (glm::vec3 at : {glm::vec3(7.5f, 2.5f, 10.0f), glm::vec3(7.5f, 2.5f, 6.0f), glm::vec3(7.5f, 6.0f, 8.0f),
+                         glm::vec3(3.0f, 2.5f, 8.0f), glm::vec3(13.0f, 2.5f, 8.0f)})
+        w.world.doAOE(at, -1, 8.0f, Damage(1000.0f));
     EXPECT_GT(s->getCarb(), Sector::kScrapThreshold) << "the blast spilled the piles' carbon";
     EXPECT_EQ(s->getUnitList().size(), 4u) << "no pile formed inside the walk";
     const auto alive = std::count_if(piles.begin(), piles.end(), [](const Unit* u) { return u->isAlive(); });

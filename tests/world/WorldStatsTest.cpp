@@ -24,7 +24,6 @@ struct StatsWorld : RunningWorld {
     explicit StatsWorld(int players) : RunningWorld(10, 4, 10) { addPlayers(players); }
     std::unique_ptr<BluePrint> carbon = onePrint(5), hydrogen = onePrint(6), gun = onePrint(9);
 };
-};
 
 }
 
