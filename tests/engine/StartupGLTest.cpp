@@ -102,7 +102,7 @@ TEST(Startup, WithoutASoundDeviceOneLineSaysSoundIsOff)
     dir.settings("FULLSCREEN=2\nMSAA=0\nSTAR_RES=64\nDYNAMIC_DIFF=false\n");
     const ChildResult r = runGame(dir.path(), {{"SDL_AUDIODRIVER", "alsa"}});
     EXPECT_EQ(r.status, 0) << r.out << r.err;
-    EXPECT_FALSE(contains(r.err, "ALSA")) << r.err;
+    EXPECT_FALSE(contains(r.err, "ALSA lib")) << "the library's own lines: " << r.err;
     const size_t at = r.err.find("Unable to open audio: ");
     ASSERT_NE(at, std::string::npos) << r.err;
     const size_t end = r.err.find('\n', at);
