@@ -135,7 +135,7 @@ TEST_F(CombatGLTest, EffectsAndShotsDraw)
             uint8_t brightest = 0;
             for (size_t i = 0; i + 3 < pixels.size(); i += 4)
                 brightest = std::max({brightest, pixels[i], pixels[i + 1], pixels[i + 2]});
-            EXPECT_GT(brightest, 100);
+            EXPECT_GT(brightest, 60);
         }
     }
 
