@@ -16,12 +16,9 @@
 
 namespace {
 
-// One unit standing settled on the floor, idle (armed or not).
-void BM_UnitTickIdle(benchmark::State& state)
+// Settles the unit for 300 ticks, then ticks it once per iteration.
+void tickIdle(benchmark::State& state, Unit* u)
 {
-    BenchWorld bw;
-    auto print = tank(state.range(0) != 0);
-    Unit* u = placeAt(bw.world, *print, 1, {40, 3, 40});
     for (int i = 0; i < 300; ++i)
         u->tick(1);
     const AllocTotals start = allocTotals();
@@ -29,6 +26,14 @@ void BM_UnitTickIdle(benchmark::State& state)
         u->tick(1);
     reportAllocs(state, start);
     state.counters["orders"] = u->getOrderSize();   // stays 0: nothing in reach
+}
+
+// One unit standing settled on the floor, idle (armed or not).
+void BM_UnitTickIdle(benchmark::State& state)
+{
+    BenchWorld bw;
+    auto print = tank(state.range(0) != 0);
+    tickIdle(state, placeAt(bw.world, *print, 1, {40, 3, 40}));
 }
 BENCHMARK(BM_UnitTickIdle)->ArgName("armed")->Arg(0)->Arg(1);
 
@@ -42,14 +47,7 @@ void BM_MortarIdleTick(benchmark::State& state)
     print->addAbility(new AAttack());
     print->setHeight(1.0f);
     print->setFRadius(1.0f);
-    Unit* u = placeAt(bw.world, *print, 1, {24, 3, 24});
-    for (int i = 0; i < 300; ++i)
-        u->tick(1);
-    const AllocTotals start = allocTotals();
-    for (auto _ : state)
-        u->tick(1);
-    reportAllocs(state, start);
-    state.counters["orders"] = u->getOrderSize();
+    tickIdle(state, placeAt(bw.world, *print, 1, {24, 3, 24}));
 }
 BENCHMARK(BM_MortarIdleTick);
 
