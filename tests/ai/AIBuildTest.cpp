@@ -11,16 +11,6 @@
 #include "units/Ability.h"
 #include "units/Order.h"
 
-namespace {
-
-// A design of one test module with the statistics, and the abilities given.
-std::unique_ptr<BluePrint> statPrint(const std::string& name, const UnitStats& s, std::vector<Ability*> ables = {})
-{
-    return makePrint(name, {new StatModule(0, 0, 0, s)}, std::move(ables));
-}
-
-} // namespace
-
 TEST(AIBuildQueue, DesiresPlanOneTypeByCategory)
 {
     struct Case {
