@@ -6,6 +6,7 @@
 
 #include "ai/AnswerInt.h"
 #include "engine/FileSystem.h"
+#include "engine/LuaSandbox.h"
 #include "engine/Random.h"
 
 namespace {
@@ -79,7 +80,11 @@ constexpr OperatorName kOperators[] = {
 
 void Equate::load(const std::string& name)
 {
-    const auto text = readFile("ai/" + name + ".txt");
+    // Tuning files are shared like scripts and capped like them.
+    const std::string path = "ai/" + name + ".txt";
+    const auto text = readFile(path, LuaSandbox::kMaxScriptBytes);
+    if (!text && fileExists(path))
+        std::cerr << path << " is larger than " << (LuaSandbox::kMaxScriptBytes >> 20) << " MiB; not read" << std::endl;
     parse(text ? *text : std::string_view());
     debug = eval("debug") > 0;
 }

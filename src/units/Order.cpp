@@ -39,6 +39,11 @@ void writeVec(ByteWriter& out, glm::vec3 v)
     out.f32(v.z);
 }
 
+bool finite(glm::vec3 v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
 glm::vec3 readVec(ByteReader& in)
 {
     const float x = in.f32();
@@ -53,8 +58,13 @@ glm::vec3 readVec(ByteReader& in)
 
 bool WaitOrder::tick(int dt, Unit*)
 {
+    // Tested first: a wait near the int range must not wrap.
+    if (time <= dt) {
+        time = 0;
+        return true;
+    }
     time -= dt;
-    return time <= 0;
+    return false;
 }
 
 bool WaitOrder::read(ByteReader& in)
@@ -102,6 +112,11 @@ bool MoveOrder::read(ByteReader& in)
     return in.ok();
 }
 
+bool MoveOrder::inRange() const
+{
+    return finite(dest) && std::isfinite(prox);
+}
+
 void MoveOrder::write(ByteWriter& out) const
 {
     out.u8(uint8_t(getType()));
@@ -142,6 +157,11 @@ bool ProxMoveOrder::read(ByteReader& in)
     dist = -1;
     fails = 0;
     return in.ok();
+}
+
+bool ProxMoveOrder::inRange() const
+{
+    return std::isfinite(prox);
 }
 
 void ProxMoveOrder::write(ByteWriter& out) const
@@ -231,6 +251,11 @@ bool ChannelOrder::read(ByteReader& in)
     return in.ok();
 }
 
+bool ChannelOrder::inRange() const
+{
+    return finite(loc);
+}
+
 void ChannelOrder::write(ByteWriter& out) const
 {
     out.u8(uint8_t(getType()));
@@ -256,15 +281,25 @@ Order* genOrder(char code)
     }
 }
 
-Order* readOrder(ByteReader& in)
+Order* readOrder(ByteReader& in, const char** why)
 {
+    const char* reason = nullptr;
+    Order* o = nullptr;
     const char code = static_cast<char>(in.u8());
-    if (!in.ok())
-        return nullptr;
-    Order* o = genOrder(code);
-    if (o && !o->read(in)) {
+    if (!in.ok()) {
+        reason = "cut short";
+    } else if (!(o = genOrder(code))) {
+        reason = "of unknown kind";
+    } else if (!o->read(in)) {
+        reason = "cut short";
+    } else if (!o->inRange()) {
+        reason = "with a field out of range";
+    }
+    if (reason) {
         delete o;
-        return nullptr;
+        o = nullptr;
+        if (why)
+            *why = reason;
     }
     return o;
 }

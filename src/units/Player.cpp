@@ -102,6 +102,26 @@ BluePrint* Player::getPrint(const std::string& printName)
 
 void Player::loadPrint(const std::string& printName)
 {
+    // Designs whose archives name further designs are read one after another
+    // by the outermost call, not by recursion: a chain of shared files may be
+    // as long as its author likes.
+    pendingLoads.push_back(printName);
+    if (loadingPrints)
+        return;
+    loadingPrints = true;
+    struct Done {
+        Player& p;
+        ~Done() { p.loadingPrints = false; }
+    } done{*this};
+    while (!pendingLoads.empty()) {
+        const std::string next = std::move(pendingLoads.front());
+        pendingLoads.pop_front();
+        readPrint(next);
+    }
+}
+
+void Player::readPrint(const std::string& printName)
+{
     auto it = bluePrints.find(printName);
     if (it == bluePrints.end())
         return;

@@ -140,9 +140,10 @@ std::optional<PositionRecord> decodePosition(ByteReader& in, std::string& why)
         return refuse<PositionRecord>(why, "order count " + std::to_string(count));
     r.orders.reserve(count);
     for (int i = 0; i < count; ++i) {
-        std::unique_ptr<Order> o(readOrder(in));
+        const char* bad = kCut;
+        std::unique_ptr<Order> o(readOrder(in, &bad));
         if (!o)
-            return refuse<PositionRecord>(why, in.ok() ? "order " + std::to_string(i) + " of unknown kind" : kCut);
+            return refuse<PositionRecord>(why, in.ok() ? "order " + std::to_string(i) + " " + bad : kCut);
         r.orders.push_back(std::move(o));
     }
     return r;
@@ -152,6 +153,17 @@ std::optional<PositionRecord> decodePosition(ByteReader& in, std::string& why)
 
 namespace {
 
+// A record may give an id only to a unit the world does not hold yet: the
+// world knows a unit by the id it was placed under, and a second id would
+// leave it listed twice.
+template <typename R>
+bool keepsId(const Unit& u, const R& r)
+{
+    if constexpr (requires { r.id; })
+        return r.id == u.getUUID() || !theWorld || theWorld->getUnit(u.getUUID()) != &u;
+    return true;
+}
+
 // Decodes the whole record, then applies it; a refusal says on standard
 // error which record, which unit and what was wrong.
 template <typename Decode>
@@ -159,6 +171,10 @@ bool readRecord(Unit& u, const char* record, ByteReader& in, Decode decode)
 {
     std::string why;
     auto r = decode(in, why);
+    if (r && !keepsId(u, *r)) {
+        why = "id " + std::to_string(r->id) + " is not the unit's";
+        r.reset();
+    }
     if (!r) {
         std::cerr << record << " record for unit " << u.getUUID() << " refused: " << why << std::endl;
         return false;

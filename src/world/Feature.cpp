@@ -18,6 +18,21 @@ Feature* int2Feature(int i)
     }
 }
 
+int maxBlocks(const Feature& f)
+{
+    switch (f.getType()) {
+    case kFlatform: return 16 * 16;
+    case kFullStair:
+    case kPath: return 10 * 16;
+    case kLanding: return 2 * 3 * 16;
+    // Four walls of 16 x 16 and a roof.
+    case kBuilding: return 4 * 16 * 16 + 16 * 16;
+    // A floor and four walls of its height.
+    case kLevel: return 16 * 16 + 4 * 16 * static_cast<const Level&>(f).height;
+    default: return 0;
+    }
+}
+
 namespace {
 
 void put(Sector* s, int x, int y, int z, int type)
