@@ -5,7 +5,6 @@
 #include <iostream>
 
 #include "ai/AnswerInt.h"
-#include "engine/FileSystem.h"
 #include "engine/LuaSandbox.h"
 #include "engine/Random.h"
 
@@ -82,8 +81,9 @@ void Equate::load(const std::string& name)
 {
     // Tuning files are shared like scripts and capped like them.
     const std::string path = "ai/" + name + ".txt";
-    const auto text = readFile(path, LuaSandbox::kMaxScriptBytes);
-    if (!text && fileExists(path))
+    bool tooLarge = false;
+    const auto text = LuaSandbox::readScript(path, tooLarge);
+    if (tooLarge)
         std::cerr << path << " is larger than " << (LuaSandbox::kMaxScriptBytes >> 20) << " MiB; not read" << std::endl;
     parse(text ? *text : std::string_view());
     debug = eval("debug") > 0;

@@ -22,29 +22,12 @@ std::optional<std::vector<std::string>> listDirectory(const std::string& path, b
     return names;
 }
 
-std::optional<std::string> readFile(const std::string& path, size_t maxBytes)
+std::optional<std::string> readFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return std::nullopt;
-    std::string text;
-    char chunk[65536];
-    // Read in chunks, so a file that is too large is never held whole (it
-    // may also be a pipe or device that never ends).
-    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
-        const size_t got = size_t(in.gcount());
-        if (got > maxBytes - text.size())
-            return std::nullopt;
-        text.append(chunk, got);
-    }
-    if (in.bad())
-        return std::nullopt;
-    return text;
-}
-
-bool fileExists(const std::string& path)
-{
-    return std::ifstream(path, std::ios::binary).good();
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 bool isSafeName(std::string_view name)

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,11 +10,8 @@
 // Empty when the folder cannot be opened.
 std::optional<std::vector<std::string>> listDirectory(const std::string& path, bool withDots = false);
 
-// The whole file, or nothing when it cannot be read or holds more than
-// `maxBytes`.
-std::optional<std::string> readFile(const std::string& path, size_t maxBytes = SIZE_MAX);
-// Whether a file of that path can be opened for reading.
-bool fileExists(const std::string& path);
+// The whole file, or nothing when it cannot be read.
+std::optional<std::string> readFile(const std::string& path);
 
 // True for a name that may become one path component: 1 to 127 bytes, no
 // path separators, no NUL or other control characters, not "." or "..".

@@ -1,16 +1,15 @@
 #include "engine/LuaSandbox.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <string_view>
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string_view>
 
 #include <SDL.h>
-
-#include "engine/FileSystem.h"
 
 namespace {
 
@@ -497,10 +496,11 @@ void LuaSandbox::setFunction(const char* name, lua_CFunction fn, int upvalues)
 
 std::optional<std::string> LuaSandbox::runFile(const std::string& path)
 {
-    const auto text = readFile(path, kMaxScriptBytes);
+    bool tooLarge = false;
+    const auto text = readScript(path, tooLarge);
     if (!text)
-        return fileExists(path) ? path + " is larger than " + std::to_string(kMaxScriptBytes >> 20) + " MiB"
-                                : "cannot open " + path;
+        return tooLarge ? path + " is larger than " + std::to_string(kMaxScriptBytes >> 20) + " MiB"
+                        : "cannot open " + path;
     const std::string chunkName = "@" + path;
     if (luaL_loadbufferx(L, text->data(), text->size(), chunkName.c_str(), "t") != LUA_OK) {
         std::string message = lua_tostring(L, -1) ? lua_tostring(L, -1) : "unknown error";
@@ -508,6 +508,29 @@ std::optional<std::string> LuaSandbox::runFile(const std::string& path)
         return message;
     }
     return protectedCall(0, 0);
+}
+
+std::optional<std::string> LuaSandbox::readScript(const std::string& path, bool& tooLarge)
+{
+    tooLarge = false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    // Read in chunks, so a file that is too large is never held whole (it
+    // may also be a pipe or a device that never ends).
+    std::string text;
+    char chunk[65536];
+    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+        const size_t got = size_t(in.gcount());
+        if (got > kMaxScriptBytes - text.size()) {
+            tooLarge = true;
+            return std::nullopt;
+        }
+        text.append(chunk, got);
+    }
+    if (in.bad())
+        return std::nullopt;
+    return text;
 }
 
 std::optional<std::string> LuaSandbox::callGlobal(const std::string& name, int results)

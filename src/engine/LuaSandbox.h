@@ -45,7 +45,7 @@ public:
     static constexpr size_t kLongString = 1024;
     static constexpr double kStringBytesPerStep = 16;
     // Whatever the budget, no run lasts longer in wall time.
-    static constexpr uint32_t kTimeLimitMs = 5000;
+    static constexpr uint32_t kTimeLimitMs = 10000;
 
     LuaSandbox();
     ~LuaSandbox();
@@ -67,6 +67,10 @@ public:
     // Loads the file as a text chunk and runs it with no arguments and no
     // results. Nothing on success, else Lua's error message.
     std::optional<std::string> runFile(const std::string& path);
+
+    // A script or tuning file's text; nothing when it cannot be read or holds
+    // more than kMaxScriptBytes (then `tooLarge` is set).
+    static std::optional<std::string> readScript(const std::string& path, bool& tooLarge);
 
     // Calls the global function of that name with no arguments, leaving
     // `results` values on the stack on success. Nothing on success, else the

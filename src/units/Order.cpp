@@ -7,6 +7,7 @@
 #include "units/Ability.h"
 #include "units/BluePrint.h"
 #include "units/Unit.h"
+#include "units/UnitRecords.h"
 #include "world/Sector.h"
 #include "world/World.h"
 
@@ -112,11 +113,6 @@ bool MoveOrder::read(ByteReader& in)
     return in.ok();
 }
 
-bool MoveOrder::inRange() const
-{
-    return finite(dest) && std::isfinite(prox);
-}
-
 void MoveOrder::write(ByteWriter& out) const
 {
     out.u8(uint8_t(getType()));
@@ -157,11 +153,6 @@ bool ProxMoveOrder::read(ByteReader& in)
     dist = -1;
     fails = 0;
     return in.ok();
-}
-
-bool ProxMoveOrder::inRange() const
-{
-    return std::isfinite(prox);
 }
 
 void ProxMoveOrder::write(ByteWriter& out) const
@@ -251,11 +242,6 @@ bool ChannelOrder::read(ByteReader& in)
     return in.ok();
 }
 
-bool ChannelOrder::inRange() const
-{
-    return finite(loc);
-}
-
 void ChannelOrder::write(ByteWriter& out) const
 {
     out.u8(uint8_t(getType()));
@@ -281,25 +267,40 @@ Order* genOrder(char code)
     }
 }
 
-Order* readOrder(ByteReader& in, const char** why)
+namespace {
+
+// Whether every field is one the game can run: points and distances finite,
+// waits 0 to kMaxWaitTicks. An order from outside is refused otherwise.
+bool inRange(const Order& o)
 {
-    const char* reason = nullptr;
-    Order* o = nullptr;
-    const char code = static_cast<char>(in.u8());
-    if (!in.ok()) {
-        reason = "cut short";
-    } else if (!(o = genOrder(code))) {
-        reason = "of unknown kind";
-    } else if (!o->read(in)) {
-        reason = "cut short";
-    } else if (!o->inRange()) {
-        reason = "with a field out of range";
+    switch (OrderType(o.getType())) {
+    case OrderType::Wait: {
+        const int t = static_cast<const WaitOrder&>(o).getTime();
+        return t >= 0 && t <= kMaxWaitTicks;
     }
-    if (reason) {
+    case OrderType::Move:
+    case OrderType::AttackMove: {
+        const auto& m = static_cast<const MoveOrder&>(o);
+        return finite(m.getDest()) && std::isfinite(m.getProx());
+    }
+    case OrderType::ProxMove: return std::isfinite(static_cast<const ProxMoveOrder&>(o).getProx());
+    case OrderType::Channel: return finite(static_cast<const ChannelOrder&>(o).getLoc());
+    case OrderType::Follow: return true;
+    }
+    return true;
+}
+
+} // namespace
+
+Order* readOrder(ByteReader& in)
+{
+    const char code = static_cast<char>(in.u8());
+    if (!in.ok())
+        return nullptr;
+    Order* o = genOrder(code);
+    if (o && (!o->read(in) || !inRange(*o))) {
         delete o;
-        o = nullptr;
-        if (why)
-            *why = reason;
+        return nullptr;
     }
     return o;
 }

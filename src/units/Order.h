@@ -41,9 +41,6 @@ public:
     virtual bool isMove() const { return false; }
     // Reads the record after its code byte; false when it is cut short.
     virtual bool read(ByteReader& in) = 0;
-    // Whether every field is one the game can run: points and distances
-    // finite, waits within `kMaxWaitTicks`. Records are refused otherwise.
-    virtual bool inRange() const = 0;
     // Writes the whole record, code byte first.
     virtual void write(ByteWriter& out) const = 0;
 
@@ -52,9 +49,6 @@ public:
 protected:
     int uuid;
 };
-
-// The longest wait a record may carry: an hour of 14 ms ticks.
-inline constexpr int kMaxWaitTicks = 3600 * 1000 / 14;
 
 /** Waits a number of ticks. */
 class WaitOrder : public Order {
@@ -65,7 +59,6 @@ public:
     int getType() const override { return int(OrderType::Wait); }
     Order* clone() const override { return new WaitOrder(*this); }
     bool read(ByteReader& in) override;
-    bool inRange() const override { return time >= 0 && time <= kMaxWaitTicks; }
     void write(ByteWriter& out) const override;
 
     int getTime() const { return time; }
@@ -87,7 +80,6 @@ public:
     Order* clone() const override { return new MoveOrder(*this); }
     bool isMove() const override { return true; }
     bool read(ByteReader& in) override;
-    bool inRange() const override;
     void write(ByteWriter& out) const override;
 
     glm::vec3 getDest() const { return dest; }
@@ -125,7 +117,6 @@ public:
     int getType() const override { return int(OrderType::ProxMove); }
     Order* clone() const override { return new ProxMoveOrder(*this); }
     bool read(ByteReader& in) override;
-    bool inRange() const override;
     void write(ByteWriter& out) const override;
 
     int getTarget() const { return uid; }
@@ -144,7 +135,6 @@ public:
     Order* clone() const override { return new FollowOrder(*this); }
     bool isMove() const override { return true; }
     bool read(ByteReader& in) override;
-    bool inRange() const override { return true; }
     void write(ByteWriter& out) const override;
 
     int getTarget() const { return uid; }
@@ -166,7 +156,6 @@ public:
     int getType() const override { return int(OrderType::Channel); }
     Order* clone() const override { return new ChannelOrder(*this); }
     bool read(ByteReader& in) override;
-    bool inRange() const override;
     // Written only for an order with an ability (its type code is the record's).
     void write(ByteWriter& out) const override;
 
@@ -191,9 +180,8 @@ private:
 Order* genOrder(char code);
 
 // Reads one whole order record (code byte and payload); null for an unknown
-// code, a record cut short or a field out of range (`why`, when given, then
-// says which).
-Order* readOrder(ByteReader& in, const char** why = nullptr);
+// code, a record cut short or a field out of range (see UnitRecords.h).
+Order* readOrder(ByteReader& in);
 
 // The channel abilities that orders read from a record point at; no order
 // deletes its ability.

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <memory>
 #include <set>
@@ -68,9 +67,7 @@ public:
     // designs whose archives name each other load once each. A name that may
     // not become a file name (see `isSafeName`) reads nothing.
     BluePrint* getPrint(const std::string& name);
-    // Reads (or asks the peer for) the library's design of that name. Called
-    // while a design reads, it queues the name: the outermost call reads
-    // every design the chain of archives names, each once.
+    // Reads (or asks the peer for) the library's design of that name.
     void loadPrint(const std::string& name);
     // A new design read from the file at `path`, owned by the caller; not
     // entered in the library.
@@ -139,9 +136,4 @@ private:
     std::shared_ptr<BluePrint> precursor;
     std::string printDir = "Blueprints";
     bool netLoad = false;
-    // Names `loadPrint` has still to read, and whether a load is under way.
-    std::deque<std::string> pendingLoads;
-    bool loadingPrints = false;
-
-    void readPrint(const std::string& name);
 };

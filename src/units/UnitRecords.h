@@ -39,6 +39,11 @@ class ByteReader;
  *   P  id i32, orientation 3 f32, position 3 f32, order count u8, order records
  */
 
+// The longest wait an order from outside may carry: an hour of 14 ms ticks.
+inline constexpr int kMaxWaitTicks = 3600 * 1000 / 14;
+// Order kind codes run 1 to 6.
+inline constexpr int kOrderKinds = 6;
+
 // Counts carried by one byte read as signed: 0 to 127.
 inline constexpr int kMaxRecordCount = 127;
 // The most modules a unit's 16-cube can hold.

@@ -4,6 +4,7 @@
 #include "units/Block.h"
 #include "world/ProtoWorld.h"
 #include "world/Sector.h"
+#include "world/WorldLimits.h"
 
 Feature* int2Feature(int i)
 {

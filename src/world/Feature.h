@@ -136,12 +136,6 @@ public:
     int height;
 };
 
-// The most terrain blocks the feature's `build` adds to its sector.
-int maxBlocks(const Feature& f);
-
-// The highest level a sector can hold: its 16 blocks.
-inline constexpr int kMaxLevelHeight = 16;
-
 // A new feature of the code (owned by the caller), with face and rev true
 // and height 1; null for 0, 7 and every other code.
 Feature* int2Feature(int i);

@@ -8,7 +8,7 @@
 #include "engine/Analytic.h"
 #include "engine/ByteStream.h"
 #include "world/Feature.h"
-#include "world/World.h"
+#include "world/WorldLimits.h"
 
 namespace {
 

@@ -38,24 +38,10 @@ using ProgressHook = void (*)(const std::string& text, float fraction);
 void setProgressHook(ProgressHook hook);
 void updateProgress(const std::string& text, float fraction);
 
-// What a world may take of the machine: a game here holds its grid and its
-// terrain within kWorldMemoryBudget. Each sector costs kSectorBytes (the
-// sector with its block tree's root, its path map node, its grid and layout
-// cells) and each terrain block kTerrainBlockBytes (its share of the
-// sector's block tree), both measured on this build and rounded up.
-inline constexpr uint64_t kWorldMemoryBudget = uint64_t(512) << 20;
-inline constexpr uint64_t kSectorBytes = 1536;
-inline constexpr uint64_t kTerrainBlockBytes = 24;
-// The bytes a world of that many sectors and terrain blocks needs.
-inline constexpr uint64_t worldBytes(uint64_t sectors, uint64_t blocks)
-{
-    return sectors * kSectorBytes + blocks * kTerrainBlockBytes;
-}
-
-// Sizes `setSize` accepts: below 256 sectors on each axis, and a grid of
-// empty sectors within the budget (about 70 x 70 x 70).
+// Sizes `setSize` accepts: below 256 sectors on each axis, at most kMaxSectors
+// in all, and a grid within the memory budget of WorldLimits.h (about 70^3).
 inline constexpr unsigned kMaxSide = 255;
-inline constexpr uint64_t kMaxSectors = kWorldMemoryBudget / kSectorBytes;
+inline constexpr uint64_t kMaxSectors = 125ull * 125ull * 125ull;
 
 /**
  * The game clock of a running loop: the SDL millisecond clock turned into
@@ -95,9 +81,8 @@ public:
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
-    // Grid. A size of 0 or 256 and more on an axis, or more than
-    // kMaxSectors in all (the memory budget), prints "bad map size!!" and
-    // keeps the old size.
+    // Grid. A size of 0 or 256 and more on an axis, or a grid above the
+    // memory budget (WorldLimits.h), prints "bad map size!!" and keeps the old size.
     // The grid already made keeps its own size until `readySectors`.
     void setSize(unsigned x, unsigned y, unsigned z);
     // Makes a grid of empty sectors for the current size, deleting the old

@@ -12,6 +12,7 @@
 #include "units/Module.h"
 #include "units/Unit.h"
 #include "world/Sector.h"
+#include "world/WorldLimits.h"
 
 TEST(World, SetSizeRefusesZeroOversizeAndTooManySectors)
 {
