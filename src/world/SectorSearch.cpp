@@ -23,6 +23,9 @@ bool Sector::testAttack(Unit* u, int rings, bool chase)
 {
     if (u->getStats().maxRange < 2)
         chase = true;
+    // Past the grid's longest side a ring holds no sector: a weapon of any
+    // reach searches the world once at most.
+    rings = std::min(rings, std::max({theWorld->getWidth(), theWorld->getHeight(), theWorld->getDepth()}));
     // Ring r is the shell of the cube of side 2r + 1: the sectors inside it
     // were searched by the smaller rings and turned nothing up, and a unit's
     // refusal changes nothing, so they are not searched again.

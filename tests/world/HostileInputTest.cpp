@@ -215,7 +215,7 @@ TEST_F(HostileInput, EachIsRefusedOrEndsAndTheGameGoesOn)
     EXPECT_EQ(w.world.getUnit(5), unit);
     EXPECT_EQ(w.world.getUnit(other->getUUID()), other);
     for (int i = 0; i < 50; ++i)
-        w.world.step();
+        w.world.step(1);
 }
 
 TEST_F(HostileInput, WaitsAtTheEdgesOfTheirRangeEnd)
@@ -270,9 +270,26 @@ TEST_F(HostileInput, ScriptsEndWithinTheirBudget)
         float answer = 0;
         const double query = secondsOf([&] { console([&] { answer = eq.eval("hostile"); }); });
         EXPECT_TRUE(std::isfinite(answer));
-        // Guards against hangs, generous for sanitizer builds on a busy machine.
-        EXPECT_LT(loading, 10.0);
+        // Guards against hangs, generous for sanitizer builds on a busy machine
+        // (a query ends within 2 s in these builds, a load within 8).
+        EXPECT_LT(loading, 30.0);
         EXPECT_LT(query, 10.0);
         std::cout << script.name << ": load " << loading << " s, query " << query << " s" << std::endl;
     }
+}
+
+// A shared design's weapon may reach further than any world: its idle search
+// for targets looks at the world's sectors once at most, so a tick ends.
+TEST_F(HostileInput, WeaponOfEndlessReachIdlesWithinATick)
+{
+    auto gun = makePrint("Gun", {new StatModule(0, 0, 0, statsOf(0, 1e9f, 1))}, {new AAttack()});
+    Unit* shooter = w.place(*gun, 1, glm::vec3(40, 8, 40));
+    Sector* home = w.world.sectorAt(shooter->getPos());
+    ASSERT_NE(home, nullptr);
+    EXPECT_FALSE(home->testAttack(shooter, INT_MAX, false));
+    const double seconds = secondsOf([&] {
+        for (int i = 0; i < 10; ++i)
+            w.world.step(1);
+    });
+    EXPECT_LT(seconds, 10.0) << "a guard against hangs";
 }
