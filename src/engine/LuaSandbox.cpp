@@ -16,6 +16,8 @@ namespace {
 // Instructions between two looks at the budget.
 constexpr int kHookInterval = 1000;
 
+constexpr const char* kBudgetFormat = "script ended: it ran past its limit of %d million instructions";
+
 LuaSandbox* sandboxOf(lua_State* L)
 {
     LuaSandbox* sandbox = nullptr;
@@ -479,13 +481,15 @@ void LuaSandbox::overBudget(lua_State* thread)
     // From now on every instruction fails, so a script that catches the error
     // with pcall cannot go on looping.
     lua_sethook(thread, &LuaSandbox::countHook, LUA_MASKCOUNT, 1);
-    luaL_error(thread, "%s", budgetMessage().c_str());
+    // No C++ object may live across the error's jump.
+    luaL_error(thread, kBudgetFormat, static_cast<int>(instructionLimit / 1'000'000));
 }
 
 std::string LuaSandbox::budgetMessage() const
 {
-    return "script ended: it ran past its limit of " + std::to_string(instructionLimit / 1'000'000) +
-           " million instructions";
+    char text[128];
+    std::snprintf(text, sizeof text, kBudgetFormat, static_cast<int>(instructionLimit / 1'000'000));
+    return text;
 }
 
 void LuaSandbox::setFunction(const char* name, lua_CFunction fn, int upvalues)
