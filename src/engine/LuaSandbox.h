@@ -45,7 +45,7 @@ public:
     static constexpr size_t kLongString = 1024;
     static constexpr double kStringBytesPerStep = 16;
     // Whatever the budget, no run lasts longer in wall time.
-    static constexpr uint32_t kTimeLimitMs = 10000;
+    static constexpr uint32_t kTimeLimitMs = 30000;
 
     LuaSandbox();
     ~LuaSandbox();
