@@ -5,7 +5,7 @@
 #include <iostream>
 
 #include "ai/AnswerInt.h"
-#include "engine/FileSystem.h"
+#include "engine/LuaSandbox.h"
 #include "engine/Random.h"
 
 namespace {
@@ -79,7 +79,12 @@ constexpr OperatorName kOperators[] = {
 
 void Equate::load(const std::string& name)
 {
-    const auto text = readFile("ai/" + name + ".txt");
+    // Tuning files are shared like scripts and capped like them.
+    const std::string path = "ai/" + name + ".txt";
+    bool tooLarge = false;
+    const auto text = LuaSandbox::readScript(path, tooLarge);
+    if (tooLarge)
+        std::cerr << path << " is larger than " << (LuaSandbox::kMaxScriptBytes >> 20) << " MiB; not read" << std::endl;
     parse(text ? *text : std::string_view());
     debug = eval("debug") > 0;
 }

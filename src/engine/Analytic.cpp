@@ -221,12 +221,13 @@ void emgCleanup()
         std::cerr << "Shutting down models" << std::endl;
         cleanupModels();
     }
-    std::cerr << "Shutting down sound" << std::endl;
-    if (soundPlayer) {
+    // The sound device belongs to the main thread, which may be using it
+    // while another thread's crash ends the process: only the main thread's
+    // own crash deletes it.
+    if (onMain) {
+        std::cerr << "Shutting down sound" << std::endl;
         delete soundPlayer;
         soundPlayer = nullptr;
-    }
-    if (onMain) {
         std::cerr << "Shutting down Shaders" << std::endl;
         shutdownGL();
         std::cerr << "Shutting down textures" << std::endl;

@@ -1,16 +1,22 @@
 #include "engine/LuaSandbox.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string_view>
-#include <algorithm>
-#include <cctype>
+
+#include <SDL.h>
 
 namespace {
 
 // Instructions between two looks at the budget.
 constexpr int kHookInterval = 1000;
+
+constexpr const char* kBudgetFormat = "script ended: it ran past its limit of %d million instructions";
 
 LuaSandbox* sandboxOf(lua_State* L)
 {
@@ -201,6 +207,18 @@ double patternWork(std::string_view subject, std::string_view p, bool mayAnchor)
     return (anchored ? 1 : positions) * work;
 }
 
+// The most bytes one class of the pattern takes to test.
+size_t longestClass(std::string_view p)
+{
+    size_t longest = 1;
+    for (size_t i = 0; i < p.size();) {
+        const size_t next = skipClass(p, i);
+        longest = std::max(longest, next - i);
+        i = std::max(next, i + 1);
+    }
+    return longest;
+}
+
 bool hasPatternSpecials(std::string_view p)
 {
     return p.find_first_of("^$*+?.([%-") != std::string_view::npos;
@@ -216,7 +234,16 @@ int boundedPattern(lua_State* L, bool mayBePlain, bool mayAnchor)
     luaL_argcheck(L, plen <= kMaxPatternLength, 2, "pattern too long");
     const std::string_view p(pattern, plen);
     const bool plain = mayBePlain && (lua_toboolean(L, 4) || !hasPatternSpecials(p));
-    LuaSandbox::chargeWork(L, plain ? double(n) + double(plen) : patternWork(std::string_view(subject, n), p, mayAnchor));
+    if (plain) {
+        LuaSandbox::chargeWork(L, double(n) + double(plen));
+        return callWrapped(L);
+    }
+    // Each step of the matcher tests one class, which may be a set as long
+    // as the pattern: charged subject x pattern before the classes' runs are
+    // measured (that measuring costs as much), then the steps times the
+    // longest class.
+    LuaSandbox::chargeWork(L, (double(n) + 1) * double(plen));
+    LuaSandbox::chargeWork(L, patternWork(std::string_view(subject, n), p, mayAnchor) * double(longestClass(p)));
     return callWrapped(L);
 }
 
@@ -250,6 +277,55 @@ int boundedMove(lua_State* L)
     if (last >= first)
         LuaSandbox::chargeWork(L, double(last) - double(first) + 1);
     return callWrapped(L);
+}
+
+// table.insert(t, [pos,] v) and table.remove(t [, pos]) shift the elements
+// above pos: one step per element moved.
+int boundedInsert(lua_State* L)
+{
+    if (lua_gettop(L) == 3) {
+        const lua_Integer n = luaL_len(L, 1);
+        const lua_Integer at = luaL_checkinteger(L, 2);
+        if (at <= n)
+            LuaSandbox::chargeWork(L, double(n) - double(at) + 1);
+    }
+    return callWrapped(L);
+}
+
+int boundedRemove(lua_State* L)
+{
+    if (lua_gettop(L) >= 2) {
+        const lua_Integer n = luaL_len(L, 1);
+        const lua_Integer at = luaL_checkinteger(L, 2);
+        if (at < n)
+            LuaSandbox::chargeWork(L, double(n) - double(at));
+    }
+    return callWrapped(L);
+}
+
+// table.sort: n log n comparisons and moves, charged before it starts (a
+// comparison function's own instructions count as well).
+int boundedSort(lua_State* L)
+{
+    const double n = double(luaL_len(L, 1));
+    if (n > 1)
+        LuaSandbox::chargeWork(L, 2 * n * std::log2(n));
+    return callWrapped(L);
+}
+
+// table.concat(t [, sep [, i [, j]]]): a step per element, and the result's
+// bytes as string.rep charges them.
+int boundedConcat(lua_State* L)
+{
+    const lua_Integer first = luaL_optinteger(L, 3, 1);
+    const lua_Integer last = lua_isnoneornil(L, 4) ? luaL_len(L, 1) : luaL_checkinteger(L, 4);
+    if (last >= first)
+        LuaSandbox::chargeWork(L, double(last) - double(first) + 1);
+    const int results = callWrapped(L);
+    size_t bytes = 0;
+    lua_tolstring(L, -1, &bytes);
+    LuaSandbox::chargeWork(L, double(bytes) / 16);
+    return results;
 }
 
 void wrapField(lua_State* L, const char* table, const char* name, lua_CFunction wrapper)
@@ -316,6 +392,10 @@ LuaSandbox::LuaSandbox()
     wrapField(L, LUA_STRLIBNAME, "gsub", boundedMatch);
     wrapField(L, LUA_STRLIBNAME, "rep", boundedRep);
     wrapField(L, LUA_TABLIBNAME, "move", boundedMove);
+    wrapField(L, LUA_TABLIBNAME, "insert", boundedInsert);
+    wrapField(L, LUA_TABLIBNAME, "remove", boundedRemove);
+    wrapField(L, LUA_TABLIBNAME, "sort", boundedSort);
+    wrapField(L, LUA_TABLIBNAME, "concat", boundedConcat);
 
     lua_sethook(L, &LuaSandbox::countHook, LUA_MASKCOUNT, kHookInterval);
 }
@@ -401,8 +481,15 @@ void LuaSandbox::overBudget(lua_State* thread)
     // From now on every instruction fails, so a script that catches the error
     // with pcall cannot go on looping.
     lua_sethook(thread, &LuaSandbox::countHook, LUA_MASKCOUNT, 1);
-    luaL_error(thread, "script ended: it ran past its limit of %d million instructions",
-               static_cast<int>(instructionLimit / 1'000'000));
+    // No C++ object may live across the error's jump.
+    luaL_error(thread, kBudgetFormat, static_cast<int>(instructionLimit / 1'000'000));
+}
+
+std::string LuaSandbox::budgetMessage() const
+{
+    char text[128];
+    std::snprintf(text, sizeof text, kBudgetFormat, static_cast<int>(instructionLimit / 1'000'000));
+    return text;
 }
 
 void LuaSandbox::setFunction(const char* name, lua_CFunction fn, int upvalues)
@@ -413,12 +500,41 @@ void LuaSandbox::setFunction(const char* name, lua_CFunction fn, int upvalues)
 
 std::optional<std::string> LuaSandbox::runFile(const std::string& path)
 {
-    if (luaL_loadfilex(L, path.c_str(), "t") != LUA_OK) {
+    bool tooLarge = false;
+    const auto text = readScript(path, tooLarge);
+    if (!text)
+        return tooLarge ? path + " is larger than " + std::to_string(kMaxScriptBytes >> 20) + " MiB"
+                        : "cannot open " + path;
+    const std::string chunkName = "@" + path;
+    if (luaL_loadbufferx(L, text->data(), text->size(), chunkName.c_str(), "t") != LUA_OK) {
         std::string message = lua_tostring(L, -1) ? lua_tostring(L, -1) : "unknown error";
         lua_pop(L, 1);
         return message;
     }
     return protectedCall(0, 0);
+}
+
+std::optional<std::string> LuaSandbox::readScript(const std::string& path, bool& tooLarge)
+{
+    tooLarge = false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    // Read in chunks, so a file that is too large is never held whole (it
+    // may also be a pipe or a device that never ends).
+    std::string text;
+    char chunk[65536];
+    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+        const size_t got = size_t(in.gcount());
+        if (got > kMaxScriptBytes - text.size()) {
+            tooLarge = true;
+            return std::nullopt;
+        }
+        text.append(chunk, got);
+    }
+    if (in.bad())
+        return std::nullopt;
+    return text;
 }
 
 std::optional<std::string> LuaSandbox::callGlobal(const std::string& name, int results)
@@ -434,6 +550,7 @@ std::optional<std::string> LuaSandbox::protectedCall(int args, int results)
 {
     lockMetatables();
     instructionsUsed = 0;
+    startTicks = SDL_GetTicks();
     lua_sethook(L, &LuaSandbox::countHook, LUA_MASKCOUNT, kHookInterval);
     running = true;
     const int status = lua_pcall(L, args, results, 0);
@@ -443,6 +560,9 @@ std::optional<std::string> LuaSandbox::protectedCall(int args, int results)
     const char* text = lua_tostring(L, -1);
     std::string message = text ? text : "error object is not a string";
     lua_pop(L, 1);
+    // A string the budget could not pay for was refused as a memory error.
+    if (status == LUA_ERRMEM && instructionsUsed > instructionLimit)
+        message = budgetMessage();
     return message;
 }
 
@@ -451,6 +571,8 @@ void* LuaSandbox::allocate(void* ud, void* ptr, size_t oldSize, size_t newSize)
     auto* self = static_cast<LuaSandbox*>(ud);
     const size_t held = ptr ? oldSize : 0;
     if (newSize == 0) {
+        if (held >= kLongString)
+            self->forgetString(ptr);
         std::free(ptr);
         self->memoryUsed -= held;
         return nullptr;
@@ -459,10 +581,51 @@ void* LuaSandbox::allocate(void* ud, void* ptr, size_t oldSize, size_t newSize)
     // allocation there would end the process.
     if (self->running && newSize > held && self->memoryUsed - held + newSize > self->memoryLimit)
         return nullptr;
+    // A new string (Lua passes the type as the old size): its bytes are
+    // charged, and a long one is also paid for ahead for the rest of the
+    // current count window, as each instruction may now compare it.
+    const bool newString = !ptr && oldSize == LUA_TSTRING;
+    if (newString && self->running) {
+        const double bytes = double(newSize) / kStringBytesPerStep;
+        const double work = bytes + (newSize >= kLongString ? double(kHookInterval) * bytes : 0);
+        if (!self->chargeFromAllocator(work))
+            return nullptr;
+    }
     void* block = std::realloc(ptr, newSize);
-    if (block)
-        self->memoryUsed = self->memoryUsed - held + newSize;
+    if (!block)
+        return nullptr;
+    self->memoryUsed = self->memoryUsed - held + newSize;
+    if (newString && newSize >= kLongString)
+        self->trackString(block, newSize);
     return block;
+}
+
+bool LuaSandbox::chargeFromAllocator(double work)
+{
+    // The allocator cannot raise the budget's error; it refuses the block
+    // (a memory error) and the next count hook ends the run.
+    const double left = double(instructionLimit) - double(instructionsUsed);
+    if (work <= left) {
+        instructionsUsed += static_cast<uint64_t>(work);
+        return true;
+    }
+    instructionsUsed = instructionLimit + 1;
+    return false;
+}
+
+void LuaSandbox::trackString(void* block, size_t bytes)
+{
+    longStrings.emplace(block, bytes);
+    longSizes.insert(bytes);
+}
+
+void LuaSandbox::forgetString(void* block)
+{
+    const auto it = longStrings.find(block);
+    if (it == longStrings.end())
+        return;
+    longSizes.erase(longSizes.find(it->second));
+    longStrings.erase(it);
 }
 
 void LuaSandbox::countHook(lua_State* L, lua_Debug*)
@@ -470,8 +633,17 @@ void LuaSandbox::countHook(lua_State* L, lua_Debug*)
     LuaSandbox* self = sandboxOf(L);
     if (!self->running)
         return;
-    self->instructionsUsed += static_cast<uint64_t>(lua_gethookcount(L));
-    if (self->instructionsUsed <= self->instructionLimit)
-        return;
-    self->overBudget(L);
+    // An instruction may compare the longest string the state holds, which
+    // costs by its length (with NUL bytes a comparison is a library call per
+    // byte).
+    const uint64_t weight = self->longSizes.empty() ? 1 : 1 + *self->longSizes.rbegin() / kStringBytesPerStep;
+    self->instructionsUsed += static_cast<uint64_t>(lua_gethookcount(L)) * weight;
+    if (self->instructionsUsed > self->instructionLimit)
+        self->overBudget(L);
+    // The budget counts what scripts can be charged for; a run that still
+    // takes this long in wall time is ended all the same.
+    if (SDL_GetTicks() - self->startTicks > kTimeLimitMs) {
+        lua_sethook(L, &LuaSandbox::countHook, LUA_MASKCOUNT, 1);
+        luaL_error(L, "script ended: it ran past %d seconds", static_cast<int>(kTimeLimitMs / 1000));
+    }
 }

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <set>
+#include <unordered_map>
 #include <string>
 
 #include <lua.hpp>
@@ -16,7 +18,13 @@
  * script code counts instructions and memory: past the budget the script
  * ends with an error that names the limit. Library functions whose work the
  * instruction count cannot see (the string patterns, string.rep, table.move)
- * are charged their worst case before they run and refused past the budget.
+ * are charged their worst case before they run and refused past the budget:
+ * the patterns by subject x pattern, table.insert, remove, sort and concat
+ * by the elements they move, every new string by its length. Comparing
+ * strings the count cannot see either, so while the state holds a long
+ * string each instruction weighs as much as that string's bytes. Script
+ * files above kMaxScriptBytes are not read; a run that outlasts
+ * kTimeLimitMs of wall time all the same is ended.
  *
  * Metatables the host registers with luaL_newmetatable are locked before
  * each run: getmetatable hands out only "locked", and one that is its own
@@ -30,6 +38,14 @@ class LuaSandbox {
 public:
     static constexpr uint64_t kDefaultInstructionLimit = 50'000'000;
     static constexpr size_t kDefaultMemoryLimit = size_t(128) << 20;
+    // The largest script file loaded.
+    static constexpr size_t kMaxScriptBytes = size_t(1) << 20;
+    // Strings from this length on weigh on every instruction (see countHook),
+    // a step per kStringBytesPerStep bytes; every new string is charged so.
+    static constexpr size_t kLongString = 1024;
+    static constexpr double kStringBytesPerStep = 16;
+    // Whatever the budget, no run lasts longer in wall time.
+    static constexpr uint32_t kTimeLimitMs = 30000;
 
     LuaSandbox();
     ~LuaSandbox();
@@ -52,6 +68,10 @@ public:
     // results. Nothing on success, else Lua's error message.
     std::optional<std::string> runFile(const std::string& path);
 
+    // A script or tuning file's text; nothing when it cannot be read or holds
+    // more than kMaxScriptBytes (then `tooLarge` is set).
+    static std::optional<std::string> readScript(const std::string& path, bool& tooLarge);
+
     // Calls the global function of that name with no arguments, leaving
     // `results` values on the stack on success. Nothing on success, else the
     // error message (a missing function fails like calling nil). The stack is
@@ -68,9 +88,14 @@ private:
     // in protected mode under the budget.
     std::optional<std::string> protectedCall(int args, int results);
 
+    bool chargeFromAllocator(double work);
+    void trackString(void* block, size_t bytes);
+    void forgetString(void* block);
+
     void lockMetatables();
     void lockMetatable(int index);
     void overBudget(lua_State* thread);
+    std::string budgetMessage() const;
 
     static void* allocate(void* ud, void* ptr, size_t oldSize, size_t newSize);
     static void countHook(lua_State* L, lua_Debug* ar);
@@ -81,4 +106,8 @@ private:
     size_t memoryLimit = kDefaultMemoryLimit;
     size_t memoryUsed = 0;
     bool running = false;  // script code may run: limits apply
+    uint32_t startTicks = 0;  // when the current run began (SDL's clock)
+    // The live strings of at least kLongString bytes, and their sizes.
+    std::unordered_map<void*, size_t> longStrings;
+    std::multiset<size_t> longSizes;
 };

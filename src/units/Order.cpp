@@ -7,6 +7,7 @@
 #include "units/Ability.h"
 #include "units/BluePrint.h"
 #include "units/Unit.h"
+#include "units/UnitRecords.h"
 #include "world/Sector.h"
 #include "world/World.h"
 
@@ -34,6 +35,11 @@ void writeVec(ByteWriter& out, glm::vec3 v)
     out.f32(v.z);
 }
 
+bool finite(glm::vec3 v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
 glm::vec3 readVec(ByteReader& in)
 {
     const float x = in.f32();
@@ -48,8 +54,13 @@ glm::vec3 readVec(ByteReader& in)
 
 bool WaitOrder::tick(int dt, Unit*)
 {
+    // Tested first: a wait near the int range must not wrap.
+    if (time <= dt) {
+        time = 0;
+        return true;
+    }
     time -= dt;
-    return time <= 0;
+    return false;
 }
 
 bool WaitOrder::read(ByteReader& in)
@@ -251,13 +262,38 @@ Order* genOrder(char code)
     }
 }
 
+namespace {
+
+// Whether every field is one the game can run: points and distances finite,
+// waits 0 to kMaxWaitTicks. An order from outside is refused otherwise.
+bool inRange(const Order& o)
+{
+    switch (OrderType(o.getType())) {
+    case OrderType::Wait: {
+        const int t = static_cast<const WaitOrder&>(o).getTime();
+        return t >= 0 && t <= kMaxWaitTicks;
+    }
+    case OrderType::Move:
+    case OrderType::AttackMove: {
+        const auto& m = static_cast<const MoveOrder&>(o);
+        return finite(m.getDest()) && std::isfinite(m.getProx());
+    }
+    case OrderType::ProxMove: return std::isfinite(static_cast<const ProxMoveOrder&>(o).getProx());
+    case OrderType::Channel: return finite(static_cast<const ChannelOrder&>(o).getLoc());
+    case OrderType::Follow: return true;
+    }
+    return true;
+}
+
+} // namespace
+
 Order* readOrder(ByteReader& in)
 {
     const char code = static_cast<char>(in.u8());
     if (!in.ok())
         return nullptr;
     Order* o = genOrder(code);
-    if (o && !o->read(in)) {
+    if (o && (!o->read(in) || !inRange(*o))) {
         delete o;
         return nullptr;
     }

@@ -180,7 +180,7 @@ private:
 Order* genOrder(char code);
 
 // Reads one whole order record (code byte and payload); null for an unknown
-// code or a record cut short.
+// code, a record cut short or a field out of range (see UnitRecords.h).
 Order* readOrder(ByteReader& in);
 
 // The channel abilities that orders read from a record point at; no order

@@ -1,6 +1,7 @@
 #include "units/Player.h"
 
 #include <cmath>
+#include <deque>
 
 #include "ai/AI.h"
 #include "engine/ByteStream.h"
@@ -100,8 +101,46 @@ BluePrint* Player::getPrint(const std::string& printName)
     return print.get();
 }
 
+namespace {
+
+// The designs that loads in progress on this thread have still to read.
+// Designs whose archives name further designs are read one after another
+// by the outermost load, not by recursion: a chain of shared files may be
+// as long as its author likes.
+struct PendingLoad {
+    Player* player;
+    std::string name;
+};
+thread_local std::deque<PendingLoad> pendingLoads;
+thread_local bool loadingPrints = false;
+// Set just before the outermost load lets a queued design read.
+thread_local bool readNow = false;
+
+} // namespace
+
 void Player::loadPrint(const std::string& printName)
 {
+    if (!readNow) {
+        pendingLoads.push_back({this, printName});
+        if (loadingPrints)
+            return;
+        loadingPrints = true;
+        struct Done {
+            ~Done()
+            {
+                loadingPrints = false;
+                pendingLoads.clear();   // after an exception: nothing stale for the next load
+            }
+        } done;
+        while (!pendingLoads.empty()) {
+            const PendingLoad next = std::move(pendingLoads.front());
+            pendingLoads.pop_front();
+            readNow = true;
+            next.player->loadPrint(next.name);
+        }
+        return;
+    }
+    readNow = false;
     auto it = bluePrints.find(printName);
     if (it == bluePrints.end())
         return;

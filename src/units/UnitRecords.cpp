@@ -140,9 +140,14 @@ std::optional<PositionRecord> decodePosition(ByteReader& in, std::string& why)
         return refuse<PositionRecord>(why, "order count " + std::to_string(count));
     r.orders.reserve(count);
     for (int i = 0; i < count; ++i) {
+        const int code = in.remaining() > 0 ? in.rest()[0] : 0;
         std::unique_ptr<Order> o(readOrder(in));
+        if (!o && !in.ok())
+            return refuse<PositionRecord>(why, kCut);
         if (!o)
-            return refuse<PositionRecord>(why, in.ok() ? "order " + std::to_string(i) + " of unknown kind" : kCut);
+            return refuse<PositionRecord>(why, "order " + std::to_string(i) +
+                                                   (code >= 1 && code <= kOrderKinds ? " with a field out of range"
+                                                                                     : " of unknown kind"));
         r.orders.push_back(std::move(o));
     }
     return r;
@@ -152,6 +157,19 @@ std::optional<PositionRecord> decodePosition(ByteReader& in, std::string& why)
 
 namespace {
 
+// A record may give an id only to a unit the world does not hold yet: the
+// world knows a unit by the id it was placed under, and a second id would
+// leave it listed twice.
+template <typename R>
+std::string idRefusal(const Unit& u, const R& r)
+{
+    if constexpr (requires { r.id; }) {
+        if (r.id != u.getUUID() && theWorld && theWorld->getUnit(u.getUUID()) == &u)
+            return "id " + std::to_string(r.id) + " is not the unit's";
+    }
+    return {};
+}
+
 // Decodes the whole record, then applies it; a refusal says on standard
 // error which record, which unit and what was wrong.
 template <typename Decode>
@@ -159,6 +177,8 @@ bool readRecord(Unit& u, const char* record, ByteReader& in, Decode decode)
 {
     std::string why;
     auto r = decode(in, why);
+    if (r && !(why = idRefusal(u, *r)).empty())
+        r.reset();
     if (!r) {
         std::cerr << record << " record for unit " << u.getUUID() << " refused: " << why << std::endl;
         return false;

@@ -26,7 +26,9 @@ class ByteReader;
  * - every cell 0 to 15, every module kind 1 to 19, every order kind 1 to 6;
  * - the faction one the world has a player for;
  * - positions, orientations, the centre, the radius, the design's extents and
- *   hit points, and the modules' resources finite.
+ *   hit points, the modules' resources, and every order's points and
+ *   distances finite; every wait 0 to `kMaxWaitTicks`;
+ * - a record never changes the id of a unit the world holds under another.
  *
  * Layouts (little-endian; f32 IEEE single):
  *   B  id i32, centre 3 f32, radius f32, height f32, flat radius f32,
@@ -36,6 +38,11 @@ class ByteReader;
  *      hydrogen f32, on u8
  *   P  id i32, orientation 3 f32, position 3 f32, order count u8, order records
  */
+
+// The longest wait an order from outside may carry: an hour of 14 ms ticks.
+inline constexpr int kMaxWaitTicks = 3600 * 1000 / 14;
+// Order kind codes run 1 to 6.
+inline constexpr int kOrderKinds = 6;
 
 // Counts carried by one byte read as signed: 0 to 127.
 inline constexpr int kMaxRecordCount = 127;

@@ -4,6 +4,7 @@
 #include "units/Block.h"
 #include "world/ProtoWorld.h"
 #include "world/Sector.h"
+#include "world/WorldLimits.h"
 
 Feature* int2Feature(int i)
 {
@@ -15,6 +16,21 @@ Feature* int2Feature(int i)
     case kBuilding: return new Building();
     case kLevel: return new Level(1);
     default: return nullptr;
+    }
+}
+
+int maxBlocks(const Feature& f)
+{
+    switch (f.getType()) {
+    case kFlatform: return 16 * 16;
+    case kFullStair:
+    case kPath: return 10 * 16;
+    case kLanding: return 2 * 3 * 16;
+    // Four walls of 16 x 16 and a roof.
+    case kBuilding: return 4 * 16 * 16 + 16 * 16;
+    // A floor and four walls of its height.
+    case kLevel: return 16 * 16 + 4 * 16 * static_cast<const Level&>(f).height;
+    default: return 0;
     }
 }
 

@@ -8,6 +8,7 @@
 #include "engine/Analytic.h"
 #include "engine/ByteStream.h"
 #include "world/Feature.h"
+#include "world/WorldLimits.h"
 
 namespace {
 
@@ -79,19 +80,33 @@ std::unique_ptr<ProtoWorld> ProtoWorld::read(ByteReader& in, std::string* why)
         return refuse("ends inside the layout's sizes");
     std::cout << "read " << w << " " << h << " " << d << std::endl;
     const auto sideOk = [](uint32_t s) { return s >= 1 && s <= kMaxStoredSide; };
-    if (!sideOk(w) || !sideOk(h) || !sideOk(d)) {
+    // Data no world can be built from is said on the console as well.
+    const auto badData = [&](std::string text) {
         std::cerr << "bad map data!!" << std::endl;
         t1Point.write("bad map data!!\n");
-        return refuse("layout size " + std::to_string(w) + " x " + std::to_string(h) + " x " +
-                      std::to_string(d) + " is outside 1 to 125");
-    }
+        return refuse(std::move(text));
+    };
+    if (!sideOk(w) || !sideOk(h) || !sideOk(d))
+        return badData("layout size " + std::to_string(w) + " x " + std::to_string(h) + " x " + std::to_string(d) +
+                       " is outside 1 to 125");
     // Every cell takes at least one byte, and the start count follows:
     // refuse a short stream before allocating the grid.
     const size_t cells = size_t(w) * h * d;
     if (in.remaining() < cells + 1)
         return refuse("ends inside the layout's cells");
 
+    // The grid alone must fit the world's budget before anything is made.
+    const auto overBudget = [&](uint64_t blocks) {
+        return badData("a world of " + std::to_string(w) + " x " + std::to_string(h) + " x " + std::to_string(d) +
+                      " sectors and " + std::to_string(blocks) + " terrain blocks needs " +
+                      std::to_string(worldBytes(cells, blocks) >> 20) + " MiB, above the " +
+                      std::to_string(kWorldMemoryBudget >> 20) + " MiB a world may take");
+    };
+    if (worldBytes(cells, 0) > kWorldMemoryBudget)
+        return overBudget(0);
+
     auto layout = std::make_unique<ProtoWorld>(int(w), int(h), int(d));
+    uint64_t blocks = 0;
     for (uint32_t x = 0; x < w; ++x)
         for (uint32_t y = 0; y < h; ++y)
             for (uint32_t z = 0; z < d; ++z) {
@@ -100,9 +115,21 @@ std::unique_ptr<ProtoWorld> ProtoWorld::read(ByteReader& in, std::string* why)
                 if (f)
                     f->read(in);
                 layout->set(int(x), int(y), int(z), f);
+                if (!f)
+                    continue;
+                // A level outside 1 to 16 builds no floor, yet its sector would report one.
+                if (f->getType() == kLevel) {
+                    const int lh = static_cast<const Level*>(f)->height;
+                    if (in.ok() && (lh < 1 || lh > kMaxLevelHeight))
+                        return badData("level height " + std::to_string(lh) + " at cell " + std::to_string(x) + " " +
+                                      std::to_string(y) + " " + std::to_string(z) + " is outside 1 to 16");
+                }
+                blocks += uint64_t(maxBlocks(*f));
             }
     if (!in.ok())
         return refuse("ends inside the layout's cells");
+    if (worldBytes(cells, blocks) > kWorldMemoryBudget)
+        return overBudget(blocks);
 
     const uint8_t starts = in.u8();
     if (!in.ok())

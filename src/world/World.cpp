@@ -18,6 +18,7 @@
 #include "world/Map.h"
 #include "world/Sector.h"
 #include "world/TerrainMesh.h"
+#include "world/WorldLimits.h"
 
 World* theWorld = nullptr;
 
@@ -86,7 +87,9 @@ void World::deleteGrid()
 void World::setSize(unsigned x, unsigned y, unsigned z)
 {
     const bool sideOk = x >= 1 && y >= 1 && z >= 1 && x <= kMaxSide && y <= kMaxSide && z <= kMaxSide;
-    if (!sideOk || uint64_t(x) * y * z > kMaxSectors) {
+    // A grid of empty sectors alone must fit the world's memory budget.
+    const uint64_t sectors = uint64_t(x) * y * z;
+    if (!sideOk || sectors > kMaxSectors || worldBytes(sectors, 0) > kWorldMemoryBudget) {
         std::cerr << "bad map size!!" << std::endl;
         t2Point.str("bad map size!!\n");
         return;

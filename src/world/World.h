@@ -38,8 +38,8 @@ using ProgressHook = void (*)(const std::string& text, float fraction);
 void setProgressHook(ProgressHook hook);
 void updateProgress(const std::string& text, float fraction);
 
-// Sizes `setSize` accepts: below 256 sectors on each axis, and at most
-// 125 x 125 x 125 in all (the largest map the map maker makes).
+// Sizes `setSize` accepts: below 256 sectors on each axis, at most kMaxSectors
+// in all, and a grid within the memory budget of WorldLimits.h (about 70^3).
 inline constexpr unsigned kMaxSide = 255;
 inline constexpr uint64_t kMaxSectors = 125ull * 125ull * 125ull;
 
@@ -81,8 +81,8 @@ public:
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
-    // Grid. A size of 0 or 256 and more on an axis, or more than
-    // kMaxSectors in all, prints "bad map size!!" and keeps the old size.
+    // Grid. A size of 0 or 256 and more on an axis, or a grid above the
+    // memory budget (WorldLimits.h), prints "bad map size!!" and keeps the old size.
     // The grid already made keeps its own size until `readySectors`.
     void setSize(unsigned x, unsigned y, unsigned z);
     // Makes a grid of empty sectors for the current size, deleting the old

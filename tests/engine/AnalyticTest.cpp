@@ -118,7 +118,9 @@ TEST(CrashReport, NetworkThreadIsNamedAndSkipsTheMainThreadCleanUp)
     const Report report = singleReport("network", &r);
     EXPECT_EQ(report.body, "Crash in Thread Network\nError SEGFAULT\nLog\n"
                            "Thread 1: init step 3\nThread 2: do c3 77\n\nStack:\n");
-    EXPECT_NE(r.err.find("Shutting down net\nShutting down sound\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Shutting down net\n"), std::string::npos) << r.err;
+    // The main thread may be using the sound device: it is not deleted under it.
+    EXPECT_EQ(r.err.find("Shutting down sound"), std::string::npos);
     EXPECT_EQ(r.err.find("Shutting down menus"), std::string::npos);
     EXPECT_EQ(r.err.find("Shutting down Shaders"), std::string::npos);
 }

@@ -100,8 +100,9 @@ TEST(LuaStars, ScriptCases)
          none, none, "limit of 50 million instructions"},
         {"finalizer", "function generate() setmetatable({}, {__gc = function() end}) end", none, none,
          "finalizers (__gc) are not available"},
-        {"memory", "function generate() local t = {} for i = 1, 1e9 do t[i] = string.rep('x', 1 << 20) .. i end end",
-         none, none, "not enough memory"},
+        // A string each instruction may compare pays for that up front.
+        {"long strings", "function generate() local t = {} for i = 1, 1e9 do t[i] = string.rep('x', 1 << 20) .. i end end",
+         none, none, "limit of 50 million instructions"},
         {"syntax error", "function generate(", none, none, "cannot load script: "},
         {"addPoint outside generate", "addPoint(glm.vec4(), glm.vec3())\nfunction generate() end", none, none,
          "cannot load script: "},

@@ -5,8 +5,11 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <atomic>
 #include <limits>
+#include <optional>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -263,6 +266,43 @@ TEST_F(SoundDevice, TheCallbackMixesAndRetiresQueuedSounds)
     EXPECT_EQ(manager.playingCount(), 1u);
     *flag = 0;
     EXPECT_TRUE(waitFor([&] { return manager.playingCount() == 0; }));
+}
+
+// The main thread's calls while the audio thread mixes, as a frame makes
+// them: one-shots, loops and their stop flags (as an effect's end writes
+// them), the listener, the loops' positions and the freeing of what the
+// mixer finished. For the ThreadSanitizer pass, which runs it too.
+TEST_F(SoundDevice, MainThreadCallsWhileTheCallbackMixes)
+{
+    TempDir dir;
+    dir.write("Sounds/blip.wav", asText(wavBytes16(std::vector<int16_t>(200, 8000))));
+    ScopedCwd cwd(dir.path());
+    testing::internal::CaptureStdout();
+    SoundManager manager;
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(manager.hasDevice());
+
+    std::vector<std::atomic<int32_t>*> flags;
+    const auto start = std::chrono::steady_clock::now();
+    for (int frame = 0; std::chrono::steady_clock::now() - start < std::chrono::milliseconds(300); ++frame) {
+        manager.play("blip", glm::vec3(float(frame % 7), 0, 3), 0.5f);
+        flags.push_back(manager.loop("blip", frame, 0.5f));
+        if (flags.size() > 4) {
+            *flags.front() = 0;
+            flags.erase(flags.begin());
+        }
+        manager.setListener(glm::vec3(0.0f, 0.0f, float(frame % 5)), 0.1f * float(frame));
+        manager.updateLoops([frame](int32_t unit) {
+            return unit % 3 == 0 ? std::optional<glm::vec3>() : std::optional<glm::vec3>(glm::vec3(float(frame - unit)));
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    for (auto* flag : flags)
+        *flag = 0;
+    EXPECT_TRUE(waitFor([&] {
+        manager.updateLoops([](int32_t) { return std::optional<glm::vec3>(); });
+        return manager.playingCount() == 0;
+    }));
 }
 
 TEST_F(SoundDevice, WithoutADeviceNothingIsQueued)

@@ -38,5 +38,19 @@ inline constexpr HostileScript kHostileScripts[] = {
      "limit of 50 million instructions"},
     {"memory bomb of tables", "local t = {} while true do t[#t + 1] = {} end", "not enough memory"},
     {"memory bomb of strings", "local t, s = {}, 'x' while true do s = s .. s t[#t + 1] = s end",
-     "not enough memory"},
+     "limit of 50 million instructions"},
+    // Library work the instruction count does not see: a set as long as the
+    // pattern tested at every position, elements shifted at the front of a
+    // long table, a sort of millions, comparisons of strings of NUL bytes.
+    {"long set in a pattern", "string.rep('b', 200000):find('[' .. string.rep('a', 4000) .. ']')",
+     "limit of 50 million instructions"},
+    {"insert and remove at the front",
+     "local t = {} for i = 1, 1000000 do t[i] = i end\n"
+     "while true do table.insert(t, 1, 0) table.remove(t, 1) end",
+     "limit of 50 million instructions"},
+    {"sort of millions", "local t = {} for i = 1, 2000000 do t[i] = -i end table.sort(t)",
+     "limit of 50 million instructions"},
+    {"comparing long strings",
+     "local a = string.rep('\\0', 40000000) local b = a .. '' while true do local _ = a < b end",
+     "limit of 50 million instructions"},
 };

@@ -141,7 +141,7 @@ TEST(Order, SelfChannelFacesHeadingZero)
 TEST(Order, Records)
 {
     const std::vector<std::pair<std::shared_ptr<Order>, size_t>> cases = {
-        {std::make_shared<WaitOrder>(-7), 5},
+        {std::make_shared<WaitOrder>(7), 5},
         {std::make_shared<MoveOrder>(glm::vec3(1.5f, -2, 3), 0.25f), 17},
         {std::make_shared<ChannelOrder>(&mineChannel, 42, glm::vec3(4, 5, 6)), 18},
         {std::make_shared<FollowOrder>(77), 5},

@@ -57,7 +57,7 @@ TEST(LayoutStream, PayloadsReadAsTheirKindsSayAndWriteCanonically)
         {{3, 0x05}, kPath, {3, 0x01}},          // any non-zero byte is true
         {{3, 0x00}, kPath, {3, 0x00}},
         {{4, 0x80}, kLanding, {4, 0x01}},
-        {{6, 0xFF}, kLevel, {6, 0xFF}},         // height 255
+        {{6, 0x10}, kLevel, {6, 0x10}},         // height 16, the highest
         {{2, 0xFD}, kFullStair, {2, 0x01}},     // only the two low bits count
         {{1}, kFlatform, {1}},
         {{5}, kBuilding, {5}},
@@ -75,9 +75,9 @@ TEST(LayoutStream, PayloadsReadAsTheirKindsSayAndWriteCanonically)
         EXPECT_EQ(f ? f->getType() : 0, c.type) << int(c.cell[0]);
         EXPECT_EQ(bytesOf(*w), oneCell(c.rewritten)) << int(c.cell[0]);
     }
-    const std::vector<uint8_t> level = oneCell({6, 0xFF});
+    const std::vector<uint8_t> level = oneCell({6, 0x10});
     ByteReader in(level);
-    EXPECT_EQ(dynamic_cast<Level*>(ProtoWorld::read(in, nullptr)->get(0, 0, 0))->height, 255);
+    EXPECT_EQ(dynamic_cast<Level*>(ProtoWorld::read(in, nullptr)->get(0, 0, 0))->height, 16);
     const std::vector<uint8_t> path = oneCell({3, 0x05});
     ByteReader pin(path);
     EXPECT_TRUE(dynamic_cast<Path*>(ProtoWorld::read(pin, nullptr)->get(0, 0, 0))->face);

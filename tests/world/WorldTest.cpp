@@ -12,13 +12,15 @@
 #include "units/Module.h"
 #include "units/Unit.h"
 #include "world/Sector.h"
+#include "world/WorldLimits.h"
 
 TEST(World, SetSizeRefusesZeroOversizeAndTooManySectors)
 {
     struct Case {
         unsigned x, y, z;
     };
-    for (const Case c : {Case{256, 4, 7}, Case{0, 4, 7}, Case{7, 0, 7}, Case{126, 125, 125}}) {
+    // 125 and 80 cubed: grids of 3 GB and 790 MB, above the world's budget.
+    for (const Case c : {Case{256, 4, 7}, Case{0, 4, 7}, Case{7, 0, 7}, Case{125, 125, 125}, Case{80, 80, 80}}) {
         World world(false);
         testing::internal::CaptureStderr();
         world.setSize(c.x, c.y, c.z);
@@ -27,8 +29,9 @@ TEST(World, SetSizeRefusesZeroOversizeAndTooManySectors)
     }
     World world(false);
     world.setSize(50, 26, 50);
-    world.setSize(125, 125, 125);
-    EXPECT_EQ(glm::ivec3(world.getWidth(), world.getHeight(), world.getDepth()), glm::ivec3(125, 125, 125));
+    world.setSize(255, 1, 255);
+    EXPECT_EQ(glm::ivec3(world.getWidth(), world.getHeight(), world.getDepth()), glm::ivec3(255, 1, 255));
+    EXPECT_LE(worldBytes(255 * 255, 0), kWorldMemoryBudget);
 }
 
 TEST(World, SectorOfAPoint)
