@@ -351,6 +351,19 @@ void Unit::setPos(glm::vec3 p)
     pos = p;
     fData.pos = p;
     moved = true;
+    syncSpot();
+}
+
+void Unit::setFaction(int f)
+{
+    faction = f;
+    syncSpot();
+}
+
+void Unit::syncSpot() const
+{
+    if (listing)
+        listing->refreshSpot(listingSlot, *this);
 }
 
 float Unit::getHeight() const
@@ -361,6 +374,7 @@ float Unit::getHeight() const
 void Unit::setRadius(float r)
 {
     radius = r;
+    syncSpot();
     buildOffset = glm::vec3(0.0f, -getHeight(), r + 2.0f);
 }
 

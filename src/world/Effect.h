@@ -6,6 +6,8 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/Recycle.h"
+
 class Module;
 class Unit;
 
@@ -17,9 +19,11 @@ class Unit;
  * not a window exists; the first `render` uploads it. Per-axis draws run
  * z, then y, then x.
  */
-class Effect {
+class Effect : public Recycled {
 public:
-    Effect() = default;
+    // Effects come and go every tick: their memory and their vertex
+    // buffers are recycled (engine/Recycle.h).
+    Effect() : verts(takeFloats()) {}
     // Frees the GL objects made by the first render (drawing side).
     virtual ~Effect();
     Effect(const Effect&) = delete;

@@ -80,13 +80,17 @@ void Projectile::tick(int dt)
         Sector* s = world->getSector(index);
         if (!s)
             continue;
-        for (Unit* v : s->getUnitList()) {
-            if (v->getFaction() == faction)
+        // The spots beside the list hold what the reach test reads.
+        const std::vector<UnitSpot>& spots = s->getSpots();
+        for (size_t i = 0; i < spots.size(); ++i) {
+            const UnitSpot& spot = spots[i];
+            if (spot.faction == faction)
                 continue;
-            const float reach = kHitReach * v->getRadius();
-            const glm::vec3 o = v->getPos() - pos;
+            const float reach = kHitReach * spot.radius;
+            const glm::vec3 o = spot.pos - pos;
             if (!(glm::dot(o, o) < reach * reach))
                 continue;
+            Unit* v = s->getUnitList()[i];
             Module* m = v->testHit(pos);
             if (!m)
                 continue;
