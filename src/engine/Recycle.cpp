@@ -1,5 +1,7 @@
 #include "engine/Recycle.h"
 
+#include <algorithm>
+#include <bit>
 #include <new>
 #include <utility>
 
@@ -9,6 +11,7 @@ namespace {
 
 constexpr std::size_t kGrain = 16;
 constexpr std::size_t kClasses = kRecycledMax / kGrain;
+constexpr int kFloatBuckets = 48;
 
 // Set when the thread's lists are gone: objects freed by the thread's (or,
 // on the main thread, the program's) last destructors go to the heap.
@@ -16,7 +19,8 @@ thread_local bool listsGone = false;
 
 struct FreeLists {
     std::vector<void*> blocks[kClasses];
-    std::vector<std::vector<float>> floats;
+    // Bucket k holds buffers with room for 2^k to 2^(k+1) - 1 floats.
+    std::vector<std::vector<float>> floats[kFloatBuckets];
     ~FreeLists()
     {
         listsGone = true;
@@ -69,13 +73,22 @@ void recycledDelete(void* p, std::size_t size) noexcept
     ASAN_POISON_MEMORY_REGION(p, (c + 1) * kGrain);
 }
 
-std::vector<float> takeFloats()
+std::vector<float> takeFloats(std::size_t n)
 {
-    if (listsGone || lists.floats.empty())
-        return {};
-    std::vector<float> buffer = std::move(lists.floats.back());
-    lists.floats.pop_back();
-    buffer.clear();
+    std::vector<float> buffer;
+    // The bucket whose every buffer has room enough; larger ones are left
+    // to the owners that need them.
+    const int k = std::min(n <= 1 ? 0 : int(std::bit_width(n - 1)), kFloatBuckets - 1);
+    if (!listsGone && !lists.floats[k].empty()) {
+        buffer = std::move(lists.floats[k].back());
+        lists.floats[k].pop_back();
+        buffer.clear();
+        if (buffer.capacity() >= n)
+            return buffer;
+    }
+    // Room rounded up to a power of two, so that it comes back in the
+    // bucket the next request of this size looks in first.
+    buffer.reserve(std::bit_ceil(std::max<std::size_t>(n, 1)));
     return buffer;
 }
 
@@ -83,8 +96,9 @@ void giveFloats(std::vector<float>&& buffer) noexcept
 {
     if (buffer.capacity() == 0 || listsGone)
         return;
+    const int k = std::bit_width(buffer.capacity()) - 1;
     try {
-        lists.floats.push_back(std::move(buffer));
+        lists.floats[std::min(k, kFloatBuckets - 1)].push_back(std::move(buffer));
     } catch (const std::bad_alloc&) {
     }
 }

@@ -16,8 +16,9 @@ void* recycledNew(std::size_t size);
 void recycledDelete(void* p, std::size_t size) noexcept;
 
 // Float buffers handed from one short-lived owner to the next with their
-// room: `takeFloats` gives an empty buffer, `giveFloats` keeps one for later.
-std::vector<float> takeFloats();
+// room: `takeFloats` gives an empty buffer with room for at least n floats,
+// `giveFloats` keeps one for later.
+std::vector<float> takeFloats(std::size_t n);
 void giveFloats(std::vector<float>&& buffer) noexcept;
 
 // A class whose objects come and go every tick derives from this to use the

@@ -29,6 +29,8 @@ std::atomic<int> idGen{1};
 
 Unit::Unit(int f) : faction(f), uuid(idGen.fetch_add(1))
 {
+    // Room for the usual queue, so that giving orders in a tick allocates nothing.
+    orders.reserve(4);
 }
 
 Unit::~Unit()

@@ -23,7 +23,7 @@ class Effect : public Recycled {
 public:
     // Effects come and go every tick: their memory and their vertex
     // buffers are recycled (engine/Recycle.h).
-    Effect() : verts(takeFloats()) {}
+    Effect() = default;
     // Frees the GL objects made by the first render (drawing side).
     virtual ~Effect();
     Effect(const Effect&) = delete;

@@ -78,7 +78,8 @@ void Projectile::tick(int dt)
     searchSectors(pos, near);
     for (const glm::ivec3& index : near) {
         Sector* s = world->getSector(index);
-        if (!s)
+        // A sector none of whose units can reach the point is passed over.
+        if (!s || s->getSpots().empty() || glm::length(s->spotGap(pos)) > kHitReach * s->spotReach() * 1.001f)
             continue;
         // The spots beside the list hold what the reach test reads.
         const std::vector<UnitSpot>& spots = s->getSpots();

@@ -154,6 +154,7 @@ void Sector::growBounds(const UnitSpot& s)
     spotHigh = glm::max(spotHigh, s.pos);
     spotFlat = std::max(spotFlat, s.flatRadius);
     spotHeight = std::max(spotHeight, s.height);
+    spotRadius = std::max(spotRadius, s.radius);
 }
 
 void Sector::fitBounds()
@@ -162,6 +163,7 @@ void Sector::fitBounds()
     spotHigh = glm::vec3(-1e30f);
     spotFlat = 0.0f;
     spotHeight = 0.0f;
+    spotRadius = 0.0f;
     for (const UnitSpot& s : spots)
         growBounds(s);
 }

@@ -87,6 +87,11 @@ public:
     const std::vector<UnitSpot>& getSpots() const { return spots; }
     // The unit listed at `slot` changed its place, size, design or faction.
     void refreshSpot(size_t slot, const Unit& u);
+    // How far the point lies outside the box around the spots' positions,
+    // per axis (0 inside; huge when the sector lists no unit), and the
+    // largest unit radius among them: a scan passes over a sector out of reach.
+    glm::vec3 spotGap(glm::vec3 p) const { return glm::max(glm::max(spotLow - p, p - spotHigh), glm::vec3(0.0f)); }
+    float spotReach() const { return spotRadius; }
 
     // The grid index, not a world position.
     glm::vec3 getPos() const { return glm::vec3(pos); }
@@ -174,15 +179,16 @@ private:
     glm::ivec3 pos;
     // Takes out entry i; the last entry fills the hole.
     void eraseAt(size_t i);
-    // The spots' extent, for skipping a whole sector in the neighbour scan:
-    // it only grows between `fitBounds` calls, which each sector tick makes.
+    // The spots' extent, for skipping a whole sector in the neighbour, hit
+    // and attack scans: it only grows between `fitBounds` calls, which each
+    // sector tick makes.
     void growBounds(const UnitSpot& s);
     void fitBounds();
 
     std::vector<Unit*> units;
     std::vector<UnitSpot> spots;   // one per entry of `units`
     glm::vec3 spotLow{1e30f}, spotHigh{-1e30f};   // of the spots' positions; low > high when none
-    float spotFlat = 0.0f, spotHeight = 0.0f;  // the largest flat radius and height among them
+    float spotFlat = 0.0f, spotHeight = 0.0f, spotRadius = 0.0f;  // the largest among them
     std::vector<Projectile> projs;
     Octree<Block>* blocks;    // owned
     uint16_t occupied[16][16] = {};   // [y][z], bit x: which cells hold a block

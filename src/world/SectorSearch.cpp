@@ -3,9 +3,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <iterator>
 
 #include "units/BluePrint.h"
+#include "units/Player.h"
 #include "units/Unit.h"
 #include "world/World.h"
 
@@ -31,15 +34,19 @@ void Sector::testInteract(Unit* u, int dt)
                 if (!s || s->units.empty())
                     continue;
                 // A whole sector out of reach of the unit is passed over.
-                const glm::vec3 gap = glm::max(glm::max(s->spotLow - p, p - s->spotHigh), glm::vec3(0.0f));
+                const glm::vec3 gap = s->spotGap(p);
                 const float reach = (flat + s->spotFlat) * kSlack;
                 if (gap.x * gap.x + gap.z * gap.z > reach * reach || gap.y > (height + s->spotHeight) * kSlack)
                     continue;
                 const size_t n = s->units.size();
                 const UnitSpot* spot = s->spots.data();
+                const float widest = (flat + s->spotFlat) * kSlack;
                 for (size_t i = 0; i < n; ++i) {
                     const UnitSpot& v = spot[i];
                     const glm::vec3 d = p - v.pos;
+                    // Most are passed over on x alone.
+                    if (!(std::fabs(d.x) < widest))
+                        continue;
                     const float fr = (flat + v.flatRadius) * 0.95f * kSlack;
                     const float hh = (height + v.height) * 0.95f * kSlack;
                     if (!v.designed || !(fr * fr > d.x * d.x + d.z * d.z && std::fabs(d.y) < hh))
@@ -54,6 +61,25 @@ bool Sector::testAttack(Unit* u, int rings, bool chase)
 {
     if (u->getStats().maxRange < 2)
         chase = true;
+    // Out of reach and not hunting, `tryAttack` refuses a unit before it
+    // looks at anything else; the scan passes over those (and over whole
+    // sectors) from the spots, with a little room to spare.
+    const glm::vec3 p = u->getPos();
+    const float reach = u->getStats().maxRange + u->getRadius();
+    constexpr float kSlack = 1.001f;
+    // `tryAttack` refuses allies too: the answers per faction, asked once.
+    const Player* me = u->owner();
+    int8_t allied[64];
+    std::fill(std::begin(allied), std::end(allied), int8_t(-1));
+    const auto isAlly = [&](int f) {
+        if (!me)
+            return false;
+        if (f < 0 || f >= 64)
+            return me->isAlly(f);
+        if (allied[f] < 0)
+            allied[f] = me->isAlly(f) ? 1 : 0;
+        return allied[f] == 1;
+    };
     // Ring r is the shell of the cube of side 2r + 1: the sectors inside it
     // were searched by the smaller rings and turned nothing up, and a unit's
     // refusal changes nothing, so they are not searched again.
@@ -63,10 +89,23 @@ bool Sector::testAttack(Unit* u, int rings, bool chase)
                 for (int z = -r; z <= r; ++z) {
                     if (std::max({std::abs(x), std::abs(y), std::abs(z)}) != r)
                         continue;
-                    if (const Sector* s = theWorld->getSector(pos + glm::ivec3(x, y, z)))
-                        for (Unit* v : s->units)
-                            if (u->tryAttack(v, chase))
-                                return true;
+                    const Sector* s = theWorld->getSector(pos + glm::ivec3(x, y, z));
+                    if (!s || s->units.empty())
+                        continue;
+                    const float sectorReach = (reach + s->spotRadius) * kSlack;
+                    if (!chase && glm::length(s->spotGap(p)) > sectorReach)
+                        continue;
+                    const size_t n = s->units.size();
+                    for (size_t i = 0; i < n; ++i) {
+                        const UnitSpot& v = s->spots[i];
+                        // Neutral units and allies are never attacked.
+                        if (v.faction == 0 || isAlly(v.faction))
+                            continue;
+                        if (!chase && !((reach + v.radius) * kSlack > glm::length(p - v.pos)))
+                            continue;
+                        if (u->tryAttack(s->units[i], chase))
+                            return true;
+                    }
                 }
     return false;
 }
