@@ -12,6 +12,7 @@ packages=(
     xvfb xauth libgl1-mesa-dri mesa-utils xdotool x11-apps imagemagick
     fonts-dejavu-core
     clang-14 libclang-rt-14-dev
+    ccache
 )
 
 missing=()

@@ -5,7 +5,19 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup-deps.sh
 
+# Both sanitizer builds use clang: one library compiled with AddressSanitizer,
+# UndefinedBehaviorSanitizer and the fuzzer's coverage serves the tests and
+# the fuzz targets. A build directory another compiler configured starts afresh.
+export CC=clang-14 CXX=clang++-14
+use_clang() {
+    if [ -f "$1/CMakeCache.txt" ] && ! grep -q '^CMAKE_CXX_COMPILER:.*clang' "$1/CMakeCache.txt"; then
+        echo "$1 was configured with another compiler: configuring it afresh"
+        rm -rf "$1"
+    fi
+}
+
 build=build-test
+use_clang "$build"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORV_SANITIZE=ON \
       -DKORV_FUZZ=ON > /dev/null
 cmake --build "$build"
@@ -33,6 +45,7 @@ export SDL_AUDIODRIVER=dummy KORV_NO_MESSAGEBOX=1
 # The tests of what crosses threads, again under ThreadSanitizer, in a binary
 # of their own that needs only the game library.
 tsan=build-tsan
+use_clang "$tsan"
 cmake -S . -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORV_TSAN=ON \
       -DKORV_BENCH=OFF -DKORV_FUZZ=OFF > /dev/null
 cmake --build "$tsan" --target korvanthel_thread_tests

@@ -125,7 +125,7 @@ void AI::collectData()
         static_cast<float>(data.auc), static_cast<float>(data.aeuc),
         static_cast<float>(data.myuc), static_cast<float>(data.ceuc),
     };
-    equates->updateValues(toPublished(kWorldValueNames, values));
+    equates->updateValues(kWorldValueNames, values);
 }
 
 void AI::tick(int dt)

@@ -177,5 +177,13 @@ public:
     std::unique_ptr<Captain> assistant;
     std::unique_ptr<Captain> defender;
     std::list<std::unique_ptr<Captain>> assault;  // the waves, newest first
+    // Target micro's working lists, kept so that it allocates nothing once
+    // they have grown; by id once sorted.
+    struct MicroScratch {
+        std::vector<int> ids;
+        std::vector<std::pair<int, int>> flags;        // id, action bits
+        std::vector<std::pair<int, int>> attacking;    // attacker, target
+        std::vector<std::pair<int, float>> weights;    // enemy, weight
+    } micro;
     Player* player = nullptr;  // not owned
 };

@@ -1,10 +1,10 @@
 // A unit's way from its construction to its role: the hooks, the roles, waves, help and target micro.
 #include "ai/AI.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <iostream>
-#include <map>
 #include <vector>
 
 #include "ai/AnswerInt.h"
@@ -262,19 +262,43 @@ int AI::findTarget() const
     return 1;
 }
 
+namespace {
+
+// Sorts (id, value) pairs by id. Each id is given once: after the sector
+// ticks every unit is listed in one sector.
+template <class T>
+void sortById(std::vector<std::pair<int, T>>& pairs)
+{
+    std::sort(pairs.begin(), pairs.end(),
+              [](const std::pair<int, T>& a, const std::pair<int, T>& b) { return a.first < b.first; });
+}
+
+template <class T>
+const T* findById(const std::vector<std::pair<int, T>>& pairs, int id)
+{
+    const auto it = std::lower_bound(pairs.begin(), pairs.end(), id,
+                                     [](const std::pair<int, T>& p, int key) { return p.first < key; });
+    return it != pairs.end() && it->first == id ? &it->second : nullptr;
+}
+
+} // namespace
+
 void AI::doMicro()
 {
-    // Bits of actionFlags.
+    // Bits of the action flags.
     constexpr int kRepaired = 1, kAttacked = 2, kRepairing = 4, kAttacking = 8;
-    std::vector<int> ids;
+    std::vector<int>& ids = micro.ids;
+    ids.clear();
     for (int dx = -1; dx <= 1; ++dx)
         for (int dy = -1; dy <= 1; ++dy)
             for (int dz = -1; dz <= 1; ++dz)
                 if (const Sector* s = theWorld->getSector(focusPoint + glm::ivec3(dx, dy, dz)))
                     s->getUnits(ids);
 
-    std::map<int, int> actionFlags;
-    std::map<int, int> attacking;  // attacker -> target, by ascending attacker id
+    auto& flags = micro.flags;
+    auto& attacking = micro.attacking;   // by ascending attacker id once sorted
+    flags.clear();
+    attacking.clear();
     for (int id : ids) {
         const Unit* u = theWorld->getUnit(id);
         if (!u || !u->getChannel())
@@ -285,16 +309,28 @@ void AI::doMicro()
         const int target = static_cast<const ChannelOrder*>(front)->getTarget();
         const int type = u->getChannel()->getType();
         if (type == AAttack::kType && u->getStats().ldps > 0) {
-            actionFlags[target] |= kAttacked;
-            actionFlags[id] |= kAttacking;
-            attacking[id] = target;
+            flags.emplace_back(target, kAttacked);
+            flags.emplace_back(id, kAttacking);
+            attacking.emplace_back(id, target);
         } else if (type == ARepair::kType) {
-            actionFlags[target] |= kRepaired;
-            actionFlags[id] |= kRepairing;
+            flags.emplace_back(target, kRepaired);
+            flags.emplace_back(id, kRepairing);
         }
     }
+    // One entry per id with its bits together.
+    sortById(flags);
+    size_t kept = 0;
+    for (size_t i = 0; i < flags.size(); ++i) {
+        if (kept > 0 && flags[kept - 1].first == flags[i].first)
+            flags[kept - 1].second |= flags[i].second;
+        else
+            flags[kept++] = flags[i];
+    }
+    flags.resize(kept);
+    sortById(attacking);
 
-    std::map<int, float> weights;
+    auto& weights = micro.weights;
+    weights.clear();
     for (int id : ids) {
         const Unit* u = theWorld->getUnit(id);
         if (!u || u->getFaction() == 0 || player->isAlly(u->getFaction()))
@@ -306,7 +342,8 @@ void AI::doMicro()
             print->getArmor(lightHP, heavyHP);
             modules = print->getNumBlocks();
         }
-        const auto flag = [&](int bit) { return (actionFlags[id] & bit) ? 1.0f : 0.0f; };
+        const int* bits = findById(flags, id);
+        const auto flag = [&](int bit) { return bits && (*bits & bit) ? 1.0f : 0.0f; };
         // In the order of kEnemyUnitVariables.
         const std::array<float, kEnemyUnitVariables.size()> vars = {
             s.cmine, s.hmine, s.ldps, s.hdps, s.speed / static_cast<float>(modules), s.repairRate,
@@ -314,8 +351,9 @@ void AI::doMicro()
             flag(kAttacked), flag(kRepaired), flag(kAttacking), flag(kRepairing),
         };
         publishVars(*equates, kEnemyUnitVariables, vars);
-        weights[id] = equates->eval("retarget_weight");
+        weights.emplace_back(id, equates->eval("retarget_weight"));
     }
+    sortById(weights);
 
     // The heaviest enemy; the lowest id among equals; not-a-number never wins.
     int best = 0;
@@ -331,8 +369,8 @@ void AI::doMicro()
         Unit* attacker = theWorld->getUnit(attackerId);
         if (!attacker || attacker->getFaction() != player->pid || !attacker->getPrint())
             continue;
-        const auto w = weights.find(target);
-        if (!((w == weights.end() ? 0.0f : w->second) < microThresh))
+        const float* w = findById(weights, target);
+        if (!((w ? *w : 0.0f) < microThresh))
             continue;
         // An attacker without an attack ability of its own is left alone.
         if (Ability* attack = attacker->getPrint()->findAbility(AAttack::kType, 1, false))

@@ -35,7 +35,7 @@ void attackMoveTo(Unit& u, glm::vec3 point)
 {
     bool can = false;
     const float height = u.getPrint() ? u.getPrint()->getHeight() : 0.0f;
-    const std::vector<glm::vec3> path =
+    const std::vector<glm::vec3>& path =
         theWorld->getPathMap()->getRealPath(u.getPos(), point, u.canFly(), height, &can);
     for (const glm::vec3& p : path)
         u.addOrder(new AttackMoveOrder(p, u.getRadius()));

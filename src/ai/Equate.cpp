@@ -134,11 +134,57 @@ std::vector<std::string> Equate::keys() const
 
 const float* Equate::published(std::string_view name) const
 {
-    if (auto it = values.find(name); it != values.end())
-        return &it->second;
-    if (auto it = variables.find(name); it != variables.end())
-        return &it->second;
+    if (const float* value = values.find(name))
+        return value;
+    return variables.find(name);
+}
+
+Equate::Published Equate::getValues() const
+{
+    return values.toMap();
+}
+
+Equate::Table::Entry& Equate::Table::next()
+{
+    if (count == entries.size())
+        entries.emplace_back();
+    return entries[count++];
+}
+
+void Equate::Table::assign(const Published& published)
+{
+    count = 0;
+    for (const auto& [name, number] : published) {
+        Entry& e = next();
+        e.name.assign(name);
+        e.number = number;
+    }
+}
+
+void Equate::Table::assign(std::span<const std::string_view> names, std::span<const float> numbers)
+{
+    count = 0;
+    for (size_t i = 0; i < names.size() && i < numbers.size(); ++i) {
+        Entry& e = next();
+        e.name.assign(names[i]);
+        e.number = numbers[i];
+    }
+}
+
+const float* Equate::Table::find(std::string_view name) const
+{
+    for (size_t i = 0; i < count; ++i)
+        if (entries[i].name == name)
+            return &entries[i].number;
     return nullptr;
+}
+
+Equate::Published Equate::Table::toMap() const
+{
+    Published map;
+    for (size_t i = 0; i < count; ++i)
+        map.emplace(entries[i].name, entries[i].number);
+    return map;
 }
 
 float Equate::eval(const std::string& name)

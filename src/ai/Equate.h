@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -37,12 +38,16 @@ public:
     // Nothing for equation files; scripts run their "init".
     virtual void init() {}
 
-    // Replace (never merge) the world values and the per-query variables.
-    void updateValues(Published published) { values = std::move(published); }
-    void updateVars(Published published) { variables = std::move(published); }
+    // Replace (never merge) the world values and the per-query variables,
+    // from a table or from names and values in step. The tables keep their
+    // room: publishing allocates nothing once they have held the largest set.
+    void updateValues(const Published& published) { values.assign(published); }
+    void updateVars(const Published& published) { variables.assign(published); }
+    void updateValues(std::span<const std::string_view> names, std::span<const float> numbers) { values.assign(names, numbers); }
+    void updateVars(std::span<const std::string_view> names, std::span<const float> numbers) { variables.assign(names, numbers); }
 
-    // The world values published last.
-    const Published& getValues() const { return values; }
+    // The world values published last, as a table.
+    Published getValues() const;
 
     // What a query reading `name` sees: the published value, else the
     // published variable, else nothing.
@@ -72,9 +77,27 @@ protected:
     // Applies an operator when the stack holds its operands.
     bool operate(Op op);
 
+    // Published names with their numbers; the first of a name counts.
+    class Table {
+    public:
+        void assign(const Published& published);
+        void assign(std::span<const std::string_view> names, std::span<const float> numbers);
+        const float* find(std::string_view name) const;
+        Published toMap() const;
+
+    private:
+        struct Entry {
+            std::string name;
+            float number = 0;
+        };
+        Entry& next();
+        std::vector<Entry> entries;   // the first `count` hold the set; the rest keep their room
+        size_t count = 0;
+    };
+
     std::map<std::string, Expression, std::less<>> equations;
-    Published values;
-    Published variables;
+    Table values;
+    Table variables;
     bool debug = false;
 
 private:

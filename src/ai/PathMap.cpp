@@ -45,13 +45,9 @@ float getWeight(const PathNode* node, glm::ivec3 dest)
     return float(node->weight + d.x + d.y + d.z);
 }
 
-std::vector<glm::ivec3> backTrace(PathNode* found, std::vector<PathNode*>& visited)
+void backTrace(PathNode* found, std::vector<PathNode*>& visited, std::vector<glm::ivec3>& route)
 {
-    size_t length = 0;
-    for (PathNode* n = found; n; n = n->from)
-        ++length;
-    std::vector<glm::ivec3> route;
-    route.reserve(length);
+    route.clear();
     for (PathNode* n = found; n; n = n->from)
         route.push_back(n->pos);
     for (PathNode* n : visited) {
@@ -59,7 +55,6 @@ std::vector<glm::ivec3> backTrace(PathNode* found, std::vector<PathNode*>& visit
         n->from = nullptr;
     }
     visited.clear();
-    return route;
 }
 
 void PathMap::push(float key, PathNode* n)
@@ -76,11 +71,12 @@ PathNode* PathMap::pop()
     return n;
 }
 
-std::vector<glm::ivec3> PathMap::search(glm::ivec3 start, glm::ivec3 dest, bool air)
+const std::vector<glm::ivec3>& PathMap::search(glm::ivec3 start, glm::ivec3 dest, bool air)
 {
+    route.clear();
     PathNode* first = get(start);
     if (!first)
-        return {};
+        return route;
     open.clear();
     openSeq = 0;
     visited.clear();
@@ -91,7 +87,8 @@ std::vector<glm::ivec3> PathMap::search(glm::ivec3 start, glm::ivec3 dest, bool 
         PathNode* n = pop();
         if (n->pos == dest) {
             open.clear();
-            return backTrace(n, visited);
+            backTrace(n, visited, route);
+            return route;
         }
         for (PathNode* next : air ? n->air : n->ground) {
             if (next->weight >= 0)
@@ -107,36 +104,36 @@ std::vector<glm::ivec3> PathMap::search(glm::ivec3 start, glm::ivec3 dest, bool 
         n->from = nullptr;
     }
     visited.clear();
-    return {};
+    return route;
 }
 
-std::vector<glm::ivec3> PathMap::getGroundPath(glm::ivec3 start, glm::ivec3 dest)
+const std::vector<glm::ivec3>& PathMap::getGroundPath(glm::ivec3 start, glm::ivec3 dest)
 {
     return search(start, dest, false);
 }
 
-std::vector<glm::ivec3> PathMap::getAirPath(glm::ivec3 start, glm::ivec3 dest)
+const std::vector<glm::ivec3>& PathMap::getAirPath(glm::ivec3 start, glm::ivec3 dest)
 {
     return search(start, dest, true);
 }
 
-std::vector<glm::vec3> PathMap::getRealPath(glm::vec3 start, glm::vec3 dest, bool canFly, float unitHeight, bool* can)
+const std::vector<glm::vec3>& PathMap::getRealPath(glm::vec3 start, glm::vec3 dest, bool canFly, float unitHeight, bool* can)
 {
     start += glm::vec3(0.01f);
     dest += glm::vec3(0.01f);
     const glm::ivec3 from = sectorIndex(start);
     const glm::ivec3 to = sectorIndex(dest);
     // A point off every grid has no cell: no route (and no search).
-    std::vector<glm::ivec3> route;
+    route.clear();
     if (!offGrid(from) && !offGrid(to))
-        route = canFly ? getAirPath(from, to) : getGroundPath(from, to);
+        search(from, to, canFly);
 
     const auto centre = [&](glm::ivec3 c) {
         const Sector* s = theWorld ? theWorld->getSector(c) : nullptr;
         const float f = s ? float(s->getFloor()) : 8.0f;
         return glm::vec3(c) * 16.0f + glm::vec3(8.0f, unitHeight + f, 8.0f);
     };
-    std::vector<glm::vec3> points;
+    points.clear();
     glm::vec3 anchor = start;
     for (int i = int(route.size()) - 2; i >= 0; --i) {
         if (!canPathStraight(anchor, centre(route[size_t(i)]), canFly)) {

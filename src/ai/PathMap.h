@@ -22,7 +22,8 @@ struct PathNode {
  * The graph of the world's sectors for ground and air paths. Searches run
  * on the main thread, one at a time: they write the nodes' scratch fields
  * and keep their open and visited sets in storage the map reuses, so a
- * search allocates only its result.
+ * search allocates nothing once the storage has grown: its result lives in
+ * the map until the next search.
  */
 class PathMap {
 public:
@@ -36,17 +37,17 @@ public:
 
     // The cell route along ground (air) links, destination first and start
     // last; the first route found, not always the shortest. Empty when there
-    // is none or the start is outside the grid.
-    std::vector<glm::ivec3> getGroundPath(glm::ivec3 start, glm::ivec3 dest);
-    std::vector<glm::ivec3> getAirPath(glm::ivec3 start, glm::ivec3 dest);
+    // is none or the start is outside the grid. Valid until the next search.
+    const std::vector<glm::ivec3>& getGroundPath(glm::ivec3 start, glm::ivec3 dest);
+    const std::vector<glm::ivec3>& getAirPath(glm::ivec3 start, glm::ivec3 dest);
 
     // Way points from start to dest in travel order: the sector centres (at
     // the sector's floor plus `height`; floor 8 where the world has no
     // sector) where the straight line from the last kept point fails. Neither
     // the start nor the destination is included. `can`, when given, tells
     // whether a sector route exists; a point that is not a number or lies
-    // far off is in no sector and has none.
-    std::vector<glm::vec3> getRealPath(glm::vec3 start, glm::vec3 dest, bool canFly, float height,
+    // far off is in no sector and has none. Valid until the next search.
+    const std::vector<glm::vec3>& getRealPath(glm::vec3 start, glm::vec3 dest, bool canFly, float height,
                                        bool* can = nullptr);
     // Whether the straight line between the points crosses sectors only
     // along links; true after 200 sector steps without a check failing.
@@ -69,7 +70,7 @@ private:
         PathNode* node;
     };
 
-    std::vector<glm::ivec3> search(glm::ivec3 start, glm::ivec3 dest, bool air);
+    const std::vector<glm::ivec3>& search(glm::ivec3 start, glm::ivec3 dest, bool air);
     void push(float key, PathNode* n);
     PathNode* pop();
 
@@ -80,10 +81,12 @@ private:
     std::vector<Open> open;          // a heap on (key, seq)
     uint32_t openSeq = 0;
     std::vector<PathNode*> visited;
+    std::vector<glm::ivec3> route;   // the last search's result
+    std::vector<glm::vec3> points;   // the last way points
 };
 
 // The search key of a node: its weight plus its grid distance to dest.
 float getWeight(const PathNode* node, glm::ivec3 dest);
-// The route from the found node back to the start; resets every visited
-// node's weight and from, and empties the visited list.
-std::vector<glm::ivec3> backTrace(PathNode* found, std::vector<PathNode*>& visited);
+// The route from the found node back to the start, into `route`; resets
+// every visited node's weight and from, and empties the visited list.
+void backTrace(PathNode* found, std::vector<PathNode*>& visited, std::vector<glm::ivec3>& route);

@@ -5,6 +5,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/ByteStream.h"
+#include "engine/Recycle.h"
 
 class Ability;
 class AAttack;
@@ -23,9 +24,10 @@ enum class OrderType : int { Wait = 1, Move = 2, Channel = 3, Follow = 4, Attack
 /**
  * One entry of a unit's order queue, told apart by a one-byte type code
  * (`OrderType`).
- * Copies and clones keep the id; a destroyed order has id -1.
+ * Copies and clones keep the id; a destroyed order has id -1. Orders come
+ * and go every tick: their memory is recycled (engine/Recycle.h).
  */
-class Order {
+class Order : public Recycled {
 public:
     Order() : uuid(orderGen.fetch_add(1)) {}
     Order(const Order& o) : uuid(o.uuid) {}

@@ -29,6 +29,8 @@ std::atomic<int> idGen{1};
 
 Unit::Unit(int f) : faction(f), uuid(idGen.fetch_add(1))
 {
+    // Room for the usual queue, so that giving orders in a tick allocates nothing.
+    orders.reserve(4);
 }
 
 Unit::~Unit()
@@ -351,6 +353,19 @@ void Unit::setPos(glm::vec3 p)
     pos = p;
     fData.pos = p;
     moved = true;
+    syncSpot();
+}
+
+void Unit::setFaction(int f)
+{
+    faction = f;
+    syncSpot();
+}
+
+void Unit::syncSpot() const
+{
+    if (listing)
+        listing->refreshSpot(listingSlot, *this);
 }
 
 float Unit::getHeight() const
@@ -361,6 +376,7 @@ float Unit::getHeight() const
 void Unit::setRadius(float r)
 {
     radius = r;
+    syncSpot();
     buildOffset = glm::vec3(0.0f, -getHeight(), r + 2.0f);
 }
 

@@ -257,7 +257,7 @@ public:
     glm::vec3 getCenter() const { return center; }
     BluePrint* getPrint() const { return print; }
     int getFaction() const { return faction; }
-    void setFaction(int f) { faction = f; }
+    void setFaction(int f);
     int getUUID() const { return uuid; }
     // The id a unit record carries.
     void setUUID(int id) { uuid = id; }
@@ -293,6 +293,11 @@ public:
     // A host sends the structure record (string packet 8) to every client.
     void broadcastStructure(const CauseData* cause) const;
 
+    // The sector whose list holds the unit and its entry there (null when
+    // none); the sector's list sets them.
+    Sector* getListing() const { return listing; }
+    void setListing(Sector* s, size_t slot) { listing = s; listingSlot = slot; }
+
     // A check for holders of unit pointers: when the world has no unit of
     // this id, says so, moves the unit to (-1, -1, -1) and gives true.
     bool testInvalid();
@@ -305,6 +310,9 @@ protected:
     float stepLength() const;
     // Moves up to `step` toward the point; a zero-length move stays put.
     void stepToward(glm::vec3 destination, float step);
+    // The listing sector's entry follows a change of place, size, design or
+    // faction; every write of those calls it.
+    void syncSpot() const;
 
     Ability* channel = nullptr;   // not owned
     glm::vec3 buildOffset{0.0f};
@@ -316,6 +324,8 @@ protected:
     glm::vec3 center{0.0f};       // pivot in the design's cells
     glm::vec3 mDest{0.0f};        // the move order's destination; 0: none
     float radius = 2;
+    Sector* listing = nullptr;    // not owned
+    size_t listingSlot = 0;
     bool moved = true;
     bool alive = true;
     bool miniPrint = false;       // `print` is the unit's own

@@ -99,6 +99,7 @@ void Unit::upgrade(BluePrint* next)
         delete print;
     }
     print = next;
+    syncSpot();
     std::vector<glm::vec3> leaving;
     for (Module* m : blocks) {
         const Module* want = next->getMod(m->getPos());

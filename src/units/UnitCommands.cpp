@@ -117,7 +117,7 @@ void Unit::pathInFront(glm::vec3 destination)
     PathMap* paths = theWorld ? theWorld->getPathMap() : nullptr;
     if (takesRecords() || !paths)
         return;
-    const std::vector<glm::vec3> path = paths->getRealPath(pos, destination, canFly(), getHeight());
+    const std::vector<glm::vec3>& path = paths->getRealPath(pos, destination, canFly(), getHeight());
     // Last first, so that the first way point ends up in front.
     for (auto it = path.rbegin(); it != path.rend(); ++it)
         addFrontOrder(new MoveOrder(*it, 0.1f));

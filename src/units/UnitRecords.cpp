@@ -263,6 +263,7 @@ void Unit::applyRecord(PositionRecord&& r)
     angle = r.angle;
     pos = r.pos;
     moved = true;
+    syncSpot();
     // A new unit does not glide in from the origin.
     if (unplaced)
         fData.pos = pos;

@@ -101,12 +101,15 @@ void Unit::stepToward(glm::vec3 destination, float step)
     const float dist = glm::length(destination - pos);
     if (dist > 0 && dist <= step) {
         pos = destination;
+        syncSpot();
         return;
     }
     // A zero-length move gives NaN and leaves the position alone.
     const glm::vec3 candidate = pos + glm::normalize(destination - pos) * step;
-    if (!std::isnan(candidate.x))
+    if (!std::isnan(candidate.x)) {
         pos = candidate;
+        syncSpot();
+    }
 }
 
 void Unit::move(int dt, glm::vec3 destination, bool turn)
@@ -128,6 +131,7 @@ void Unit::fall(int dt)
     if (fallCD > 0 || stats.airPower != 0)
         return;
     pos.y = float(double(pos.y) - (double(dt) * 0.01 * double(-fallCD) + double(stepLength())));
+    syncSpot();
 }
 
 void Unit::interact(Unit* other, int dt)

@@ -2,7 +2,9 @@
 // ticks and lifetimes. Drawing is in EffectRender.cpp.
 #include "world/Effect.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -24,14 +26,29 @@ glm::vec3 drawZYX(int m)
     return glm::vec3(float(x), float(y), float(z));
 }
 
-void push(std::vector<float>& v, glm::vec3 a)
+// A recycled buffer of n floats and the cursor `put` writes through.
+float* sized(std::vector<float>& v, size_t n)
 {
-    v.insert(v.end(), {a.x, a.y, a.z});
+    v = takeFloats(n);
+    v.resize(n);
+    return v.data();
 }
 
-void push(std::vector<float>& v, glm::vec4 a)
+void put(float*& o, glm::vec3 a)
 {
-    v.insert(v.end(), {a.x, a.y, a.z, a.w});
+    o[0] = a.x;
+    o[1] = a.y;
+    o[2] = a.z;
+    o += 3;
+}
+
+void put(float*& o, glm::vec4 a)
+{
+    o[0] = a.x;
+    o[1] = a.y;
+    o[2] = a.z;
+    o[3] = a.w;
+    o += 4;
 }
 
 // The two colours of a faction's player, neutral for one the world lacks.
@@ -56,7 +73,7 @@ std::atomic<int32_t>* startLoop(const char* name, int uid)
 
 DeathEffect::DeathEffect(glm::vec3 pos, glm::vec3 color, float size) : pos(pos), color(color), size(size)
 {
-    verts.reserve(600 * 9);
+    float* out = sized(verts, 600 * 9);
     for (int i = 0; i < 200; ++i) {
         glm::vec3 corner[3];
         corner[0] = drawZYX(1000) / 1000.0f;
@@ -68,9 +85,9 @@ DeathEffect::DeathEffect(glm::vec3 pos, glm::vec3 color, float size) : pos(pos),
         const glm::vec3 dir = drawZYX(1000) - 500.0f;
         const glm::vec3 vel = speed * glm::normalize(dir);
         for (int c = 0; c < 3; ++c) {
-            push(verts, corner[c]);
-            push(verts, shade[c]);
-            push(verts, vel);
+            put(out, corner[c]);
+            put(out, shade[c]);
+            put(out, vel);
         }
     }
 }
@@ -103,18 +120,18 @@ glm::mat4 MineEffect::modelMatrix() const
 
 FlameEffect::FlameEffect(glm::vec3 pos, glm::vec3 color, glm::vec3 d) : pos(pos), color(color)
 {
-    verts.reserve(600 * 7);
+    float* out = sized(verts, 600 * 7);
     const glm::vec3 base = d / 25.0f;
     for (int i = 0; i < 200; ++i) {
         const glm::vec4 c0(base, float(randomInt() % 250) / 10.0f);
         const glm::vec4 c1 = c0 + glm::vec4(drawZYX(100) / 1000.0f - 0.05f, 0.0f);
         const glm::vec4 c2 = c0 + glm::vec4(drawZYX(100) / 1000.0f - 0.05f, 0.0f);
-        push(verts, c0);
-        push(verts, glm::vec3(1.0f, 0.0f, 0.0f));
-        push(verts, c1);
-        push(verts, glm::vec3(0.0f, 1.0f, 0.0f));
-        push(verts, c2);
-        push(verts, glm::vec3(0.0f, 0.0f, 1.0f));
+        put(out, c0);
+        put(out, glm::vec3(1.0f, 0.0f, 0.0f));
+        put(out, c1);
+        put(out, glm::vec3(0.0f, 1.0f, 0.0f));
+        put(out, c2);
+        put(out, glm::vec3(0.0f, 0.0f, 1.0f));
     }
 }
 
@@ -161,7 +178,7 @@ HarvestEffect::HarvestEffect(int su, glm::vec3 sr, int du, glm::vec3 st, glm::ve
 {
     ownerColors(su, slcolor, shcolor);
     ownerColors(du, dlcolor, dhcolor);
-    verts.reserve(600 * 7);
+    float* out = sized(verts, 600 * 7);
     for (int i = 0; i < 200; ++i) {
         const float w = float(randomInt() % 100 + 1);
         const glm::vec4 c0(drawZYX(1000) / 1000.0f, w);
@@ -169,12 +186,12 @@ HarvestEffect::HarvestEffect(int su, glm::vec3 sr, int du, glm::vec3 st, glm::ve
         const glm::vec4 c2 = c0 + glm::vec4(drawZYX(1000) / 3000.0f, 0.0f);
         const glm::vec3 k1 = color + (drawZYX(1000) / 5000.0f - 0.15f);
         const glm::vec3 k2 = color + (drawZYX(1000) / 5000.0f - 0.15f);
-        push(verts, c0);
-        push(verts, color);
-        push(verts, c1);
-        push(verts, k1);
-        push(verts, c2);
-        push(verts, k2);
+        put(out, c0);
+        put(out, color);
+        put(out, c1);
+        put(out, k1);
+        put(out, c2);
+        put(out, k2);
     }
 }
 
@@ -215,10 +232,10 @@ RepairEffect::RepairEffect(int su, glm::vec3 sr, int du, glm::vec3 st, glm::vec3
     : LinkEffect(su, sr, du, st, color)
 {
     ownerColors(su, lcolor, hcolor);
-    verts.reserve(300 * 4);
+    float* out = sized(verts, 300 * 4);
     for (int i = 0; i < 300; ++i) {
-        push(verts, drawZYX(100) / 100.0f - 0.5f);
-        verts.push_back(float(randomInt() % 100));
+        put(out, drawZYX(100) / 100.0f - 0.5f);
+        *out++ = float(randomInt() % 100);
     }
 }
 
@@ -248,7 +265,7 @@ void RepairEffect::tick(int dt)
 LaserEffect::LaserEffect(int su, glm::vec3 sr, int du, glm::vec3 st, glm::vec3 color)
     : LinkEffect(su, sr, du, st, color)
 {
-    verts.assign(6, 0.0f);
+    sized(verts, 6);
     snd = startLoop("laz2", su);
 }
 
@@ -274,7 +291,8 @@ void LaserEffect::tick(int)
 
 IonEffect::IonEffect(int su, glm::vec3 sr, int du, glm::vec3 st, glm::vec3 color) : LinkEffect(su, sr, du, st, color)
 {
-    verts = {0.5f, 0, 0, -0.5f, 0, 0, -0.5f, 1, 0, 0.5f, 1, 0, 0, 0, 0.5f, 0, 0, -0.5f, 0, 1, -0.5f, 0, 1, 0.5f};
+    static constexpr float kBeam[] = {0.5f, 0, 0, -0.5f, 0, 0, -0.5f, 1, 0, 0.5f, 1, 0, 0, 0, 0.5f, 0, 0, -0.5f, 0, 1, -0.5f, 0, 1, 0.5f};
+    std::copy(std::begin(kBeam), std::end(kBeam), sized(verts, std::size(kBeam)));
     snd = startLoop("ion1", su);
 }
 

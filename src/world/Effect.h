@@ -6,6 +6,8 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/Recycle.h"
+
 class Module;
 class Unit;
 
@@ -17,8 +19,10 @@ class Unit;
  * not a window exists; the first `render` uploads it. Per-axis draws run
  * z, then y, then x.
  */
-class Effect {
+class Effect : public Recycled {
 public:
+    // Effects come and go every tick: their memory and their vertex
+    // buffers are recycled (engine/Recycle.h).
     Effect() = default;
     // Frees the GL objects made by the first render (drawing side).
     virtual ~Effect();

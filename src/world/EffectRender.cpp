@@ -2,6 +2,8 @@
 // constructor made; every render sets its program's uniforms and draws.
 #include "world/Effect.h"
 
+#include <utility>
+
 #include <GL/glew.h>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -30,6 +32,7 @@ Effect::~Effect()
         glDeleteVertexArrays(1, &vao);
         glDeleteBuffers(1, &vbo);
     }
+    giveFloats(std::move(verts));
 }
 
 bool Effect::upload(std::initializer_list<std::pair<int, int>> attributes, bool stream)

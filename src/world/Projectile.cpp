@@ -78,15 +78,20 @@ void Projectile::tick(int dt)
     searchSectors(pos, near);
     for (const glm::ivec3& index : near) {
         Sector* s = world->getSector(index);
-        if (!s)
+        // A sector none of whose units can reach the point is passed over.
+        if (!s || s->getSpots().empty() || glm::length(s->spotGap(pos)) > kHitReach * s->spotReach() * 1.001f)
             continue;
-        for (Unit* v : s->getUnitList()) {
-            if (v->getFaction() == faction)
+        // The spots beside the list hold what the reach test reads.
+        const std::vector<UnitSpot>& spots = s->getSpots();
+        for (size_t i = 0; i < spots.size(); ++i) {
+            const UnitSpot& spot = spots[i];
+            if (spot.faction == faction)
                 continue;
-            const float reach = kHitReach * v->getRadius();
-            const glm::vec3 o = v->getPos() - pos;
+            const float reach = kHitReach * spot.radius;
+            const glm::vec3 o = spot.pos - pos;
             if (!(glm::dot(o, o) < reach * reach))
                 continue;
+            Unit* v = s->getUnitList()[i];
             Module* m = v->testHit(pos);
             if (!m)
                 continue;

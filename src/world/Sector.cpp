@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/Model.h"
+#include "units/BluePrint.h"
 #include "units/Unit.h"
 #include "world/TerrainMesh.h"
 
@@ -95,13 +96,76 @@ void Sector::skin()
     model = genMesh(*this).release();
 }
 
+namespace {
+UnitSpot spotOf(const Unit& u)
+{
+    UnitSpot s;
+    s.pos = u.getPos();
+    s.radius = u.getRadius();
+    s.faction = u.getFaction();
+    if (const BluePrint* print = u.getPrint()) {
+        s.flatRadius = print->getFlatRadius();
+        s.height = print->getHeight();
+        s.designed = true;
+    }
+    return s;
+}
+}
+
+void Sector::addUnit(Unit* u)
+{
+    u->setListing(this, units.size());
+    units.push_back(u);
+    spots.push_back(spotOf(*u));
+    growBounds(spots.back());
+}
+
+void Sector::refreshSpot(size_t slot, const Unit& u)
+{
+    spots[slot] = spotOf(u);
+    growBounds(spots[slot]);
+}
+
 void Sector::removeUnit(Unit* u)
 {
     auto it = std::find(units.begin(), units.end(), u);
-    if (it == units.end())
-        return;
-    *it = units.back();
+    if (it != units.end())
+        eraseAt(size_t(it - units.begin()));
+}
+
+void Sector::eraseAt(size_t i)
+{
+    // A unit already listed again elsewhere keeps that listing.
+    if (units[i]->getListing() == this)
+        units[i]->setListing(nullptr, 0);
+    if (i + 1 < units.size()) {
+        units[i] = units.back();
+        spots[i] = spots.back();
+        if (units[i]->getListing() == this)
+            units[i]->setListing(this, i);
+    }
     units.pop_back();
+    spots.pop_back();
+}
+
+void Sector::growBounds(const UnitSpot& s)
+{
+    spotLow = glm::min(spotLow, s.pos);
+    spotHigh = glm::max(spotHigh, s.pos);
+    spotFlat = std::max(spotFlat, s.flatRadius);
+    spotHeight = std::max(spotHeight, s.height);
+    spotRadius = std::max(spotRadius, s.radius);
+}
+
+void Sector::fitBounds()
+{
+    spotLow = glm::vec3(1e30f);
+    spotHigh = glm::vec3(-1e30f);
+    spotFlat = 0.0f;
+    spotHeight = 0.0f;
+    spotRadius = 0.0f;
+    for (const UnitSpot& s : spots)
+        growBounds(s);
 }
 
 void Sector::getUnits(std::vector<int>& out) const

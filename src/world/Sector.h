@@ -15,6 +15,21 @@ class Module;
 class Unit;
 class World;
 
+/**
+ * What the neighbour push and the projectiles' hit test read of a listed
+ * unit, kept beside the sector's list in the same order so their scans
+ * stream through one array instead of visiting every unit. The unit keeps
+ * its entry current whenever one of these changes (`Unit::syncSpot`).
+ */
+struct UnitSpot {
+    glm::vec3 pos{0.0f};
+    float radius = 0.0f;       // the unit's
+    float flatRadius = 0.0f;   // its design's; 0 without one
+    float height = 0.0f;       // its design's; 0 without one
+    int faction = 0;
+    bool designed = false;     // it has a design (the push needs one)
+};
+
 /** Where things can be built in a sector: the highest level anything can stand on. */
 struct Terrain {
     // Recomputes the summary from the blocks. A level y (1..15) counts the
@@ -53,7 +68,7 @@ public:
     void skin();
 
     // Appends the unit; the world calls it when it places a unit.
-    void addUnit(Unit* u) { units.push_back(u); }
+    void addUnit(Unit* u);
     // Projectiles in flight here, by value; only `World::placeProj` adds.
     void addProjectile(const Projectile& p) { projs.push_back(p); }
     const std::vector<Projectile>& getProjectiles() const { return projs; }
@@ -68,6 +83,15 @@ public:
     // Takes out the first entry equal to u (the last entry fills the hole).
     void removeUnit(Unit* u);
     const std::vector<Unit*>& getUnitList() const { return units; }
+    // Beside the list, entry for entry.
+    const std::vector<UnitSpot>& getSpots() const { return spots; }
+    // The unit listed at `slot` changed its place, size, design or faction.
+    void refreshSpot(size_t slot, const Unit& u);
+    // How far the point lies outside the box around the spots' positions,
+    // per axis (0 inside; huge when the sector lists no unit), and the
+    // largest unit radius among them: a scan passes over a sector out of reach.
+    glm::vec3 spotGap(glm::vec3 p) const { return glm::max(glm::max(spotLow - p, p - spotHigh), glm::vec3(0.0f)); }
+    float spotReach() const { return spotRadius; }
 
     // The grid index, not a world position.
     glm::vec3 getPos() const { return glm::vec3(pos); }
@@ -158,7 +182,18 @@ private:
 
     Model* model = nullptr;   // owned
     glm::ivec3 pos;
+    // Takes out entry i; the last entry fills the hole.
+    void eraseAt(size_t i);
+    // The spots' extent, for skipping a whole sector in the neighbour, hit
+    // and attack scans: it only grows between `fitBounds` calls, which each
+    // sector tick makes.
+    void growBounds(const UnitSpot& s);
+    void fitBounds();
+
     std::vector<Unit*> units;
+    std::vector<UnitSpot> spots;   // one per entry of `units`
+    glm::vec3 spotLow{1e30f}, spotHigh{-1e30f};   // of the spots' positions; low > high when none
+    float spotFlat = 0.0f, spotHeight = 0.0f, spotRadius = 0.0f;  // the largest among them
     std::vector<Projectile> projs;
     Octree<Block>* blocks;    // owned
     uint16_t occupied[16][16] = {};   // [y][z], bit x: which cells hold a block

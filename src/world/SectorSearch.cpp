@@ -2,21 +2,59 @@
 #include "world/Sector.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <iterator>
 
+#include "units/BluePrint.h"
+#include "units/Player.h"
 #include "units/Unit.h"
 #include "world/World.h"
 
 void Sector::testInteract(Unit* u, int dt)
 {
-    // The neighbours' own lists, as they stand now: a list kept from an
-    // earlier tick could name a unit deleted since.
+    // `interact` does nothing for a unit without a design.
+    const BluePrint* print = u->getPrint();
+    if (!print)
+        return;
+    const float flat = print->getFlatRadius();
+    const float height = print->getHeight();
+    // The scan reads the spots beside each list and hands `interact` only
+    // the units it finds overlapping, with a little room to spare: the
+    // push makes the exact test itself. The neighbours' own lists, as they
+    // stand now: a list kept from an earlier tick could name a unit deleted
+    // since.
+    constexpr float kSlack = 1.001f;
+    glm::vec3 p = u->getPos();
     for (int dx = -1; dx <= 1; ++dx)
         for (int dy = -1; dy <= 1; ++dy)
-            for (int dz = -1; dz <= 1; ++dz)
-                if (const Sector* s = theWorld->getSector(pos + glm::ivec3(dx, dy, dz)))
-                    for (Unit* v : s->units)
-                        u->interact(v, dt);
+            for (int dz = -1; dz <= 1; ++dz) {
+                const Sector* s = theWorld->getSector(pos + glm::ivec3(dx, dy, dz));
+                if (!s || s->units.empty())
+                    continue;
+                // A whole sector out of reach of the unit is passed over.
+                const glm::vec3 gap = s->spotGap(p);
+                const float reach = (flat + s->spotFlat) * kSlack;
+                if (gap.x * gap.x + gap.z * gap.z > reach * reach || gap.y > (height + s->spotHeight) * kSlack)
+                    continue;
+                const size_t n = s->units.size();
+                const UnitSpot* spot = s->spots.data();
+                const float widest = (flat + s->spotFlat) * kSlack;
+                for (size_t i = 0; i < n; ++i) {
+                    const UnitSpot& v = spot[i];
+                    const glm::vec3 d = p - v.pos;
+                    // Most are passed over on x alone.
+                    if (!(std::fabs(d.x) < widest))
+                        continue;
+                    const float fr = (flat + v.flatRadius) * 0.95f * kSlack;
+                    const float hh = (height + v.height) * 0.95f * kSlack;
+                    if (!v.designed || !(fr * fr > d.x * d.x + d.z * d.z && std::fabs(d.y) < hh))
+                        continue;
+                    u->interact(s->units[i], dt);
+                    p = u->getPos();
+                }
+            }
 }
 
 bool Sector::testAttack(Unit* u, int rings, bool chase)
@@ -27,11 +65,43 @@ bool Sector::testAttack(Unit* u, int rings, bool chase)
     const glm::ivec3 lo = -pos;
     const glm::ivec3 hi = glm::ivec3(theWorld->getWidth(), theWorld->getHeight(), theWorld->getDepth()) - pos - 1;
     rings = std::min(rings, std::max({-lo.x, -lo.y, -lo.z, hi.x, hi.y, hi.z}));
+    // Out of reach and not hunting, `tryAttack` refuses a unit before it
+    // looks at anything else; the scan passes over those (and over whole
+    // sectors) from the spots, with a little room to spare.
+    const glm::vec3 p = u->getPos();
+    const float reach = u->getStats().maxRange + u->getRadius();
+    constexpr float kSlack = 1.001f;
+    // `tryAttack` refuses allies too: the answers per faction, asked once.
+    const Player* me = u->owner();
+    int8_t allied[64];
+    std::fill(std::begin(allied), std::end(allied), int8_t(-1));
+    const auto isAlly = [&](int f) {
+        if (!me)
+            return false;
+        if (f < 0 || f >= 64)
+            return me->isAlly(f);
+        if (allied[f] < 0)
+            allied[f] = me->isAlly(f) ? 1 : 0;
+        return allied[f] == 1;
+    };
     const auto offer = [&](int x, int y, int z) {
-        if (const Sector* s = theWorld->getSector(pos + glm::ivec3(x, y, z)))
-            for (Unit* v : s->units)
-                if (u->tryAttack(v, chase))
-                    return true;
+        const Sector* s = theWorld->getSector(pos + glm::ivec3(x, y, z));
+        if (!s || s->units.empty())
+            return false;
+        const float sectorReach = (reach + s->spotRadius) * kSlack;
+        if (!chase && glm::length(s->spotGap(p)) > sectorReach)
+            return false;
+        const size_t n = s->units.size();
+        for (size_t i = 0; i < n; ++i) {
+            const UnitSpot& v = s->spots[i];
+            // Neutral units and allies are never attacked.
+            if (v.faction == 0 || isAlly(v.faction))
+                continue;
+            if (!chase && !((reach + v.radius) * kSlack > glm::length(p - v.pos)))
+                continue;
+            if (u->tryAttack(s->units[i], chase))
+                return true;
+        }
         return false;
     };
     // Ring r is the shell of the cube of side 2r + 1: the sectors inside it

@@ -29,9 +29,9 @@ void Sector::tick(World* world, int dt)
             ++i;
             continue;
         }
-        units[i] = units.back();
-        units.pop_back();
+        eraseAt(i);
     }
+    fitBounds();
     tickProjectiles(world, dt);
     formScrap();
 }

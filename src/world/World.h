@@ -185,7 +185,7 @@ public:
     Replay* getReplay() const { return replay; }
     // The world takes the effect; it ticks, draws and deletes it.
     void addEffect(Effect* e) { effects.push_back(e); }
-    const std::list<Effect*>& getEffects() const { return effects; }
+    const std::vector<Effect*>& getEffects() const { return effects; }
     // The first module of another faction's unit along the ray, its unit in
     // `unitHit`; null with the terrain cell (and face code in w) in `wall`
     // when terrain comes first. Outs untouched when nothing is met.
@@ -331,7 +331,7 @@ private:
     int gridW = 0, gridH = 0, gridD = 0;
     std::map<int, Unit*> unitLookup;   // owned
     uint32_t time = 0;
-    std::list<Effect*> effects;        // owned
+    std::vector<Effect*> effects;      // owned, in the order added
     std::list<Unit*> deadUnits;        // owned
     int deathTimer = 0;
     int victoryMode = 1;

@@ -148,18 +148,19 @@ void World::frame(SDL_Window* window, int ticks)
     }
 
     t1Point.str("tick fx\n");
-    for (auto it = effects.begin(); it != effects.end();) {
-        Effect* e = *it;
+    // Kept in order; one added during the pass is ticked in it too.
+    size_t kept = 0;
+    for (size_t i = 0; i < effects.size(); ++i) {
+        Effect* e = effects[i];
         e->tick(deltaTime);
         if (draw)
             e->render(view);
-        if (e->isDone()) {
+        if (e->isDone())
             delete e;
-            it = effects.erase(it);
-        } else {
-            ++it;
-        }
+        else
+            effects[kept++] = e;
     }
+    effects.resize(kept);
 
     t1Point.str("render ui\n");
     // The tip box, the HUD and the tooltip draw nothing yet.

@@ -147,7 +147,8 @@ TEST_F(BluePrintRenderGLTest, DrawsTheBuiltinDesignsAndHRBase)
     }
     designs.emplace_back("HR Base", player.getPrint("HR Base"));
 
-    for (auto& [name, print] : designs) {
+    for (const auto& [name, design] : designs) {
+        BluePrint* print = design;   // a lambda may capture a variable, not a binding
         ASSERT_GT(print->getNumBlocks(), 0) << name;
         const glm::mat4 view = viewOf(*print);
         const auto lit = drawn([&] {

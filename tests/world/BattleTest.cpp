@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/Battle.h"
+#include "world/Sector.h"
 
 // Two seeded groups with guns, lasers and mortars fight until one side is
 // gone; not a gram of carbon or hydrogen is made or lost on the way, and the
@@ -21,3 +22,34 @@ TEST(Battle, SeededFightKeepsItsResources)
     EXPECT_EQ(b.after, a.after);
 }
 
+
+// The spots beside every sector's list follow their units through a whole
+// fight: units move, lose modules, die and change sectors.
+TEST(Battle, SectorSpotsFollowTheirUnits)
+{
+    int checked = 0;
+    runBattle(21, [&](World& w) {
+        w.step(1);
+        for (int x = 0; x < w.getWidth(); ++x)
+            for (int y = 0; y < w.getHeight(); ++y)
+                for (int z = 0; z < w.getDepth(); ++z) {
+                    const Sector* s = w.getSector(x, y, z);
+                    const auto& units = s->getUnitList();
+                    const auto& spots = s->getSpots();
+                    ASSERT_EQ(spots.size(), units.size());
+                    for (size_t i = 0; i < units.size(); ++i) {
+                        const Unit& u = *units[i];
+                        const UnitSpot& spot = spots[i];
+                        ASSERT_EQ(u.getListing(), s);
+                        EXPECT_EQ(spot.pos, u.getPos());
+                        EXPECT_EQ(spot.radius, u.getRadius());
+                        EXPECT_EQ(spot.faction, u.getFaction());
+                        ASSERT_TRUE(spot.designed);
+                        EXPECT_EQ(spot.flatRadius, u.getPrint()->getFlatRadius());
+                        EXPECT_EQ(spot.height, u.getPrint()->getHeight());
+                        ++checked;
+                    }
+                }
+    });
+    EXPECT_GT(checked, 1000);
+}

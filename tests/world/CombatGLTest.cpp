@@ -142,7 +142,8 @@ TEST_F(CombatGLTest, EffectsAndShotsDraw)
     // A bolt faces the camera in red; a shell is drawn in its owner's colours.
     const Projectile bolt(mid, mid + glm::vec3(1, 0, 0), Damage(1.0f), 0.2f, 1, 0);
     const Projectile shell(mid, mid + glm::vec3(20, 0, 0), Damage(1.0f), 0.5f, 1, 2);
-    for (const auto& [name, p] : {std::pair{"bolt", &bolt}, std::pair{"shell", &shell}}) {
+    for (const auto& [name, drawn] : {std::pair{"bolt", &bolt}, std::pair{"shell", &shell}}) {
+        const Projectile* p = drawn;   // a lambda may capture a variable, not a binding
         const auto pixels = testgl::drawnFrame(kSize, [&] { p->render(view); });
         testgl::saveScreenshot(std::string("projectile-") + name, kSize, kSize, pixels);
         EXPECT_GT(lit(pixels), 15) << name;

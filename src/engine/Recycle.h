@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+/**
+ * Memory for small objects made and freed every tick (effects, orders): a
+ * freed block waits on its size's list for the next object of that size,
+ * so a steady state allocates nothing. Each thread keeps its own lists (a
+ * block may be freed on another thread than the one it came from) and frees
+ * them when it ends. Blocks above `kRecycledMax` bytes use the heap as usual.
+ * Under AddressSanitizer a waiting block is poisoned.
+ */
+inline constexpr std::size_t kRecycledMax = 512;
+void* recycledNew(std::size_t size);
+void recycledDelete(void* p, std::size_t size) noexcept;
+
+// Float buffers handed from one short-lived owner to the next with their
+// room: `takeFloats` gives an empty buffer with room for at least n floats,
+// `giveFloats` keeps one for later.
+std::vector<float> takeFloats(std::size_t n);
+void giveFloats(std::vector<float>&& buffer) noexcept;
+
+// A class whose objects come and go every tick derives from this to use the
+// recycled blocks (sized deletes: the base class needs a virtual destructor).
+struct Recycled {
+    static void* operator new(std::size_t size) { return recycledNew(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { recycledDelete(p, size); }
+};
