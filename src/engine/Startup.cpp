@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include <GL/glew.h>
 #include <GL/glu.h>
@@ -24,6 +26,28 @@
 namespace {
 
 const char* const kPackFolder = "Packs/Davu";
+
+using Step = std::function<void()>;
+
+std::vector<std::pair<StartupPoint, Step>>& addedSteps()
+{
+    static std::vector<std::pair<StartupPoint, Step>> steps;
+    return steps;
+}
+
+std::vector<Step>& shutdownSteps()
+{
+    static std::vector<Step> steps;
+    return steps;
+}
+
+// Appends the executable's steps for one point.
+void appendAdded(std::vector<Step>& to, StartupPoint at)
+{
+    for (const auto& [point, step] : addedSteps())
+        if (point == at)
+            to.push_back(step);
+}
 
 const char* glErrorText()
 {
@@ -49,6 +73,16 @@ void printContextFailure()
 }
 
 } // namespace
+
+void addStartupStep(StartupPoint at, std::function<void()> step)
+{
+    addedSteps().emplace_back(at, std::move(step));
+}
+
+void addShutdownStep(std::function<void()> step)
+{
+    shutdownSteps().push_back(std::move(step));
+}
 
 void setWindowSize()
 {
@@ -191,7 +225,7 @@ extern "C" int SDL_main(int, char*[])
 
     // The window's events are handled between the loading steps, so it
     // answers while loading; a close request skips the rest and shuts down.
-    const std::function<void()> loading[] = {
+    std::vector<Step> loading = {
         [] { loadTextures("Textures", gameOptions); },
         [] { setupGL(); },
         [] { initRenText(); },
@@ -201,12 +235,15 @@ extern "C" int SDL_main(int, char*[])
         [] { soundPlayer = new SoundManager(); },
         [] { loadAPack(); },
         [] { loadCursors(); },
-        [] { seedRandom(static_cast<uint32_t>(std::time(nullptr))); },
-        // The meshes projectiles, effects and glows share; freed with the models.
-        [] { setupStaticModel(); },
-        // The star backdrop, built while the loading screen shows.
-        [] { theStars = new StarScape(); },
     };
+    appendAdded(loading, StartupPoint::AfterCursors);
+    loading.push_back([] { seedRandom(static_cast<uint32_t>(std::time(nullptr))); });
+    // The meshes projectiles, effects and glows share; freed with the models.
+    loading.push_back([] { setupStaticModel(); });
+    appendAdded(loading, StartupPoint::AfterStaticModels);
+    // The star backdrop, built while the loading screen shows.
+    loading.push_back([] { theStars = new StarScape(); });
+    appendAdded(loading, StartupPoint::AfterStars);
     for (const auto& step : loading) {
         if (closeRequested())
             break;
@@ -214,6 +251,8 @@ extern "C" int SDL_main(int, char*[])
     }
 
     // Shut-down.
+    for (auto it = shutdownSteps().rbegin(); it != shutdownSteps().rend(); ++it)
+        (*it)();
     cleanRenText();
     cleanupModels();
     freeCursors();
