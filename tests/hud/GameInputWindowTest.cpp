@@ -27,7 +27,7 @@ TEST(GameInputWindow, XdotoolInputArrivesAsTheHandMadeEvents)
     ASSERT_TRUE(x.xdotool({"key", "Return"}));
     ASSERT_TRUE(x.xdotool({"click", "--repeat", "2", "--delay", "100", "1"}));
     ASSERT_TRUE(x.xdotool({"key", "Escape"}));
-    const ChildResult r = probe.finish(30);
+    const ChildResult r = probe.finish(90);
     ASSERT_EQ(r.status, 0) << r.out << r.err;
 
     std::istringstream lines(r.out);

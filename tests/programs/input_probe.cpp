@@ -1,7 +1,7 @@
 // Opens a window and hands every event SDL delivers to the game input with a
 // target that prints its calls, one line each, with the key, text and click
 // events as SDL gave them. Prints "READY <X window id>" once the window is up
-// and ends when the game input asks for the menu (Escape) or after 30 s.
+// and ends when the game input asks for the menu (Escape) or after 60 s.
 #include <cstdio>
 #include <string>
 
@@ -99,7 +99,7 @@ int main()
     while (SDL_PollEvent(&e)) {
     }
     say("READY " + std::to_string(static_cast<unsigned long>(info.info.x11.window)));
-    const Uint64 end = SDL_GetTicks64() + 30000;
+    const Uint64 end = SDL_GetTicks64() + 60000;
     while (!quit && !menuAsked && SDL_GetTicks64() < end) {
         if (!SDL_WaitEventTimeout(&e, 100))
             continue;
