@@ -7,9 +7,9 @@
 class KButton;
 
 /**
- * One bound action: a key with its modifiers, or a mouse button, with the
- * settings key it is stored under, its default and its label. The key
- * re-binding screen fills `key` through `KeyListener`.
+ * One bound action: its key, the settings key it is stored under, its label,
+ * its default, and the settings screen's button that shows the key's name.
+ * The key re-binding screen fills `key` through `KeyListener`.
  */
 struct KeyBind {
     KeyBind() = default;
@@ -19,11 +19,10 @@ struct KeyBind {
     KeyBind(const std::string& save, SDL_Keycode def, const std::string& text);
 
     KeyCombo key;
-    Uint8 button = 0;          // an SDL mouse button, 0 when the binding is a key
-    std::string save;          // the settings key, e.g. "FORWARD"
-    std::string text;          // the label, in the language of the start
+    std::string save;           // the settings key, e.g. "FORWARD"
+    std::string text;           // the label, in the language of the start
     SDL_Keycode def = SDLK_UNKNOWN;
-    KButton* keyButton = nullptr;  // the settings screen's button showing the key; not owned
+    KButton* button = nullptr;  // not owned; null until the settings screen is built
 };
 
 // True when the key event's key is the combo's key. Modifiers are not

@@ -56,7 +56,7 @@ TEST_F(KeyBindingTest, EmptySettingsGiveTheDefaults)
         EXPECT_EQ(c.bind.key.key, c.key) << c.bind.save;
         EXPECT_EQ(c.bind.def, c.key) << c.bind.save;
         EXPECT_EQ(c.bind.key.mod, 0) << c.bind.save;
-        EXPECT_EQ(c.bind.keyButton, nullptr);
+        EXPECT_EQ(c.bind.button, nullptr);
     }
     EXPECT_EQ(keyBinds.build[2].text, "Build 3");
     EXPECT_EQ(keyBinds.ctrlGroup[7].text, "Control Group 8");
