@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include <GL/glew.h>
 #include <GL/glu.h>
@@ -23,6 +25,28 @@
 namespace {
 
 const char* const kPackFolder = "Packs/Davu";
+
+using Step = std::function<void()>;
+
+std::vector<std::pair<StartupPoint, Step>>& addedSteps()
+{
+    static std::vector<std::pair<StartupPoint, Step>> steps;
+    return steps;
+}
+
+std::vector<Step>& shutdownSteps()
+{
+    static std::vector<Step> steps;
+    return steps;
+}
+
+// Appends the executable's steps for one point.
+void appendAdded(std::vector<Step>& to, StartupPoint at)
+{
+    for (const auto& [point, step] : addedSteps())
+        if (point == at)
+            to.push_back(step);
+}
 
 const char* glErrorText()
 {
@@ -71,6 +95,16 @@ void printContextFailure()
 }
 
 } // namespace
+
+void addStartupStep(StartupPoint at, std::function<void()> step)
+{
+    addedSteps().emplace_back(at, std::move(step));
+}
+
+void addShutdownStep(std::function<void()> step)
+{
+    shutdownSteps().push_back(std::move(step));
+}
 
 void setWindowSize()
 {
@@ -216,7 +250,7 @@ extern "C" int SDL_main(int, char*[])
     // request skips the rest and shuts down. What the loading screen needs
     // comes first, then its first frame, then the long loads.
     loadingWindow = window;
-    const std::function<void()> loading[] = {
+    std::vector<Step> loading = {
         [] { setupGL(); },
         [] { initRenText(); },
         [] { std::printf("%s\n", glErrorText()); },
@@ -227,13 +261,16 @@ extern "C" int SDL_main(int, char*[])
         [] { soundPlayer = new SoundManager(); },
         [] { loadAPack(); },
         [] { loadCursors(); },
-        [] { seedRandom(static_cast<uint32_t>(std::time(nullptr))); },
-        // The star backdrop, built while the loading screen shows.
-        [] {
-            std::printf("Building the star backdrop\n");
-            theStars = new StarScape(starProgress);
-        },
     };
+    appendAdded(loading, StartupPoint::AfterCursors);
+    loading.push_back([] { seedRandom(static_cast<uint32_t>(std::time(nullptr))); });
+    appendAdded(loading, StartupPoint::AfterStaticModels);
+    // The star backdrop, built while the loading screen shows.
+    loading.push_back([] {
+        std::printf("Building the star backdrop\n");
+        theStars = new StarScape(starProgress);
+    });
+    appendAdded(loading, StartupPoint::AfterStars);
     for (const auto& step : loading) {
         if (closeRequested())
             break;
@@ -242,6 +279,8 @@ extern "C" int SDL_main(int, char*[])
 
     // Shut-down.
     loadingWindow = nullptr;
+    for (auto it = shutdownSteps().rbegin(); it != shutdownSteps().rend(); ++it)
+        (*it)();
     cleanRenText();
     cleanupModels();
     freeCursors();

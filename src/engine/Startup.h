@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <SDL.h>
 
 // The game's name and version: the window title and the crash report's
@@ -10,6 +12,20 @@ inline constexpr const char* kGameVersion = "Korvanthel v0.49";
 // up in a fixed order, runs the menu loop, tears down in a fixed order and
 // returns the exit status (0 clean, 1 no SDL, 5 no window or GL context).
 extern "C" int SDL_main(int argc, char* argv[]);
+
+// Where a loading step of the executable's own runs among start-up's: the
+// engine knows nothing of the layers above it, so the executable hands their
+// steps over before calling `SDL_main`.
+enum class StartupPoint {
+    AfterCursors,       // the language, sounds, art pack and cursors are loaded
+    AfterStaticModels,  // the shared meshes of projectiles and effects exist
+    AfterStars,         // the star backdrop exists: the last loading step
+};
+// Adds a loading step; steps at one point run in the order they were added.
+// A window close during loading skips every step not yet run.
+void addStartupStep(StartupPoint at, std::function<void()> step);
+// Adds a step run first at shut-down, the one added last first.
+void addShutdownStep(std::function<void()> step);
 
 // Writes "XRES"/"YRES" from the desktop mode or, with "FULLSCREEN" 2, from
 // "X_RES"/"Y_RES" (start-up steps 4 and 5).

@@ -1,14 +1,218 @@
 #include "hud/GameInput.h"
 
-#include <SDL.h>
+#include <algorithm>
+
+#include "engine/Camera.h"
+#include "engine/GameOptions.h"
+#include "hud/KeyBinding.h"
+#include "hud/PointerInput.h"
+#include "world/World.h"
 
 bool shiftMod = false;
 
+namespace {
+
+bool is(const KeyBind& b, const SDL_Event& e)
+{
+    return testKeyCombo(b.key, e);
+}
+
+bool isShiftKey(SDL_Keycode k)
+{
+    return k == SDLK_LSHIFT || k == SDLK_RSHIFT;
+}
+
+void onKeyDown(const SDL_Event& e, GameInputTarget& t)
+{
+    if (e.key.keysym.sym == SDLK_ESCAPE)
+        t.toggleMenu();
+    if (is(keyBinds.incChatMode, e))
+        t.hudIncChat();
+    if (is(keyBinds.togChat, e)) {
+        t.hudChat();
+        chatBar = !chatBar;
+    }
+    if (chatBar) {
+        if (e.key.keysym.sym == SDLK_BACKSPACE)
+            t.hudInput(e);
+        return;
+    }
+    moveKeyDown(e);
+    if (is(keyBinds.absPath, e))
+        t.setPathing(thisPlayer, false);
+    if (is(keyBinds.togUI, e))
+        t.toggleUI();
+    const int extend = (e.key.keysym.mod & KMOD_SHIFT) ? 1 : 0;
+    if (is(keyBinds.selAttack, e))
+        t.selectMask(2 + extend);
+    if (is(keyBinds.selRepair, e))
+        t.selectMask(4 + extend);
+    if (is(keyBinds.selHarvest, e))
+        t.selectMask(8 + extend);
+    if (is(keyBinds.selMove, e))
+        t.selectMask(16 + extend);
+    if (isShiftKey(e.key.keysym.sym))
+        shiftMod = true;
+    if (is(keyBinds.attack, e))
+        t.activateHotkey(3, 1);
+    if (is(keyBinds.repair, e))
+        t.activateHotkey(1, 1);
+    if (is(keyBinds.harvest, e))
+        t.activateHotkey(2, 1);
+    if (is(keyBinds.stop, e))
+        t.activateHotkey(5, 1);
+    if (is(keyBinds.hold, e))
+        t.activateHotkey(9, 1);
+    if (is(keyBinds.pause, e))
+        t.togPause();
+    const bool ctrl = (e.key.keysym.mod & KMOD_CTRL) != 0;
+    for (int n = 0; n < 8; ++n) {
+        if (is(keyBinds.build[n], e))
+            t.activateHotkey(0, n + 1);
+        if (is(keyBinds.ctrlGroup[n], e)) {
+            if (ctrl)
+                t.setCtrlGroup(n);
+            else
+                t.useCtrlGroup(n);
+        }
+    }
+}
+
+// Key-ups count even while the chat bar is open, so a held key never sticks.
+void onKeyUp(const SDL_Event& e, GameInputTarget& t)
+{
+    moveKeyUp(e);
+    if (is(keyBinds.absPath, e))
+        t.setPathing(thisPlayer, true);
+    if (isShiftKey(e.key.keysym.sym)) {
+        shiftMod = false;
+        t.setCallback(nullptr);
+    }
+}
+
+void onMotion(const SDL_Event& e, GameInputTarget& t)
+{
+    const int x = e.motion.x, y = e.motion.y;
+    mainCam.mouseLoc = glm::vec2(float(x), float(y));
+    t.hudInput(e);
+    t.tipBoxInput(e);
+    doCamMotion(e);
+    const bool pointer = mainCam.mode != 0;
+    if (pointer) {
+        checkMousePan(e);
+        if (dragging == 1) {
+            dragRay = glm::vec2(float(x), float(y));
+            t.setMDrag(lastRay, dragRay);
+        } else if (dragging <= 0) {
+            t.preSelect(buildRay(x, y));
+        }
+    }
+    if (!pointer || dragging > 15)
+        t.preSelect(cameraForward());
+}
+
+void onButtonDown(const SDL_Event& e, GameInputTarget& t)
+{
+    if (mainCam.mode == 0)
+        return;
+    t.tipBoxInput(e);
+    if (inHudStrip(float(e.button.y))) {
+        t.hudInput(e);
+        return;
+    }
+    doDragDown(e);
+    lastRay = glm::vec2(float(e.button.x), float(e.button.y));
+}
+
+// Ends the drag at the release: one unit at the press point for a click,
+// the units inside the box otherwise.
+void finishLeftDrag(GameInputTarget& t)
+{
+    if (dragRay == glm::vec2(0.0f) || isClick(lastRay, dragRay)) {
+        t.select(buildRay(int(lastRay.x), int(lastRay.y)));
+    } else {
+        const int x0 = int(std::min(lastRay.x, dragRay.x)), x1 = int(std::max(lastRay.x, dragRay.x));
+        const int y0 = int(std::min(lastRay.y, dragRay.y)), y1 = int(std::max(lastRay.y, dragRay.y));
+        const SelectionPlanes p = selectionPlanes(x0, y0, x1, y1);
+        t.groupSelect(p.right, p.top, p.bottom, p.left);
+    }
+    dragRay = glm::vec2(0.0f);
+    t.setMDrag(lastRay, dragRay);
+}
+
+void onButtonUp(const SDL_Event& e, GameInputTarget& t)
+{
+    // Only a left press the game took (outside the strip) selects on release.
+    const bool leftDrag = dragging == 1;
+    if (doDragUp(e))
+        return;
+    const bool pointer = mainCam.mode != 0;
+    if (e.button.button == SDL_BUTTON_LEFT) {
+        const bool overStrip = inHudStrip(float(e.button.y));
+        if (e.button.clicks >= 2 && t.hasPreselect() && !overStrip) {
+            const SelectionPlanes p = selectionPlanes(0, 0, gameOptions.getInt("XRES", 800),
+                                                      gameOptions.getInt("YRES", 600));
+            t.selectType(p.right, p.top, p.bottom, p.left);
+        } else if (!pointer) {
+            t.select(cameraForward());
+        } else if (overStrip) {
+            dragRay = glm::vec2(0.0f);
+            t.setMDrag(lastRay, dragRay);
+            t.hudInput(e);
+        } else if (leftDrag) {
+            finishLeftDrag(t);
+        }
+    } else if (e.button.button == SDL_BUTTON_RIGHT) {
+        t.sendAA(pointer ? buildRay(e.button.x, e.button.y) : cameraForward());
+    }
+}
+
+} // namespace
+
+SelectionPlanes selectionPlanes(int x0, int y0, int x1, int y1)
+{
+    const glm::vec3 tr = buildRay(x1, y0), br = buildRay(x1, y1);
+    const glm::vec3 tl = buildRay(x0, y0), bl = buildRay(x0, y1);
+    return {glm::cross(tr, br), glm::cross(tl, tr), glm::cross(br, bl), glm::cross(bl, tl)};
+}
+
+bool inHudStrip(float y)
+{
+    const float xres = float(gameOptions.getInt("XRES", 800));
+    const float yres = float(gameOptions.getInt("YRES", 600));
+    return y > yres - gameOptions.getFloat("HUD_HEIGHT", 0.1f) * xres;
+}
+
+bool isClick(glm::vec2 press, glm::vec2 end)
+{
+    const glm::vec2 d = glm::abs(end - press);
+    return d.x < 10.0f && d.y < 10.0f;
+}
+
+void handleGameEvent(const SDL_Event& e, GameInputTarget& t, bool& quit)
+{
+    switch (e.type) {
+    case SDL_QUIT: quit = true; break;
+    case SDL_KEYDOWN: onKeyDown(e, t); break;
+    case SDL_KEYUP: onKeyUp(e, t); break;
+    case SDL_TEXTINPUT:
+        if (chatBar)
+            t.hudInput(e);
+        break;
+    case SDL_MOUSEMOTION: onMotion(e, t); break;
+    case SDL_MOUSEBUTTONDOWN: onButtonDown(e, t); break;
+    case SDL_MOUSEBUTTONUP: onButtonUp(e, t); break;
+    case SDL_MOUSEWHEEL: t.adjustHeightOff(e.wheel.y); break;
+    default: break;
+    }
+}
+
 void gameInput(bool& quit)
 {
+    GameInputTarget& target = worldInputTarget();
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
-        if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE))
-            quit = true;
+        checkGlobalEvents(e);
+        handleGameEvent(e, target, quit);
     }
 }

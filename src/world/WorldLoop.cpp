@@ -11,6 +11,7 @@
 #include "engine/Local.h"
 #include "engine/Sound.h"
 #include "hud/GameInput.h"
+#include "hud/PointerInput.h"
 #include "net/Packet.h"
 #include "net/Replay.h"
 #include "units/Unit.h"
@@ -76,6 +77,9 @@ void World::run(SDL_Window* window)
     }
     t1Point.str("World start run.");
     running = true;
+    // Nothing of the previous game's input carries over: an open chat bar,
+    // a drag, edge panning or a held Shift.
+    resetInput();
     readyCamera();
     quit = false;
     clock = FrameClock::startAt(SDL_GetTicks());

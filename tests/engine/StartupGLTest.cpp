@@ -30,6 +30,23 @@ TEST(Startup, StartsAndExitsCleanly)
     EXPECT_FALSE(dir.exists("settings.ini.tmp"));
 }
 
+TEST(Startup, RunsTheExecutablesOwnStepsInTheirPlaces)
+{
+    TempDir dir;
+    dir.settings("FULLSCREEN=2\nMSAA=0\n");
+    const ChildResult r = runChild(testProgram("startup_steps_probe"), {}, dir.path());
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    const std::string order[] = {"after cursors\n", "after cursors, second\n", "after static models\n",
+                                 "after stars: 1\n", "shut-down, last added: 1\n", "shut-down, first added\n",
+                                 "Exited cleanly\n"};
+    size_t at = 0;
+    for (const std::string& line : order) {
+        const size_t found = r.out.find(line, at);
+        ASSERT_NE(found, std::string::npos) << line << " in\n" << r.out;
+        at = found + line.size();
+    }
+}
+
 TEST(Startup, FallsBackToGL33)
 {
     TempDir dir;

@@ -23,16 +23,24 @@ void drain(int fd, std::string& into, bool& open)
         open = false;
 }
 
+Uint64 deadlineIn(int seconds)
+{
+    return SDL_GetTicks64() + Uint64(seconds) * 1000;
+}
+
 } // namespace
 
-ChildResult runChild(const std::string& program, const std::vector<std::string>& args,
-                     const std::string& cwd, const std::map<std::string, std::string>& env,
-                     int timeoutSeconds, const ChildSignal& signal)
+RunningChild::RunningChild(const std::string& program, const std::vector<std::string>& args,
+                           const std::string& cwd, const std::map<std::string, std::string>& env)
 {
-    ChildResult result;
     int outPipe[2], errPipe[2];
-    if (pipe(outPipe) != 0 || pipe(errPipe) != 0)
-        return result;
+    if (pipe2(outPipe, O_CLOEXEC) != 0)
+        return;
+    if (pipe2(errPipe, O_CLOEXEC) != 0) {
+        close(outPipe[0]);
+        close(outPipe[1]);
+        return;
+    }
 
     // Everything the child needs is built before fork: between fork and exec
     // a process with threads may only make async-signal-safe calls.
@@ -62,12 +70,11 @@ ChildResult runChild(const std::string& program, const std::vector<std::string>&
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
 
-    const pid_t pid = fork();
-    if (pid == 0) {
+    child = fork();
+    if (child == 0) {
+        // dup2 clears close-on-exec on the copies.
         dup2(outPipe[1], 1);
         dup2(errPipe[1], 2);
-        close(outPipe[0]); close(outPipe[1]);
-        close(errPipe[0]); close(errPipe[1]);
         if (chdir(cwd.c_str()) != 0)
             _exit(127);
         execve(program.c_str(), argv.data(), envp.data());
@@ -75,40 +82,80 @@ ChildResult runChild(const std::string& program, const std::vector<std::string>&
     }
     close(outPipe[1]);
     close(errPipe[1]);
+    outFd = outPipe[0];
+    errFd = errPipe[0];
+    outOpen = errOpen = child > 0;
+    if (child < 0)
+        reaped = true;
+}
 
-    bool outOpen = true, errOpen = true, signalled = false;
-    const Uint64 deadline = SDL_GetTicks64() + Uint64(timeoutSeconds) * 1000;
-    while (outOpen || errOpen) {
+RunningChild::~RunningChild()
+{
+    if (!reaped && child > 0) {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+    }
+    if (outFd >= 0)
+        close(outFd);
+    if (errFd >= 0)
+        close(errFd);
+}
+
+template <typename Done>
+bool RunningChild::pump(unsigned long long deadline, Done done)
+{
+    while ((outOpen || errOpen) && !done()) {
         const Sint64 left = Sint64(deadline) - Sint64(SDL_GetTicks64());
-        if (left <= 0) {
-            kill(pid, SIGKILL);
-            result.timedOut = true;
-            break;
-        }
+        if (left <= 0)
+            return false;
         // A closed pipe is left out of the poll (a negative descriptor), or
         // poll would report its hang-up again at once, forever.
-        pollfd fds[2] = {{outOpen ? outPipe[0] : -1, POLLIN, 0}, {errOpen ? errPipe[0] : -1, POLLIN, 0}};
+        pollfd fds[2] = {{outOpen ? outFd : -1, POLLIN, 0}, {errOpen ? errFd : -1, POLLIN, 0}};
         if (poll(fds, 2, int(left > 200 ? 200 : left)) < 0 && errno != EINTR)
             break;
         if (outOpen && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)))
-            drain(outPipe[0], result.out, outOpen);
+            drain(outFd, result.out, outOpen);
         if (errOpen && (fds[1].revents & (POLLIN | POLLHUP | POLLERR)))
-            drain(errPipe[0], result.err, errOpen);
-        if (signal.number && !signalled && result.out.find(signal.afterOutput) != std::string::npos) {
-            kill(pid, signal.number);
-            signalled = true;
-        }
+            drain(errFd, result.err, errOpen);
     }
-    close(outPipe[0]);
-    close(errPipe[0]);
+    return true;
+}
 
+bool RunningChild::waitForOutput(const std::string& text, int timeoutSeconds)
+{
+    const auto found = [&] { return result.out.find(text) != std::string::npos; };
+    pump(deadlineIn(timeoutSeconds), found);
+    return found();
+}
+
+ChildResult RunningChild::finish(int timeoutSeconds)
+{
+    if (reaped)
+        return result;
+    if (!pump(deadlineIn(timeoutSeconds), [] { return false; })) {
+        kill(child, SIGKILL);
+        result.timedOut = true;
+    }
     int wstatus = 0;
-    waitpid(pid, &wstatus, 0);
+    waitpid(child, &wstatus, 0);
+    reaped = true;
     if (WIFEXITED(wstatus))
         result.status = WEXITSTATUS(wstatus);
     else if (WIFSIGNALED(wstatus))
         result.signal = WTERMSIG(wstatus);
     return result;
+}
+
+ChildResult runChild(const std::string& program, const std::vector<std::string>& args,
+                     const std::string& cwd, const std::map<std::string, std::string>& env,
+                     int timeoutSeconds, const ChildSignal& signal)
+{
+    const Uint64 deadline = deadlineIn(timeoutSeconds);
+    RunningChild c(program, args, cwd, env);
+    if (signal.number && c.waitForOutput(signal.afterOutput, timeoutSeconds))
+        kill(c.pid(), signal.number);
+    const Sint64 left = Sint64(deadline) - Sint64(SDL_GetTicks64());
+    return c.finish(left > 0 ? int((left + 999) / 1000) : 0);
 }
 
 std::string testProgram(const std::string& name)

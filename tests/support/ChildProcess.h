@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/types.h>
+
 /** What a finished child process left behind. */
 struct ChildResult {
     int status = -1;       // exit status, or -1 when it did not exit normally
@@ -20,12 +22,45 @@ struct ChildSignal {
 };
 
 /**
- * Runs a program in a working directory with extra environment variables and
- * a time limit, collecting its output. The child inherits the test's
- * environment (DISPLAY) with SDL_VIDEODRIVER=x11, SDL_AUDIODRIVER=dummy,
+ * A program running beside the test in a working directory, its standard
+ * output and error collected. The child inherits the test's environment
+ * (DISPLAY) with SDL_VIDEODRIVER=x11, SDL_AUDIODRIVER=dummy,
  * KORV_NO_MESSAGEBOX=1 and leak detection off (Mesa and dbus leak at exit);
- * `env` is applied last and overrides any of them.
+ * `env` is applied last and overrides any of them. A child still running
+ * when this is destroyed is killed.
  */
+class RunningChild {
+public:
+    RunningChild(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
+                 const std::map<std::string, std::string>& env = {});
+    ~RunningChild();
+    RunningChild(const RunningChild&) = delete;
+    RunningChild& operator=(const RunningChild&) = delete;
+
+    // Collects output until standard output holds `text`; false when the
+    // child closed its output or the time ran out first.
+    bool waitForOutput(const std::string& text, int timeoutSeconds);
+    // Collects output until the child ends, killing it at the time limit,
+    // and reaps it. Call once.
+    ChildResult finish(int timeoutSeconds);
+    // Output collected so far.
+    const std::string& out() const { return result.out; }
+    pid_t pid() const { return child; }
+
+private:
+    // Reads until `done` holds, both pipes close or the clock passes
+    // `deadline` (SDL milliseconds); false at the deadline.
+    template <typename Done>
+    bool pump(unsigned long long deadline, Done done);
+
+    ChildResult result;
+    pid_t child = -1;
+    int outFd = -1, errFd = -1;
+    bool outOpen = false, errOpen = false;
+    bool reaped = false;
+};
+
+// Runs a program to its end (or the time limit) and gives what it left.
 ChildResult runChild(const std::string& program, const std::vector<std::string>& args,
                      const std::string& cwd, const std::map<std::string, std::string>& env = {},
                      int timeoutSeconds = 60, const ChildSignal& signal = {});

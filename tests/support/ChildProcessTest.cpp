@@ -1,5 +1,7 @@
 #include "support/ChildProcess.h"
 
+#include <csignal>
+
 #include <sys/resource.h>
 
 #include <gtest/gtest.h>
@@ -40,4 +42,17 @@ TEST(ChildProcess, PassesTheEnvironmentWithOverrides)
                                    dir.path(), {{"SDL_VIDEODRIVER", "dummy"}});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, std::string("dummy dummy ") + getenv("PATH") + "\n" + dir.path() + "\n");
+}
+
+TEST(ChildProcess, RunsBesideTheTestUntilFinished)
+{
+    TempDir dir;
+    RunningChild c("/bin/sh", {"-c", "echo ready; exec sleep 30"}, dir.path());
+    ASSERT_TRUE(c.waitForOutput("ready\n", 10));
+    EXPECT_EQ(c.out(), "ready\n");
+    // The child still runs until told to end.
+    kill(c.pid(), SIGTERM);
+    const ChildResult r = c.finish(10);
+    EXPECT_EQ(r.signal, SIGTERM);
+    EXPECT_EQ(r.out, "ready\n");
 }

@@ -10,6 +10,8 @@
 #include "engine/GameOptions.h"
 #include "engine/Random.h"
 #include "engine/StarScape.h"
+#include "hud/GameInput.h"
+#include "hud/PointerInput.h"
 #include "support/GLFixture.h"
 #include "support/WorldBuild.h"
 #include "units/Ability.h"
@@ -152,6 +154,27 @@ TEST_F(GameLoopGLTest, RunOpensWithTheTipNamingTheCameraKey)
         EXPECT_EQ(r.world.getTipText(), std::string("Press ") + (*key ? key : "Tab") + " to look around.");
     }
     localOptions = savedTexts;
+}
+
+TEST_F(GameLoopGLTest, AGameStartsWithNoneOfTheLastGamesInput)
+{
+    // The last game ended with the chat bar open, a drag and edge panning
+    // under way and Shift held.
+    chatBar = true;
+    dragging = 1;
+    dragRay = glm::vec2(30, 40);
+    mousePan = true;
+    shiftMod = true;
+    TestFramebuffer fb(64, 64);
+    fb.bind();
+    RunningWorld r;
+    r.world.setFrameLimit(1);
+    r.world.run(testgl::window());
+    EXPECT_FALSE(chatBar);
+    EXPECT_EQ(dragging, 0);
+    EXPECT_EQ(dragRay, glm::vec2(0.0f));
+    EXPECT_FALSE(mousePan);
+    EXPECT_FALSE(shiftMod);
 }
 
 TEST_F(GameLoopGLTest, PathNodesDrawAsRedLinks)
