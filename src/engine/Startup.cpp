@@ -201,7 +201,10 @@ extern "C" int SDL_main(int, char*[])
         [] { soundPlayer = new SoundManager(); },
         [] { loadAPack(); },
         [] { loadCursors(); },
-        [] { seedRandom(static_cast<uint32_t>(std::time(nullptr))); },
+        [] {
+            seedRandom(static_cast<uint32_t>(std::time(nullptr)));
+            seedUiRandom(SDL_GetTicks() ^ static_cast<uint32_t>(std::time(nullptr)));
+        },
         // The meshes projectiles, effects and glows share; freed with the models.
         [] { setupStaticModel(); },
         // The star backdrop, built while the loading screen shows.
