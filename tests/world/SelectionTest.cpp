@@ -97,7 +97,7 @@ TEST(Selection, ClicksKeepOneOwnership)
         pw.w.world.select(pw.toward(own->getPos()));
         EXPECT_EQ(pw.selectedIds(), (std::vector<int>{own->getUUID(), own->getUUID()}));
         // Shift on the ground keeps the selection and clears the card.
-        pw.w.world.select(pw.toward({20, 1, 30}));
+        pw.w.world.select(pw.toward({20.5f, 1, 30.5f}));
         EXPECT_EQ(pw.selectedIds().size(), 2u);
         EXPECT_EQ(pw.w.world.getCC(), nullptr);
     }
@@ -188,13 +188,14 @@ TEST(Selection, BoxesTakeOwnUnitsInSightAndMasksFilterThem)
     fillBlocks(*pw.w.world.getSector(1, 0, 1), {14, 1, 4}, {16, 7, 12}, 1);
     auto fixed = makePrint("Post", {int2Mod(1, 0, 0, 0)}, {new ARepair()});
     auto proxy = makePrint("Proxy", fourTracks(), {new AClient(0, true, "A", char(AbleType::Attack), "")});
-    pw.eye({2, 2, 24});
-    Unit* open = pw.w.place(*pw.tankPrint, 1, {20, 2, 18});
-    Unit* hidden = pw.w.place(*pw.tankPrint, 1, {40, 2, 24});
-    Unit* front = pw.w.place(*fixed, 1, {12, 2, 30});
-    Unit* behind = pw.w.place(*proxy, 1, {22, 2, 36});   // front stands on the line to it
-    Unit* enemy = pw.w.place(*pw.tankPrint, 2, {20, 2, 10});
-    Unit* aside = pw.w.place(*pw.tankPrint, 1, {20, 2, 4});
+    // Lines of sight run inside cells, off their edges.
+    pw.eye({2, 2.5f, 24.5f});
+    Unit* open = pw.w.place(*pw.tankPrint, 1, {20, 2.5f, 18.5f});
+    Unit* hidden = pw.w.place(*pw.tankPrint, 1, {40, 2.5f, 24.5f});
+    Unit* front = pw.w.place(*fixed, 1, {12, 2.5f, 30.5f});
+    Unit* behind = pw.w.place(*proxy, 1, {22, 2.5f, 36.5f});   // front stands on the line to it
+    Unit* enemy = pw.w.place(*pw.tankPrint, 2, {20, 2.5f, 10.5f});
+    Unit* aside = pw.w.place(*pw.tankPrint, 1, {20, 2.5f, 4.5f});
     (void)hidden;
     (void)enemy;
     // Everything ahead of the eye, but not the far right (aside).
