@@ -15,27 +15,12 @@
 #include "units/Order.h"
 #include "units/SimpleAbilities.h"
 #include "support/UnitSummary.h"
+#include "support/RecordingAbility.h"
 #include "support/UnitWorld.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-// An ability that records every target it is handed.
-class RecordingAbility : public Ability {
-public:
-    int getType() override { return int(AbleType::SetPlace); }
-    void callback(glm::vec4 loc, Unit* target, std::list<Unit*>& selection) override
-    {
-        calls.push_back({loc, target, selection});
-    }
-    struct Call {
-        glm::vec4 loc;
-        Unit* target;
-        std::list<Unit*> selection;
-    };
-    std::vector<Call> calls;
-};
 
 // The packets handed to `sendPacket`, as bytes, while it lives.
 struct SendRecorder {
@@ -71,7 +56,7 @@ struct CommandScene {
     CommandScene()
     {
         w.addFloor();
-        recorder = new RecordingAbility();
+        recorder = new RecordingAbility(AbleType::SetPlace);
         UnitStats fly = statsOf(0, 5, 1);
         fly.airPower = 1;
         std::vector<Module*> gunMods = fourTracks();

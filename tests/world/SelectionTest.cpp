@@ -8,25 +8,10 @@
 #include "engine/Sound.h"
 #include "hud/GameInput.h"
 #include "units/SimpleAbilities.h"
+#include "support/RecordingAbility.h"
 #include "support/UnitWorld.h"
 
 namespace {
-
-// An ability that records every target it is handed.
-class RecordingAbility : public Ability {
-public:
-    int getType() override { return int(AbleType::Build); }
-    void callback(glm::vec4 loc, Unit* target, std::list<Unit*>& selection) override
-    {
-        calls.push_back({loc, target, selection});
-    }
-    struct Call {
-        glm::vec4 loc;
-        Unit* target;
-        std::list<Unit*> selection;
-    };
-    std::vector<Call> calls;
-};
 
 /**
  * A 3 x 2 x 3 world with a floor, as `theWorld`; the eye placed by each
@@ -39,7 +24,7 @@ struct PickWorld {
         w.addFloor();
         shiftMod = false;
         setPlayTap([this](const std::string& name, glm::vec3, float) { sounds.push_back(name); });
-        armed = new RecordingAbility();
+        armed = new RecordingAbility(AbleType::Build);
         tankPrint = makePrint("Tank", fourTracks(), {armed, new AAttack()});
         boxPrint = makePrint("Box", {int2Mod(1, 0, 0, 0)});
     }
