@@ -18,3 +18,11 @@ int randomInt();
 
 // A draw scaled to 0.0 to 1.0 inclusive.
 float randomUnit();
+
+// The interface's own generator, the same kind of sequence kept apart: picks
+// that change no game state (acknowledgement sounds) draw here, so the game's
+// sequence is the same on every seat (host, client, replay). Seeded at
+// start-up; main thread only.
+void seedUiRandom(uint32_t seed);
+// The next interface draw, 0 to 32767.
+int uiRandomInt();

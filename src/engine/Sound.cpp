@@ -387,3 +387,26 @@ void SoundManager::mixaudio(void* manager, Uint8* stream, int len)
     mixSounds(self->listener, self->curSounds, self->doneSounds, self->soundLib, self->vol.load(),
               reinterpret_cast<int16_t*>(stream), len / 2);
 }
+
+namespace {
+
+PlayTap& playTap()
+{
+    static PlayTap t;
+    return t;
+}
+
+}
+
+void playSound(const std::string& name, glm::vec3 pos, float volume)
+{
+    if (playTap())
+        playTap()(name, pos, volume);
+    if (soundPlayer)
+        soundPlayer->play(name, pos, volume);
+}
+
+void setPlayTap(PlayTap tap)
+{
+    playTap() = std::move(tap);
+}

@@ -131,3 +131,10 @@ private:
 };
 
 extern SoundManager* soundPlayer;
+
+// Queues a one-shot on `soundPlayer` when there is one (see `play`); the play
+// tap, when set, sees it first, with or without a mixer.
+void playSound(const std::string& name, glm::vec3 pos, float volume);
+// Sees each sound `playSound` is asked for (the tests record them); empty removes it.
+using PlayTap = std::function<void(const std::string& name, glm::vec3 pos, float volume)>;
+void setPlayTap(PlayTap tap);

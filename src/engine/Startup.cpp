@@ -263,7 +263,10 @@ extern "C" int SDL_main(int, char*[])
         [] { loadCursors(); },
     };
     appendAdded(loading, StartupPoint::AfterCursors);
-    loading.push_back([] { seedRandom(static_cast<uint32_t>(std::time(nullptr))); });
+    loading.push_back([] {
+        seedRandom(static_cast<uint32_t>(std::time(nullptr)));
+        seedUiRandom(SDL_GetTicks() ^ static_cast<uint32_t>(std::time(nullptr)));
+    });
     appendAdded(loading, StartupPoint::AfterStaticModels);
     // The star backdrop, built while the loading screen shows.
     loading.push_back([] {

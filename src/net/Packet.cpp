@@ -83,6 +83,17 @@ ENetPacket* make2fPacket(char type, float a, float b)
     return reliable(out);
 }
 
+ENetPacket* makeChatPacket(int sender, int kind, const std::string& text)
+{
+    ByteWriter out;
+    out.u8(18);
+    out.u8(uint8_t(sender));
+    out.u8(uint8_t(kind));
+    out.text8(text);
+    out.u8(0);
+    return reliable(out);
+}
+
 ENetPacket* makeGOPacket(const std::vector<Player>& players)
 {
     ByteWriter out;

@@ -41,6 +41,9 @@ void broadcastNewUnit(const Unit* unit);
 ENetPacket* makeIntPacket(char type, int v);
 // 9 bytes: the type and two 32-bit floats (a player's resources, 14).
 ENetPacket* make2fPacket(char type, float a, float b);
+// Chat (18): the sender's faction and the kind (u8 each), n = the text's
+// length cut to 255 (u8), the first n bytes of the text and a zero byte.
+ENetPacket* makeChatPacket(int sender, int kind, const std::string& text);
 // Game over (15): the player count, then for each player from 1 on its unit
 // count and its 56-byte statistics; 2 + 60 x (count - 1) bytes.
 class Player;

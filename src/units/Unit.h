@@ -174,7 +174,8 @@ public:
     // queue, the first at the very front; nothing where orders come from
     // records.
     void pathInFront(glm::vec3 destination);
-    // The acknowledgement sound's name: "ack1", "ack2" or "ack4", one draw.
+    // The acknowledgement sound's name: "ack1", "ack2" or "ack4", one draw
+    // of the interface generator (`uiRandomInt`).
     static const char* ackSnd();
     // Plays the sound at the unit when it is the local player's; nothing
     // without a mixer. Draws nothing.

@@ -17,7 +17,9 @@
 
 const char* Unit::ackSnd()
 {
-    switch (randomInt() % 3) {
+    // Only the local player's units draw, so this draw must not touch the
+    // game's sequence.
+    switch (uiRandomInt() % 3) {
     case 1: return "ack2";
     case 2: return "ack4";
     default: return "ack1";
@@ -26,8 +28,8 @@ const char* Unit::ackSnd()
 
 void Unit::playAck(const char* name, float gain) const
 {
-    if (faction == thisPlayer && soundPlayer)
-        soundPlayer->play(name, pos, gain);
+    if (faction == thisPlayer)
+        playSound(name, pos, gain);
 }
 
 void Unit::tryAA(glm::vec4 loc, Unit* target, int groupSize)

@@ -43,3 +43,18 @@ inline glm::ivec3 getLocalPos(glm::vec3 p)
 {
     return cellIndex(p) % 16;
 }
+
+// How far a point is lifted off the face of a terrain hit (face code in w:
+// +-1 across x, +-2 across y, +-4 across z, the sign the side): `offset`
+// along that axis, away from the face; zero for any other code, and w 0.
+inline glm::vec4 faceOffset(glm::vec4 hit, float offset)
+{
+    const int w = gridInt(hit.w);
+    const float sign = w < 0 ? -1.0f : 1.0f;
+    switch (w < 0 ? -w : w) {
+    case 1: return glm::vec4(offset * sign, 0.0f, 0.0f, 0.0f);
+    case 2: return glm::vec4(0.0f, offset * sign, 0.0f, 0.0f);
+    case 4: return glm::vec4(0.0f, 0.0f, offset * sign, 0.0f);
+    default: return glm::vec4(0.0f);
+    }
+}

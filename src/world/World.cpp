@@ -178,10 +178,14 @@ Unit* World::startUnit() const
 void World::readyCamera()
 {
     mainCam.setup();
-    if (const Unit* u = startUnit()) {
-        mainCam.pos = -(u->getPos() + glm::vec3(-8.0f, 10.0f, 0.0f));
-        mainCam.angle = glm::vec3(0.95f, 1.5705f, 0.0f);
-    }
+    if (const Unit* u = startUnit())
+        eyeOver(u->getPos());
+}
+
+void eyeOver(glm::vec3 p)
+{
+    mainCam.pos = -(p + glm::vec3(-8.0f, 10.0f, 0.0f));
+    mainCam.angle = glm::vec3(0.95f, 1.5705f, 0.0f);
 }
 
 void World::setTipBox(const std::string& s, int)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <list>
@@ -16,6 +17,7 @@
 #include "world/GridIndex.h"
 
 class Ability;
+class BluePrint;
 class Effect;
 class Event;
 class Map;
@@ -37,6 +39,15 @@ class Unit;
 using ProgressHook = void (*)(const std::string& text, float fraction);
 void setProgressHook(ProgressHook hook);
 void updateProgress(const std::string& text, float fraction);
+
+// Where chat lines go before the game runs: the multiplayer lobby sets a hook
+// that adds the line to its chat box; without one the line is only logged.
+using LobbyChatHook = void (*)(const std::string& line);
+void setLobbyChatHook(LobbyChatHook hook);
+
+// The name of the selection's acknowledgement sound, "yes1" or "yes2": one
+// draw of the interface generator.
+const char* yesSnd();
 
 // Sizes `setSize` accepts: below 256 sectors on each axis, at most kMaxSectors
 // in all, and a grid within the memory budget of WorldLimits.h (about 70^3).
@@ -204,6 +215,9 @@ public:
     // Sets the world clock (tests, and a world resumed at a known tick).
     void setTime(uint32_t t) { time = t; }
     bool isRunning() const { return running; }
+    // `run` sets it; a game stepped frame by frame without it (headless)
+    // sets it itself. Chat lines go to the screen only while it is set.
+    void setRunning(bool r) { running = r; }
     bool isUnitReady() const { return !sectors.empty(); }
     void end() { quit = true; }
     bool hasQuit() const { return quit; }
@@ -281,6 +295,71 @@ public:
     // pointer while armed.
     void setCallback(Ability* a);
     Ability* getCallback() const { return callback; }
+    int getPreSelected() const { return preSelected; }
+    glm::vec4 getPreLoc() const { return preLoc; }
+    // True while a unit is under the pointer.
+    bool hasPreselect() const { return preSelected != 0; }
+
+    // ---- selection and control groups (main thread) ----
+    // Picking starts at the eye (-`pos` of `mainCam`) and follows the unit
+    // direction d. A direction that is not finite meets nothing.
+    // Hover: the unit under the pointer (`preSelected`) or else the terrain
+    // point with its face code (`preLoc`); both cleared when nothing is met.
+    void preSelect(glm::vec3 d);
+    // Click: hands the point to the armed ability (disarming it unless Shift
+    // is held), else selects the unit met (Shift adds one of the same
+    // ownership as the selection) or clears the selection on the ground.
+    void select(glm::vec3 d);
+    // Every visible unit of the last selected unit's faction and design
+    // inside the four planes through the eye (normals pointing inward).
+    void selectType(glm::vec3 right, glm::vec3 top, glm::vec3 bottom, glm::vec3 left);
+    // Every visible own unit inside the four planes; nothing while an
+    // ability waits for its target.
+    void groupSelect(glm::vec3 right, glm::vec3 top, glm::vec3 bottom, glm::vec3 left);
+    // Keeps the selected units that pass any test whose bit is set (2
+    // attack, 4 repair, 8 harvest, 16 mobile); bit 0 inverts every test.
+    void selectMask(int mask);
+    // Stores the selection's ids as group i (0..7; others do nothing).
+    void setCtrlGroup(int i);
+    // Selects group i's units that still exist; when it is already the
+    // selection, puts the eye over its first unit instead.
+    void useCtrlGroup(int i);
+    // Group i's ids in stored order (dead units' included); empty outside 0..7.
+    const std::vector<int>& getCtrlGroup(int i) const;
+    // The design the command card shows: the selected own unit's, or null.
+    // The HUD rebuilds its card from it.
+    void setCC(BluePrint* b);
+    BluePrint* getCC() const { return cardPrint; }
+
+    // ---- commands (main thread) ----
+    // The right click along d: disarms an armed ability, else commands the
+    // selected own units to the unit or ground point met (a client also
+    // sends the command to the host). Nothing for a local player of faction 0.
+    void sendAA(glm::vec3 d);
+    // Activates the index-th (from 1) ability of that type of the first
+    // selected unit's design on the selected own units; the first selected
+    // unit must be own.
+    void activateHotkey(int type, int index);
+    // Lifts ability targets and air commands by half a block a step, 0..128.
+    void adjustHeightOff(int steps);
+    float getHeightOffset() const { return heightOffset; }
+
+    // ---- chat (main thread) ----
+    // A line from faction `sender` (1 .. factions - 1) of kind 0 (everyone)
+    // or 1 (the sender's team, dropped unless the local player is an ally):
+    // logged as "Name: text" and shown on top, or before the game runs
+    // handed to the lobby's chat.
+    void getChat(int sender, int kind, const std::string& text);
+    // The local player's line. The host shows and sends it, or runs a
+    // command ("/kick <name>" disconnects the players of that name; other
+    // texts starting with '/' do nothing); a client sends it to the host,
+    // which shows it when it comes back; a game without network does nothing.
+    void sendChat(int kind, const std::string& text);
+    // The host sends a line of faction `sender` on: kind 0 to every peer
+    // (recorded like every broadcast), kind 1 only to the peers of the
+    // sender's allies. For its own lines and those its clients send it.
+    void relayChat(int sender, int kind, const std::string& text);
+    const std::vector<std::string>& getChatLog() const { return chatLog; }
 
     // ---- statistics and the computer players' queries ----
     // The eight summed statistics of every player from 1 on.
@@ -298,6 +377,27 @@ public:
     int maxPlayers = 12;
 
 private:
+    // What the picking walk met: the first sector with a unit or a terrain
+    // hit, the unit (which wins within that sector) and the terrain hit in
+    // world cells with its face code (zero when none).
+    struct Pick {
+        Sector* sector = nullptr;
+        Unit* unit = nullptr;
+        glm::vec4 ground{0.0f};
+    };
+    Pick pickAlong(glm::vec3 d) const;
+    // Whether terrain leaves the unit in sight of the eye (units never hide it).
+    bool unitVisible(const Unit* u, glm::vec3 eye);
+    // Appends the visible units inside the four planes that `take` accepts,
+    // in ascending id.
+    void selectInside(glm::vec3 right, glm::vec3 top, glm::vec3 bottom, glm::vec3 left,
+                      const std::function<bool(const Unit*)>& take);
+    // The selected units of the local player, in selection order.
+    std::list<Unit*> ownSelection() const;
+    // Hands an armed ability its target: through the command record, or on
+    // a client to the placeholder ability that sends it to the host.
+    void targetClick(glm::vec4 loc, Unit* target);
+
     // Takes a unit out of play: deselected, not alive, queued for deletion.
     // Whoever calls it has unregistered the unit or registered another under
     // its id, and taken it out of its sector (or leaves that to the tick).
@@ -353,6 +453,8 @@ private:
     glm::vec4 preLoc{0.0f};
     float heightOffset = 0.5f;
     std::unique_ptr<WayModel> wayFrame;   // made at its first draw
+    std::array<std::vector<int>, 8> ctrlGroup;
+    BluePrint* cardPrint = nullptr;    // not owned
 
     // Deferred events, in order; `eventLock` guards the queue only.
     std::list<Event*> eventQueue;      // owned
@@ -360,6 +462,7 @@ private:
 
     std::string tipText;               // the tip box's text
     std::list<std::string> chatView;   // newest first
+    std::vector<std::string> chatLog;  // every accepted line, oldest first
     int chatTimer = 0;
 
     FrameClock clock;
@@ -367,6 +470,10 @@ private:
     int frameLimit = 0;
     int framesRun = 0;
 };
+
+// The eye over a unit at p, as a control group's jump and the game's start
+// put it: (-8, 10, 0) from it, pitched 0.95 and turned 1.5705 radians.
+void eyeOver(glm::vec3 p);
 
 // The world of the running game; set and cleared by the front end.
 extern World* theWorld;

@@ -95,16 +95,7 @@ void World::renderSelects(glm::mat4 view)
     if (callback && callback->getType() == int(AbleType::Build) && preLoc != glm::vec4(0.0f)) {
         const BluePrint* b = static_cast<ABuild*>(callback)->getPrint();
         if (b) {
-            const int w = int(preLoc.w);
-            const float sign = w < 0 ? -1.0f : 1.0f;
-            glm::vec3 offset(0.0f);
-            if (std::abs(w) == 1)
-                offset.x = heightOffset * sign;
-            else if (std::abs(w) == 2)
-                offset.y = heightOffset * sign;
-            else if (std::abs(w) == 4)
-                offset.z = heightOffset * sign;
-            const glm::vec3 base = glm::vec3(preLoc) + offset;
+            const glm::vec3 base = glm::vec3(preLoc + faceOffset(preLoc, heightOffset));
             const glm::vec3 s = printBox(b);
             setUniform(sel, "color", glm::vec4(1.0f));
             drawWith(sel, preSelectFrame.get(), boxAround(base + glm::vec3(0.0f, s.y, 0.0f), s));

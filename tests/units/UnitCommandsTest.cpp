@@ -120,21 +120,27 @@ TEST(UnitCommands, TryAAOnAClientOnlyDrawsTheSound)
 {
     CommandWorld cw;
     Roles client(Roles::Client);
-    seedRandom(11);
-    const int first = randomInt();
-    const int second = randomInt();
+    // The sound's draw comes from the interface generator: the game's
+    // sequence stays where it was, on any seat.
+    seedUiRandom(11);
+    const int first = uiRandomInt();
+    const int second = uiRandomInt();
     for (Unit* target : {cw.ally, static_cast<Unit*>(nullptr)}) {
+        seedRandom(11);
+        seedUiRandom(11);
+        const int game = randomInt();
         seedRandom(11);
         cw.gun->addOrder(new WaitOrder(5));
         cw.gun->tryAA(glm::vec4(30, 1, 5, 2), target, 1);
-        EXPECT_EQ(randomInt(), second);
+        EXPECT_EQ(uiRandomInt(), second);
+        EXPECT_EQ(randomInt(), game);
         EXPECT_EQ(queueSummary(*cw.gun), "wait(5) rally 0 0 0");
         cw.gun->clearOrders(true);
     }
     // Another player's unit draws nothing.
-    seedRandom(11);
+    seedUiRandom(11);
     cw.enemy->tryAA(glm::vec4(30, 1, 5, 2), nullptr, 1);
-    EXPECT_EQ(randomInt(), first);
+    EXPECT_EQ(uiRandomInt(), first);
 }
 
 TEST(UnitCommands, GroundMovesAndQueuedPaths)

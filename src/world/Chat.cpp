@@ -1,0 +1,76 @@
+// In-game chat: the lines players send each other and the host's "/kick".
+#include <string_view>
+
+#include "net/Packet.h"
+#include "world/World.h"
+
+namespace {
+
+LobbyChatHook lobbyChat = nullptr;
+
+std::string_view trimmed(std::string_view s)
+{
+    const auto first = s.find_first_not_of(" \t");
+    if (first == std::string_view::npos)
+        return {};
+    return s.substr(first, s.find_last_not_of(" \t") - first + 1);
+}
+
+}
+
+void setLobbyChatHook(LobbyChatHook hook)
+{
+    lobbyChat = hook;
+}
+
+void World::getChat(int sender, int kind, const std::string& text)
+{
+    // The neutral faction never speaks.
+    const Player* from = sender > 0 ? getPlayer(sender) : nullptr;
+    if (!from)
+        return;
+    if (kind == 1 && !from->isAlly(thisPlayer))
+        return;
+    const std::string line = from->name + ": " + text;
+    chatLog.push_back(line);
+    if (running)
+        chatView.push_front(line);
+    else if (lobbyChat)
+        lobbyChat(line);
+}
+
+void World::relayChat(int sender, int kind, const std::string& text)
+{
+    if (kind != 1) {
+        broadcastPacket(makeChatPacket(sender, kind, text));
+        return;
+    }
+    // A team line goes to the team only, so no client can read another team's.
+    const Player* from = getPlayer(sender);
+    if (!from)
+        return;
+    for (int i = 1; i < playerCount(); ++i)
+        if (factions[size_t(i)].peer && from->isAlly(i))
+            sendPacket(factions[size_t(i)].peer, makeChatPacket(sender, kind, text));
+}
+
+void World::sendChat(int kind, const std::string& text)
+{
+    if (server) {
+        if (!text.empty() && text[0] == '/') {
+            // Commands are neither shown nor sent.
+            if (text.compare(0, 5, "/kick") == 0) {
+                const std::string_view name = trimmed(std::string_view(text).substr(5));
+                for (const Player& p : factions)
+                    if (!name.empty() && p.peer && p.name == name)
+                        enet_peer_disconnect(p.peer, 3);
+            }
+            return;
+        }
+        getChat(thisPlayer, kind, text);
+        relayChat(thisPlayer, kind, text);
+    } else if (clientPeer) {
+        // Shown when the host sends it back.
+        sendPacket(clientPeer, makeChatPacket(thisPlayer, kind, text));
+    }
+}

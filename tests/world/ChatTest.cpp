@@ -1,0 +1,221 @@
+#include <string>
+#include <vector>
+
+#include <enet/enet.h>
+#include <gtest/gtest.h>
+
+#include "net/Packet.h"
+#include "support/UnitWorld.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+std::vector<std::string> lobbyLines;
+
+void toLobby(const std::string& line)
+{
+    lobbyLines.push_back(line);
+}
+
+/**
+ * Players 1 "Red" (the local one) and 2 "Ally" on one team, 3 "Bob" on
+ * another, in a world installed as `theWorld`.
+ */
+struct ChatWorld {
+    ChatWorld()
+    {
+        const char* names[] = {"Red", "Ally", "Bob"};
+        for (int i = 1; i <= 3; ++i) {
+            Player p(i, names[i - 1], false);
+            if (i < 3) {
+                p.addAlly(1);
+                p.addAlly(2);
+            } else {
+                p.addAlly(3);
+            }
+            world.addPlayer(p);
+        }
+        theWorld = &world;
+        thisPlayer = 1;
+    }
+    ~ChatWorld()
+    {
+        theWorld = nullptr;
+        setLobbyChatHook(nullptr);
+        lobbyLines.clear();
+    }
+    World world{false};
+};
+
+/** A host on loopback (port 0) with one client host for faction 2 and one for 3. */
+struct ChatNet : ChatWorld {
+    ChatNet()
+    {
+        enet_initialize();
+        ENetAddress any{};
+        enet_address_set_host(&any, "127.0.0.1");
+        any.port = 0;
+        host = enet_host_create(&any, 4, 2, 0, 0);
+        server = host;
+        for (int f : {2, 3}) {
+            ENetHost*& c = clients[f - 2];
+            c = enet_host_create(nullptr, 1, 2, 0, 0);
+            ENetAddress to{};
+            enet_address_set_host(&to, "127.0.0.1");
+            to.port = host->address.port;
+            enet_host_connect(c, &to, 2, 0);
+            // Connected one at a time, so the host's new peer is this faction's.
+            ENetPeer* peer = nullptr;
+            bool clientSide = false;
+            for (int i = 0; i < 400 && !(peer && clientSide); ++i) {
+                ENetEvent e;
+                while (enet_host_service(host, &e, 2) > 0)
+                    if (e.type == ENET_EVENT_TYPE_CONNECT)
+                        peer = e.peer;
+                while (enet_host_service(c, &e, 2) > 0)
+                    clientSide |= e.type == ENET_EVENT_TYPE_CONNECT;
+            }
+            EXPECT_TRUE(peer && clientSide);
+            world.getPlayer(f)->peer = peer;
+        }
+    }
+    ~ChatNet()
+    {
+        server = nullptr;
+        for (ENetHost* c : clients)
+            enet_host_destroy(c);
+        enet_host_destroy(host);
+        enet_deinitialize();
+    }
+
+    struct Heard {
+        std::vector<Bytes> packets;
+        int disconnectData = -1;
+    };
+    // What each client receives within a short while (faction 2 first).
+    std::vector<Heard> listen()
+    {
+        std::vector<Heard> out(2);
+        for (int i = 0; i < 60; ++i) {
+            ENetEvent e;
+            while (enet_host_service(host, &e, 1) > 0)
+                if (e.type == ENET_EVENT_TYPE_RECEIVE)
+                    enet_packet_destroy(e.packet);
+            for (int k = 0; k < 2; ++k)
+                while (enet_host_service(clients[k], &e, 1) > 0) {
+                    if (e.type == ENET_EVENT_TYPE_RECEIVE) {
+                        out[size_t(k)].packets.emplace_back(e.packet->data, e.packet->data + e.packet->dataLength);
+                        enet_packet_destroy(e.packet);
+                    } else if (e.type == ENET_EVENT_TYPE_DISCONNECT) {
+                        out[size_t(k)].disconnectData = int(e.data);
+                    }
+                }
+        }
+        return out;
+    }
+
+    ENetHost* host = nullptr;
+    ENetHost* clients[2] = {nullptr, nullptr};
+};
+
+Bytes chatBytes(int sender, int kind, const std::string& text)
+{
+    ENetPacket* p = makeChatPacket(sender, kind, text);
+    Bytes b(p->data, p->data + p->dataLength);
+    enet_packet_destroy(p);
+    return b;
+}
+
+}
+
+TEST(Chat, LinesAreCheckedAndShown)
+{
+    ChatWorld cw;
+    setLobbyChatHook(toLobby);
+    // Before the game runs: the lobby and the log.
+    cw.world.getChat(2, 0, "ready");
+    EXPECT_EQ(lobbyLines, std::vector<std::string>{"Ally: ready"});
+    EXPECT_TRUE(cw.world.getChatView().empty());
+
+    cw.world.setRunning(true);
+    struct Case {
+        int sender, kind;
+        bool shown;
+    } cases[] = {
+        {0, 0, false}, {4, 0, false}, {-1, 0, false}, {3, 1, false},
+        {3, 0, true},  {2, 1, true},  {1, 1, true},   {3, 7, true},
+    };
+    for (const Case& c : cases) {
+        const size_t before = cw.world.getChatLog().size();
+        cw.world.getChat(c.sender, c.kind, "hi");
+        ASSERT_EQ(cw.world.getChatLog().size(), before + (c.shown ? 1 : 0)) << c.sender << ' ' << c.kind;
+        if (c.shown) {
+            const std::string line = cw.world.getPlayer(c.sender)->name + ": hi";
+            EXPECT_EQ(cw.world.getChatLog().back(), line);
+            EXPECT_EQ(cw.world.getChatView().front(), line);
+        }
+    }
+    EXPECT_EQ(lobbyLines.size(), 1u);
+    // Without a network nothing is sent or shown.
+    const size_t logged = cw.world.getChatLog().size();
+    cw.world.sendChat(0, "alone");
+    EXPECT_EQ(cw.world.getChatLog().size(), logged);
+}
+
+TEST(Chat, AClientSendsItsLineToTheHostOnly)
+{
+    ChatWorld cw;
+    cw.world.setRunning(true);
+    Roles client(Roles::Client);
+    std::vector<Bytes> sent;
+    setSendTap([&](const ENetPacket& p) { sent.emplace_back(p.data, p.data + p.dataLength); });
+    cw.world.sendChat(1, "go");
+    setSendTap({});
+    EXPECT_EQ(sent, std::vector<Bytes>{chatBytes(1, 1, "go")});
+    EXPECT_TRUE(cw.world.getChatLog().empty());
+}
+
+TEST(Chat, TheHostSendsTeamsTheirLinesAndKicks)
+{
+    ChatNet net;
+    net.world.setRunning(true);
+
+    net.world.sendChat(0, "hello");
+    auto heard = net.listen();
+    const Bytes hello = {0x12, 0x01, 0x00, 0x05, 0x68, 0x65, 0x6C, 0x6C, 0x6F, 0x00};
+    EXPECT_EQ(heard[0].packets, std::vector<Bytes>{hello});
+    EXPECT_EQ(heard[1].packets, std::vector<Bytes>{hello});
+    EXPECT_EQ(net.world.getChatView().front(), "Red: hello");
+
+    net.world.sendChat(1, "flank");
+    heard = net.listen();
+    EXPECT_EQ(heard[0].packets, std::vector<Bytes>{chatBytes(1, 1, "flank")});
+    EXPECT_TRUE(heard[1].packets.empty());
+    EXPECT_EQ(net.world.getChatLog().back(), "Red: flank");
+
+    // A long line: the packet carries 255 bytes, the host's log all of it.
+    const std::string longLine(300, 'x');
+    net.world.sendChat(0, longLine);
+    heard = net.listen();
+    ASSERT_EQ(heard[1].packets.size(), 1u);
+    EXPECT_EQ(heard[1].packets[0].size(), 4u + 255u + 1u);
+    EXPECT_EQ(heard[1].packets[0][3], 255);
+    EXPECT_EQ(net.world.getChatLog().back(), "Red: " + longLine);
+
+    // Commands are neither shown nor sent; "/kick " names nobody.
+    const size_t logged = net.world.getChatLog().size();
+    for (const char* command : {"/foo", "/kick ", "/kick", "/kick Bo"}) {
+        net.world.sendChat(0, command);
+        heard = net.listen();
+        EXPECT_TRUE(heard[0].packets.empty() && heard[1].packets.empty()) << command;
+        EXPECT_EQ(heard[1].disconnectData, -1) << command;
+    }
+    EXPECT_EQ(net.world.getChatLog().size(), logged);
+
+    net.world.sendChat(0, "/kick Bob");
+    heard = net.listen();
+    EXPECT_EQ(heard[1].disconnectData, 3);
+    EXPECT_EQ(heard[0].disconnectData, -1);
+    EXPECT_EQ(net.world.getChatLog().size(), logged);
+}

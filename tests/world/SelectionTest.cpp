@@ -1,0 +1,250 @@
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/Camera.h"
+#include "engine/Sound.h"
+#include "hud/GameInput.h"
+#include "units/SimpleAbilities.h"
+#include "support/RecordingAbility.h"
+#include "support/UnitWorld.h"
+
+namespace {
+
+/**
+ * A 3 x 2 x 3 world with a floor, as `theWorld`; the eye placed by each
+ * test; the sounds asked for recorded. Shift is released and the eye put
+ * back on leaving.
+ */
+struct PickWorld {
+    PickWorld()
+    {
+        w.addFloor();
+        shiftMod = false;
+        setPlayTap([this](const std::string& name, glm::vec3, float) { sounds.push_back(name); });
+        armed = new RecordingAbility(AbleType::Build);
+        tankPrint = makePrint("Tank", fourTracks(), {armed, new AAttack()});
+        boxPrint = makePrint("Box", {int2Mod(1, 0, 0, 0)});
+    }
+    ~PickWorld()
+    {
+        setPlayTap({});
+        shiftMod = false;
+        mainCam.pos = glm::vec3(0.0f);
+        mainCam.angle = glm::vec3(0.0f);
+    }
+    void eye(glm::vec3 e) { mainCam.pos = -e; }
+    // The unit direction from the eye to a point.
+    glm::vec3 toward(glm::vec3 p) const { return glm::normalize(p + mainCam.pos); }
+    std::vector<int> selectedIds()
+    {
+        std::vector<int> ids;
+        for (const Unit* u : w.world.getSelected())
+            ids.push_back(u->getUUID());
+        return ids;
+    }
+
+    UnitWorld w{3, 2, 3};
+    RecordingAbility* armed;
+    std::unique_ptr<BluePrint> tankPrint, boxPrint;
+    std::vector<std::string> sounds;
+};
+
+struct ShiftHeld {
+    explicit ShiftHeld(bool on) { shiftMod = on; }
+    ~ShiftHeld() { shiftMod = false; }
+};
+
+}
+
+TEST(Selection, ClicksKeepOneOwnership)
+{
+    PickWorld pw;
+    Unit* own = pw.w.place(*pw.tankPrint, 1, {10, 2, 10});
+    Unit* enemy = pw.w.place(*pw.boxPrint, 2, {30, 2, 10});
+    pw.eye({20, 20, 10});
+
+    pw.w.world.select(pw.toward(own->getPos()));
+    EXPECT_EQ(pw.selectedIds(), std::vector<int>{own->getUUID()});
+    EXPECT_EQ(pw.w.world.getCC(), pw.tankPrint.get());
+    ASSERT_EQ(pw.sounds.size(), 1u);
+    EXPECT_TRUE(pw.sounds[0] == "yes1" || pw.sounds[0] == "yes2");
+
+    {
+        // Shift on an enemy over an own selection: nothing, no sound.
+        ShiftHeld shift(true);
+        pw.w.world.select(pw.toward(enemy->getPos()));
+        EXPECT_EQ(pw.selectedIds(), std::vector<int>{own->getUUID()});
+        EXPECT_EQ(pw.sounds.size(), 1u);
+        // Shift on an own unit already selected appends it again.
+        pw.w.world.select(pw.toward(own->getPos()));
+        EXPECT_EQ(pw.selectedIds(), (std::vector<int>{own->getUUID(), own->getUUID()}));
+        // Shift on the ground keeps the selection and clears the card.
+        pw.w.world.select(pw.toward({20.5f, 1, 30.5f}));
+        EXPECT_EQ(pw.selectedIds().size(), 2u);
+        EXPECT_EQ(pw.w.world.getCC(), nullptr);
+    }
+    pw.w.world.select(pw.toward(enemy->getPos()));
+    EXPECT_EQ(pw.selectedIds(), std::vector<int>{enemy->getUUID()});
+    EXPECT_EQ(pw.w.world.getCC(), nullptr);
+    EXPECT_EQ(pw.sounds.size(), 3u);
+    // Hovering: the unit, then the ground with its face.
+    pw.w.world.preSelect(pw.toward(enemy->getPos()));
+    EXPECT_TRUE(pw.w.world.hasPreselect());
+    EXPECT_EQ(pw.w.world.getPreLoc(), glm::vec4(0.0f));
+    pw.w.world.preSelect(pw.toward({20.5f, 1, 30.5f}));
+    EXPECT_FALSE(pw.w.world.hasPreselect());
+    EXPECT_EQ(pw.w.world.getPreLoc(), glm::vec4(20, 0, 30, 2));
+    // Nothing at all: both cleared, and a click changes nothing.
+    pw.w.world.preSelect({0, 1, 0});
+    EXPECT_EQ(pw.w.world.getPreLoc(), glm::vec4(0.0f));
+    pw.w.world.select({0, 1, 0});
+    EXPECT_EQ(pw.selectedIds(), std::vector<int>{enemy->getUUID()});
+}
+
+TEST(Selection, AnArmedAbilityGetsTheTargetThroughTheCommandRecord)
+{
+    PickWorld pw;
+    Unit* builder = pw.w.place(*pw.tankPrint, 1, {40, 2, 40});
+    pw.w.world.getSelected().push_back(builder);
+    pw.eye({5.5f, 12, 7.5f});
+    const glm::vec3 top = pw.toward({5.5f, 1, 7.5f});
+
+    struct Case {
+        const char* what;
+        int notches;
+        bool shift;
+        glm::vec4 loc;
+        bool armedAfter;
+    } cases[] = {
+        {"top face", 0, false, {5, 0.5f, 7, 2}, false},
+        {"after a wheel notch", 1, false, {5, 1, 7, 2}, false},
+        {"Shift keeps it armed", 0, true, {5, 1, 7, 2}, true},
+    };
+    for (const Case& c : cases) {
+        pw.w.world.adjustHeightOff(c.notches);
+        pw.w.world.setCallback(pw.armed);
+        ShiftHeld shift(c.shift);
+        pw.w.world.select(top);
+        EXPECT_EQ(pw.w.world.getCallback() != nullptr, c.armedAfter) << c.what;
+        pw.w.world.digestEvents();
+        ASSERT_EQ(pw.armed->calls.size(), 1u) << c.what;
+        EXPECT_EQ(pw.armed->calls[0].loc, c.loc) << c.what;
+        EXPECT_EQ(pw.armed->calls[0].target, nullptr);
+        EXPECT_EQ(pw.armed->calls[0].selection, std::list<Unit*>{builder});
+        pw.armed->calls.clear();
+    }
+
+    // A unit with no terrain behind it in its sector stands for the sector's corner.
+    Unit* hovering = pw.w.place(*pw.boxPrint, 2, {24, 8, 40});
+    pw.eye({24, 8, 20});
+    pw.w.world.setCallback(pw.armed);
+    pw.w.world.select({0, 0, 1});
+    pw.w.world.digestEvents();
+    ASSERT_EQ(pw.armed->calls.size(), 1u);
+    EXPECT_EQ(pw.armed->calls[0].loc, glm::vec4(16, 0, 32, 0));
+    EXPECT_EQ(pw.armed->calls[0].target, hovering);
+    // Still armed (Shift is not held here, so arm again): a box selects nothing.
+    pw.w.world.setCallback(pw.armed);
+    pw.w.world.groupSelect({0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1});
+    EXPECT_EQ(pw.selectedIds(), std::vector<int>{builder->getUUID()});
+    // The right click only disarms.
+    pw.w.world.sendAA({0, 0, 1});
+    EXPECT_EQ(pw.w.world.getCallback(), nullptr);
+    EXPECT_EQ(pw.w.world.pendingEvents(), 0u);
+}
+
+TEST(Selection, HeightOffsetStaysWithinItsRange)
+{
+    PickWorld pw;
+    const std::pair<int, float> steps[] = {{1, 1.0f}, {-3, 0.0f}, {300, 128.0f}, {-1, 127.5f}};
+    for (auto [notches, offset] : steps) {
+        pw.w.world.adjustHeightOff(notches);
+        EXPECT_EQ(pw.w.world.getHeightOffset(), offset) << notches;
+    }
+}
+
+TEST(Selection, BoxesTakeOwnUnitsInSightAndMasksFilterThem)
+{
+    PickWorld pw;
+    // A wall at x 30..31, z 20..27, y 1..6 hides what stands behind it.
+    fillBlocks(*pw.w.world.getSector(1, 0, 1), {14, 1, 4}, {16, 7, 12}, 1);
+    auto fixed = makePrint("Post", {int2Mod(1, 0, 0, 0)}, {new ARepair()});
+    auto proxy = makePrint("Proxy", fourTracks(), {new AClient(0, true, "A", char(AbleType::Attack), "")});
+    // Lines of sight run inside cells, off their edges.
+    pw.eye({2, 2.5f, 24.5f});
+    Unit* open = pw.w.place(*pw.tankPrint, 1, {20, 2.5f, 18.5f});
+    Unit* hidden = pw.w.place(*pw.tankPrint, 1, {40, 2.5f, 24.5f});
+    Unit* front = pw.w.place(*fixed, 1, {12, 2.5f, 30.5f});
+    Unit* behind = pw.w.place(*proxy, 1, {22, 2.5f, 36.5f});   // front stands on the line to it
+    Unit* enemy = pw.w.place(*pw.tankPrint, 2, {20, 2.5f, 10.5f});
+    Unit* aside = pw.w.place(*pw.tankPrint, 1, {20, 2.5f, 4.5f});
+    (void)hidden;
+    (void)enemy;
+    // Everything ahead of the eye, but not the far right (aside).
+    const glm::vec3 ahead(1, 0, 0);
+    const glm::vec3 leftOf = glm::normalize(glm::vec3(0.5f, 0, 1));
+    pw.w.world.groupSelect(ahead, ahead, ahead, leftOf);
+    EXPECT_EQ(pw.selectedIds(), (std::vector<int>{open->getUUID(), front->getUUID(), behind->getUUID()}));
+    EXPECT_EQ(pw.w.world.getCC(), pw.tankPrint.get());
+    (void)aside;
+
+    struct Case {
+        int mask;
+        std::vector<int> kept;
+    } cases[] = {
+        {3, {front->getUUID(), behind->getUUID()}},  // no attack: a placeholder does not count
+        {2, {open->getUUID()}},
+        {4, {front->getUUID()}},
+        {16, {open->getUUID(), behind->getUUID()}},
+        {17, {front->getUUID()}},
+        {0, {}},
+        {1, {}},
+    };
+    for (const Case& c : cases) {
+        pw.w.world.groupSelect(ahead, ahead, ahead, leftOf);
+        pw.w.world.selectMask(c.mask);
+        EXPECT_EQ(pw.selectedIds(), c.kept) << c.mask;
+    }
+
+    // The type of the last selected unit, in sight over the whole view.
+    pw.w.world.getSelected() = {open};
+    pw.w.world.selectType(ahead, ahead, ahead, ahead);
+    EXPECT_EQ(pw.selectedIds(), (std::vector<int>{open->getUUID(), aside->getUUID()}));
+}
+
+TEST(Selection, ControlGroupsSelectThenLook)
+{
+    PickWorld pw;
+    Unit* a = pw.w.place(*pw.tankPrint, 1, {10, 2, 10});
+    Unit* b = pw.w.place(*pw.tankPrint, 1, {20, 2, 10});
+    Unit* c = pw.w.place(*pw.tankPrint, 1, {30, 2, 10});
+    pw.w.world.getSelected() = {b, a, c};
+    pw.w.world.setCtrlGroup(0);
+    pw.w.world.getSelected().clear();
+    pw.eye({1, 2, 3});
+
+    pw.w.world.useCtrlGroup(0);
+    EXPECT_EQ(pw.selectedIds(), (std::vector<int>{b->getUUID(), a->getUUID(), c->getUUID()}));
+    EXPECT_EQ(mainCam.pos, glm::vec3(-1, -2, -3));
+    pw.w.world.useCtrlGroup(0);
+    EXPECT_EQ(-mainCam.pos, b->getPos() + glm::vec3(-8, 10, 0));
+    EXPECT_EQ(mainCam.angle, glm::vec3(0.95f, 1.5705f, 0.0f));
+
+    // A dead member is skipped but stays in the group.
+    const int gone = a->getUUID();
+    a->kill();
+    pw.w.world.removeUnit(gone);
+    pw.w.world.getSelected().clear();
+    pw.w.world.useCtrlGroup(0);
+    EXPECT_EQ(pw.selectedIds(), (std::vector<int>{b->getUUID(), c->getUUID()}));
+    EXPECT_EQ(pw.w.world.getCtrlGroup(0), (std::vector<int>{b->getUUID(), gone, c->getUUID()}));
+    // An empty group empties the selection; groups outside 0..7 do nothing.
+    pw.w.world.useCtrlGroup(1);
+    EXPECT_TRUE(pw.selectedIds().empty());
+    pw.w.world.setCtrlGroup(8);
+    pw.w.world.useCtrlGroup(-1);
+    EXPECT_TRUE(pw.w.world.getCtrlGroup(8).empty());
+}
