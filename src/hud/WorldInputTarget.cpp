@@ -1,10 +1,18 @@
-// The running world as the game input's target. Operations the world does
-// not offer yet do nothing here until it does.
+// The running world as the game input's target. The HUD's operations (menu,
+// chat bar, HUD clicks, drag box) and the tip box do nothing until they exist.
 #include "hud/GameInput.h"
 
 #include "world/World.h"
 
 namespace {
+
+// Runs `call` on the world while one exists.
+template <class Call>
+void onWorld(Call call)
+{
+    if (theWorld)
+        call(*theWorld);
+}
 
 class WorldInputTarget final : public GameInputTarget {
 public:
@@ -12,38 +20,28 @@ public:
     void hudIncChat() override {}
     void hudChat() override {}
     void hudInput(const SDL_Event&) override {}
-    void setPathing(int player, bool on) override
-    {
-        if (theWorld)
-            theWorld->setPathing(player, on);
-    }
-    void toggleUI() override
-    {
-        if (theWorld)
-            theWorld->toggleUI();
-    }
-    void selectMask(int) override {}
-    void activateHotkey(int, int) override {}
-    void togPause() override
-    {
-        if (theWorld)
-            theWorld->togPause();
-    }
-    void setCtrlGroup(int) override {}
-    void useCtrlGroup(int) override {}
-    void setCallback(Ability* ability) override
-    {
-        if (theWorld)
-            theWorld->setCallback(ability);
-    }
-    void preSelect(glm::vec3) override {}
-    bool hasPreselect() override { return false; }
+    void setPathing(int player, bool on) override { onWorld([&](World& w) { w.setPathing(player, on); }); }
+    void toggleUI() override { onWorld([](World& w) { w.toggleUI(); }); }
+    void selectMask(int mask) override { onWorld([&](World& w) { w.selectMask(mask); }); }
+    void activateHotkey(int type, int index) override { onWorld([&](World& w) { w.activateHotkey(type, index); }); }
+    void togPause() override { onWorld([](World& w) { w.togPause(); }); }
+    void setCtrlGroup(int group) override { onWorld([&](World& w) { w.setCtrlGroup(group); }); }
+    void useCtrlGroup(int group) override { onWorld([&](World& w) { w.useCtrlGroup(group); }); }
+    void setCallback(Ability* ability) override { onWorld([&](World& w) { w.setCallback(ability); }); }
+    void preSelect(glm::vec3 dir) override { onWorld([&](World& w) { w.preSelect(dir); }); }
+    bool hasPreselect() override { return theWorld && theWorld->hasPreselect(); }
     void setMDrag(glm::vec2, glm::vec2) override {}
-    void select(glm::vec3) override {}
-    void selectType(glm::vec3, glm::vec3, glm::vec3, glm::vec3) override {}
-    void groupSelect(glm::vec3, glm::vec3, glm::vec3, glm::vec3) override {}
-    void sendAA(glm::vec3) override {}
-    void adjustHeightOff(int) override {}
+    void select(glm::vec3 dir) override { onWorld([&](World& w) { w.select(dir); }); }
+    void selectType(glm::vec3 right, glm::vec3 top, glm::vec3 bottom, glm::vec3 left) override
+    {
+        onWorld([&](World& w) { w.selectType(right, top, bottom, left); });
+    }
+    void groupSelect(glm::vec3 right, glm::vec3 top, glm::vec3 bottom, glm::vec3 left) override
+    {
+        onWorld([&](World& w) { w.groupSelect(right, top, bottom, left); });
+    }
+    void sendAA(glm::vec3 dir) override { onWorld([&](World& w) { w.sendAA(dir); }); }
+    void adjustHeightOff(int steps) override { onWorld([&](World& w) { w.adjustHeightOff(steps); }); }
     void tipBoxInput(const SDL_Event&) override {}
 };
 
