@@ -111,4 +111,11 @@ void ColorMesh::drawFan(int first) const
     glBindVertexArray(0);
 }
 
+void ColorMesh::drawLoop(int first) const
+{
+    glBindVertexArray(vao);
+    glDrawArrays(GL_LINE_LOOP, first, 4);
+    glBindVertexArray(0);
+}
+
 } // namespace ui

@@ -38,6 +38,8 @@ public:
     void upload(const glm::vec3* positions, const glm::vec4* colors, int count, GLenum usage);
     // Draws the fan of four vertices from `first`.
     void drawFan(int first) const;
+    // Draws the outline of the four vertices from `first`.
+    void drawLoop(int first) const;
 
     GLuint vao = 0;
     GLuint vbo[2] = {0, 0};
