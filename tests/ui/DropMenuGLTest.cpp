@@ -157,8 +157,8 @@ TEST_F(DropMenus, TextRowFontAndPlace)
     TextItem row(100, 25, "Korvanthel", glm::vec3(1, 0, 0));
     EXPECT_FLOAT_EQ(row.getFontSize(), 20);
     EXPECT_EQ(row.getSizeY(), 25);
-    EXPECT_GT(row.getTextTop(), 0);
-    EXPECT_LT(row.getTextTop(), 18);
+    // The baseline 0.9 x 20 below the row's top.
+    EXPECT_FLOAT_EQ(row.getTextTop(), 18 - RenText("Korvanthel", 20).getBearing());
 }
 
 TEST_F(DropMenus, OpenMenuOverAButtonTakesThePress)

@@ -182,23 +182,35 @@ TEST_F(Chooser, WheelScrollsAndRowsUnderTheFieldVanish)
         c.handleEvent(away);
     EXPECT_FLOAT_EQ(c.getScroll(), 0);
 
-    // The only folder is "..", row 0: count its cyan.
-    auto cyanBetween = [&](int y0, int y1) {
+    // Row 0 is "..", the only folder, in cyan; the files below it are white.
+    auto drawn = [&] {
         glClearColor(0, 0, 0, 1);
         c.update();
-        const auto px = imageOf(c);
+        return imageOf(c);
+    };
+    auto cyanPixels = [](const std::vector<uint8_t>& px) {
         int n = 0;
-        for (int y = y0; y < y1; ++y)
+        for (int y = 0; y < 200; ++y)
             for (int x = 0; x < 300; ++x)
                 n += at(px, 300, x, y).g > 150 && at(px, 300, x, y).r < 80;
         return n;
     };
-    EXPECT_GT(cyanBetween(20, 40), 0);
+    auto firstWhiteRow = [](const std::vector<uint8_t>& px) {
+        for (int y = 20; y < 200; ++y)
+            for (int x = 0; x < 300; ++x)
+                if (at(px, 300, x, y).r > 150 && at(px, 300, x, y).b > 150)
+                    return y;
+        return -1;
+    };
+    auto px = drawn();
+    EXPECT_GT(cyanPixels(px), 0);
+    const int top = firstWhiteRow(px);
+    ASSERT_GT(top, 40);
     c.handleEvent(towards);
-    EXPECT_GT(cyanBetween(15, 40), 0);  // row 0 from 15: 5 pixels up
-    c.handleEvent(towards);
-    // Row 0 now starts at 10, above the field's edge: not drawn at all.
-    EXPECT_EQ(cyanBetween(0, 200), 0);
+    px = drawn();
+    // Row 0 would start at 15, above the field's edge: it is not drawn at all.
+    EXPECT_EQ(cyanPixels(px), 0);
+    EXPECT_EQ(firstWhiteRow(px), top - 5);
 }
 
 TEST_F(Chooser, FlatChooserKeepsRowsOnePixelHigh)

@@ -165,7 +165,7 @@ TEST(FileListing, ChosenPathRefusesNamesThatAreNotOneComponent)
 {
     EXPECT_EQ(ui::chosenPath("Blueprints", "a.print"), "Blueprints/a.print");
     EXPECT_EQ(ui::chosenPath("Blueprints/..", "x.print"), "Blueprints/../x.print");
-    for (const std::string bad : {"../x", "a/b", "", "..", ".", std::string("a\nb"), std::string("a\x01")}) {
+    for (const std::string& bad : std::vector<std::string>{"../x", "a/b", "", "..", ".", "a\nb", "a\x01"}) {
         testing::internal::CaptureStderr();
         EXPECT_EQ(ui::chosenPath("Blueprints", bad), "") << bad;
         const std::string said = testing::internal::GetCapturedStderr();

@@ -172,11 +172,11 @@ TEST_F(Sliders, GalleryOfSliders)
     const auto px = imageOf(c);
     save("ui_gallery_sliders", c);
     const glm::ivec3 grey(77, 77, 77);
-    // The knob of value 1 on 0..2 stands at 45 + 87.5: an upright bar above
-    // the track (which spans rows 7 to 22), 4.5 pixels wide.
-    EXPECT_FALSE(near(at(px, 220, 134, 4), grey, 3));
-    EXPECT_TRUE(near(at(px, 220, 120, 4), grey, 3));
-    EXPECT_TRUE(near(at(px, 220, 150, 4), grey, 3));
+    // The knob of value 1 on 0..2 stands at 45 + 77.5: an upright bar 4.5
+    // pixels wide from row 27 up, seen below the track (rows 7.5 to 22.5).
+    EXPECT_FALSE(near(at(px, 220, 124, 24), grey, 3));
+    EXPECT_TRUE(near(at(px, 220, 119, 24), grey, 3));
+    EXPECT_TRUE(near(at(px, 220, 129, 24), grey, 3));
     // The track's frame: blue on the left, black inside.
     EXPECT_TRUE(near(at(px, 220, 46, 15), glm::ivec3(0, 51, 102), 4));
     EXPECT_TRUE(near(at(px, 220, 100, 15), glm::ivec3(0, 0, 0), 2));
