@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/FontText.h"
+#include "engine/Utf8.h"
 #include "ui/TextRules.h"
 
 namespace {

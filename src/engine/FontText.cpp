@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "engine/FileSystem.h"
+#include "engine/Utf8.h"
 
 FT_Library ftLib = nullptr;
 std::map<std::string, FT_Face> faces;

@@ -37,10 +37,6 @@ FT_Face pickFace(const std::string& name);
 // not checked for the 10xxxxxx form). A lead byte without enough bytes after
 // it and a stray continuation byte yield nothing and are skipped.
 std::vector<int> toUTFstr(const std::string& text);
-// Decodes one step of UTF-8 at byte `pos` (< size) as `toUTFstr` does and
-// returns the position after what it consumed; `cp` is -1 for a byte that
-// yields nothing (it is then consumed alone).
-size_t decodeUTFPoint(const std::string& text, size_t pos, int& cp);
 // The byte position just after the first `index` code points as `toUTFstr`
 // counts them; the text's length when it has fewer.
 int getUTFPoint(int index, const std::string& text);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/FontText.h"
+#include "engine/Utf8.h"
 
 namespace ui {
 
