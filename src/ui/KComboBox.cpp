@@ -63,10 +63,7 @@ bool KComboBox::update()
     if (dropped)
         drawList(true);
     ui::setMode(0);
-    const glm::vec2 size(rText.getSize());
-    ui::setModel(glm::scale(glm::translate(glm::mat4(1.0f), glm::vec3(0.1f * startSize.x,
-                                                                      0.6f * startSize.y - rText.getBearing(), 10.0f)),
-                            glm::vec3(size, 1.0f)));
+    ui::setModel(ui::placed(0.1f * startSize.x, 0.6f * startSize.y - rText.getBearing(), 10.0f, rText.getSize()));
     rText.render();
     ui::endDraw();
     return true;

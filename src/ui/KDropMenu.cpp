@@ -19,19 +19,9 @@ void KDropMenu::refreshVAO(bool coloured)
     const glm::vec3 col = coloured ? color1 + (color2 - color1) * t : glm::vec3(0.0f);
     const ui::FrameShape f = ui::bevelFrame(startSize.x, startSize.y, hoverTime, col);
     const float w = startSize.x;
-    std::array<glm::vec3, 12> pos;
-    std::array<glm::vec4, 12> colors;
-    for (size_t i = 0; i < 8; ++i) {
-        pos[i] = f.pos[i];
-        colors[i] = f.color[i];
-    }
     const std::array<glm::vec3, 4> outline = {glm::vec3(0, 0, 0), glm::vec3(0, 1, 0), glm::vec3(w, 1, 0),
                                               glm::vec3(w, 0, 0)};
-    for (size_t i = 0; i < 4; ++i) {
-        pos[8 + i] = outline[i];
-        colors[8 + i] = glm::vec4(0.0f, 1.0f, 0.0f, 1.0f);
-    }
-    mesh.upload(pos.data(), colors.data(), 12, GL_STREAM_DRAW);
+    mesh.uploadFrame(f, outline, glm::vec4(0.0f, 1.0f, 0.0f, 1.0f));
 }
 
 void KDropMenu::setEditable(bool value)

@@ -8,7 +8,6 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/FileSystem.h"
-#include "engine/GameOptions.h"
 #include "ui/Layout.h"
 #include "ui/MenuRules.h"
 #include "ui/Shapes.h"
@@ -66,23 +65,9 @@ std::string chosenPath(const std::string& folder, const std::string& name)
 
 } // namespace ui
 
-namespace {
-
-float fontRatio()
-{
-    return gameOptions.getFloat("FONT_RATIO", 0.4f);
-}
-
-glm::mat4 placed(float x, float y, float z, glm::ivec2 size)
-{
-    return glm::scale(glm::translate(glm::mat4(1.0f), glm::vec3(x, y, z)), glm::vec3(glm::vec2(size), 1.0f));
-}
-
-} // namespace
-
 KFileChooser::KFileChooser(int w, int h, ChooserCallback fn, const std::string& folder, float rowHeight)
     : Component(w, h, false), path(folder), root(folder), callback(fn),
-      subHeight(ui::chooserRowHeight(h, rowHeight)), tHeight(float(subHeight) * fontRatio()), rText("", tHeight)
+      subHeight(ui::chooserRowHeight(h, rowHeight)), tHeight(float(subHeight) * ui::fontRatio()), rText("", tHeight)
 {
     scanDir();
     refreshVAO();
@@ -116,7 +101,7 @@ void KFileChooser::scanDir()
     }
     files = std::move(*entries);
     fileText.reserve(files.size());
-    const float size = float(subHeight) * fontRatio();
+    const float size = float(subHeight) * ui::fontRatio();
     for (const FileEnt& entry : files) {
         fileText.emplace_back(entry.name, size);
         fileText.back().setColors({entry.isDir ? glm::vec3(0.0f, 1.0f, 1.0f) : glm::vec3(1.0f)});
@@ -127,18 +112,7 @@ void KFileChooser::refreshVAO()
 {
     const glm::vec3 col = editable ? glm::vec3(0.0f, 0.1f, 0.2f) : glm::vec3(0.0f);
     const ui::FrameShape f = ui::bevelFrameSpan(width, width, float(subHeight), col);
-    const std::array<glm::vec3, 4> caret = ui::caretQuad(tHeight);
-    std::array<glm::vec3, 12> pos;
-    std::array<glm::vec4, 12> colors;
-    for (size_t i = 0; i < 8; ++i) {
-        pos[i] = f.pos[i];
-        colors[i] = f.color[i];
-    }
-    for (size_t i = 0; i < 4; ++i) {
-        pos[8 + i] = caret[i];
-        colors[8 + i] = glm::vec4(1.0f);
-    }
-    mesh.upload(pos.data(), colors.data(), 12, GL_STREAM_DRAW);
+    mesh.uploadFrame(f, ui::caretQuad(tHeight), glm::vec4(1.0f));
 }
 
 void KFileChooser::handleEvent(SDL_Event& e)
@@ -191,7 +165,7 @@ bool KFileChooser::update()
         mesh.drawFan(8);
     }
     ui::setMode(0);
-    ui::setModel(placed(0.1f * w, 0.6f * h - rText.getBearing(), 5.0f, rText.getSize()));
+    ui::setModel(ui::placed(0.1f * w, 0.6f * h - rText.getBearing(), 5.0f, rText.getSize()));
     rText.render();
     for (size_t i = 0; i < fileText.size(); ++i) {
         const float top = ui::chooserRowTop(int(i), subHeight, scroll);
@@ -199,7 +173,7 @@ bool KFileChooser::update()
             continue;
         if (top > height)
             break;
-        ui::setModel(placed(0.1f * w, top + 0.6f * h - fileText[i].getBearing(), 5.0f, fileText[i].getSize()));
+        ui::setModel(ui::placed(0.1f * w, top + 0.6f * h - fileText[i].getBearing(), 5.0f, fileText[i].getSize()));
         fileText[i].render();
     }
     ui::endDraw();

@@ -4,12 +4,11 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "engine/GameOptions.h"
 #include "ui/Shapes.h"
 
 KSlider::KSlider(int w, int h, float low, float high, float v, SliderCallback fn)
     : Component(w, h, true), callback(fn), vMin(low), vMax(high), value(v),
-      rText("", float(h) * gameOptions.getFloat("FONT_RATIO", 0.4f))
+      rText("", float(h) * ui::fontRatio())
 {
 }
 
@@ -130,10 +129,8 @@ void KSlider::draw(int knobFan)
         rText.setText(ui::sliderReadout(value));
     }
     ui::setMode(0);
-    const glm::vec2 size(rText.getSize());
-    ui::setModel(glm::scale(glm::translate(glm::mat4(1.0f),
-                                           glm::vec3((1.5f * h - size.x) / 2.0f, 0.6f * h - rText.getBearing(), 5.0f)),
-                            glm::vec3(size, 1.0f)));
+    const glm::ivec2 size = rText.getSize();
+    ui::setModel(ui::placed((1.5f * h - float(size.x)) / 2.0f, 0.6f * h - rText.getBearing(), 5.0f, size));
     rText.render();
     ui::endDraw();
 }
