@@ -3,6 +3,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "engine/GameOptions.h"
 #include "engine/ShaderHelp.h"
 #include "ui/Component.h"
 
@@ -56,6 +57,16 @@ void setMode(int mode)
     glUniform1i(current().mode, mode);
 }
 
+glm::mat4 placed(float x, float y, float z, glm::ivec2 size)
+{
+    return glm::scale(glm::translate(glm::mat4(1.0f), glm::vec3(x, y, z)), glm::vec3(glm::vec2(size), 1.0f));
+}
+
+float fontRatio()
+{
+    return gameOptions.getFloat("FONT_RATIO", 0.4f);
+}
+
 void beginDraw(const Component& widget)
 {
     const glm::vec2 size = widget.getSize();
@@ -104,10 +115,32 @@ void ColorMesh::upload(const glm::vec3* positions, const glm::vec4* colors, int 
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
+void ColorMesh::uploadFrame(const FrameShape& frame, const std::array<glm::vec3, 4>& quad, glm::vec4 quadColor)
+{
+    std::array<glm::vec3, 12> pos;
+    std::array<glm::vec4, 12> colors;
+    for (size_t i = 0; i < 8; ++i) {
+        pos[i] = frame.pos[i];
+        colors[i] = frame.color[i];
+    }
+    for (size_t i = 0; i < 4; ++i) {
+        pos[8 + i] = quad[i];
+        colors[8 + i] = quadColor;
+    }
+    upload(pos.data(), colors.data(), 12, GL_STREAM_DRAW);
+}
+
 void ColorMesh::drawFan(int first) const
 {
     glBindVertexArray(vao);
     glDrawArrays(GL_TRIANGLE_FAN, first, 4);
+    glBindVertexArray(0);
+}
+
+void ColorMesh::drawLoop(int first) const
+{
+    glBindVertexArray(vao);
+    glDrawArrays(GL_LINE_LOOP, first, 4);
     glBindVertexArray(0);
 }
 

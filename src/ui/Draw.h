@@ -1,7 +1,11 @@
 #pragma once
 
+#include <array>
+
 #include <GL/glew.h>
 #include <glm/glm.hpp>
+
+#include "ui/Shapes.h"
 
 class Component;
 
@@ -23,6 +27,12 @@ void setProjection(const glm::mat4& m);
 void setModel(const glm::mat4& m);
 void setMode(int mode);
 
+// The model matrix that draws an image of `size` pixels (a text's) with its
+// top-left corner at (x, y) and depth z, through the unit quad.
+glm::mat4 placed(float x, float y, float z, glm::ivec2 size);
+// The setting "FONT_RATIO" (default 0.4): font size over widget height.
+float fontRatio();
+
 /**
  * A vertex array of positions (attribute 0, three floats) and colours
  * (attribute 1, four floats) drawn as fans of four vertices. Not copyable.
@@ -36,8 +46,12 @@ public:
 
     // Replaces the vertices with `count` positions and colours.
     void upload(const glm::vec3* positions, const glm::vec4* colors, int count, GLenum usage);
+    // Replaces the vertices with the frame (0-7) and a quad (8-11) of one colour, stream usage.
+    void uploadFrame(const FrameShape& frame, const std::array<glm::vec3, 4>& quad, glm::vec4 quadColor);
     // Draws the fan of four vertices from `first`.
     void drawFan(int first) const;
+    // Draws the outline of the four vertices from `first`.
+    void drawLoop(int first) const;
 
     GLuint vao = 0;
     GLuint vbo[2] = {0, 0};

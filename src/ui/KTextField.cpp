@@ -1,30 +1,13 @@
 #include "ui/KTextField.h"
 
-#include <array>
-
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "engine/GameOptions.h"
 #include "ui/Shapes.h"
 #include "ui/TextRules.h"
 
-namespace {
-
-float fontRatio()
-{
-    return gameOptions.getFloat("FONT_RATIO", 0.4f);
-}
-
-glm::mat4 placed(float x, float y, float z, glm::ivec2 size)
-{
-    return glm::scale(glm::translate(glm::mat4(1.0f), glm::vec3(x, y, z)), glm::vec3(glm::vec2(size), 1.0f));
-}
-
-} // namespace
-
 KTextField::KTextField(int w, int h, FieldCallback fn, const std::string& promptText)
-    : Component(w, h, true), prompt(promptText, float(h) * fontRatio()), callback(fn),
-      rText("", float(h) * fontRatio())
+    : Component(w, h, true), prompt(promptText, float(h) * ui::fontRatio()), callback(fn),
+      rText("", float(h) * ui::fontRatio())
 {
     KTextField::refreshVAO();
 }
@@ -40,18 +23,7 @@ void KTextField::uploadFrame(bool bevelled, bool greyWhenLocked)
     const glm::vec3 col = greyWhenLocked && !editable ? glm::vec3(0.0f)
                                                       : glm::mix(color1, color2, float(hoverTime) / 60.0f);
     const ui::FrameShape f = ui::bevelFrame(width, height, hoverTime, col, bevelled);
-    const std::array<glm::vec3, 4> caret = ui::caretQuad(height * fontRatio());
-    std::array<glm::vec3, 12> pos;
-    std::array<glm::vec4, 12> colors;
-    for (size_t i = 0; i < 8; ++i) {
-        pos[i] = f.pos[i];
-        colors[i] = f.color[i];
-    }
-    for (size_t i = 0; i < 4; ++i) {
-        pos[8 + i] = caret[i];
-        colors[8 + i] = glm::vec4(1.0f);
-    }
-    mesh.upload(pos.data(), colors.data(), 12, GL_STREAM_DRAW);
+    mesh.uploadFrame(f, ui::caretQuad(height * ui::fontRatio()), glm::vec4(1.0f));
 }
 
 void KTextField::refreshVAO()
@@ -126,9 +98,9 @@ bool KTextField::update()
         mesh.drawFan(8);
     }
     ui::setMode(0);
-    ui::setModel(placed(0.05f * width + fs, 0.6f * height - prompt.getBearing(), 10.0f, prompt.getSize()));
+    ui::setModel(ui::placed(0.05f * width + fs, 0.6f * height - prompt.getBearing(), 10.0f, prompt.getSize()));
     prompt.render();
-    ui::setModel(placed(0.05f * width + fs + pw, 0.6f * height - rText.getBearing(), 10.0f, rText.getSize()));
+    ui::setModel(ui::placed(0.05f * width + fs + pw, 0.6f * height - rText.getBearing(), 10.0f, rText.getSize()));
     rText.render();
     ui::endDraw();
     return true;

@@ -18,11 +18,14 @@ glm::vec4 opaque(glm::vec3 c)
 
 FrameShape bevelFrame(float w, float h, int t, glm::vec3 col, bool bevelled)
 {
+    return bevelFrameSpan(0.9f * w + w * 0.1f * float(t) / 60.0f, w, h, col, bevelled);
+}
+
+FrameShape bevelFrameSpan(float r, float w, float h, glm::vec3 col, bool bevelled)
+{
     const float gx = w / 20.0f, gy = h / 20.0f;
-    const float hov = w * 0.1f * float(t) / 60.0f;
     const float cut = bevelled ? w * 0.15f : 0.0f;
     const float bev = bevelled ? (gy / h) * cut : 0.0f;
-    const float r = 0.9f * w + hov;
     FrameShape f;
     f.pos = {glm::vec3(0, 0, 0), glm::vec3(0, h, 0), glm::vec3(r - cut, h, 0), glm::vec3(r, 0, 0),
              glm::vec3(gx, gy, 0), glm::vec3(gx, h - gy, 0), glm::vec3(r - gx - cut + bev - 5, h - gy, 0),

@@ -22,6 +22,9 @@ struct FrameShape {
 // outer shape runs from 2 col on the left to col + 0.6 (bottom right) and
 // col + 0.7 (top right).
 FrameShape bevelFrame(float w, float h, int t, glm::vec3 col, bool bevelled = true);
+// The same frame with its top edge `outer` long, the border constants still
+// taken from the width `w` (inset w/20 and h/20, slant 0.15w).
+FrameShape bevelFrameSpan(float outer, float w, float h, glm::vec3 col, bool bevelled = true);
 
 // A text button's base colour at fade `t`: (warm, cool / 2, cool) with cool
 // falling from 0.2 and warm rising to 0.2; black when not editable.

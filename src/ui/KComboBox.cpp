@@ -1,0 +1,70 @@
+#include "ui/KComboBox.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+KComboBox::KComboBox(int w, int h, DropCallback fn, const std::string& value)
+    : KDropMenu(w, h, fn), rText(value, ui::comboFontSize(float(w), float(h), value))
+{
+    text = value;
+}
+
+void KComboBox::setText(const std::string& value)
+{
+    text = value;
+    itemSelected = -1;
+}
+
+void KComboBox::setSelection(int index)
+{
+    if (const auto* row = dynamic_cast<const TextItem*>(getItem(index)))
+        text = row->getText();
+}
+
+void KComboBox::addItem(MenuItem* item)
+{
+    KDropMenu::addItem(item);
+}
+
+void KComboBox::addItem(TextItem* item)
+{
+    KDropMenu::addItem(item);
+}
+
+void KComboBox::setLastClick(bool value)
+{
+    lastClick = value;
+    if (value)
+        return;
+    if (dropped)
+        shrink();
+    call();  // last: the callback may delete this box
+}
+
+void KComboBox::handleEvent(SDL_Event& e)
+{
+    if (lastClick && editable) {
+        textEvent(e);
+        if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_RETURN) {
+            shrink();
+            call();
+            return;
+        }
+    }
+    KDropMenu::handleEvent(e);
+}
+
+bool KComboBox::update()
+{
+    if (rText.getText() != text)
+        rText.setText(text);
+    animate(dropped);
+    blink = lastClick && editable ? blink + 1 : 0;
+    drawFrame();
+    if (dropped)
+        drawList(true);
+    ui::setMode(0);
+    ui::setModel(ui::placed(0.1f * startSize.x, 0.6f * startSize.y - rText.getBearing(), 10.0f, rText.getSize()));
+    rText.render();
+    ui::endDraw();
+    return true;
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string>
+
+#include "engine/RenText.h"
+#include "ui/KDropMenu.h"
+#include "ui/Textable.h"
+
+/**
+ * A drop-down list of text rows with an editable text in its head: choosing
+ * a row copies the row's text into it, and while the box has the focus the
+ * text is typed. Return, and every press or release its container routes
+ * elsewhere, close the list and call back. The head's font size is fixed at
+ * construction.
+ */
+class KComboBox : public KDropMenu, public Textable {
+public:
+    KComboBox(int width, int height, DropCallback callback, const std::string& text);
+
+    bool update() override;
+    // Focused and editable: typing, and Return closes and calls back. Presses
+    // and motion as the drop-down list.
+    void handleEvent(SDL_Event& e) override;
+    // Losing the focus closes the list without choosing and calls back.
+    void setLastClick(bool value) override;
+    // A valid row index copies that row's text; the selection stays. Anything
+    // else changes nothing, silently.
+    void setSelection(int index) override;
+    void addItem(MenuItem* item) override;
+    virtual void addItem(TextItem* item);
+
+    // The text becomes `value` and the selection -1.
+    void setText(const std::string& value);
+    int getBlink() const { return blink; }
+    const RenText& shownText() const { return rText; }
+
+private:
+    int blink = 0;  // updates with the focus while editable; no caret is drawn from it
+    RenText rText;
+};

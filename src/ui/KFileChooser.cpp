@@ -1,0 +1,181 @@
+#include "ui/KFileChooser.h"
+
+#include <array>
+#include <iostream>
+
+#include <dirent.h>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/FileSystem.h"
+#include "ui/Layout.h"
+#include "ui/MenuRules.h"
+#include "ui/Shapes.h"
+
+namespace ui {
+
+namespace {
+
+bool opensAsFolder(const std::string& path)
+{
+    DIR* dir = opendir(path.c_str());
+    if (!dir)
+        return false;
+    closedir(dir);
+    return true;
+}
+
+// The name as a console line may show it: control bytes as '?'.
+std::string printable(const std::string& name)
+{
+    std::string out = name;
+    for (char& c : out)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = '?';
+    return out;
+}
+
+} // namespace
+
+std::optional<std::vector<FileEnt>> listEntries(const std::string& path, const std::string& filter)
+{
+    const auto names = listDirectory(path, true);
+    if (!names)
+        return std::nullopt;
+    std::vector<FileEnt> entries;
+    for (const std::string& name : *names) {
+        if (name == ".")
+            continue;
+        if (opensAsFolder(path + "/" + name))
+            entries.emplace_back(name, true);
+        else if (name.find(filter) != std::string::npos)
+            entries.emplace_back(name, false);
+    }
+    return entries;
+}
+
+std::string chosenPath(const std::string& folder, const std::string& name)
+{
+    if (isSafeName(name))
+        return folder + "/" + name;
+    std::cerr << "File chooser: \"" << printable(name) << "\" is not a usable file name; nothing chosen"
+              << std::endl;
+    return "";
+}
+
+} // namespace ui
+
+KFileChooser::KFileChooser(int w, int h, ChooserCallback fn, const std::string& folder, float rowHeight)
+    : Component(w, h, false), path(folder), root(folder), callback(fn),
+      subHeight(ui::chooserRowHeight(h, rowHeight)), tHeight(float(subHeight) * ui::fontRatio()), rText("", tHeight)
+{
+    scanDir();
+    refreshVAO();
+}
+
+void KFileChooser::setPath(const std::string& value)
+{
+    path = value;
+    scanDir();
+}
+
+void KFileChooser::setFilter(const std::string& value)
+{
+    filter = value;
+    scanDir();
+}
+
+std::string KFileChooser::getPath() const
+{
+    return ui::chosenPath(path, text);
+}
+
+void KFileChooser::scanDir()
+{
+    files.clear();
+    fileText.clear();
+    auto entries = ui::listEntries(path, filter);
+    if (!entries) {
+        text = "Folder not Found";
+        return;
+    }
+    files = std::move(*entries);
+    fileText.reserve(files.size());
+    const float size = float(subHeight) * ui::fontRatio();
+    for (const FileEnt& entry : files) {
+        fileText.emplace_back(entry.name, size);
+        fileText.back().setColors({entry.isDir ? glm::vec3(0.0f, 1.0f, 1.0f) : glm::vec3(1.0f)});
+    }
+}
+
+void KFileChooser::refreshVAO()
+{
+    const glm::vec3 col = editable ? glm::vec3(0.0f, 0.1f, 0.2f) : glm::vec3(0.0f);
+    const ui::FrameShape f = ui::bevelFrameSpan(width, width, float(subHeight), col);
+    mesh.uploadFrame(f, ui::caretQuad(tHeight), glm::vec4(1.0f));
+}
+
+void KFileChooser::handleEvent(SDL_Event& e)
+{
+    if (e.type == SDL_MOUSEBUTTONDOWN && float(e.button.y) > float(subHeight)) {
+        selected = ui::chooserEntryAt(float(e.button.y), scroll, subHeight);
+        if (selected >= 0 && selected < int(files.size())) {
+            const FileEnt entry = files[size_t(selected)];
+            text = entry.name;
+            if (e.button.clicks >= 2 && entry.isDir) {
+                scroll = 0.0f;
+                path += "/" + entry.name;
+                scanDir();
+            }
+        }
+    } else if (e.type == SDL_MOUSEWHEEL) {
+        scroll = ui::scrolled(scroll, e.wheel.y, scale);
+    }
+    if (!lastClick || !editable)
+        return;
+    textEvent(e);
+    if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_RETURN && callback)
+        callback(this, arg);  // last: the callback may delete this chooser
+}
+
+bool KFileChooser::update()
+{
+    if (rText.getText() != text)
+        rText.setText(text);
+    if (editable)
+        refreshVAO();
+    const bool active = lastClick && editable;
+    blink = active ? blink + 1 : 0;
+
+    const float w = width, h = float(subHeight);
+    ui::beginDraw(*this);
+    ui::setMode(1);
+    mesh.drawFan(0);
+    mesh.drawFan(4);
+    if (selected >= 0 && selected < int(files.size())) {
+        const float top = ui::chooserRowTop(selected, subHeight, scroll);
+        if (top >= h) {
+            ui::setModel(glm::translate(glm::mat4(1.0f), glm::vec3(0.0f, top, 0.0f)));
+            mesh.drawFan(0);
+        }
+    }
+    if (active && ui::caretShown(blink)) {
+        ui::setModel(glm::translate(glm::mat4(1.0f),
+                                    glm::vec3(0.1f * w + float(rText.getSize().x) + 2.0f, 0.25f * h, 5.0f)));
+        mesh.drawFan(8);
+    }
+    ui::setMode(0);
+    ui::setModel(ui::placed(0.1f * w, 0.6f * h - rText.getBearing(), 5.0f, rText.getSize()));
+    rText.render();
+    for (size_t i = 0; i < fileText.size(); ++i) {
+        const float top = ui::chooserRowTop(int(i), subHeight, scroll);
+        if (top < h)
+            continue;
+        if (top > height)
+            break;
+        ui::setModel(ui::placed(0.1f * w, top + 0.6f * h - fileText[i].getBearing(), 5.0f, fileText[i].getSize()));
+        fileText[i].render();
+    }
+    ui::endDraw();
+    return true;
+}

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/RenText.h"
+#include "ui/Component.h"
+#include "ui/Draw.h"
+#include "ui/Textable.h"
+
+/** One listed entry of a folder. */
+struct FileEnt {
+    FileEnt(std::string entryName, bool folder) : name(std::move(entryName)), isDir(folder) {}
+    std::string name;
+    bool isDir;
+};
+
+namespace ui {
+
+// The entries of the folder `path`, sorted by name: every folder that opens
+// as one (".." included, "." left out) and every file whose name contains
+// `filter` (case-sensitive; an empty filter lists every file). Nothing when
+// the folder cannot be opened.
+std::optional<std::vector<FileEnt>> listEntries(const std::string& path, const std::string& filter);
+
+// `folder` + "/" + `name` when `name` may become one path component
+// (`isSafeName`); otherwise an empty text, and one line on standard error
+// naming what was refused.
+std::string chosenPath(const std::string& folder, const std::string& name);
+
+} // namespace ui
+
+class KFileChooser;
+// The chooser's callback on Return: the chooser and the argument given to it.
+using ChooserCallback = void (*)(KFileChooser*, void*);
+
+/**
+ * A folder browser with a name field: the top row is the editable name, the
+ * rows below it one per listed entry. A press on a row puts the entry's name
+ * into the field; a double press on a folder enters it. The wheel scrolls the
+ * rows, never above their starting place. Entering ".." appends it to the
+ * path, which is never shortened: the player browses their own disk. Not
+ * multisampled; redraws on every update.
+ */
+class KFileChooser : public Component, public Textable {
+public:
+    // Lists `root` at once. A row height of 0 takes a tenth of the height;
+    // rows are at least 1 pixel high.
+    KFileChooser(int width, int height, ChooserCallback callback, const std::string& root, float rowHeight);
+
+    bool update() override;
+    // Presses below the name field choose entries; the wheel scrolls; while
+    // focused and editable, typing edits the name and Return calls back.
+    void handleEvent(SDL_Event& e) override;
+
+    void setArg(void* value) { arg = value; }
+    // Lists the new folder; the scroll and the selection keep their values.
+    void setPath(const std::string& value);
+    void setFilter(const std::string& value);
+    // Lists the current folder again: "Folder not Found" in the name field
+    // and no rows when it cannot be opened.
+    void scanDir();
+    // The name field's text.
+    std::string getName() const { return text; }
+    // The current folder and the typed name, or an empty text (and a console
+    // line) when the name is not a usable file name.
+    std::string getPath() const;
+
+    const std::string& getFolder() const { return path; }
+    const std::vector<FileEnt>& getFiles() const { return files; }
+    const std::vector<RenText>& getFileText() const { return fileText; }
+    int getSelected() const { return selected; }
+    float getScroll() const { return scroll; }
+    int getSubHeight() const { return subHeight; }
+    int getBlink() const { return blink; }
+    const RenText& shownText() const { return rText; }
+
+private:
+    void refreshVAO();
+
+    ui::ColorMesh mesh;
+    std::string path;
+    std::string root;
+    std::string filter;
+    ChooserCallback callback = nullptr;
+    void* arg = nullptr;
+    std::vector<FileEnt> files;
+    std::vector<RenText> fileText;
+    int subHeight;
+    float tHeight;
+    RenText rText;
+    int selected = -1;
+    int blink = 0;
+    float scroll = 0.0f;
+    float scale = 5.0f;
+};
