@@ -107,6 +107,10 @@ int main()
         checkGlobalEvents(e);
         handleGameEvent(e, target, quit);
     }
+    // The input context goes before its window: torn down after it, Xlib's
+    // input method may still send to the destroyed window, and the default
+    // X error handler ends the process.
+    SDL_StopTextInput();
     SDL_DestroyWindow(window);
     SDL_Quit();
     return menuAsked ? 0 : 4;
