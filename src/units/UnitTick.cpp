@@ -144,6 +144,7 @@ void Unit::interact(Unit* other, int dt)
     const float sign = float((d.y > 0) - (d.y < 0));
     d.y = std::max(d.y - std::min(sign, d.y), 0.0f);
     const glm::vec3 n = glm::normalize(d);
+    const glm::vec3 before = pos;
     move(2 * dt, pos + n, false);
     if (mDest != glm::vec3(0.0f)) {
         const glm::vec3 e = pos - mDest;
@@ -154,6 +155,10 @@ void Unit::interact(Unit* other, int dt)
         else
             move(dt, pos + g, false);
     }
+    // A push never carries a ground unit over an edge: units resting on a
+    // resource at a platform's rim would drift off it and fall.
+    if (stats.airPower == 0 && theWorld && !theWorld->hasGroundBelow(pos, print->getHeight()))
+        pos = before;
 }
 
 bool Unit::tryAttack(Unit* target, bool hunt)

@@ -1,6 +1,9 @@
 // Units against the terrain: fall, climb a step, slide off a wall, or rest.
 #include "world/Sector.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "units/BluePrint.h"
 #include "units/Unit.h"
 #include "world/GridIndex.h"
@@ -57,5 +60,20 @@ bool Sector::applyTerrainPhysics(int dt, Unit* u)
         return true;
     }
     u->support();
+    return false;
+}
+
+bool World::hasGroundBelow(glm::vec3 p, float unitHeight) const
+{
+    // Cells are found by rounding down: a point just left of x = 0 lies off
+    // the grid, not in its first column.
+    const float lowest = p.y - unitHeight - kMargin - kStepHeight - 1.0f;
+    const int x = gridInt(std::floor(p.x)), z = gridInt(std::floor(p.z));
+    const int top = gridInt(std::floor(p.y)), bottom = gridInt(std::floor(lowest));
+    if (x < 0 || z < 0 || top == kOffGrid)
+        return false;
+    for (int y = top; y >= std::max(bottom, 0); --y)
+        if (const Sector* s = getSector(x / 16, y / 16, z / 16); s && s->getBlocks()->get(x % 16, y % 16, z % 16))
+            return true;
     return false;
 }

@@ -93,6 +93,10 @@ public:
     Sector* getSector(glm::ivec3 v) const { return getSector(v.x, v.y, v.z); }
     // The sector holding a world point (see `sectorIndex`); null outside.
     Sector* sectorAt(glm::vec3 p) const { return getSector(sectorIndex(p)); }
+    // Whether terrain lies under a unit of that height standing at p close
+    // enough to rest on: a block in p's column no lower than one step and
+    // one block below the unit's bottom. Off the grid there is none.
+    bool hasGroundBelow(glm::vec3 p, float unitHeight) const;
 
     // Colours and allies, the grid (kept when it exists), with `makeUnits`
     // the generator of `type` (-1 test battle, 1 Platform, 2 Flat, 3 Citadel,
@@ -167,6 +171,8 @@ public:
     // "A unit fell off the world...", spills its resources into a random
     // sector (z, y, x drawn in that order), removes it and gives false.
     bool placeUnit(Unit* u);
+    // Units `placeUnit` found off the grid since the world was made.
+    int fellOff() const { return fallenUnits; }
     // The registered unit with that id, or null; inserts nothing.
     Unit* getUnit(int uid) const;
     // Appends a dead unit to the queue of units to delete.
@@ -326,6 +332,7 @@ private:
     std::list<Unit*> deadUnits;        // owned
     int deathTimer = 0;
     int victoryMode = 1;
+    int fallenUnits = 0;
     bool pause = false;
     bool running = false;
     bool quit = false;
