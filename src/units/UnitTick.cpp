@@ -113,13 +113,36 @@ void Unit::move(int dt, glm::vec3 destination, bool turn)
     moved = true;
     if (turn)
         angle.y = -std::atan2(pos.z - destination.z, pos.x - destination.x);
+    const glm::vec3 from = pos;
     stepToward(destination, float(dt) * stepLength());
+    // A ground unit never drives off the world; the order that asked for it
+    // fails for lack of progress.
+    if (leavesGround(from, false))
+        pos = from;
+}
+
+bool Unit::leavesGround(glm::vec3 from, bool pushed) const
+{
+    if (stats.airPower != 0 || !theWorld || !print)
+        return false;
+    // The ground under a unit changes only when it enters another column.
+    if (std::floor(from.x) == std::floor(pos.x) && std::floor(from.z) == std::floor(pos.z))
+        return false;
+    // Pushed by another unit, it must find ground to rest on; driving or
+    // pushed by the terrain, ground anywhere below (it may drop to a lower
+    // level, never out of the world).
+    const float depth = pushed ? World::restDepth(print->getHeight()) : INFINITY;
+    return !theWorld->hasGroundBelow(pos, depth);
 }
 
 void Unit::push(int dt, glm::vec3 destination)
 {
     moved = true;
+    const glm::vec3 from = pos;
     stepToward(destination, (stepLength() + 0.01f) * float(dt));
+    // Off a wall, but not off the world.
+    if (leavesGround(from, false))
+        pos = from;
 }
 
 void Unit::fall(int dt)
@@ -155,9 +178,10 @@ void Unit::interact(Unit* other, int dt)
         else
             move(dt, pos + g, false);
     }
-    // A push never carries a ground unit over an edge: units resting on a
-    // resource at a platform's rim would drift off it and fall.
-    if (stats.airPower == 0 && theWorld && !theWorld->hasGroundBelow(pos, print->getHeight()))
+    // A push never carries a ground unit over an edge, not even one that
+    // rests on another unit: those on a resource at a platform's rim would
+    // drift off it and fall.
+    if (leavesGround(before, true))
         pos = before;
 }
 

@@ -63,17 +63,22 @@ bool Sector::applyTerrainPhysics(int dt, Unit* u)
     return false;
 }
 
-bool World::hasGroundBelow(glm::vec3 p, float unitHeight) const
+bool World::hasGroundBelow(glm::vec3 p, float depth) const
 {
     // Cells are found by rounding down: a point just left of x = 0 lies off
     // the grid, not in its first column.
-    const float lowest = p.y - unitHeight - kMargin - kStepHeight - 1.0f;
     const int x = gridInt(std::floor(p.x)), z = gridInt(std::floor(p.z));
-    const int top = gridInt(std::floor(p.y)), bottom = gridInt(std::floor(lowest));
-    if (x < 0 || z < 0 || top == kOffGrid)
+    const int top = gridInt(std::floor(p.y));
+    if (x < 0 || z < 0 || top == kOffGrid || !(depth >= 0))
         return false;
-    for (int y = top; y >= std::max(bottom, 0); --y)
+    const int bottom = std::max(0, gridInt(std::floor(std::max(p.y - depth, -1.0f))));
+    for (int y = std::min(top, 16 * height - 1); y >= bottom; --y)
         if (const Sector* s = getSector(x / 16, y / 16, z / 16); s && s->getBlocks()->get(x % 16, y % 16, z % 16))
             return true;
     return false;
+}
+
+float World::restDepth(float unitHeight)
+{
+    return unitHeight + kMargin + kStepHeight + 1.0f;
 }

@@ -218,7 +218,7 @@ bool World::placeUnit(Unit* u)
         return true;
     }
     std::cout << "A unit fell off the world..." << std::endl;
-    ++fallenUnits;
+    ++fallenUnits[u->getFaction() == 0 ? 0 : 1];
     float carbon = 0.0f, hydrogen = 0.0f;
     u->getTotalResources(carbon, hydrogen);
     // Without a grid there is nowhere to spill, and nothing is drawn.

@@ -22,7 +22,8 @@ struct AIGameReport {
     bool ended = false;
     uint32_t ticks = 0;
     int winner = 0;                // the one player left with units; 0 while several are
-    int fellOff = 0;               // "A unit fell off the world..."
+    int fellOff = 0;               // players' units "A unit fell off the world..."
+    int pilesFellOff = 0;          // neutral ones (scrap piles)
     int longestBuild = 0;          // most ticks any unit stayed under construction
     std::vector<int> wavesFormed;
     std::vector<int> wavesSetOut;
@@ -59,7 +60,8 @@ inline AIGameReport playAIGame(const AIGameSpec& spec)
         }
     }
     r.ended = s.world.hasQuit();
-    r.fellOff = s.world.fellOff();
+    r.fellOff = s.world.fellOff(false);
+    r.pilesFellOff = s.world.fellOff(true);
     for (int i = 1; i <= players; ++i) {
         const Player& p = *s.world.getPlayer(i);
         r.built.push_back(p.stats.built);
