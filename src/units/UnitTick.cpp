@@ -145,11 +145,19 @@ void Unit::push(int dt, glm::vec3 destination)
         pos = from;
 }
 
+namespace {
+constexpr double kMaxDrop = 0.75;  // blocks a fall takes in one frame at most
+}
+
 void Unit::fall(int dt)
 {
     if (fallCD > 0 || stats.airPower != 0)
         return;
-    pos.y = float(double(pos.y) - (double(dt) * 0.01 * double(-fallCD) + double(stepLength())));
+    // At most kMaxDrop a call: the countdown runs on while a unit stands
+    // still unsupported (an immobile unit is not settled by the terrain), and
+    // a drop of more than a block would carry it through a floor.
+    const double drop = double(dt) * 0.01 * double(-fallCD) + double(stepLength());
+    pos.y = float(double(pos.y) - std::min(drop, kMaxDrop));
 }
 
 void Unit::interact(Unit* other, int dt)
