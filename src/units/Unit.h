@@ -306,8 +306,9 @@ protected:
     // Moves up to `step` toward the point; a zero-length move stays put.
     void stepToward(glm::vec3 destination, float step);
     // Whether the step from `from` to the present position took a ground
-    // unit into a column it would fall out of the world from, or, when
-    // `pushed` by another unit, one with no ground within its step below.
+    // unit from above ground into a column it would fall out of the world
+    // from, or, when `pushed` by another unit, into one with no ground
+    // within its step below.
     bool leavesGround(glm::vec3 from, bool pushed) const;
 
     Ability* channel = nullptr;   // not owned

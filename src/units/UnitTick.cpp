@@ -128,11 +128,12 @@ bool Unit::leavesGround(glm::vec3 from, bool pushed) const
     // The ground under a unit changes only when it enters another column.
     if (std::floor(from.x) == std::floor(pos.x) && std::floor(from.z) == std::floor(pos.z))
         return false;
-    // Pushed by another unit, it must find ground to rest on; driving or
-    // pushed by the terrain, ground anywhere below (it may drop to a lower
-    // level, never out of the world).
-    const float depth = pushed ? World::restDepth(print->getHeight()) : INFINITY;
-    return !theWorld->hasGroundBelow(pos, depth);
+    // Pushed by another unit, it must find ground to rest on. Driving or
+    // pushed by the terrain, it may drop to a lower level but never leave
+    // the last ground under it for a column out of the world.
+    if (pushed)
+        return !theWorld->hasGroundBelow(pos, World::restDepth(print->getHeight()));
+    return !theWorld->hasGroundBelow(pos, INFINITY) && theWorld->hasGroundBelow(from, INFINITY);
 }
 
 void Unit::push(int dt, glm::vec3 destination)
