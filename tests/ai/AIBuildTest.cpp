@@ -216,6 +216,8 @@ TEST(AIBuildQueue, ABuilderThatCanNoLongerBuildIsPassedOver)
     able.repairRate = 0.1f;
     auto base = builderPrint("base", able, product.get());
     auto broken = builderPrint("broken", UnitStats{}, product.get());
+    auto start = statPrint("start", UnitStats{});
+    ComputerPlayerWorld::catalogue(ai, start.get(), UnitStats{});  // entry 0 is never planned
     const int baseType = ComputerPlayerWorld::catalogue(ai, base.get(), able);
     const int productType = ComputerPlayerWorld::catalogue(ai, product.get(), fighterStats());
     ai.race[size_t(baseType)].canBuild = {productType, baseType};

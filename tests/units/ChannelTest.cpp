@@ -142,7 +142,7 @@ TEST(Channels, RepairBuildsASiteModuleByModule)
 TEST(Channels, RepairWithoutAConstructorEnds)
 {
     ChannelWorld cw;
-    auto brokenPrint = worker("Broken", rates(1, 0, 0, 0), {new ARepair()});
+    auto brokenPrint = makePrint("Broken", {new StatModule(0, 0, 0, rates(1, 0, 0, 0))}, {new ARepair()});
     Unit* broken = cw.w.place(*brokenPrint, 1, {8, 4, 8});
     Unit* site = cw.boxPrint->buildUnit(1, false);
     site->setPos({10, 4, 8});
