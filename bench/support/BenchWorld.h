@@ -18,9 +18,7 @@
 struct BenchWorld : RunningWorld {
     explicit BenchWorld(unsigned w = 7, unsigned h = 4, unsigned d = 7) : RunningWorld(w, h, d)
     {
-        for (int sx = 0; sx < world.getWidth(); ++sx)
-            for (int sz = 0; sz < world.getDepth(); ++sz)
-                fillBlocks(*world.getSector(sx, 0, sz), {0, 0, 0}, {16, 1, 16}, 1);
+        fillFloor(world);
         for (int i = 1; i <= 4; ++i) {
             Player p(i, "p", false);
             p.addAlly(i);

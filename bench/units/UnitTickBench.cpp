@@ -11,16 +11,14 @@
 #include "support/BenchWorld.h"
 #include "units/Order.h"
 #include "units/Unit.h"
+#include "units/Weapon.h"
 #include "world/Sector.h"
 
 namespace {
 
-// One unit standing settled on the floor, idle (armed or not).
-void BM_UnitTickIdle(benchmark::State& state)
+// Settles the unit for 300 ticks, then ticks it once per iteration.
+void tickIdle(benchmark::State& state, Unit* u)
 {
-    BenchWorld bw;
-    auto print = tank(state.range(0) != 0);
-    Unit* u = placeAt(bw.world, *print, 1, {40, 3, 40});
     for (int i = 0; i < 300; ++i)
         u->tick(1);
     const AllocTotals start = allocTotals();
@@ -29,7 +27,29 @@ void BM_UnitTickIdle(benchmark::State& state)
     reportAllocs(state, start);
     state.counters["orders"] = u->getOrderSize();   // stays 0: nothing in reach
 }
+
+// One unit standing settled on the floor, idle (armed or not).
+void BM_UnitTickIdle(benchmark::State& state)
+{
+    BenchWorld bw;
+    auto print = tank(state.range(0) != 0);
+    tickIdle(state, placeAt(bw.world, *print, 1, {40, 3, 40}));
+}
 BENCHMARK(BM_UnitTickIdle)->ArgName("armed")->Arg(0)->Arg(1);
+
+// A level-33 mortar (range 1369: 86 rings of sectors) idle on a 3 x 2 x 3
+// world with nobody to shoot: its search ends at the grid's edge.
+void BM_MortarIdleTick(benchmark::State& state)
+{
+    BenchWorld bw(3, 2, 3);
+    auto print = std::make_unique<BluePrint>("Mortar");
+    print->add(new Mortar(0, 0, 0, 33));
+    print->addAbility(new AAttack());
+    print->setHeight(1.0f);
+    print->setFRadius(1.0f);
+    tickIdle(state, placeAt(bw.world, *print, 1, {24, 3, 24}));
+}
+BENCHMARK(BM_MortarIdleTick);
 
 // One unit driving across flat ground on a move order; put back every 300
 // ticks (each return counts as a tick without progress, so the run is held

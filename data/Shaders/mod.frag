@@ -1,5 +1,8 @@
 #version 330
 // A design's module, lit by the shared module light ("mod.light.frag").
+// Whatever this program draws is whole (a design, a shell, a mined module
+// shrinking away): it is lit at full health, whatever "dmg" (0 or 1) the
+// caller sets.
 in vec3 texCoord;
 in vec3 normal;
 in vec3 toEye;
@@ -13,5 +16,5 @@ vec4 shadeModule(vec3 texCoord, vec3 normal, vec3 toEye, float health, float alp
 
 void main()
 {
-    fragColor = shadeModule(texCoord, normal, toEye, dmg, alpha);
+    fragColor = shadeModule(texCoord, normal, toEye, max(dmg, 1.0), alpha);
 }

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <iostream>
 #include <vector>
 
 #include "ai/AI.h"
@@ -62,9 +61,7 @@ Captain::Captain(AI* owner, int objective, int size, glm::vec3 home) : Captain(o
     wasFull = false;
     findPlayerTarget();
     waveSize = size;
-    std::cout << playerTarget << std::endl;
     targetPoint = theWorld->findAITarget(home, objective, playerTarget, ai->getPlayer());
-    std::cout << targetPoint.x << " " << targetPoint.y << " " << targetPoint.z << std::endl;
 
     // The route lists the home cell first and the target's last.
     PathMap* paths = theWorld->getPathMap();

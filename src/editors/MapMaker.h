@@ -2,6 +2,6 @@
 
 class MapMaker;
 
-// The running map maker: set while it runs, null otherwise. The camera picks
-// the map maker's pan speed from it.
+// The running map maker: set while it runs, null otherwise. While it runs
+// the camera's place is `CamPlace::MapMaker`.
 extern MapMaker* theMaker;

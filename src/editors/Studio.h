@@ -3,5 +3,5 @@
 class Studio;
 
 // The running unit studio: set while the studio (and its test battle) runs,
-// null otherwise. The camera picks the studio's pan speed from it.
+// null otherwise. While it runs the camera's place is `CamPlace::Studio`.
 extern Studio* theStudio;

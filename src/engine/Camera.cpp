@@ -10,8 +10,6 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <glm/gtx/rotate_vector.hpp>
 
-#include "editors/MapMaker.h"
-#include "editors/Studio.h"
 #include "engine/GameOptions.h"
 #include "engine/ShaderHelp.h"
 
@@ -121,13 +119,12 @@ void Camera::updateView()
 float Camera::panSpeed() const
 {
     float speed = sprint ? 0.5f : 0.25f;
-    if (theStudio)
-        speed *= gameOptions.getFloat("SPAN", 1.0f);
-    else if (theMaker)
-        speed *= gameOptions.getFloat("GPAN", 1.7f) * 5.0f;
-    else
-        speed *= gameOptions.getFloat("GPAN", 1.7f);
-    return speed;
+    switch (place) {
+    case CamPlace::Studio: return speed * gameOptions.getFloat("SPAN", 1.0f);
+    case CamPlace::MapMaker: return speed * gameOptions.getFloat("GPAN", 1.7f) * 5.0f;
+    case CamPlace::Battle: break;
+    }
+    return speed * gameOptions.getFloat("GPAN", 1.7f);
 }
 
 void Camera::moveEye(int dt)

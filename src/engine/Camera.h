@@ -4,6 +4,10 @@
 
 #include <glm/glm.hpp>
 
+// The view the eye serves; it sets the pan speed. An editor sets its own
+// while it runs and puts `Battle` back when it ends.
+enum class CamPlace { Battle, Studio, MapMaker };
+
 /**
  * The one eye every 3D view draws with (`mainCam`). It holds the view, moves
  * the eye each frame from the motion the input handlers request, pushes the
@@ -34,7 +38,7 @@ public:
     // pitched view; the vertical request is never turned. Needs no GL.
     void moveEye(int dt);
     // Pan speed in world units per tick: 0.25, doubled by sprint, times
-    // "SPAN" in the studio, "GPAN" x 5 in the map maker, else "GPAN".
+    // "SPAN" in the studio, "GPAN" x 5 in the map maker, else "GPAN" (by `place`).
     float panSpeed() const;
     // Flips between pointer mode (1: cursor shown, pointer warped to the
     // window centre) and free look (0: SDL relative mouse mode, cursor hidden).
@@ -47,6 +51,7 @@ public:
     glm::mat4 view{1.0f};
     int32_t mode = 0;       // 1 pointer mode, 0 free look
     bool sprint = false;
+    CamPlace place = CamPlace::Battle;
     glm::vec2 mouseLoc{0.0f};  // the last pointer position in window pixels
 };
 

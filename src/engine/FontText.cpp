@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "engine/FileSystem.h"
+#include "engine/Utf8.h"
 
 FT_Library ftLib = nullptr;
 std::map<std::string, FT_Face> faces;
@@ -13,41 +14,6 @@ std::map<std::string, FT_Face> faces;
 namespace {
 
 constexpr int kDotsPerInch = 96;
-
-// Decodes the code point starting at `pos`. Returns the position after what
-// was consumed; `cp` is -1 when the bytes there yield nothing.
-size_t decodeOne(const std::string& text, size_t pos, int& cp)
-{
-    const size_t n = text.size();
-    const unsigned lead = static_cast<unsigned char>(text[pos]);
-    int extra;
-    unsigned payload;
-    if (lead < 0x80) {
-        cp = int(lead);
-        return pos + 1;
-    } else if ((lead & 0xE0) == 0xC0) {
-        extra = 1;
-        payload = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-        extra = 2;
-        payload = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-        extra = 3;
-        payload = lead & 0x07;
-    } else {
-        cp = -1;  // a stray continuation byte or an invalid lead
-        return pos + 1;
-    }
-    if (pos + size_t(extra) >= n) {
-        cp = -1;  // too near the end
-        return pos + 1;
-    }
-    unsigned value = payload;
-    for (int i = 1; i <= extra; ++i)
-        value = (value << 6) | (static_cast<unsigned char>(text[pos + size_t(i)]) & 0x3F);
-    cp = int(value);
-    return pos + 1 + size_t(extra);
-}
 
 // Channel x 255 truncated, its low byte kept; out-of-range values wrap the
 // same way, NaN gives 0.
@@ -123,12 +89,45 @@ FT_Face pickFace(const std::string& name)
     return faces.empty() ? nullptr : faces.begin()->second;
 }
 
+size_t decodeUTFPoint(const std::string& text, size_t pos, int& cp)
+{
+    const size_t n = text.size();
+    const unsigned lead = static_cast<unsigned char>(text[pos]);
+    int extra;
+    unsigned payload;
+    if (lead < 0x80) {
+        cp = int(lead);
+        return pos + 1;
+    } else if ((lead & 0xE0) == 0xC0) {
+        extra = 1;
+        payload = lead & 0x1F;
+    } else if ((lead & 0xF0) == 0xE0) {
+        extra = 2;
+        payload = lead & 0x0F;
+    } else if ((lead & 0xF8) == 0xF0) {
+        extra = 3;
+        payload = lead & 0x07;
+    } else {
+        cp = -1;  // a stray continuation byte or an invalid lead
+        return pos + 1;
+    }
+    if (pos + size_t(extra) >= n) {
+        cp = -1;  // too near the end
+        return pos + 1;
+    }
+    unsigned value = payload;
+    for (int i = 1; i <= extra; ++i)
+        value = (value << 6) | (static_cast<unsigned char>(text[pos + size_t(i)]) & 0x3F);
+    cp = int(value);
+    return pos + 1 + size_t(extra);
+}
+
 std::vector<int> toUTFstr(const std::string& text)
 {
     std::vector<int> points;
     for (size_t pos = 0; pos < text.size();) {
         int cp;
-        pos = decodeOne(text, pos, cp);
+        pos = decodeUTFPoint(text, pos, cp);
         if (cp >= 0)
             points.push_back(cp);
     }
@@ -140,7 +139,7 @@ int getUTFPoint(int index, const std::string& text)
     size_t pos = 0;
     for (int counted = 0; counted < index && pos < text.size();) {
         int cp;
-        pos = decodeOne(text, pos, cp);
+        pos = decodeUTFPoint(text, pos, cp);
         if (cp >= 0)
             ++counted;
     }

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include <glm/gtc/type_ptr.hpp>
+
 #include "engine/FileSystem.h"
 #include "engine/Textures.h"
 
@@ -135,4 +137,29 @@ void cleanupShaders()
         glDeleteShader(shader);
     shaders.clear();
     subShaders.clear();
+}
+
+void setUniform(GLuint program, const char* name, int v)
+{
+    glUniform1i(glGetUniformLocation(program, name), v);
+}
+
+void setUniform(GLuint program, const char* name, float v)
+{
+    glUniform1f(glGetUniformLocation(program, name), v);
+}
+
+void setUniform(GLuint program, const char* name, glm::vec3 v)
+{
+    glUniform3fv(glGetUniformLocation(program, name), 1, glm::value_ptr(v));
+}
+
+void setUniform(GLuint program, const char* name, glm::vec4 v)
+{
+    glUniform4fv(glGetUniformLocation(program, name), 1, glm::value_ptr(v));
+}
+
+void setUniform(GLuint program, const char* name, const glm::mat4& m)
+{
+    glUniformMatrix4fv(glGetUniformLocation(program, name), 1, GL_FALSE, glm::value_ptr(m));
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <GL/glew.h>
+#include <glm/glm.hpp>
 
 // Every registered program by name.
 extern std::map<std::string, GLuint> shaders;
@@ -47,3 +48,11 @@ GLuint getShader(const std::string& name);
 
 // Deletes every program and shader object and empties the registry.
 void cleanupShaders();
+
+// Sets the named uniform of the program, which must be current; a name the
+// program lacks is skipped.
+void setUniform(GLuint program, const char* name, int v);
+void setUniform(GLuint program, const char* name, float v);
+void setUniform(GLuint program, const char* name, glm::vec3 v);
+void setUniform(GLuint program, const char* name, glm::vec4 v);
+void setUniform(GLuint program, const char* name, const glm::mat4& m);

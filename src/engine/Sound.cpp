@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <iostream>
 
+#include <dlfcn.h>
+
 #include <glm/gtx/rotate_vector.hpp>
 
 #include "engine/ByteStream.h"
@@ -214,6 +216,27 @@ std::optional<std::vector<int16_t>> decodeSound(std::span<const uint8_t> bytes, 
     return result;
 }
 
+namespace {
+
+void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+// SDL's ALSA backend lets the library print its own lines on standard error
+// when no card answers (nine for a missing device). When SDL has loaded it,
+// its error handler is set to say nothing; the failed open is reported in
+// one line of ours.
+void quietAlsa()
+{
+    void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_NOLOAD);
+    if (!alsa)
+        return;
+    using SetHandler = int (*)(void (*)(const char*, int, const char*, int, const char*, ...));
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler")))
+        set(ignoreAlsaError);
+    dlclose(alsa);
+}
+
+} // namespace
+
 SoundManager::SoundManager()
 {
     vol = gameOptions.getFloat("VOL", 0.5f);
@@ -229,10 +252,13 @@ SoundManager::SoundManager()
     want.samples = kSoundBufferFrames;
     want.callback = &SoundManager::mixaudio;
     want.userdata = this;
+    quietAlsa();
     // No obtained format and no changes allowed: SDL converts for the device.
     device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
-    if (device == 0)
-        std::fprintf(stderr, "Unable to open audio: %s\n", SDL_GetError());
+    if (device == 0) {
+        std::fprintf(stderr, "Unable to open audio: %s. Sound is off.\n", SDL_GetError());
+        return;
+    }
     SDL_PauseAudioDevice(device, 0);
 }
 

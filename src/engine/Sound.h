@@ -78,8 +78,8 @@ using UnitLocator = std::function<std::optional<glm::vec3>(int32_t)>;
 class SoundManager {
 public:
     // Reads "VOL", loads every ".wav" of "Sounds" and opens the device
-    // (22050 Hz, S16LE, stereo, 512 frames); prints "Unable to open audio: %s"
-    // when there is none.
+    // (22050 Hz, S16LE, stereo, 512 frames); when there is none it prints
+    // the one line "Unable to open audio: %s. Sound is off." and plays nothing.
     SoundManager();
     // Closes the device first, so the callback has stopped before anything is freed.
     ~SoundManager();

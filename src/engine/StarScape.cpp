@@ -1,6 +1,6 @@
 #include "engine/StarScape.h"
 
-#include <cstdio>
+#include <algorithm>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -17,16 +17,9 @@ namespace {
 
 constexpr float kNear = 500;
 constexpr float kFar = 100000;
-
-void setInt(GLuint program, const char* name, int value)
-{
-    glUniform1i(glGetUniformLocation(program, name), value);
-}
-
-void setMatrix(GLuint program, const char* name, const glm::mat4& m)
-{
-    glUniformMatrix4fv(glGetUniformLocation(program, name), 1, GL_FALSE, glm::value_ptr(m));
-}
+// The largest face of the diffuse-light map: every face costs its pixels
+// times the stars, and the light varies too slowly to need more.
+constexpr int kDiffuseRes = 32;
 
 // The view from the origin through cube face i (+X, -X, +Y, -Y, +Z, -Z).
 glm::mat4 faceView(int face)
@@ -89,7 +82,7 @@ StarScape::StarScape(StarProgress progress)
 {
     const GLuint program = getShader("starscape");
     glUseProgram(program);
-    setInt(program, "tex", 0);
+    setUniform(program, "tex", 0);
 
     std::vector<glm::vec4> positions, colours;
     genStarPoints(positions, colours);
@@ -111,8 +104,9 @@ StarScape::StarScape(StarProgress progress)
     colours = {};
 
     const int res = gameOptions.getInt("STAR_RES", 1024);
-    renderStarMap(res);
-    renderDiffuseMap(res / 2, progress);
+    const bool whole = renderStarMap(res, progress);
+    renderDiffuseMap(std::min(res / 2, kDiffuseRes), whole && gameOptions.getBool("DYNAMIC_DIFF", true),
+                     whole ? progress : nullptr);
 
     // Give the screen back as start-up set it.
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -129,7 +123,7 @@ StarScape::~StarScape()
     glDeleteTextures(1, &dtex);
 }
 
-void StarScape::renderStarMap(int res)
+bool StarScape::renderStarMap(int res, StarProgress progress)
 {
     ctex = makeCubeMap(res, GL_LINEAR_MIPMAP_LINEAR);
 
@@ -138,8 +132,8 @@ void StarScape::renderStarMap(int res)
 
     const GLuint program = getShader("starscape");
     glUseProgram(program);
-    setMatrix(program, "projectionMatrix", glm::perspective(1.570795f, 1.0f, kNear, kFar));
-    setInt(program, "warp", 0);
+    setUniform(program, "projectionMatrix", glm::perspective(1.570795f, 1.0f, kNear, kFar));
+    setUniform(program, "warp", 0);
     glUniform1f(glGetUniformLocation(program, "res"), static_cast<float>(res));
 
     GLuint fbo = 0;
@@ -148,30 +142,40 @@ void StarScape::renderStarMap(int res)
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depth, 0);
     glViewport(0, 0, res, res);
     glClearColor(0, 0, 0, 1);
-    for (int i = 0; i < 6; ++i) {
+    bool whole = true;
+    for (int i = 0; i < 6 && whole; ++i) {
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glViewport(0, 0, res, res);
+        glClearColor(0, 0, 0, 1);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_CUBE_MAP_POSITIVE_X + i,
                                ctex, 0);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         render(faceView(i));
+        if (progress) {
+            glFinish();
+            whole = progress(float(i + 1) / 12.0f);
+        }
     }
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glBindTexture(GL_TEXTURE_CUBE_MAP, ctex);
     glGenerateMipmap(GL_TEXTURE_CUBE_MAP);
 
     // From now on the backdrop draws for the screen.
     glUseProgram(program);
-    setInt(program, "warp", 1);
+    setUniform(program, "warp", 1);
     const float aspect = static_cast<float>(gameOptions.getInt("XRES", 800)) /
                          static_cast<float>(gameOptions.getInt("YRES", 600));
     const float fov = gameOptions.getFloat("FOV", 67) * 0.01745328f;
-    setMatrix(program, "projectionMatrix", glm::perspective(fov, aspect, kNear, kFar));
+    setUniform(program, "projectionMatrix", glm::perspective(fov, aspect, kNear, kFar));
 
     // The diffuse pass reuses the framebuffer and a half-size depth texture.
     specifyDepth(depth, res / 2);
     diffuseFbo = fbo;
     diffuseDepth = depth;
+    return whole;
 }
 
-void StarScape::renderDiffuseMap(int res, StarProgress progress)
+void StarScape::renderDiffuseMap(int res, bool dynamic, StarProgress progress)
 {
     const GLuint posTex = makeBufferTexture(vbo[0]);
     const GLuint colTex = makeBufferTexture(vbo[1]);
@@ -181,13 +185,13 @@ void StarScape::renderDiffuseMap(int res, StarProgress progress)
 
     const GLuint program = getShader("diffuse");
     glUseProgram(program);
-    setInt(program, "pos", 0);
-    setInt(program, "col", 1);
-    setInt(program, "total", stars);
+    setUniform(program, "pos", 0);
+    setUniform(program, "col", 1);
+    setUniform(program, "total", stars);
 
     glBindFramebuffer(GL_FRAMEBUFFER, diffuseFbo);
     glViewport(0, 0, res, res);
-    if (gameOptions.getBool("DYNAMIC_DIFF", true)) {
+    if (dynamic) {
         for (int i = 0; i < 6; ++i) {
             glUseProgram(program);
             glBindFramebuffer(GL_FRAMEBUFFER, diffuseFbo);
@@ -206,10 +210,9 @@ void StarScape::renderDiffuseMap(int res, StarProgress progress)
 
             glBindVertexArray(quads.vao);
             for (const DiffuseBatch& batch : diffuseBatches(stars)) {
-                setInt(program, "points", batch.count);
-                setInt(program, "offset", batch.offset);
+                setUniform(program, "points", batch.count);
+                setUniform(program, "offset", batch.offset);
                 glDrawArrays(GL_TRIANGLE_FAN, 4 * i, 4);
-                std::printf("%d\n", i);
                 glFinish();
             }
             glBindVertexArray(0);
@@ -217,17 +220,20 @@ void StarScape::renderDiffuseMap(int res, StarProgress progress)
             glDepthMask(GL_TRUE);
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
-            if (progress)
-                progress(i * 0.16f);
+            if (progress && !progress(float(i + 7) / 12.0f))
+                break;
         }
     } else {
         // A uniform white light.
-        glClearColor(1, 1, 1, 1);
         for (int i = 0; i < 6; ++i) {
+            glBindFramebuffer(GL_FRAMEBUFFER, diffuseFbo);
+            glClearColor(1, 1, 1, 1);
             glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
                                    GL_TEXTURE_CUBE_MAP_POSITIVE_X + i, dtex, 0);
             glClear(GL_COLOR_BUFFER_BIT);
             glFlush();
+            if (progress && !progress(float(i + 7) / 12.0f))
+                break;
         }
     }
 
@@ -247,7 +253,7 @@ void StarScape::render(const glm::mat4& view)
 {
     const GLuint program = getShader("starscape");
     glUseProgram(program);
-    setMatrix(program, "viewMatrix", view);
+    setUniform(program, "viewMatrix", view);
     glUniform2f(glGetUniformLocation(program, "size"), gameOptions.getFloat("XRES", 800),
                 gameOptions.getFloat("YRES", 600));
 

@@ -6,9 +6,11 @@
 #include <GL/glew.h>
 #include <glm/glm.hpp>
 
-// Told the fraction done (0..1) after each face of the diffuse pass; start-up
-// shows it on the loading screen.
-using StarProgress = void (*)(float fraction);
+// Told the fraction done (0..1) after each face of the star map and of the
+// diffuse pass, twelve calls in all; start-up shows it on the loading screen
+// and handles the window's events there. Returning false stops the build:
+// the faces not yet drawn stay black and the diffuse light is white.
+using StarProgress = bool (*)(float fraction);
 
 /**
  * The sky behind every 3D view: tens of thousands of coloured points drawn as
@@ -20,9 +22,9 @@ using StarProgress = void (*)(float fraction);
 class StarScape {
 public:
     // Builds the points ("APACK"'s script or the generated sky), their vertex
-    // array, the "STAR_RES" square star map and the half-size diffuse map
-    // (white unless "DYNAMIC_DIFF"). Leaves the default framebuffer bound and
-    // the viewport at "XRES" x "YRES".
+    // array, the "STAR_RES" square star map and the half-size diffuse map, at
+    // most 32 square (white unless "DYNAMIC_DIFF"). Leaves the default
+    // framebuffer bound and the viewport at "XRES" x "YRES".
     explicit StarScape(StarProgress progress = nullptr);
     ~StarScape();
     StarScape(const StarScape&) = delete;
@@ -43,10 +45,14 @@ public:
 
 private:
     // The six faces of `ctex` at res x res; leaves the framebuffer and a
-    // half-size depth texture for the diffuse pass.
-    void renderStarMap(int res);
-    // The six faces of `dtex` at res x res, then frees the pass's objects.
-    void renderDiffuseMap(int res, StarProgress progress);
+    // half-size depth texture for the diffuse pass. False when a progress
+    // call stopped it.
+    bool renderStarMap(int res, StarProgress progress);
+    // The six faces of `dtex` at res x res (the summed starlight when
+    // `dynamic`, else white), then frees the pass's objects. The summed light
+    // changes slowly with the direction, so a small map filtered linearly
+    // holds all of it.
+    void renderDiffuseMap(int res, bool dynamic, StarProgress progress);
 
     GLuint vao = 0;
     GLuint vbo[2] = {0, 0};  // positions (attribute 0), colours (attribute 1)

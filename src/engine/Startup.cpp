@@ -19,7 +19,6 @@
 #include "engine/Sound.h"
 #include "engine/StarScape.h"
 #include "engine/Textures.h"
-#include "world/Projectile.h"
 
 namespace {
 
@@ -40,6 +39,29 @@ bool closeRequested()
             (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE))
             closing = true;
     return closing;
+}
+
+// The window the loading frames are shown in.
+SDL_Window* loadingWindow = nullptr;
+
+// One frame of the loading screen, shown as start-up goes on: so far the
+// window cleared to black.
+void showLoading()
+{
+    if (!loadingWindow)
+        return;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    SDL_GL_SwapWindow(loadingWindow);
+}
+
+// The star backdrop's progress: a loading frame, and the window's events;
+// a close request stops the build.
+bool starProgress(float /*fraction*/)
+{
+    showLoading();
+    return !closeRequested();
 }
 
 void printContextFailure()
@@ -189,23 +211,28 @@ extern "C" int SDL_main(int, char*[])
     setHandler(0);
     t1Point.str("init");
 
-    // The window's events are handled between the loading steps, so it
-    // answers while loading; a close request skips the rest and shuts down.
+    // The window's events are handled between the loading steps (and inside
+    // the star backdrop's build), so it answers while loading; a close
+    // request skips the rest and shuts down. What the loading screen needs
+    // comes first, then its first frame, then the long loads.
+    loadingWindow = window;
     const std::function<void()> loading[] = {
-        [] { loadTextures("Textures", gameOptions); },
         [] { setupGL(); },
         [] { initRenText(); },
         [] { std::printf("%s\n", glErrorText()); },
         [] { setupLocal(); },
+        [] { showLoading(); },
+        [] { loadTextures("Textures", gameOptions); },
         // Opens the audio device and starts SDL's audio thread.
         [] { soundPlayer = new SoundManager(); },
         [] { loadAPack(); },
         [] { loadCursors(); },
         [] { seedRandom(static_cast<uint32_t>(std::time(nullptr))); },
-        // The meshes projectiles, effects and glows share; freed with the models.
-        [] { setupStaticModel(); },
         // The star backdrop, built while the loading screen shows.
-        [] { theStars = new StarScape(); },
+        [] {
+            std::printf("Building the star backdrop\n");
+            theStars = new StarScape(starProgress);
+        },
     };
     for (const auto& step : loading) {
         if (closeRequested())
@@ -214,6 +241,7 @@ extern "C" int SDL_main(int, char*[])
     }
 
     // Shut-down.
+    loadingWindow = nullptr;
     cleanRenText();
     cleanupModels();
     freeCursors();

@@ -2,11 +2,13 @@
 
 #include "engine/GameOptions.h"
 
+class KButton;
+
 /**
- * One bound action: a key with its modifiers, or a mouse button. The key
- * re-binding screen fills these through `KeyListener`.
+ * One bound action: its key, and the settings screen's button that shows the
+ * key's name. The key re-binding screen fills these through `KeyListener`.
  */
 struct KeyBind {
     KeyCombo key;
-    Uint8 button = 0;  // an SDL mouse button, 0 when the binding is a key
+    KButton* button = nullptr;  // not owned; null until the settings screen is built
 };

@@ -51,8 +51,9 @@ public:
 // records and the network use), or -1 when the design does not hold it.
 int getAbilityIndex(const BluePrint* print, const Ability* a);
 
-// The targeting abilities (repair, harvest, attack) arm the world's target
-// click; their channel orders carry the target's id.
+// The targeting abilities (repair, harvest, attack, and the build place and
+// rally point) arm the world's target click; the channel orders of the first
+// three carry the target's id.
 class TargetAbility : public Ability {
 public:
     void activate(std::list<Unit*>& selection) override;

@@ -16,11 +16,6 @@ namespace {
 
 const glm::vec3 kBeamColour(1.0f, 0.0f, 0.0f);
 
-Unit* findUnit(int id)
-{
-    return theWorld ? theWorld->getUnit(id) : nullptr;
-}
-
 float apart(const Unit* a, const Unit* b)
 {
     return glm::length(a->getPos() - b->getPos());

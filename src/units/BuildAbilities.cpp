@@ -130,11 +130,10 @@ void AUpgrade::callback(glm::vec4 /*loc*/, Unit* /*target*/, std::list<Unit*>& s
 void AUpgrade::channel(int /*dt*/, Unit* unit, ChannelOrder* /*order*/)
 {
     unit->upgrade(print);
-    // Without Shift this deletes the running order too: from here on only
-    // the unit is touched. A computer player's unit never consults the
-    // host's keyboard.
+    // This deletes the running order too: from here on only the unit is
+    // touched. Shift counted when the upgrade was ordered, never here.
     Player* owner = theWorld ? theWorld->getPlayer(unit->getFaction()) : nullptr;
-    unit->clearOrders(owner && owner->ai);
+    unit->clearOrders(true);
     if (Ability* repair = unit->getPrint()->findAbility(int(AbleType::Repair), 1, false))
         unit->addNextOrder(new ChannelOrder(repair, unit->getUUID(), glm::vec3(0.0f)));
     if (owner && owner->ai)

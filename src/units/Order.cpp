@@ -27,11 +27,6 @@ float dist2(glm::vec3 a, glm::vec3 b)
     return glm::dot(d, d);
 }
 
-Unit* findUnit(int id)
-{
-    return theWorld ? theWorld->getUnit(id) : nullptr;
-}
-
 void writeVec(ByteWriter& out, glm::vec3 v)
 {
     out.f32(v.x);

@@ -9,16 +9,6 @@
 #include "world/Commands.h"
 #include "world/World.h"
 
-namespace {
-
-void armTarget(Ability* a)
-{
-    if (theWorld)
-        theWorld->setCallback(a);
-}
-
-}
-
 // ---- stop and hold -----------------------------------------------------------
 
 void AStop::activate(std::list<Unit*>& selection)
@@ -58,7 +48,7 @@ void AHold::callback(glm::vec4 /*loc*/, Unit* /*target*/, std::list<Unit*>& sele
 
 void AHold::channel(int /*dt*/, Unit* unit, ChannelOrder* /*order*/)
 {
-    unit->clearOrders(false);
+    unit->clearOrders(true);
     unit->setHolding(true);
     unit->setChannel(nullptr);
 }
@@ -69,11 +59,6 @@ unsigned int AHold::getIcon()
 }
 
 // ---- places ------------------------------------------------------------------
-
-void ASetPlace::activate(std::list<Unit*>& /*selection*/)
-{
-    armTarget(this);
-}
 
 void ASetPlace::callback(glm::vec4 loc, Unit* /*target*/, std::list<Unit*>& selection)
 {
@@ -86,11 +71,6 @@ void ASetPlace::callback(glm::vec4 loc, Unit* /*target*/, std::list<Unit*>& sele
 unsigned int ASetPlace::getIcon()
 {
     return getTexture("SB");
-}
-
-void ASetRally::activate(std::list<Unit*>& /*selection*/)
-{
-    armTarget(this);
 }
 
 void ASetRally::callback(glm::vec4 loc, Unit* target, std::list<Unit*>& selection)
@@ -123,7 +103,8 @@ void AClient::activate(std::list<Unit*>& selection)
         sendCBPacket(glm::vec4(first->getBuildLoc(), 1.0f), 0, selection, order);
         shiftMod = shift;
     } else if (hasCallback) {
-        armTarget(this);
+        if (theWorld)
+            theWorld->setCallback(this);
     } else {
         sendCBPacket(glm::vec4(0.0f), 0, selection, order);
     }

@@ -30,23 +30,21 @@ public:
 };
 
 /** Set build place: where a fixed builder puts what it builds. */
-class ASetPlace : public Ability {
+class ASetPlace : public TargetAbility {
 public:
     int getType() override { return int(AbleType::SetPlace); }
     std::string getTip() override { return "Set Build Place"; }
     unsigned int getIcon() override;
-    void activate(std::list<Unit*>& selection) override;
     // The first selected unit's build point becomes the clicked point.
     void callback(glm::vec4 loc, Unit* target, std::list<Unit*>& selection) override;
 };
 
 /** Set rally point: where units a builder finishes go. */
-class ASetRally : public Ability {
+class ASetRally : public TargetAbility {
 public:
     int getType() override { return int(AbleType::SetRally); }
     std::string getTip() override { return "Set Rally Point"; }
     unsigned int getIcon() override;
-    void activate(std::list<Unit*>& selection) override;
     // On a unit (-1, 0, its id); on the ground the point one block higher.
     void callback(glm::vec4 loc, Unit* target, std::list<Unit*>& selection) override;
 };

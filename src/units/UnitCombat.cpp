@@ -15,6 +15,7 @@
 #include "units/Structure.h"
 #include "units/Weapon.h"
 #include "world/Effect.h"
+#include "world/GridIndex.h"
 #include "world/Sector.h"
 #include "world/World.h"
 
@@ -70,7 +71,7 @@ void Unit::repairFinished()
         // A negative x names a unit by its id in z; x 0 is a point in the
         // grid's first column.
         if (rallyPoint.x < 0.0f)
-            tryAA(glm::vec4(0.0f), theWorld ? theWorld->getUnit(int(rallyPoint.z)) : nullptr, 1);
+            tryAA(glm::vec4(0.0f), findUnit(gridInt(rallyPoint.z)), 1);
         else
             orderPathMove(rallyPoint, int(OrderType::Move), false);
     }

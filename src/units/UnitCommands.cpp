@@ -164,7 +164,6 @@ std::vector<std::string> Unit::getBuildQueue() const
 std::vector<glm::vec4> Unit::getWaypoints() const
 {
     std::vector<glm::vec4> out;
-    const auto unitAt = [](int id) { return theWorld ? theWorld->getUnit(id) : nullptr; };
     for (const Order* o : orders) {
         switch (static_cast<OrderType>(o->getType())) {
         case OrderType::Move:
@@ -174,11 +173,11 @@ std::vector<glm::vec4> Unit::getWaypoints() const
             out.emplace_back(static_cast<const MoveOrder*>(o)->getDest(), 1.0f);
             break;
         case OrderType::Follow:
-            if (const Unit* t = unitAt(static_cast<const FollowOrder*>(o)->getTarget()))
+            if (const Unit* t = findUnit(static_cast<const FollowOrder*>(o)->getTarget()))
                 out.emplace_back(t->getPos(), 2.0f);
             break;
         case OrderType::ProxMove:
-            if (const Unit* t = unitAt(static_cast<const ProxMoveOrder*>(o)->getTarget()))
+            if (const Unit* t = findUnit(static_cast<const ProxMoveOrder*>(o)->getTarget()))
                 out.emplace_back(t->getPos(), 3.0f);
             break;
         case OrderType::Channel: {
@@ -186,7 +185,7 @@ std::vector<glm::vec4> Unit::getWaypoints() const
             // Build and upgrade orders (and those read without an ability)
             // carry an ability index, never a unit.
             const bool named = c->getAble() && !placesUnit(c->getAble());
-            const Unit* t = named ? unitAt(c->getTarget()) : nullptr;
+            const Unit* t = named ? findUnit(c->getTarget()) : nullptr;
             if (t)
                 out.emplace_back(t->getPos(), 4.0f);
             else if (c->getLoc() != glm::vec3(0.0f))

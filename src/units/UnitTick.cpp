@@ -59,7 +59,8 @@ void Unit::tick(int dt)
             mDest = glm::vec3(0.0f);
         }
     } else if (faction != 0 && stats.ldps > 0 && stats.maxRange > 0) {
-        const int rings = static_cast<int>(stats.maxRange / 16 + 1);
+        // The search stops at the grid's edge; the bound keeps the integer sane.
+        const int rings = static_cast<int>(std::min(stats.maxRange / 16 + 1, 4096.0f));
         const bool chase = underAttack > 0 && stats.speed > 0 && !holding;
         sector->testAttack(this, rings, chase);
     }

@@ -21,25 +21,6 @@ GLuint use(const char* name, const glm::mat4& view)
     return program;
 }
 
-void setMat(GLuint program, const char* name, const glm::mat4& m)
-{
-    glUniformMatrix4fv(glGetUniformLocation(program, name), 1, GL_FALSE, glm::value_ptr(m));
-}
-
-void setVec3(GLuint program, const char* name, glm::vec3 v)
-{
-    glUniform3fv(glGetUniformLocation(program, name), 1, glm::value_ptr(v));
-}
-
-void setVec4(GLuint program, const char* name, glm::vec4 v)
-{
-    glUniform4fv(glGetUniformLocation(program, name), 1, glm::value_ptr(v));
-}
-
-void setInt(GLuint program, const char* name, int v)
-{
-    glUniform1i(glGetUniformLocation(program, name), v);
-}
 }
 
 Effect::~Effect()
@@ -81,8 +62,8 @@ void DeathEffect::render(const glm::mat4& view)
     if (!upload({{0, 3}, {1, 3}, {4, 3}}))
         return;
     const GLuint program = use("part2", view);
-    setMat(program, "modelMatrix", glm::translate(glm::mat4(1.0f), pos));
-    setInt(program, "time", time);
+    setUniform(program, "modelMatrix", glm::translate(glm::mat4(1.0f), pos));
+    setUniform(program, "time", time);
     glBindVertexArray(vao);
     glDrawArrays(GL_TRIANGLES, 0, 600);
 }
@@ -101,8 +82,8 @@ void FlameEffect::render(const glm::mat4& view)
     if (!upload({{0, 4}, {1, 3}}))
         return;
     const GLuint program = use("flam", view);
-    setVec3(program, "src", pos);
-    setInt(program, "time", time);
+    setUniform(program, "src", pos);
+    setUniform(program, "time", time);
     glDepthMask(GL_FALSE);
     glBindVertexArray(vao);
     glDrawArrays(GL_TRIANGLES, 0, 600);
@@ -117,13 +98,13 @@ void usePoints(const glm::mat4& view, const glm::vec3* start, glm::vec3 dest, in
 {
     const GLuint program = use("part4", view);
     if (start)
-        setVec3(program, "start", *start);
-    setVec3(program, "dest", dest);
-    setInt(program, "time", time);
+        setUniform(program, "start", *start);
+    setUniform(program, "dest", dest);
+    setUniform(program, "time", time);
     glBindTexture(GL_TEXTURE_2D, getTexture("point"));
-    setVec4(program, "color", glm::vec4(color, 1.0f));
-    setVec4(program, "hcolor", glm::vec4(hcolor, 1.0f));
-    setVec4(program, "lcolor", glm::vec4(lcolor, 1.0f));
+    setUniform(program, "color", glm::vec4(color, 1.0f));
+    setUniform(program, "hcolor", glm::vec4(hcolor, 1.0f));
+    setUniform(program, "lcolor", glm::vec4(lcolor, 1.0f));
 }
 }
 
@@ -140,14 +121,14 @@ void HarvestEffect::render(const glm::mat4& view)
     if (!upload({{0, 4}, {1, 3}}))
         return;
     const GLuint program = use("part3", view);
-    setMat(program, "modelMatrix", glm::translate(glm::mat4(1.0f), src));
-    setInt(program, "time", time);
-    setInt(program, "cool", cooltime != 0 ? cooltime : time);
-    setVec3(program, "dst", dst);
-    setVec3(program, "slcol", slcolor);
-    setVec3(program, "shcol", shcolor);
-    setVec3(program, "dlcol", dlcolor);
-    setVec3(program, "dhcol", dhcolor);
+    setUniform(program, "modelMatrix", glm::translate(glm::mat4(1.0f), src));
+    setUniform(program, "time", time);
+    setUniform(program, "cool", cooltime != 0 ? cooltime : time);
+    setUniform(program, "dst", dst);
+    setUniform(program, "slcol", slcolor);
+    setUniform(program, "shcol", shcolor);
+    setUniform(program, "dlcol", dlcolor);
+    setUniform(program, "dhcol", dhcolor);
     glBindVertexArray(vao);
     glDrawArrays(GL_TRIANGLES, 0, 600);
 }
@@ -171,7 +152,7 @@ void LaserEffect::render(const glm::mat4& view)
         fresh = false;
     }
     const GLuint program = use("part", view);
-    setVec4(program, "color", glm::vec4(color, 1.0f));
+    setUniform(program, "color", glm::vec4(color, 1.0f));
     glBindVertexArray(vao);
     glDrawArrays(GL_LINES, 0, 2);
 }
@@ -181,8 +162,8 @@ void IonEffect::render(const glm::mat4& view)
     if (!visible || !upload({{0, 3}}))
         return;
     const GLuint program = use("beam", view);
-    setMat(program, "modelMatrix", modMat);
-    setVec4(program, "color", glm::vec4(color, 1.0f));
+    setUniform(program, "modelMatrix", modMat);
+    setUniform(program, "color", glm::vec4(color, 1.0f));
     glDepthMask(GL_FALSE);
     glBindVertexArray(vao);
     glDrawArrays(GL_TRIANGLE_FAN, 0, 4);

@@ -30,13 +30,15 @@ bool isEmpty(const ProtoWorld* w, int x, int y, int z)
     return w->get(x, y, z) == nullptr;
 }
 
-// Refuses sizes whose draws would divide by zero.
-bool sizeOk(const char* name, int sx, int sy, int sz)
+// Refuses sizes whose draws would divide by zero, and heights below the
+// layout's least: the start levels of some layouts are the second level or
+// the one below the top.
+bool sizeOk(const char* name, int sx, int sy, int sz, int leastHeight = 1)
 {
-    if (sx >= 3 && sz >= 3 && sy >= 1)
+    if (sx >= 3 && sz >= 3 && sy >= leastHeight)
         return true;
     std::cerr << name << ": a world of " << sx << " x " << sy << " x " << sz
-              << " sectors is too small for a layout (at least 3 x 1 x 3)" << std::endl;
+              << " sectors is too small for a layout (at least 3 x " << leastHeight << " x 3)" << std::endl;
     return false;
 }
 
@@ -48,7 +50,6 @@ void setFlat(ProtoWorld* w, int x, int y, int z)
 // The start platforms of the platform worlds, on level y.
 void platStart(ProtoWorld* ret, int x, int y, int z, glm::vec3 centre)
 {
-    std::cout << x << " " << z << std::endl;
     ret->startLoc.emplace_back(16 * x + 15, 16 * y, 16 * z + 15);
     for (auto [dx, dz] : {std::pair{0, 0}, {0, 1}, {1, 0}, {1, 1}}) {
         setFlat(ret, x + dx, y, z + dz);
@@ -118,7 +119,7 @@ void connect(ProtoWorld* ret, glm::vec3 start, glm::vec3 dest)
 
 ProtoWorld* genPlat1(int sx, int sy, int sz, int pnum)
 {
-    if (!sizeOk("genPlat1", sx, sy, sz))
+    if (!sizeOk("genPlat1", sx, sy, sz, 2))
         return nullptr;
     auto* ret = new ProtoWorld(sx, sy, sz);
     const int cenX = sx / 2, cenZ = sz / 2;
@@ -149,7 +150,7 @@ ProtoWorld* genPlat1(int sx, int sy, int sz, int pnum)
 
 ProtoWorld* genPlat2(int sx, int sy, int sz, int pnum)
 {
-    if (!sizeOk("genPlat2", sx, sy, sz))
+    if (!sizeOk("genPlat2", sx, sy, sz, 2))
         return nullptr;
     auto* ret = new ProtoWorld(sx, sy, sz);
     const int cenX = sx / 2, cenZ = sz / 2;
@@ -259,7 +260,7 @@ bool forceCityStart(ProtoWorld* w, int sy, int x, int z)
 
 ProtoWorld* genCity(int sx, int sy, int sz, int pnum)
 {
-    if (!sizeOk("genCity", sx, sy, sz))
+    if (!sizeOk("genCity", sx, sy, sz, 2))
         return nullptr;
     auto* w = new ProtoWorld(sx, sy, sz);
     for (int k = 0; k < std::max(sz, sx); ++k) {
@@ -321,7 +322,7 @@ ProtoWorld* genCity(int sx, int sy, int sz, int pnum)
 
 ProtoWorld* genIsland(int sx, int sy, int sz, int pnum)
 {
-    if (!sizeOk("genIsland", sx, sy, sz))
+    if (!sizeOk("genIsland", sx, sy, sz, 2))
         return nullptr;
     auto* w = new ProtoWorld(sx, sy, sz);
     for (int k = 0; k < (sx * sz) / 4; ++k) {

@@ -60,9 +60,10 @@ private:
 // The three meshes shared by projectiles, effects and module glows: 0 the
 // beam square, 1 the shell, 2 the particle cloud. Null until set up.
 extern Model* statMods[3];
-// Builds them (context current); their clean-up joins the models' at
-// shut-down and in the crash clean-up.
+// Builds them (in memory; each uploads at its first draw); their clean-up
+// joins the models' at shut-down and in the crash clean-up.
 void setupStaticModel();
+// One of the three (null for another index), built at the first asking.
 Model* getStaticModel(int i);
 // Deletes those that are set; a second call deletes nothing.
 void cleanupStaticModel();

@@ -32,7 +32,11 @@ void setupStaticModel()
 
 Model* getStaticModel(int i)
 {
-    return i >= 0 && i < 3 ? statMods[i] : nullptr;
+    if (i < 0 || i >= 3)
+        return nullptr;
+    if (!statMods[i])
+        setupStaticModel();
+    return statMods[i];
 }
 
 void cleanupStaticModel()

@@ -140,9 +140,11 @@ public:
     // hands those that left back to the world, reports the dead units and
     // tests the spilled resources for a scrap pile. dt may be 0.
     void tick(World* world, int dt);
-    // Spilled resources; either amount may be negative. More than 1500 in
-    // all forms a scrap pile 14 blocks above the sector's floor, at most
-    // once in 50 ticks, never on a client or in a replay.
+    // Spilled resources; either amount may be negative. They wait for the
+    // sector's tick, which turns more than 1500 in all into a scrap pile 14
+    // blocks above the sector's floor, at most once in 50 ticks, never on a
+    // client or in a replay. A spill never adds a unit by itself, so a walk
+    // over a unit list that damages units stays valid.
     void addRes(float c, float h);
     static constexpr float kScrapThreshold = 1500.0f;
     static constexpr int kScrapCooldown = 50;
@@ -151,6 +153,9 @@ public:
     float getHydro() const { return hydro; }
 
 private:
+    // The tick's test of the waiting resources for a scrap pile.
+    void formScrap();
+
     Model* model = nullptr;   // owned
     glm::ivec3 pos;
     std::vector<Unit*> units;

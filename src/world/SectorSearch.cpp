@@ -23,19 +23,31 @@ bool Sector::testAttack(Unit* u, int rings, bool chase)
 {
     if (u->getStats().maxRange < 2)
         chase = true;
+    // Rings past every edge of the grid hold no sector.
+    const glm::ivec3 lo = -pos;
+    const glm::ivec3 hi = glm::ivec3(theWorld->getWidth(), theWorld->getHeight(), theWorld->getDepth()) - pos - 1;
+    rings = std::min(rings, std::max({-lo.x, -lo.y, -lo.z, hi.x, hi.y, hi.z}));
+    const auto offer = [&](int x, int y, int z) {
+        if (const Sector* s = theWorld->getSector(pos + glm::ivec3(x, y, z)))
+            for (Unit* v : s->units)
+                if (u->tryAttack(v, chase))
+                    return true;
+        return false;
+    };
     // Ring r is the shell of the cube of side 2r + 1: the sectors inside it
     // were searched by the smaller rings and turned nothing up, and a unit's
-    // refusal changes nothing, so they are not searched again.
+    // refusal changes nothing, so they are not searched again. Only the
+    // shell's sectors inside the grid are visited, x outermost, z innermost.
     for (int r = 0; r <= rings; ++r)
-        for (int x = -r; x <= r; ++x)
-            for (int y = -r; y <= r; ++y)
-                for (int z = -r; z <= r; ++z) {
-                    if (std::max({std::abs(x), std::abs(y), std::abs(z)}) != r)
-                        continue;
-                    if (const Sector* s = theWorld->getSector(pos + glm::ivec3(x, y, z)))
-                        for (Unit* v : s->units)
-                            if (u->tryAttack(v, chase))
-                                return true;
+        for (int x = std::max(-r, lo.x); x <= std::min(r, hi.x); ++x)
+            for (int y = std::max(-r, lo.y); y <= std::min(r, hi.y); ++y) {
+                if (std::abs(x) == r || std::abs(y) == r) {
+                    for (int z = std::max(-r, lo.z); z <= std::min(r, hi.z); ++z)
+                        if (offer(x, y, z))
+                            return true;
+                } else if ((-r >= lo.z && offer(x, y, -r)) || (r > 0 && r <= hi.z && offer(x, y, r))) {
+                    return true;
                 }
+            }
     return false;
 }

@@ -33,13 +33,17 @@ void Sector::tick(World* world, int dt)
         units.pop_back();
     }
     tickProjectiles(world, dt);
-    addRes(0, 0);
+    formScrap();
 }
 
 void Sector::addRes(float c, float h)
 {
     carb += c;
     hydro += h;
+}
+
+void Sector::formScrap()
+{
     if (!(carb + hydro > kScrapThreshold) || takesRecords() || scrapCD > 0 || !theWorld)
         return;
     Unit* pile = Unit::makeScrap(carb, hydro);

@@ -20,6 +20,11 @@
 #include "world/TerrainMesh.h"
 
 World* theWorld = nullptr;
+
+Unit* findUnit(int id)
+{
+    return theWorld ? theWorld->getUnit(id) : nullptr;
+}
 int thisPlayer = 1;
 
 namespace {
@@ -247,6 +252,7 @@ void World::queueDeadUnit(Unit* u)
 
 void World::retireUnit(Unit* u)
 {
+    selected.remove(u);
     u->kill();
     queueDeadUnit(u);
 }

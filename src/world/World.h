@@ -254,7 +254,9 @@ public:
     size_t pendingEvents();
 
     // ---- the game loop ----
-    // Runs frames until `quit` is found at the top of one. Leaves `running` true.
+    // Runs frames until `quit` is found at the top of one. Leaves `running`
+    // true. Without a window it refuses with a line on the error stream and
+    // changes nothing: headless callers use `step`.
     void run(SDL_Window* window);
     // One frame. With a window: input, the clock, the camera, every drawing
     // and the buffer swap; the world clock follows SDL's when `ticks` is
@@ -305,9 +307,16 @@ public:
     int maxPlayers = 12;
 
 private:
-    // Takes a unit out of play: not alive, queued for deletion. Whoever
-    // calls it has unregistered the unit and taken it out of its sector.
+    // Takes a unit out of play: deselected, not alive, queued for deletion.
+    // Whoever calls it has unregistered the unit or registered another under
+    // its id, and taken it out of its sector (or leaves that to the tick).
     void retireUnit(Unit* u);
+    // The end of a removed unit shared by host and client: its death sound,
+    // then unregistered and retired.
+    void buryUnit(Unit* u);
+    // Ends the game when at most one player has units left (with an opponent
+    // in the game) or every player left shares one team.
+    void testGameOver();
     void deleteGrid();
     // Builds every cell of the layout into its sector and links it; after
     // each cell, `resources` places what the cell's meta value asks for.
@@ -372,5 +381,8 @@ private:
 
 // The world of the running game; set and cleared by the front end.
 extern World* theWorld;
+// The unit registered under the id in the running world; null when there is
+// none or no world runs.
+Unit* findUnit(int id);
 // The local player's faction index.
 extern int thisPlayer;

@@ -1,5 +1,7 @@
 // The game loop's frame, shared by the drawn game and a headless world, the
 // clock rule and the event queue.
+#include <iostream>
+
 #include <SDL.h>
 
 #include "ai/AI.h"
@@ -68,6 +70,10 @@ void World::digestEvents()
 
 void World::run(SDL_Window* window)
 {
+    if (!window) {
+        std::cerr << "The game loop needs a window; a world without one is stepped." << std::endl;
+        return;
+    }
     t1Point.str("World start run.");
     running = true;
     readyCamera();

@@ -18,20 +18,11 @@
 #include "units/Ability.h"
 #include "units/BluePrint.h"
 #include "units/Unit.h"
+#include "world/GridIndex.h"
 #include "world/World.h"
 #include "world/WorldDraw.h"
 
 namespace {
-
-void setMatrix(GLuint program, const char* name, const glm::mat4& m)
-{
-    glUniformMatrix4fv(glGetUniformLocation(program, name), 1, GL_FALSE, glm::value_ptr(m));
-}
-
-void setColor(GLuint program, glm::vec4 c)
-{
-    glUniform4f(glGetUniformLocation(program, "color"), c.x, c.y, c.z, c.w);
-}
 
 // A wire box from position - s to position + s.
 glm::mat4 boxAround(glm::vec3 centre, glm::vec3 s)
@@ -46,7 +37,7 @@ glm::vec3 printBox(const BluePrint* b)
 
 void drawWith(GLuint program, Model* model, const glm::mat4& m)
 {
-    setMatrix(program, "modelMatrix", m);
+    setUniform(program, "modelMatrix", m);
     model->render();
 }
 
@@ -64,7 +55,7 @@ void World::renderSelects(glm::mat4 view)
     // The queued paths of the selected units the local player may see.
     const GLuint simple = getShader("simple");
     glUseProgram(simple);
-    setMatrix(simple, "viewMatrix", view);
+    setUniform(simple, "viewMatrix", view);
     const Player* local = getPlayer(thisPlayer);
     for (Unit* u : selected) {
         if (!(local && local->isObs()) && u->getFaction() != thisPlayer)
@@ -77,12 +68,12 @@ void World::renderSelects(glm::mat4 view)
 
     const GLuint sel = getShader("sel");
     glUseProgram(sel);
-    setMatrix(sel, "viewMatrix", view);
+    setUniform(sel, "viewMatrix", view);
 
     for (Unit* u : selected) {
         const Player* owner = getPlayer(u->getFaction());
         const glm::vec4 colour(owner ? owner->color : glm::vec3(1.0f), 1.0f);
-        setColor(sel, colour);
+        setUniform(sel, "color", colour);
         drawWith(sel, selectFrame.get(), boxAround(u->getPos(), printBox(u->getPrint())));
 
         const glm::vec3 rally = u->getRallyPoint();
@@ -91,7 +82,7 @@ void World::renderSelects(glm::mat4 view)
         glm::mat4 model = boxAround(u->getPos(), printBox(u->getPrint()));
         if (rally.x < 0) {
             // The rally point names a unit; one that is gone keeps the unit's own frame.
-            if (const Unit* r = getUnit(int(rally.z))) {
+            if (const Unit* r = getUnit(gridInt(rally.z))) {
                 const glm::vec3 s(r->getRadius(), r->getPrint() ? r->getPrint()->getHeight() : 1.0f, r->getRadius());
                 model = boxAround(r->getPos(), s);
             }
@@ -115,7 +106,7 @@ void World::renderSelects(glm::mat4 view)
                 offset.z = heightOffset * sign;
             const glm::vec3 base = glm::vec3(preLoc) + offset;
             const glm::vec3 s = printBox(b);
-            setColor(sel, glm::vec4(1.0f));
+            setUniform(sel, "color", glm::vec4(1.0f));
             drawWith(sel, preSelectFrame.get(), boxAround(base + glm::vec3(0.0f, s.y, 0.0f), s));
         }
     }
@@ -128,12 +119,12 @@ void World::renderSelects(glm::mat4 view)
                 colour = glm::vec4(0.0f, 1.0f, 0.0f, 1.0f);
             else if (u->getFaction() == 0 || (local && local->isAlly(u->getFaction())))
                 colour = glm::vec4(0.0f, 0.0f, 1.0f, 1.0f);
-            setColor(sel, colour);
+            setUniform(sel, "color", colour);
             drawWith(sel, preSelectFrame.get(), boxAround(u->getPos(), printBox(u->getPrint())));
         }
     }
 
-    setColor(sel, glm::vec4(0.0f, 1.0f, 0.0f, 1.0f));
+    setUniform(sel, "color", glm::vec4(0.0f, 1.0f, 0.0f, 1.0f));
     if (preLoc != glm::vec4(0.0f)) {
         glm::mat4 model = glm::translate(glm::mat4(1.0f), glm::vec3(preLoc) + glm::vec3(0.5f));
         rotateToSide(model, int(preLoc.w));
@@ -156,7 +147,7 @@ void World::renderChat(bool draw)
     const float xres = float(gameOptions.getInt("XRES", 800));
     const float yres = float(gameOptions.getInt("YRES", 600));
     // Window pixels, y up: the oldest line stands at the top, the newest lowest.
-    setMatrix(hud, "projMatrix", glm::ortho(0.0f, xres, 0.0f, yres, -100.0f, 100.0f));
+    setUniform(hud, "projMatrix", glm::ortho(0.0f, xres, 0.0f, yres, -100.0f, 100.0f));
     TextRenderer text("TextAB");
     text.setRenderSize(16, 24);
     glUniform1i(glGetUniformLocation(hud, "mode"), 2);
@@ -165,7 +156,7 @@ void World::renderChat(bool draw)
     int k = 0;
     for (const std::string& line : chatView) {
         const float y = float(gameOptions.getInt("YRES", 600)) - float(n - 1 - k) * 28.0f;
-        setMatrix(hud, "modelMatrix", glm::translate(glm::mat4(1.0f), glm::vec3(10.0f, y, -1.0f)));
+        setUniform(hud, "modelMatrix", glm::translate(glm::mat4(1.0f), glm::vec3(10.0f, y, -1.0f)));
         text.renderString(line, 0.0f);
         ++k;
     }
@@ -177,8 +168,8 @@ void World::renderPathNodes(glm::mat4 view)
         return;
     const GLuint sel = getShader("sel");
     glUseProgram(sel);
-    setMatrix(sel, "viewMatrix", view);
-    setColor(sel, glm::vec4(1.0f, 0.0f, 0.0f, 1.0f));
+    setUniform(sel, "viewMatrix", view);
+    setUniform(sel, "color", glm::vec4(1.0f, 0.0f, 0.0f, 1.0f));
     for (int x = 0; x < width; ++x)
         for (int y = 0; y < height; ++y)
             for (int z = 0; z < depth; ++z) {

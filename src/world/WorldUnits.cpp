@@ -22,36 +22,16 @@ void World::removeUnit(int uid)
     Unit* u = getUnit(uid);
     if (!u)
         return;
-    selected.remove(u);
-    if (!takesRecords()) {
+    if (takesRecords()) {
+        // A client keeps the unit registered until the host announces its removal.
+        selected.remove(u);
+    } else {
         testVictory(u);
         // Read after the test: a player it has just defeated handed the unit to the neutral faction.
         if (Player* owner = getPlayer(u->getFaction()))
             owner->unitDied();
-        const char* sound = getDeathSound();
-        if (soundPlayer)
-            soundPlayer->play(sound, u->getPos(), 1.0f);
-
-        int alive = 0;
-        const std::string* team = nullptr;
-        for (size_t x = 1; x < factions.size(); ++x)
-            if (factions[x].units > 0) {
-                ++alive;
-                if (!team && !factions[x].team.empty())
-                    team = &factions[x].team;
-            }
-        bool timWin = true;
-        for (size_t x = 1; x < factions.size(); ++x)
-            if (factions[x].units > 0 && (factions[x].team.empty() || !team || factions[x].team != *team))
-                timWin = false;
-        if ((alive <= 1 && factions.size() > 2) || (timWin && team)) {
-            quit = true;
-            if (server)
-                broadcastPacket(makeGOPacket(factions));
-        }
-        u->kill();
-        queueDeadUnit(u);
-        unitLookup.erase(uid);
+        testGameOver();
+        buryUnit(u);
     }
     if (server)
         broadcastPacket(makeIntPacket(13, uid));
@@ -59,16 +39,38 @@ void World::removeUnit(int uid)
 
 void World::removeNetUnit(int uid)
 {
-    Unit* u = getUnit(uid);
-    if (!u)
-        return;
-    selected.remove(u);
+    if (Unit* u = getUnit(uid))
+        buryUnit(u);
+}
+
+void World::buryUnit(Unit* u)
+{
     const char* sound = getDeathSound();
     if (soundPlayer)
         soundPlayer->play(sound, u->getPos(), 1.0f);
-    u->kill();
-    queueDeadUnit(u);
-    unitLookup.erase(uid);
+    unitLookup.erase(u->getUUID());
+    retireUnit(u);
+}
+
+void World::testGameOver()
+{
+    int alive = 0;
+    const std::string* team = nullptr;
+    for (size_t x = 1; x < factions.size(); ++x)
+        if (factions[x].units > 0) {
+            ++alive;
+            if (!team && !factions[x].team.empty())
+                team = &factions[x].team;
+        }
+    bool timWin = true;
+    for (size_t x = 1; x < factions.size(); ++x)
+        if (factions[x].units > 0 && (factions[x].team.empty() || !team || factions[x].team != *team))
+            timWin = false;
+    if ((alive <= 1 && factions.size() > 2) || (timWin && team)) {
+        quit = true;
+        if (server)
+            broadcastPacket(makeGOPacket(factions));
+    }
 }
 
 void World::testVictory(Unit* u)

@@ -14,12 +14,6 @@
 
 namespace {
 
-// A design of one test module with the statistics, and the abilities given.
-std::unique_ptr<BluePrint> statPrint(const std::string& name, const UnitStats& s, std::vector<Ability*> ables = {})
-{
-    return makePrint(name, {new StatModule(0, 0, 0, s)}, std::move(ables));
-}
-
 // A builder of `product`: a test module with the statistics and an archive
 // naming the product, with the build ability.
 std::unique_ptr<BluePrint> builderPrint(const std::string& name, const UnitStats& s, BluePrint* product)

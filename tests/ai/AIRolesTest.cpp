@@ -17,12 +17,6 @@
 
 namespace {
 
-std::unique_ptr<BluePrint> statPrint(const std::string& name, const UnitStats& s, std::vector<Ability*> ables = {},
-                                     float height = 1, float flatRadius = 1)
-{
-    return makePrint(name, {new StatModule(0, 0, 0, s)}, std::move(ables), height, flatRadius);
-}
-
 // The target of a unit's front channel order, 0 when its front order is none.
 int frontTarget(const Unit& u)
 {

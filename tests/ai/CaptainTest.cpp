@@ -16,11 +16,6 @@
 
 namespace {
 
-std::unique_ptr<BluePrint> statPrint(const std::string& name, const UnitStats& s, std::vector<Ability*> ables = {})
-{
-    return makePrint(name, {new StatModule(0, 0, 0, s)}, std::move(ables));
-}
-
 // Ground and air links both ways between the neighbouring sectors of the bottom layer.
 void linkBottomLayer(World& world)
 {

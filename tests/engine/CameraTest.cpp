@@ -3,25 +3,17 @@
 #include <gtest/gtest.h>
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "editors/MapMaker.h"
-#include "editors/Studio.h"
 #include "engine/GameOptions.h"
 
 namespace {
 
-// Puts the camera's surroundings (settings, running editor) back after each test.
+// Puts the settings back after each test.
 class CameraMove : public ::testing::Test {
 protected:
     void SetUp() override { saved = gameOptions; }
-    void TearDown() override
-    {
-        gameOptions = saved;
-        theStudio = nullptr;
-        theMaker = nullptr;
-    }
+    void TearDown() override { gameOptions = saved; }
 
     GameOptions saved;
-    int editor = 0;  // a stand-in object for the running editor pointers
 };
 
 float horizontal(const glm::vec3& v)
@@ -33,10 +25,10 @@ float horizontal(const glm::vec3& v)
 
 TEST_F(CameraMove, DistancePerTickByPlace)
 {
-    enum Place { Battle, Studio, Maker };
+    using enum CamPlace;
     const struct {
         const char* what;
-        Place place;
+        CamPlace place;
         bool sprint;
         const char* settings;  // "KEY=value" lines
         int dt;
@@ -46,8 +38,8 @@ TEST_F(CameraMove, DistancePerTickByPlace)
         {"battle sprinting", Battle, true, "", 1, 0.85f},
         {"battle, three ticks", Battle, false, "", 3, 1.275f},
         {"battle with GPAN 2", Battle, false, "GPAN=2", 1, 0.5f},
-        {"map maker", Maker, false, "", 1, 2.125f},
-        {"map maker sprinting", Maker, true, "", 1, 4.25f},
+        {"map maker", MapMaker, false, "", 1, 2.125f},
+        {"map maker sprinting", MapMaker, true, "", 1, 4.25f},
         {"studio at the defaults", Studio, false, "", 1, 0.25f},
         {"studio uses SPAN, not GPAN", Studio, false, "SPAN=3\nGPAN=9", 1, 0.75f},
         {"dt 0 moves nothing", Battle, true, "", 0, 0.0f},
@@ -61,10 +53,8 @@ TEST_F(CameraMove, DistancePerTickByPlace)
             gameOptions.processINILine(lines.substr(at, end - at));
             at = end + 1;
         }
-        theStudio = c.place == Studio ? reinterpret_cast<::Studio*>(&editor) : nullptr;
-        theMaker = c.place == Maker ? reinterpret_cast<MapMaker*>(&editor) : nullptr;
-
         Camera cam;
+        cam.place = c.place;
         cam.mode = 1;
         cam.vel = {0, 0, 1};
         cam.setSprint(c.sprint);

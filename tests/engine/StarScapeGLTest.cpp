@@ -19,9 +19,17 @@ namespace {
 
 std::vector<float> progressSeen;
 
-void recordProgress(float fraction)
+bool recordProgress(float fraction)
 {
     progressSeen.push_back(fraction);
+    return true;
+}
+
+// As when the window is closed during the build.
+bool stopAtOnce(float fraction)
+{
+    progressSeen.push_back(fraction);
+    return false;
 }
 
 /** The game's textures and shaders loaded, and a small, quick backdrop. */
@@ -86,8 +94,8 @@ TEST_F(StarScapeGLTest, WhiteDiffuseWithoutTheDynamicPass)
     testing::internal::CaptureStdout();
     StarScape sky(recordProgress);
     const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(out, "");  // no batch lines
-    EXPECT_TRUE(progressSeen.empty());
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(progressSeen.size(), 12u) << "each face of both maps";
     EXPECT_GT(sky.getStarCount(), 20000);
 
     int litStars = 0;
@@ -131,16 +139,10 @@ TEST_F(StarScapeGLTest, DynamicDiffuseSumsTheStarlight)
     StarScape sky(recordProgress);
     const std::string out = testing::internal::GetCapturedStdout();
 
-    // One line per batch and face: the face number.
-    const int batches = (sky.getStarCount() + 4999) / 5000;
-    std::string expected;
-    for (int i = 0; i < 6; ++i)
-        for (int b = 0; b < batches; ++b)
-            expected += std::to_string(i) + "\n";
-    EXPECT_EQ(out, expected);
-    ASSERT_EQ(progressSeen.size(), 6u);
-    for (int i = 0; i < 6; ++i)
-        EXPECT_FLOAT_EQ(progressSeen[i], i * 0.16f);
+    EXPECT_EQ(out, "") << "no bare numbers on the console";
+    ASSERT_EQ(progressSeen.size(), 12u);
+    for (int i = 0; i < 12; ++i)
+        EXPECT_FLOAT_EQ(progressSeen[i], float(i + 1) / 12.0f);
 
     // Light from every side (the nebula surrounds the origin), brighter
     // towards the large galaxy, never white.
@@ -160,6 +162,18 @@ TEST_F(StarScapeGLTest, DynamicDiffuseSumsTheStarlight)
     EXPECT_GT(lo, 0);
     EXPECT_LT(lo, hi);
     EXPECT_LT(hi, 255);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(StarScapeGLTest, AStopEndsTheBuildAndGivesTheScreenBack)
+{
+    gameOptions.setBool("DYNAMIC_DIFF", true);
+    StarScape sky(stopAtOnce);
+    EXPECT_EQ(progressSeen.size(), 1u);
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], 640);
+    EXPECT_EQ(viewport[3], 480);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 

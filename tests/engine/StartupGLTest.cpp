@@ -1,6 +1,7 @@
 #include "engine/Startup.h"
 
 #include <csignal>
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -93,6 +94,21 @@ TEST(Startup, GarbledSettingsStartWithDefaults)
     EXPECT_TRUE(contains(r.out, "Exited cleanly"));
 }
 
+TEST(Startup, WithoutASoundDeviceOneLineSaysSoundIsOff)
+{
+    if (std::filesystem::exists("/dev/snd"))
+        GTEST_SKIP() << "this machine has a sound device";
+    TempDir dir;
+    dir.settings("FULLSCREEN=2\nMSAA=0\nSTAR_RES=64\nDYNAMIC_DIFF=false\n");
+    const ChildResult r = runGame(dir.path(), {{"SDL_AUDIODRIVER", "alsa"}});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_FALSE(contains(r.err, "ALSA lib")) << "the library's own lines: " << r.err;
+    const size_t at = r.err.find("Unable to open audio: ");
+    ASSERT_NE(at, std::string::npos) << r.err;
+    const size_t end = r.err.find('\n', at);
+    EXPECT_TRUE(contains(r.err.substr(at, end - at), "Sound is off.")) << r.err;
+}
+
 // Every folder the build ships beside the game.
 const std::initializer_list<const char*> kShippedData = {
     "Textures", "Shaders", "Packs", "Locals", "Fonts", "Blueprints", "Sounds", "ai"};
@@ -112,17 +128,18 @@ TEST(Startup, CloseDuringLoadingShutsDownCleanly)
 {
     TempDir dir;
     dir.copyData(kShippedData);
-    // With the diffuse pass the backdrop prints its faces as it builds them.
     dir.settings("FULLSCREEN=2\nMSAA=0\nDYNAMIC_DIFF=true\n");
-    const ChildResult whole = runGame(dir.path());
-    ASSERT_TRUE(contains(whole.out, "\n5\n")) << whole.out;
-
-    // SDL turns SIGTERM into the same quit event as the window's close button.
-    const ChildResult closed = runChild(KORV_BINARY, {}, dir.path(), {}, 60, {"Using GL", SIGTERM});
-    EXPECT_EQ(closed.status, 0) << closed.out << closed.err;
-    EXPECT_FALSE(contains(closed.out, "\n5\n")) << "the backdrop was not built: " << closed.out;
-    EXPECT_TRUE(contains(closed.out, "Exited cleanly\n")) << closed.out;
-    EXPECT_EQ(closed.err, "");
+    // SDL turns SIGTERM into the same quit event as the window's close
+    // button: before the long loads, and while the star backdrop builds
+    // (where its progress handles the window's events).
+    for (const char* when : {"Using GL", "Building the star backdrop"}) {
+        const ChildResult closed = runChild(KORV_BINARY, {}, dir.path(), {}, 60, {when, SIGTERM});
+        EXPECT_EQ(closed.status, 0) << when << closed.out << closed.err;
+        EXPECT_TRUE(contains(closed.out, "Exited cleanly\n")) << when << closed.out;
+        EXPECT_EQ(closed.err, "") << when;
+        if (std::string(when) == "Using GL")
+            EXPECT_FALSE(contains(closed.out, "Building the star backdrop")) << "the long loads were skipped";
+    }
 }
 
 class SetupGLTest : public GLTest {};

@@ -27,9 +27,7 @@ struct Battle : RunningWorld {
     // A world of `w` x 2 x `d` sectors with a floor and `factions` hostile players.
     Battle(unsigned w, unsigned d, int factions) : RunningWorld(w, 2, d)
     {
-        for (int sx = 0; sx < world.getWidth(); ++sx)
-            for (int sz = 0; sz < world.getDepth(); ++sz)
-                fillBlocks(*world.getSector(sx, 0, sz), {0, 0, 0}, {16, 1, 16}, 1);
+        fillFloor(world);
         for (int i = 1; i <= factions; ++i) {
             Player p(i, "p" + std::to_string(i), false);
             p.addAlly(i);

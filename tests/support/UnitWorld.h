@@ -36,20 +36,7 @@ public:
     }
 
     // A floor of blocks at local y 0 over the whole bottom layer.
-    void addFloor()
-    {
-        for (int sx = 0; sx < world.getWidth(); ++sx)
-            for (int sz = 0; sz < world.getDepth(); ++sz)
-                fillBlocks(*world.getSector(sx, 0, sz), {0, 0, 0}, {16, 1, 16}, 1);
-    }
-
-    // A finished unit of the design at the position, placed in the world.
-    Unit* place(BluePrint& print, int faction, glm::vec3 pos)
-    {
-        Unit* u = unitAt(print, faction, pos);
-        world.placeUnit(u);
-        return u;
-    }
+    void addFloor() { fillFloor(world); }
 };
 
 /**
@@ -107,6 +94,14 @@ inline std::unique_ptr<BluePrint> makePrint(const std::string& name, std::vector
     p->setHeight(height);
     p->setFRadius(flatRadius);
     return p;
+}
+
+// A design of one test module with the statistics, and the abilities given.
+inline std::unique_ptr<BluePrint> statPrint(const std::string& name, const UnitStats& s,
+                                            std::vector<Ability*> ables = {}, float height = 1,
+                                            float flatRadius = 1)
+{
+    return makePrint(name, {new StatModule(0, 0, 0, s)}, std::move(ables), height, flatRadius);
 }
 
 // Four size-1 tracks side by side: speed 1, a step of 0.25 per tick.

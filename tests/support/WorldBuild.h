@@ -7,6 +7,7 @@
 
 #include "units/BluePrint.h"
 #include "units/Module.h"
+#include "units/Player.h"
 #include "units/Unit.h"
 #include "world/Sector.h"
 #include "world/World.h"
@@ -43,6 +44,14 @@ inline void fillBlocks(Sector& s, glm::ivec3 from, glm::ivec3 to, int type)
                 s.addBlock(x, y, z, Block(char(x), char(y), char(z), type));
 }
 
+// A floor of blocks of one type at local y 0 over the world's whole bottom layer.
+inline void fillFloor(World& world, int type = 1)
+{
+    for (int sx = 0; sx < world.getWidth(); ++sx)
+        for (int sz = 0; sz < world.getDepth(); ++sz)
+            fillBlocks(*world.getSector(sx, 0, sz), {0, 0, 0}, {16, 1, 16}, type);
+}
+
 // A floor of 256 blocks at y 0 railed on all four sides: type 1 on the rim,
 // type 0 inside.
 inline void railedFloor(Sector& s)
@@ -72,6 +81,20 @@ struct RunningWorld {
     ~RunningWorld() { theWorld = nullptr; }
     RunningWorld(const RunningWorld&) = delete;
     RunningWorld& operator=(const RunningWorld&) = delete;
+
+    // Players 1 to n after the neutral one, named "P1", "P2", ...
+    void addPlayers(int n)
+    {
+        for (int i = 1; i <= n; ++i)
+            world.addPlayer(Player(i, "P" + std::to_string(i), false));
+    }
+    // A finished unit of the design at the position, placed in the world.
+    Unit* place(BluePrint& print, int faction, glm::vec3 pos)
+    {
+        Unit* u = unitAt(print, faction, pos);
+        world.placeUnit(u);
+        return u;
+    }
 
     World world{false};
 };

@@ -12,17 +12,12 @@
 #include "hud/GameInput.h"
 #include "units/Order.h"
 #include "units/SimpleAbilities.h"
+#include "support/ShiftHeld.h"
 #include "support/TempDir.h"
 #include "support/UnitSummary.h"
 #include "support/UnitWorld.h"
 
 namespace {
-
-struct ShiftHeld {
-    explicit ShiftHeld(bool on) : was(shiftMod) { shiftMod = on; }
-    ~ShiftHeld() { shiftMod = was; }
-    bool was;
-};
 
 // Two mobile units of faction 1, one armed and one not, and a target of
 // faction 2; each has one order queued.

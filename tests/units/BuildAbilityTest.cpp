@@ -11,16 +11,11 @@
 #include "hud/GameInput.h"
 #include "units/Archive.h"
 #include "units/Order.h"
+#include "support/ShiftHeld.h"
 #include "support/UnitSummary.h"
 #include "support/UnitWorld.h"
 
 namespace {
-
-struct ShiftHeld {
-    explicit ShiftHeld(bool on) : was(shiftMod) { shiftMod = on; }
-    ~ShiftHeld() { shiftMod = was; }
-    bool was;
-};
 
 // A design read back from its stream, so that its extents are the stream's:
 // six blocks in a row give radius 3 and height 0.5.
@@ -214,8 +209,9 @@ TEST(BuildAbility, ActivateAndCallback)
     EXPECT_EQ(tower2->getOrderSize(), 2);
 }
 
-TEST(BuildAbility, UpgradeQueuesTheSelfRepair)
+TEST(BuildAbility, UpgradeQueuesTheSelfRepairWhateverShiftHolds)
 {
+    // The channel runs in the unit's tick: the keyboard there changes nothing.
     for (bool shift : {false, true}) {
         BuildWorld bw;
         auto next = makePrint("Next", {int2Mod(1, 0, 0, 0), int2Mod(1, 1, 0, 0)}, {new ARepair()});
@@ -227,13 +223,12 @@ TEST(BuildAbility, UpgradeQueuesTheSelfRepair)
         old->getAbility(0)->activate(both);
         EXPECT_EQ(other->getOrderSize(), 0);
         ASSERT_EQ(u->getOrderSize(), 1);
-        u->addOrder(new WaitOrder(4));
+        u->addOrder(new MoveOrder(glm::vec3(20, 8, 8), 1.0f));
 
         ShiftHeld held(shift);
         auto* order = const_cast<Order*>(u->peekFrontOrder());
-        EXPECT_TRUE(order->tick(1, u));   // with Shift off the order is gone by now
+        EXPECT_TRUE(order->tick(1, u));   // the order is gone by now
         EXPECT_EQ(u->getPrint(), next.get());
-        const std::string self = "chan1(" + std::to_string(u->getUUID()) + ";0 0 0) ";
-        EXPECT_EQ(queueSummary(*u), shift ? "chan8(0;0 0 0) " + self + "wait(4) rally 0 0 0" : self + "rally 0 0 0");
+        EXPECT_EQ(queueSummary(*u), "chan1(" + std::to_string(u->getUUID()) + ";0 0 0) rally 0 0 0") << shift;
     }
 }

@@ -12,6 +12,7 @@
 #include "hud/GameInput.h"
 #include "units/Order.h"
 #include "units/SimpleAbilities.h"
+#include "support/ShiftHeld.h"
 #include "support/UnitSummary.h"
 #include "support/UnitWorld.h"
 
@@ -71,12 +72,6 @@ void damageTo(Unit* u, float below)
 {
     u->damage(u->getStats().hp - (float(u->getPrint()->getMaxHP()) - below));
 }
-
-struct ShiftHeld {
-    explicit ShiftHeld(bool on) : was(shiftMod) { shiftMod = on; }
-    ~ShiftHeld() { shiftMod = was; }
-    bool was;
-};
 
 }
 

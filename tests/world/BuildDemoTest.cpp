@@ -51,9 +51,7 @@ Demo runDemo(uint32_t seed)
     seedRandom(seed);
     RunningWorld rw(3, 1, 3);
     World& w = rw.world;
-    for (int sx = 0; sx < 3; ++sx)
-        for (int sz = 0; sz < 3; ++sz)
-            fillBlocks(*w.getSector(sx, 0, sz), {0, 0, 0}, {16, 1, 16}, 1);
+    fillFloor(w);
     Player one(1, "builder", false);
     one.addAlly(1);
     one.startPrint = "HR Base";

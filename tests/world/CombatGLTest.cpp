@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -128,8 +129,14 @@ TEST_F(CombatGLTest, EffectsAndShotsDraw)
             e->render(view);
         });
         testgl::saveScreenshot("effect-" + c.name, kSize, kSize, pixels);
-        // (The mined module is drawn dim, as damaged.)
         EXPECT_GT(testgl::countNot(pixels, 0, 0, 0), 15);
+        if (c.name == "mine") {
+            // The mined module is drawn whole, lit as in its unit.
+            uint8_t brightest = 0;
+            for (size_t i = 0; i + 3 < pixels.size(); i += 4)
+                brightest = std::max({brightest, pixels[i], pixels[i + 1], pixels[i + 2]});
+            EXPECT_GT(brightest, 60);
+        }
     }
 
     // A bolt faces the camera in red; a shell is drawn in its owner's colours.

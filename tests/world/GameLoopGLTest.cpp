@@ -75,9 +75,7 @@ TEST_F(GameLoopGLTest, RunDrawsTheOverlaysAndEndsByTheHook)
         p.startPos = world.playerCount();
         world.addPlayer(p);
     }
-    for (int sx = 0; sx < 7; ++sx)
-        for (int sz = 0; sz < 7; ++sz)
-            fillBlocks(*world.getSector(sx, 0, sz), glm::ivec3(0), glm::ivec3(16, 1, 16), 2);
+    fillFloor(world, 2);
     world.generate(false, 0, 0);
     thisPlayer = 1;
 

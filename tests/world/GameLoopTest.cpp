@@ -78,6 +78,17 @@ TEST(GameLoop, HeadlessTimeAdvancesByTheTicksHandedIn)
     EXPECT_EQ(r.world.getDeltaTime(), 7);
 }
 
+TEST(GameLoop, RunWithoutAWindowRefuses)
+{
+    RunningWorld r;
+    r.world.step(3);
+    testing::internal::CaptureStderr();
+    r.world.run(nullptr);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("needs a window"), std::string::npos) << err;
+    EXPECT_EQ(r.world.getTime(), 3u) << "nothing ran";
+}
+
 TEST(GameLoop, ComputerPlayersTickWhileTheyHaveUnitsAndNeverOnAClient)
 {
     RunningWorld r;

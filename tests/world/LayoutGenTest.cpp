@@ -99,8 +99,7 @@ TEST(LayoutGen, PlatformStarts)
     testing::internal::CaptureStdout();
     seedRandom(3);
     Layout w(genPlat1(10, 6, 10, 2));
-    const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(out.substr(0, 8), "4 8\n4 0\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "no bare numbers on the console";
     ASSERT_EQ(w->startLoc.size(), 2u);
     EXPECT_EQ(w->startLoc[0], glm::vec3(79, 16, 143));
     EXPECT_EQ(w->startLoc[1], glm::vec3(79, 16, 15));
@@ -256,10 +255,12 @@ TEST(LayoutGen, CityPlacement)
 TEST(LayoutGen, NoPlayersNoStartsAndSmallWorldsRefused)
 {
     using Gen = ProtoWorld* (*)(int, int, int, int);
-    const std::pair<const char*, Gen> gens[] = {{"genPlat1", genPlat1}, {"genPlat2", genPlat2},
-                                                {"genCity", genCity},   {"genIsland", genIsland},
-                                                {"genNWorld", genNWorld}, {"genPark", genPark}};
-    for (auto [name, gen] : gens) {
+    // The least height: two where the players start on the second level or
+    // the one below the top.
+    const std::tuple<const char*, Gen, int> gens[] = {{"genPlat1", genPlat1, 2}, {"genPlat2", genPlat2, 2},
+                                                      {"genCity", genCity, 2},   {"genIsland", genIsland, 2},
+                                                      {"genNWorld", genNWorld, 1}, {"genPark", genPark, 1}};
+    for (auto [name, gen, least] : gens) {
         seedRandom(2);
         testing::internal::CaptureStdout();
         Layout w(gen(7, 4, 7, 0));
@@ -267,7 +268,7 @@ TEST(LayoutGen, NoPlayersNoStartsAndSmallWorldsRefused)
         ASSERT_NE(w, nullptr) << name;
         EXPECT_TRUE(w->startLoc.empty()) << name;
         EXPECT_GT(featureCount(*w), 0) << name;
-        for (auto [sx, sy, sz] : {Cell{2, 4, 7}, Cell{7, 4, 2}, Cell{7, 0, 7}}) {
+        for (auto [sx, sy, sz] : {Cell{2, 4, 7}, Cell{7, 4, 2}, Cell{7, 0, 7}, Cell{7, least - 1, 7}}) {
             testing::internal::CaptureStderr();
             Layout none(gen(sx, sy, sz, 2));
             const std::string err = testing::internal::GetCapturedStderr();

@@ -9,13 +9,6 @@ namespace {
 
 struct QueryWorld : RunningWorld {
     QueryWorld() : RunningWorld(3, 3, 3) {}
-
-    Unit* place(BluePrint& print, int faction, glm::vec3 pos)
-    {
-        Unit* u = unitAt(print, faction, pos);
-        world.placeUnit(u);
-        return u;
-    }
 };
 
 }

@@ -1,8 +1,10 @@
 #include "world/Sector.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -10,6 +12,7 @@
 #include "engine/Random.h"
 #include "support/UnitWorld.h"
 #include "units/Order.h"
+#include "units/Weapon.h"
 
 namespace {
 
@@ -50,6 +53,8 @@ TEST(SectorTick, SpilledResourcesBecomeScrapPiles)
         Sector* s = w.world.getSector(0, 0, 0);
         seedRandom(3);
         s->addRes(c.spill, 0);
+        EXPECT_EQ(countPiles(w.world).piles, 0) << "a spill waits for the tick";
+        s->tick(&w.world, 0);
         const Piles p = countPiles(w.world);
         for (const auto& [id, u] : w.world.getUnits())
             EXPECT_EQ(u->getPos().y, 14.0f) << "14 blocks above the sector's floor";
@@ -81,7 +86,36 @@ TEST(SectorTick, NoPilesOnAClient)
     UnitWorld w(1, 1, 1);
     Roles client(Roles::Client);
     w.world.getSector(0, 0, 0)->addRes(5000, 5000);
+    w.world.getSector(0, 0, 0)->tick(&w.world, 1);
     EXPECT_EQ(countPiles(w.world).piles, 0);
+}
+
+TEST(SectorTick, AreaDamageSpillsWaitForTheTick)
+{
+    UnitWorld w(1, 1, 1);
+    w.world.setWinMode(0);
+    seedRandom(5);
+    Sector* s = w.world.getSector(0, 0, 0);
+    // Four piles of 900 carbon each fill the list to its capacity: a pile
+    // formed inside the blast's walk would move the list under it.
+    std::vector<Unit*> piles;
+    for (int i = 0; i < 4; ++i) {
+        float carbon = 1000, hydrogen = 0;
+        piles.push_back(Unit::makeScrap(carbon, hydrogen));
+        piles.back()->setPos(glm::vec3(6.0f + float(i), 2.0f, 8.0f));
+        w.world.placeUnit(piles.back());
+    }
+    ASSERT_EQ(s->getUnitList().size(), 4u);
+    // Blasts from every side, each its own walk, until the spills cross the
+    // threshold inside one of them.
+    for (glm::vec3 at : {glm::vec3(7.5f, 2.5f, 10.0f), glm::vec3(7.5f, 2.5f, 6.0f), glm::vec3(7.5f, 6.0f, 8.0f),
+                         glm::vec3(3.0f, 2.5f, 8.0f), glm::vec3(13.0f, 2.5f, 8.0f)})
+        w.world.doAOE(at, -1, 8.0f, Damage(1000.0f));
+    EXPECT_GT(s->getCarb(), Sector::kScrapThreshold) << "the blast spilled the piles' carbon";
+    EXPECT_EQ(s->getUnitList().size(), 4u) << "no pile formed inside the walk";
+    const auto alive = std::count_if(piles.begin(), piles.end(), [](const Unit* u) { return u->isAlive(); });
+    s->tick(&w.world, 1);
+    EXPECT_EQ(countPiles(w.world).piles, alive + 1) << "the dead piles are gone, one new pile formed";
 }
 
 TEST(SectorTick, UnitsChangeSectorsByTruncation)
@@ -160,4 +194,24 @@ TEST(SectorTick, AttackSearchWithNoRingsStaysInItsSector)
     EXPECT_EQ(shooter->getOrderSize(), 0);
     EXPECT_TRUE(home->testAttack(shooter, 1, true));
     EXPECT_EQ(shooter->getOrderSize(), 1);
+}
+
+TEST(SectorTick, AttackSearchStopsAtTheGridsEdge)
+{
+    // A level-33 mortar reaches 1369 blocks: 86 rings, far past this world.
+    UnitWorld w(3, 2, 3);
+    auto mortar = makePrint("Mortar", {new Mortar(0, 0, 0, 33)}, {new AAttack()});
+    auto target = makePrint("Target", {int2Mod(1, 0, 0, 0)});
+    Unit* gun = w.place(*mortar, 1, glm::vec3(4, 4, 4));
+    ASSERT_EQ(gun->getStats().maxRange, 1369.0f);
+    Sector* home = w.world.getSector(0, 0, 0);
+    EXPECT_FALSE(home->testAttack(gun, 1 << 30, false)) << "nobody to find, and the search ends";
+    gun->tick(1);
+    EXPECT_EQ(gun->getOrderSize(), 0);
+    // The far corner's sector is the last shell's.
+    Unit* far = w.place(*target, 2, glm::vec3(44, 28, 44));
+    gun->tick(1);
+    ASSERT_EQ(gun->getOrderSize(), 1);
+    EXPECT_EQ(gun->peekFrontOrder()->getType(), int(OrderType::Channel));
+    EXPECT_EQ(static_cast<const ChannelOrder*>(gun->peekFrontOrder())->getTarget(), far->getUUID());
 }

@@ -10,6 +10,7 @@
 
 #include "engine/Random.h"
 #include "net/Packet.h"
+#include "support/WorldBuild.h"
 #include "units/BluePrint.h"
 #include "units/Module.h"
 #include "units/Unit.h"
@@ -29,25 +30,13 @@ std::unique_ptr<BluePrint> rowPrint(const std::string& name, std::vector<int> ki
 // A 7 x 4 x 7 world of empty sectors as `theWorld`, with the neutral player
 // and `players` more (victory mode 0 unless set), and two designs: a mobile
 // one (structure and track) and a static one (structure only).
-struct Battlefield {
+struct Battlefield : RunningWorld {
     explicit Battlefield(int players, int mode = 0)
     {
-        for (int i = 1; i <= players; ++i)
-            world.addPlayer(Player(i, "P" + std::to_string(i), false));
+        addPlayers(players);
         world.setWinMode(mode);
-        world.readySectors();
-        theWorld = &world;
     }
-    ~Battlefield() { theWorld = nullptr; }
 
-    // A finished unit placed at p; counts it for its player.
-    Unit* add(BluePrint& print, int faction, glm::vec3 p = glm::vec3(8, 8, 8))
-    {
-        Unit* u = print.buildUnit(faction, true);
-        u->setPos(p);
-        world.placeUnit(u);
-        return u;
-    }
     void kill(Unit* u)
     {
         u->kill();
@@ -58,7 +47,6 @@ struct Battlefield {
     std::unique_ptr<BluePrint> mobile = rowPrint("Mobile", {1, 2});
     std::unique_ptr<BluePrint> still = rowPrint("Still", {1});
     std::unique_ptr<BluePrint> depot = rowPrint("Depot", {5});
-    World world{false};
 };
 
 }
@@ -67,7 +55,7 @@ TEST(UnitsInWorld, PlacingRemovalAndVictory)
 {
     {   // Placing: truncation toward zero picks the sector.
         Battlefield b(1);
-        Unit* u = b.add(*b.still, 1, glm::vec3(-5, 20, 3));
+        Unit* u = b.place(*b.still, 1, glm::vec3(-5, 20, 3));
         const auto& list = b.world.getSector(0, 1, 0)->getUnitList();
         EXPECT_EQ(std::count(list.begin(), list.end(), u), 1);
         EXPECT_EQ(b.world.getUnit(u->getUUID()), u);
@@ -123,9 +111,9 @@ TEST(UnitsInWorld, PlacingRemovalAndVictory)
         Battlefield b(2, 2);
         b.player(1).lendPrecursor(b.mobile.get());
         b.player(1).units = 2;
-        Unit* pre = b.add(*b.mobile, 1);
-        Unit* other = b.add(*b.still, 1);
-        b.add(*b.mobile, 2);
+        Unit* pre = b.place(*b.mobile, 1, glm::vec3(8));
+        Unit* other = b.place(*b.still, 1, glm::vec3(8));
+        b.place(*b.mobile, 2, glm::vec3(8));
         b.kill(pre);
         EXPECT_EQ(b.player(1).units, 0);
         EXPECT_EQ(b.player(1).stats.deaths, 0);
@@ -137,10 +125,10 @@ TEST(UnitsInWorld, PlacingRemovalAndVictory)
         Battlefield b(2, 1);
         b.player(1).units = 2;
         b.player(2).units = 2;
-        Unit* runner = b.add(*b.mobile, 1);
-        Unit* tower = b.add(*b.still, 1);
-        Unit* enemy = b.add(*b.mobile, 2);
-        b.add(*b.mobile, 2);
+        Unit* runner = b.place(*b.mobile, 1, glm::vec3(8));
+        Unit* tower = b.place(*b.still, 1, glm::vec3(8));
+        Unit* enemy = b.place(*b.mobile, 2, glm::vec3(8));
+        b.place(*b.mobile, 2, glm::vec3(8));
         b.kill(runner);
         EXPECT_EQ(b.player(1).units, 1);
         EXPECT_EQ(tower->getFaction(), 1);
@@ -152,21 +140,23 @@ TEST(UnitsInWorld, PlacingRemovalAndVictory)
     {   // Three players, two of team B: the third's last death ends the game.
         Battlefield b(3);
         b.player(1).team = b.player(2).team = "B";
-        Unit* lone = b.add(*b.still, 3);
+        Unit* lone = b.place(*b.still, 3, glm::vec3(8));
         b.kill(lone);
         EXPECT_TRUE(b.world.hasQuit());
     }
     {   // Neutral and one player: the last unit's loss ends nothing.
         Battlefield b(1);
-        b.kill(b.add(*b.still, 1));
+        b.kill(b.place(*b.still, 1, glm::vec3(8)));
         EXPECT_EQ(b.player(1).units, 0);
         EXPECT_FALSE(b.world.hasQuit());
     }
     {   // Another unit under a registered id replaces it: the old one leaves
-        // its sector for the death queue; placing the same unit again changes nothing.
+        // its sector and the selection for the death queue; placing the same
+        // unit again changes nothing.
         Battlefield b(1);
-        Unit* old = b.add(*b.still, 1);
+        Unit* old = b.place(*b.still, 1, glm::vec3(8));
         b.world.placeUnit(old);
+        b.world.getSelected().push_back(old);
         EXPECT_EQ(b.world.getSector(0, 0, 0)->getUnitList().size(), 1u);
         Unit* twin = b.still->buildUnit(1, true);
         twin->setUUID(old->getUUID());
@@ -175,6 +165,7 @@ TEST(UnitsInWorld, PlacingRemovalAndVictory)
         EXPECT_TRUE(b.world.getSector(0, 0, 0)->getUnitList().empty());
         EXPECT_EQ(b.world.getDeadUnits().front(), old);
         EXPECT_EQ(b.world.getUnit(old->getUUID()), twin);
+        EXPECT_TRUE(b.world.getSelected().empty()) << "the freed unit is not left selected";
     }
 }
 
@@ -239,8 +230,8 @@ TEST(UnitsInWorld, HostAnnouncesRemovalsAndTheEndAClientOnlyDeselects)
     {
         Battlefield b(3);
         server = net.host;
-        Unit* first = b.add(*b.still, 2);
-        Unit* last = b.add(*b.still, 3);
+        Unit* first = b.place(*b.still, 2, glm::vec3(8));
+        Unit* last = b.place(*b.still, 3, glm::vec3(8));
         const int firstId = first->getUUID(), lastId = last->getUUID();
         b.world.removeUnit(999999);   // unknown: nothing sent
         b.kill(first);
@@ -262,7 +253,7 @@ TEST(UnitsInWorld, HostAnnouncesRemovalsAndTheEndAClientOnlyDeselects)
     {
         Battlefield b(2);
         clientPeer = net.toHost;
-        Unit* u = b.add(*b.still, 1);
+        Unit* u = b.place(*b.still, 1, glm::vec3(8));
         b.world.getSelected().push_back(u);
         b.kill(u);
         EXPECT_TRUE(b.world.getSelected().empty());

@@ -229,13 +229,20 @@ TEST(WorldGen, EveryTypeRepeatsFromItsSeed)
         }
 }
 
-TEST(WorldGen, NarrowWorldIsRefused)
+TEST(WorldGen, TooSmallWorldsAreRefused)
 {
-    GenWorld g(2, 4, 7, {1, 2});
-    testing::internal::CaptureStderr();
-    g.world.runGenerator(1);
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("too small"), std::string::npos) << err;
-    EXPECT_TRUE(g.world.getUnits().empty());
-    EXPECT_EQ(g.world.getSector(0, 0, 0)->getBlocks()->toList().size(), 0u);
+    // Too narrow for any layout; one sector high for the layouts whose
+    // players start on the second level or the one below the top.
+    struct Case {
+        int sx, sy, type;
+    };
+    for (const Case c : {Case{2, 4, 1}, Case{7, 1, 1}, Case{7, 1, 3}, Case{7, 1, 5}, Case{7, 1, 7}}) {
+        GenWorld g(c.sx, c.sy, 7, {1, 2});
+        testing::internal::CaptureStderr();
+        g.world.runGenerator(c.type);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("too small"), std::string::npos) << c.type << ": " << err;
+        EXPECT_TRUE(g.world.getUnits().empty()) << c.type;
+        EXPECT_EQ(g.world.getSector(0, 0, 0)->getBlocks()->toList().size(), 0u) << c.type;
+    }
 }

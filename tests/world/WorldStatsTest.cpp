@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "ai/WorldData.h"
+#include "support/WorldBuild.h"
 #include "units/BluePrint.h"
 #include "units/Module.h"
 #include "units/Unit.h"
@@ -19,23 +20,9 @@ std::unique_ptr<BluePrint> onePrint(int kind)
     return print;
 }
 
-struct StatsWorld {
-    explicit StatsWorld(int players)
-    {
-        world.setSize(10, 4, 10);
-        for (int i = 1; i <= players; ++i)
-            world.addPlayer(Player(i, "P", false));
-        world.readySectors();
-    }
-    Unit* add(BluePrint& print, int faction, glm::vec3 p)
-    {
-        Unit* u = print.buildUnit(faction, true);
-        u->setPos(p);
-        world.placeUnit(u);
-        return u;
-    }
+struct StatsWorld : RunningWorld {
+    explicit StatsWorld(int players) : RunningWorld(10, 4, 10) { addPlayers(players); }
     std::unique_ptr<BluePrint> carbon = onePrint(5), hydrogen = onePrint(6), gun = onePrint(9);
-    World world{false};
 };
 
 }
@@ -43,8 +30,8 @@ struct StatsWorld {
 TEST(PlayerStatistics, SummedPerPlayerAndZeroWithoutUnits)
 {
     StatsWorld s(2);
-    s.add(*s.gun, 1, glm::vec3(8));
-    s.add(*s.gun, 1, glm::vec3(9));
+    s.place(*s.gun, 1, glm::vec3(8));
+    s.place(*s.gun, 1, glm::vec3(9));
     PlayerStats& two = s.world.getPlayer(2)->stats;
     two.ldps = two.hdps = two.hp = two.lhp = two.hhp = two.crate = two.hrate = two.brate = 5;
     s.world.updatePlayerStats();
@@ -60,22 +47,22 @@ TEST(AIQueries, ClosestMineTargetsAndData)
 {
     StatsWorld s(3);
     // A hydrogen depot next to the point never answers a carbon search.
-    Unit* h = s.add(*s.hydrogen, 0, glm::vec3(10, 8, 8));
+    Unit* h = s.place(*s.hydrogen, 0, glm::vec3(10, 8, 8));
     EXPECT_EQ(s.world.findClosestMine(glm::vec3(8), 1), nullptr);
     EXPECT_EQ(s.world.findClosestMine(glm::vec3(8), 2), h);
     EXPECT_EQ(s.world.findClosestMine(glm::vec3(8), 0), h);
     // Carbon 127 blocks away at the same height lies beyond the search; 126 within.
     StatsWorld far(1);
-    far.add(*far.carbon, 0, glm::vec3(8 + 127, 8, 8));
+    far.place(*far.carbon, 0, glm::vec3(8 + 127, 8, 8));
     EXPECT_EQ(far.world.findClosestMine(glm::vec3(8), 1), nullptr);
-    Unit* near = far.add(*far.carbon, 0, glm::vec3(8, 8, 8 + 126));
+    Unit* near = far.place(*far.carbon, 0, glm::vec3(8, 8, 8 + 126));
     EXPECT_EQ(far.world.findClosestMine(glm::vec3(8), 1), near);
 
     // Without units of the faction: the first sector's centre, or the origin.
     EXPECT_EQ(s.world.findAITarget(glm::vec3(50), 4, 1, s.world.getPlayer(1)), glm::vec3(8));
     EXPECT_EQ(s.world.findAITarget(glm::vec3(50), 9, 1, s.world.getPlayer(1)), glm::vec3(8));
     EXPECT_EQ(s.world.findAITarget(glm::vec3(50), 7, 1, s.world.getPlayer(1)), glm::vec3(0));
-    Unit* enemy = s.add(*s.gun, 2, glm::vec3(40, 8, 40));
+    Unit* enemy = s.place(*s.gun, 2, glm::vec3(40, 8, 40));
     s.world.getPlayer(1)->addAlly(1);
     EXPECT_EQ(s.world.findAITarget(glm::vec3(8), 2, 2, s.world.getPlayer(1)), enemy->getPos());
     EXPECT_EQ(s.world.findAITarget(glm::vec3(8), 4, 2, s.world.getPlayer(1)), glm::vec3(40, 8, 40));

@@ -183,9 +183,7 @@ TEST(World, LargeWorldIsMadeMeshedAndDeletedWithoutGL)
     auto world = std::make_unique<World>(false);
     world->setSize(50, 26, 50);
     world->readySectors();
-    for (int x = 0; x < 50; ++x)
-        for (int z = 0; z < 50; ++z)
-            fillBlocks(*world->getSector(x, 0, z), glm::ivec3(0), glm::ivec3(16, 1, 16), 1);
+    fillFloor(*world);
     world->generate(false, 0, 0);
     ASSERT_NE(world->getTerrainModel(), nullptr);
     EXPECT_EQ(world->getTerrainModel()->getVAO(), 0u);

@@ -9,6 +9,7 @@
 #include <map>
 
 #include "PngWrite.h"
+#include "WriteBytes.h"
 
 namespace {
 
@@ -64,12 +65,7 @@ bool Output::png(const std::string& relPath, const Image& image) const
 
 bool Output::file(const std::string& relPath, const std::vector<uint8_t>& bytes) const
 {
-    const std::string path = root + "/" + relPath;
-    if (!makeParent(path))
-        return false;
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    return bool(out);
+    return writeBytes(root + "/" + relPath, bytes);
 }
 
 int main(int argc, char** argv)

@@ -22,6 +22,8 @@
 #include "world/Pallet.h"
 #include "world/ProtoWorld.h"
 
+#include "WriteBytes.h"
+
 namespace {
 
 // A shipped map drawn as text: one block of rows per level (y), one row per
@@ -156,18 +158,6 @@ bool buildMap(const Drawn& d, std::vector<uint8_t>& bytes)
     if (!m.write(out))
         return false;
     bytes = out.data();
-    return true;
-}
-
-bool writeBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    out.close();
-    if (!out) {
-        std::cerr << "mapmake: cannot write " << path << std::endl;
-        return false;
-    }
     return true;
 }
 

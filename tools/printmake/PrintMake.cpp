@@ -24,6 +24,8 @@
 #include "units/Structure.h"
 #include "units/Unit.h"
 
+#include "WriteBytes.h"
+
 namespace {
 
 const std::map<std::string, int> kKinds = {
@@ -126,14 +128,6 @@ bool parseSource(const std::string& path, Source& src)
         if (!parseLine(line, path + ":" + std::to_string(number), src))
             return false;
     return true;
-}
-
-bool writeBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes)
-{
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out) || fail(path.string(), "cannot be written");
 }
 
 // Reads the source's records into a design and writes it back: the file is

@@ -1,0 +1,79 @@
+#include "ui/Component.h"
+
+#include <cstdio>
+#include <iostream>
+
+#include <GL/glu.h>
+
+#include "engine/GameOptions.h"
+
+Component::Component(int w, int h, bool aa)
+{
+    glAA = aa && gameOptions.getInt("MSAA", 4) > 0;
+    width = float(w);
+    height = float(h);
+    glUseProgram(0);
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glGenTextures(1, &image);
+    glGenTextures(1, &depth);
+    const int samples = gameOptions.getInt("MSAA", 4);
+    specifyStorage(samples);
+    if (!glAA) {
+        glBindTexture(GL_TEXTURE_2D, image);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glBindTexture(GL_TEXTURE_2D, depth);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
+    const GLenum target = glAA ? GL_TEXTURE_2D_MULTISAMPLE : GL_TEXTURE_2D;
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, target, image, 0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, target, depth, 0);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        std::cerr << "Framebuffer create failed" << std::endl;
+        std::printf("%s\n", reinterpret_cast<const char*>(gluErrorString(glGetError())));
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+Component::~Component()
+{
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &framebuffer);
+    glDeleteTextures(1, &image);
+    glDeleteTextures(1, &depth);
+}
+
+void Component::specifyStorage(int samples)
+{
+    const int w = int(width), h = int(height);
+    if (glAA) {
+        glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, image);
+        glTexImage2DMultisample(GL_TEXTURE_2D_MULTISAMPLE, samples, GL_RGBA8, w, h, GL_FALSE);
+        glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, depth);
+        glTexImage2DMultisample(GL_TEXTURE_2D_MULTISAMPLE, samples, GL_DEPTH_COMPONENT24, w, h, GL_FALSE);
+        glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, 0);
+    } else {
+        // Sized RGBA8, so that a multisampled child resolves into it.
+        glBindTexture(GL_TEXTURE_2D, image);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_FLOAT, nullptr);
+        glBindTexture(GL_TEXTURE_2D, depth);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, w, h, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
+}
+
+void Component::setSize(float w, float h)
+{
+    width = w;
+    height = h;
+    const int samples = gameOptions.getInt("MSAA", 4);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    specifyStorage(samples);
+}

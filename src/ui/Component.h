@@ -1,0 +1,77 @@
+#pragma once
+
+#include <GL/glew.h>
+#include <glm/glm.hpp>
+#include <SDL.h>
+
+/**
+ * The base of every widget: a rectangle of pixels with its own framebuffer,
+ * into which it draws its image, y downward from its top-left corner (row 0
+ * of the framebuffer is the widget's top row). Its container sets its hover
+ * and focus flags and hands it the events that reach it, in its own pixels.
+ * Made, used and destroyed on the main thread, with the OpenGL context.
+ */
+class Component {
+public:
+    // Makes the framebuffer: multisampled when `aa` asks for it and "MSAA"
+    // (default 4, also the sample count) is above 0. An incomplete framebuffer
+    // is reported and the widget stays usable.
+    Component(int width, int height, bool aa);
+    // Deletes the framebuffer and both textures.
+    virtual ~Component();
+    Component(const Component&) = delete;
+    Component& operator=(const Component&) = delete;
+
+    // Brings the framebuffer up to date; true when the image changed.
+    virtual bool update() = 0;
+    virtual void handleEvent(SDL_Event& e) = 0;
+    // True for the widgets that route mouse events on to children of their own
+    // (they implement `ui::Missable`).
+    virtual bool isContainer() { return false; }
+    virtual GLuint getTexture() { return image; }
+    virtual GLuint getFBO() const { return framebuffer; }
+    virtual void setHover(bool value) { hover = value; }
+    virtual void setLastClick(bool value) { lastClick = value; }
+    virtual void setEditable(bool value) { editable = value; }
+    virtual bool getLastClick() { return lastClick; }
+    virtual bool getHover() { return hover; }
+    // False for a widget that never draws: its container does not copy it.
+    virtual bool drawsImage() const { return true; }
+
+    // Re-specifies the image and depth storage at the new size (truncated);
+    // nothing is laid out again or redrawn.
+    void setSize(float w, float h);
+    void setSize(glm::vec2 size) { setSize(size.x, size.y); }
+    glm::vec2 getSize() const { return glm::vec2(width, height); }
+    bool isAA() const { return glAA; }
+    bool getImportant() const { return important; }
+    bool getEditable() const { return editable; }
+
+protected:
+    bool glAA = false;
+    bool hover = false;
+    bool lastClick = false;
+    bool important = false;
+    bool editable = true;
+    float width = 0.0f;
+    float height = 0.0f;
+    GLuint framebuffer = 0;
+    GLuint image = 0;
+    GLuint depth = 0;
+
+private:
+    void specifyStorage(int samples);
+};
+
+namespace ui {
+
+/** A widget that routes mouse events on to children of its own. */
+class Missable {
+public:
+    virtual ~Missable() = default;
+    // Routes the event, in the widget's own pixels, to its children; true
+    // when one of them took it.
+    virtual bool hitEvent(SDL_Event& e) = 0;
+};
+
+} // namespace ui

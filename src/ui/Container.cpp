@@ -1,0 +1,182 @@
+#include "ui/Container.h"
+
+#include "ui/Layout.h"
+
+namespace {
+
+bool isButton(const SDL_Event& e)
+{
+    return e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP;
+}
+
+glm::vec2 mousePoint(const SDL_Event& e)
+{
+    if (e.type == SDL_MOUSEMOTION)
+        return glm::vec2(float(e.motion.x), float(e.motion.y));
+    return glm::vec2(float(e.button.x), float(e.button.y));
+}
+
+// The copy of a mouse event moved into a child's pixels.
+SDL_Event localised(const SDL_Event& e, glm::vec2 childPos, float scroll)
+{
+    SDL_Event copy = e;
+    const glm::ivec2 p = ui::localise(mousePoint(e), childPos, scroll);
+    if (e.type == SDL_MOUSEMOTION) {
+        copy.motion.x = p.x;
+        copy.motion.y = p.y;
+    } else {
+        copy.button.x = p.x;
+        copy.button.y = p.y;
+    }
+    return copy;
+}
+
+} // namespace
+
+Container::Container(int w, int h) : Component(w, h, false)
+{
+}
+
+Container::~Container()
+{
+    Container::clear();
+}
+
+void Container::clear()
+{
+    for (auto& [pos, child] : children)
+        delete child;
+    children.clear();
+    needUpdate = true;
+    ++listGeneration;
+}
+
+void Container::clearWithoutDelete()
+{
+    children.clear();
+    needUpdate = true;
+    ++listGeneration;
+}
+
+void Container::add(Component* child)
+{
+    children.emplace_back(glm::vec2(0.0f), child);
+    ++listGeneration;
+    updateLayout();
+}
+
+void Container::setLayout(int mode)
+{
+    layout = mode;
+    updateLayout();
+}
+
+void Container::updateLayout()
+{
+    std::vector<ui::ChildBox> boxes;
+    boxes.reserve(children.size());
+    for (const auto& [pos, child] : children)
+        boxes.push_back({pos, child ? child->getSize() : glm::vec2(0.0f), false, false});
+    const std::vector<glm::vec2> places = ui::layoutChildren(layout, width, boxes);
+    for (size_t i = 0; i < children.size(); ++i)
+        children[i].first = places[i];
+}
+
+bool Container::update()
+{
+    bool changed = needUpdate;
+    for (auto& [pos, child] : children) {
+        if (!child)
+            continue;
+        glClearColor(background.r, background.g, background.b, background.a);
+        changed = child->update() || changed;
+    }
+    if (!changed)
+        return false;
+
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
+    glViewport(0, 0, int(width), int(height));
+    glClearColor(background.r, background.g, background.b, background.a);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // The important children go last, over their siblings.
+    for (int pass = 0; pass < 2; ++pass)
+        for (auto& [pos, child] : children) {
+            if (!child || child->getImportant() != (pass == 1) || !child->drawsImage())
+                continue;
+            const ui::BlitRect r = ui::childBlit(pos, child->getSize(), scroll);
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, child->getFBO());
+            glBlitFramebuffer(r.src.x, r.src.y, r.src.z, r.src.w, r.dst.x, r.dst.y, r.dst.z, r.dst.w,
+                              GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    needUpdate = false;
+    return true;
+}
+
+bool Container::hitEvent(SDL_Event& e)
+{
+    if (e.type == SDL_MOUSEWHEEL && scrollable && hover) {
+        scroll = ui::scrolled(scroll, e.wheel.y, scrollScale);
+        needUpdate = true;
+    }
+    if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP || e.type == SDL_TEXTINPUT || e.type == SDL_MOUSEWHEEL) {
+        const unsigned generation = listGeneration;
+        for (size_t i = 0; i < children.size() && listGeneration == generation; ++i)
+            if (children[i].second)
+                children[i].second->handleEvent(e);
+        return true;
+    }
+    if (!isButton(e) && e.type != SDL_MOUSEMOTION)
+        return false;
+
+    const bool button = isButton(e);
+    std::vector<ui::ChildBox> boxes;
+    boxes.reserve(children.size());
+    for (const auto& [pos, child] : children)
+        boxes.push_back({pos, child ? child->getSize() : glm::vec2(0.0f), child && child->isContainer(),
+                         child && child->getImportant()});
+    const ui::MouseRoute route = ui::routeMouse(boxes, mousePoint(e), scroll);
+
+    // A field that calls back on losing the focus may rebuild this container.
+    const unsigned generation = listGeneration;
+    for (size_t i = 0; i < children.size() && listGeneration == generation; ++i) {
+        Component* child = children[i].second;
+        if (!child)
+            continue;
+        child->setHover(false);
+        if (button && (boxes[i].container || !route.under[i]))
+            child->setLastClick(false);
+    }
+    if (listGeneration != generation)
+        return false;
+    if (route.taker >= 0) {
+        auto& [pos, child] = children[size_t(route.taker)];
+        SDL_Event copy = localised(e, pos, scroll);
+        child->setHover(true);
+        if (button)
+            child->setLastClick(true);
+        child->handleEvent(copy);
+        return true;
+    }
+    bool hit = false;
+    for (int i : route.receivers) {
+        // A callback that rebuilt this container ends the event's routing here.
+        if (listGeneration != generation)
+            break;
+        auto& [pos, child] = children[size_t(i)];
+        SDL_Event copy = localised(e, pos, scroll);
+        if (route.under[size_t(i)])
+            child->setHover(true);
+        if (button)
+            child->setLastClick(true);
+        if (boxes[size_t(i)].container) {
+            if (auto* missable = dynamic_cast<ui::Missable*>(child))
+                hit = missable->hitEvent(copy) || hit;
+        } else {
+            child->handleEvent(copy);
+            hit = true;
+        }
+    }
+    return hit;
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <utility>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "ui/Component.h"
+
+/** Children with their positions (top-left corners), in order of addition. */
+using PairList = std::vector<std::pair<glm::vec2, Component*>>;
+
+/**
+ * Holds positioned child widgets, which it owns: lays them out by one of five
+ * modes, composites their images into its own framebuffer when one of them
+ * changed, and routes events to them in their own pixels.
+ */
+class Container : public Component, public ui::Missable {
+public:
+    // Layout 0, background opaque black, not scrollable, no children.
+    Container(int width, int height);
+    // Deletes the children.
+    ~Container() override;
+
+    // Updates every child; recomposites when it or one of them changed.
+    bool update() override;
+    void handleEvent(SDL_Event& e) override { hitEvent(e); }
+    bool isContainer() override { return true; }
+
+    // Deletes every child and empties the list.
+    virtual void clear();
+    // Empties the list; the caller takes the widgets back.
+    virtual void clearWithoutDelete();
+    // Keyboard, text and wheel events go to every child; mouse buttons and
+    // motion to the first important child under the pointer alone, else to
+    // every container child and every child under the pointer (strict edges).
+    // A button event clears the focus of every other child it passes.
+    bool hitEvent(SDL_Event& e) override;
+
+    // Appends at (0, 0) and lays every child out again; the container owns it.
+    void add(Component* child);
+    // 0 flow, 1 centred column, 2 row, 3 column, 4 flow with gaps; any other
+    // value leaves the positions alone.
+    void setLayout(int mode);
+    void setBackground(glm::vec4 color) { background = color; }
+    void setScrollable(bool value) { scrollable = value; }
+    void setScrollScale(float value) { scrollScale = value; }
+
+    const PairList& getChildren() const { return children; }
+    float getScroll() const { return scroll; }
+    glm::vec4 getBackground() const { return background; }
+
+protected:
+    void updateLayout();
+
+    int layout = 0;
+    PairList children;
+    bool needUpdate = true;
+    bool scrollable = false;
+    glm::vec4 background{0.0f, 0.0f, 0.0f, 1.0f};
+    float scroll = 0.0f;
+    float scrollScale = 1.0f;
+
+private:
+    unsigned listGeneration = 0;  // counts changes to the list, which end a routing under way
+};

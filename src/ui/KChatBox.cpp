@@ -1,0 +1,120 @@
+#include "ui/KChatBox.h"
+
+#include <algorithm>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/GameOptions.h"
+#include "ui/Shapes.h"
+#include "ui/TextRules.h"
+
+namespace {
+
+glm::mat4 placed(float x, float y, glm::ivec2 size)
+{
+    return glm::scale(glm::translate(glm::mat4(1.0f), glm::vec3(x, y, 10.0f)), glm::vec3(glm::vec2(size), 1.0f));
+}
+
+} // namespace
+
+KChatBox::KChatBox(int w, int h, ChatCallback fn)
+    : Component(w, h, false), textSize(gameOptions.getFloat("FONT_RATIO", 0.4f) * 45.0f), rText("", textSize),
+      callback(fn)
+{
+    refreshVAO();
+}
+
+void KChatBox::refreshVAO()
+{
+    const ui::ChatShape s = ui::chatShape(width, height, textSize, editable ? color1 : glm::vec3(0.0f));
+    mesh.upload(s.pos.data(), s.color.data(), 16, GL_STATIC_DRAW);
+}
+
+void KChatBox::setEditable(bool value)
+{
+    editable = value;
+    refreshVAO();
+}
+
+void KChatBox::call()
+{
+    if (callback)
+        callback(this, arg);
+}
+
+void KChatBox::addChat(const std::string& message)
+{
+    const float perLine = width / textSize;
+    const int m = perLine >= 1.0f && perLine < 1e9f ? int(perLine) : 1;
+    for (std::string& line : ui::splitChat(message, m)) {
+        updateQueue.push_back(std::move(line));
+        // Peers' chat must not grow the log without bound: the oldest go.
+        while (log.size() + updateQueue.size() > kMaxLines) {
+            if (!log.empty())
+                log.pop_front();
+            else
+                updateQueue.pop_front();
+            scroll = std::max(0, scroll - 1);
+        }
+        const size_t total = log.size() + updateQueue.size();
+        if (total > 5)
+            scroll = int(total) - 5;
+    }
+}
+
+void KChatBox::clearChat()
+{
+    log.clear();
+}
+
+void KChatBox::handleEvent(SDL_Event& e)
+{
+    if (lastClick && editable)
+        textEvent(e);
+    if (e.type == SDL_MOUSEWHEEL) {
+        if (hover)
+            scroll -= e.wheel.y;
+        scroll = std::max(0, scroll);
+    }
+    if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_RETURN && lastClick && editable) {
+        call();  // reads the text before it is emptied
+        text.clear();
+    }
+}
+
+bool KChatBox::update()
+{
+    if (rText.getText() != text)
+        rText.setText(text);
+    if (!updateQueue.empty()) {
+        log.emplace_back(updateQueue.front(), textSize);
+        updateQueue.pop_front();
+    }
+    blink = lastClick ? blink + 1 : 0;
+
+    ui::beginDraw(*this);
+    ui::setMode(1);
+    mesh.drawFan(0);
+    mesh.drawFan(4);
+    mesh.drawFan(8);
+    if (lastClick && ui::caretShown(blink)) {
+        ui::setModel(glm::translate(glm::mat4(1.0f),
+                                    glm::vec3(0.025f * width + float(rText.getSize().x) + 2.0f,
+                                              0.95f * height - textSize, 10.0f)));
+        mesh.drawFan(12);
+    }
+    ui::setMode(0);
+    const float row = textSize * 1.1f;
+    for (int x = int(log.size()) - 1; x >= 0; --x) {
+        const int shown = x - scroll;
+        if (shown < 0 || row * float(shown + 1) > 0.75f * height)
+            continue;
+        const RenText& line = log[size_t(x)];
+        ui::setModel(placed(0.025f * width, 0.05f * height + row * float(shown), line.getSize()));
+        line.render();
+    }
+    ui::setModel(placed(0.025f * width, height - 0.8f * textSize - rText.getBearing(), rText.getSize()));
+    rText.render();
+    ui::endDraw();
+    return true;
+}

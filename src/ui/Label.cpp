@@ -1,0 +1,52 @@
+#include "ui/Label.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/GameOptions.h"
+#include "ui/Container.h"
+#include "ui/Draw.h"
+#include "ui/TextRules.h"
+
+Label::Label(int w, int h, const std::string& value, float size)
+    : Component(w, h, false), text(value),
+      rText(value, ui::labelFontSize(float(w), float(h), value, size, gameOptions.getFloat("FONT_RATIO", 0.4f)))
+{
+}
+
+void Label::setText(const std::string& value)
+{
+    text = value;
+    needUpdate = true;
+}
+
+bool Label::update()
+{
+    if (!needUpdate)
+        return false;
+    if (rText.getText() != text)
+        rText.setText(text);
+    ui::beginDraw(*this);
+    ui::setMode(0);
+    const glm::vec2 size(rText.getSize());
+    ui::setModel(glm::scale(glm::translate(glm::mat4(1.0f), glm::vec3((width - size.x) / 2.0f,
+                                                                       height * 0.6f - rText.getBearing(), 10.0f)),
+                            glm::vec3(size, 1.0f)));
+    rText.render();
+    ui::endDraw();
+    needUpdate = false;
+    return true;
+}
+
+void Label::addLabels(Container* container, int w, int h, const std::string& text)
+{
+    for (const std::string& line : ui::splitLines(text))
+        container->add(new Label(w, h, line, 0.0f));
+}
+
+void Label::addLabels(Container* container, int w, int h, float size, const std::string& text)
+{
+    const std::vector<ui::Span> lines = ui::wrapLines(text, float(w), size);
+    for (const auto& [begin, end] : lines)
+        container->add(new Label(w, h, text.substr(begin, end - begin), size));
+    container->setSize(float(w), float(lines.size()) * float(h));
+}

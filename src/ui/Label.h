@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+
+#include "engine/RenText.h"
+#include "ui/Component.h"
+
+class Container;
+
+/** One line of centred text; ignores every event. */
+class Label : public Component {
+public:
+    // Font size min(height x "FONT_RATIO", size); size 0 asks for
+    // width / code points x 1.5, and a text without code points for the first.
+    Label(int width, int height, const std::string& text, float size);
+
+    // Rasterises and draws again when the text was changed.
+    bool update() override;
+    void handleEvent(SDL_Event&) override {}
+
+    void setText(const std::string& value);
+    const std::string& getText() const { return text; }
+    float getFontSize() const { return rText.getFontSize(); }
+
+    // One label (width, height, line, 0) per line of the text, lines being
+    // separated by "\n"; a final "\n" adds none.
+    static void addLabels(Container* container, int width, int height, const std::string& text);
+    // Word-wraps the text into labels of the size, then resizes the container
+    // to width by (labels x height).
+    static void addLabels(Container* container, int width, int height, float size, const std::string& text);
+
+private:
+    std::string text;
+    bool needUpdate = true;
+    RenText rText;
+};

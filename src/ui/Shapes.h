@@ -1,0 +1,56 @@
+#pragma once
+
+#include <array>
+#include <string>
+
+#include <glm/glm.hpp>
+
+// The pure geometry of the widgets, in widget pixels with y downward, every
+// vertex at depth 0 and every alpha 1. Each shape is drawn as triangle fans of
+// four vertices.
+namespace ui {
+
+/** Eight vertices: an outer quadrilateral (0-3) and its black inside (4-7). */
+struct FrameShape {
+    std::array<glm::vec3, 8> pos;
+    std::array<glm::vec4, 8> color;
+};
+
+// The bevelled frame of the buttons and fields, `w` by `h`, at fade `t` (0 to
+// 60): the top edge reaches 0.9w plus up to 0.1w of slide-out; `bevelled`
+// slants the right side inward going down by 0.15w, else it is square. The
+// outer shape runs from 2 col on the left to col + 0.6 (bottom right) and
+// col + 0.7 (top right).
+FrameShape bevelFrame(float w, float h, int t, glm::vec3 col, bool bevelled = true);
+
+// A text button's base colour at fade `t`: (warm, cool / 2, cool) with cool
+// falling from 0.2 and warm rising to 0.2; black when not editable.
+glm::vec3 buttonColor(int t, bool editable);
+
+// The progress bar's two bands, blue above (rows 0 to 0.7h) and red below
+// (rows 0.3h to h, leftward from its anchor at the right edge).
+FrameShape progressBands(float w, float h);
+
+/** The chat box: outer frame, log panel, input panel, caret. */
+struct ChatShape {
+    std::array<glm::vec3, 16> pos;
+    std::array<glm::vec4, 16> color;
+};
+ChatShape chatShape(float w, float h, float textSize, glm::vec3 col);
+
+// The caret's quad: white, 2 pixels wide and `height` high.
+std::array<glm::vec3, 4> caretQuad(float height);
+
+// The caret shows for 20 updates and hides for 20, counting from the focus.
+bool caretShown(int blink);
+
+// Where a field's caret sits: 2 pixels right of the text, after the left
+// margin of 0.05w plus the font size, the prompt and the text.
+float fieldCaretX(float w, float fontSize, float promptWidth, float textWidth);
+
+// The tooltip's place for a tip of `tipBytes` with the pointer at `pointer`
+// (window pixels, y down) and a window `yres` high: left of the pointer by
+// 0.9 x (20 bytes + 100) and measured from the bottom.
+glm::ivec2 tooltipPlace(glm::ivec2 pointer, size_t tipBytes, int yres);
+
+} // namespace ui

@@ -1,0 +1,139 @@
+#include "ui/TextRules.h"
+
+#include <algorithm>
+
+#include "engine/FontText.h"
+#include "engine/Utf8.h"
+
+namespace ui {
+
+namespace {
+
+float sizeFor(float height, float ratio, float bySize, bool hasPoints)
+{
+    const float byHeight = height * ratio;
+    return hasPoints ? std::min(byHeight, bySize) : byHeight;
+}
+
+// The position of the cut for a line that holds no space: the step boundary
+// (as the decoder steps) at or before `limit`, or the end of the first step
+// when that boundary is `pos` itself.
+size_t hardCut(const std::string& text, size_t pos, size_t limit)
+{
+    size_t at = pos;
+    while (at < text.size()) {
+        int cp;
+        const size_t next = decodeUTFPoint(text, at, cp);
+        if (next > limit)
+            return at > pos ? at : next;
+        at = next;
+    }
+    return at;
+}
+
+} // namespace
+
+float labelFontSize(float width, float height, const std::string& text, float size, float ratio)
+{
+    const size_t points = toUTFstr(text).size();
+    if (size != 0.0f)
+        return std::min(height * ratio, size);
+    return sizeFor(height, ratio, points ? width / float(points) * 1.5f : 0.0f, points != 0);
+}
+
+float buttonFontSize(float width, float height, const std::string& text, float ratio)
+{
+    const size_t points = toUTFstr(text).size();
+    return sizeFor(height, ratio, points ? width / float(points) * 0.85f : 0.0f, points != 0);
+}
+
+std::vector<Span> wrapLines(const std::string& text, float width, float size)
+{
+    const float perLine = width / size * 1.5f;
+    // A non-finite or tiny width still advances one byte at a time.
+    const size_t n = perLine >= 1.0f && perLine < 1e9f ? size_t(perLine) : 1;
+    std::vector<Span> lines;
+    size_t pos = 0;
+    const size_t length = text.size();
+    while (pos < length) {
+        size_t b = length;
+        bool atSpace = false;
+        if (pos + n < length) {
+            const size_t space = text.rfind(' ', pos + n);
+            if (space != std::string::npos && space > pos) {
+                b = space;
+                atSpace = true;
+            } else {
+                b = hardCut(text, pos, pos + n);
+            }
+        }
+        lines.emplace_back(pos, b);
+        pos = atSpace ? b + 1 : b;
+    }
+    return lines;
+}
+
+std::vector<std::string> splitChat(const std::string& message, int perLine)
+{
+    const int m = std::max(1, perLine);
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < message.size()) {
+        size_t pos = start, lineEnd = start;
+        int counted = 0;
+        while (counted < m && pos < message.size()) {
+            int cp;
+            pos = decodeUTFPoint(message, pos, cp);
+            if (cp >= 0) {
+                ++counted;
+                lineEnd = pos;
+            }
+        }
+        if (counted == 0)
+            break;  // stray bytes only: no character to show
+        lines.push_back(message.substr(start, lineEnd - start));
+        start = lineEnd;
+    }
+    return lines;
+}
+
+std::string dropLastPoint(const std::string& text)
+{
+    if (text.size() <= 1)
+        return std::string();
+    size_t at = text.size();
+    while (at > 0) {
+        --at;
+        if ((static_cast<unsigned char>(text[at]) & 0xC0) != 0x80)
+            return text.substr(0, at);
+    }
+    return text;
+}
+
+std::string maskText(const std::string& text, const std::string& mask)
+{
+    std::string out;
+    const size_t points = toUTFstr(text).size();
+    out.reserve(points * mask.size());
+    for (size_t i = 0; i < points; ++i)
+        out += mask;
+    return out;
+}
+
+std::vector<std::string> splitLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t end = text.find('\n', start);
+        if (end == std::string::npos) {
+            lines.push_back(text.substr(start));
+            break;
+        }
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+} // namespace ui
