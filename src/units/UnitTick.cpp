@@ -129,11 +129,17 @@ bool Unit::leavesGround(glm::vec3 from, bool pushed) const
     // The ground under a unit changes only when it enters another column.
     if (std::floor(from.x) == std::floor(pos.x) && std::floor(from.z) == std::floor(pos.z))
         return false;
-    // Pushed by another unit, it must find ground to rest on. Driving or
-    // pushed by the terrain, it may drop to a lower level but never leave
-    // the last ground under it for a column out of the world.
-    if (pushed)
-        return !theWorld->hasGroundBelow(pos, World::restDepth(print->getHeight()));
+    // Pushed by another unit, one resting on ground must find ground to rest
+    // on. One standing higher, on top of another unit, may be pushed down
+    // from it to lower ground (else it stays there for good), but not into
+    // a column out of the world. Driving or pushed by the terrain, it may
+    // drop to a lower level but never leave the last ground under it for a
+    // column out of the world.
+    if (pushed) {
+        const float rest = World::restDepth(print->getHeight());
+        return !theWorld->hasGroundBelow(pos, rest) &&
+               (theWorld->hasGroundBelow(from, rest) || !theWorld->hasGroundBelow(pos, INFINITY));
+    }
     return !theWorld->hasGroundBelow(pos, INFINITY) && theWorld->hasGroundBelow(from, INFINITY);
 }
 
@@ -188,9 +194,9 @@ void Unit::interact(Unit* other, int dt)
         else
             move(dt, pos + g, false);
     }
-    // A push never carries a ground unit over an edge, not even one that
-    // rests on another unit: those on a resource at a platform's rim would
-    // drift off it and fall.
+    // A push never carries a ground unit over an edge or off the world, not
+    // even one that rests on another unit: those on a resource at a
+    // platform's rim would drift off it and fall.
     if (leavesGround(before, true))
         pos = before;
 }

@@ -256,9 +256,10 @@ TEST(UnitMove, InteractDampsTheVerticalPart)
 }
 
 // Ground units stay on the world: a push by another unit never carries one
-// into a column with no ground within its step below, and a drive never
-// leaves ground for a column with none at all (a point just left of x 0 is
-// off the grid). Toward ground both go on.
+// resting on ground into a column with no ground within its step below (one
+// standing high on another unit goes down to lower ground, never off), and
+// a drive never leaves ground for a column with none at all (a point just
+// left of x 0 is off the grid). Toward ground both go on.
 TEST(UnitMove, NeitherPushedNorDrivenOffTheWorld)
 {
     UnitWorld w(2, 1, 1);
@@ -275,6 +276,8 @@ TEST(UnitMove, NeitherPushedNorDrivenOffTheWorld)
         {"pushed over the rim", {15.6f, 2, 8}, {15.0f, 2, 8}, true, 15.6f},
         {"pushed inward", {15.0f, 2, 8}, {15.6f, 2, 8}, true, 14.5f},
         {"pushed over the grid's edge", {0.3f, 2, 8}, {0.9f, 2, 8}, true, 0.3f},
+        {"pushed down from a unit it stands on", {12.0f, 6, 8}, {12.6f, 6, 8}, true, 11.5f},
+        {"pushed from a unit out of the world", {15.6f, 6, 8}, {15.0f, 6, 8}, true, 15.6f},
         {"driving off", {15.8f, 2, 8}, {20, 2, 8}, false, 15.8f},
         {"driving along", {12.0f, 2, 8}, {20, 2, 8}, false, 12.25f},
     };
