@@ -310,6 +310,9 @@ protected:
     // from, or, when `pushed` by another unit, into one with no ground
     // within its step below.
     bool leavesGround(glm::vec3 from, bool pushed) const;
+    // Takes back as little of the step from `from` as keeps the unit on
+    // ground (see `leavesGround`): its x part, else its z part, else all.
+    void keepGround(glm::vec3 from, bool pushed);
 
     Ability* channel = nullptr;   // not owned
     glm::vec3 buildOffset{0.0f};

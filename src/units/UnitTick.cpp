@@ -116,10 +116,24 @@ void Unit::move(int dt, glm::vec3 destination, bool turn)
         angle.y = -std::atan2(pos.z - destination.z, pos.x - destination.x);
     const glm::vec3 from = pos;
     stepToward(destination, float(dt) * stepLength());
-    // A ground unit never drives off the world; the order that asked for it
-    // fails for lack of progress.
-    if (leavesGround(from, false))
-        pos = from;
+    // A ground unit never drives off the world: at its edge it slides along
+    // it, and an order that asks for nothing else fails for lack of progress.
+    keepGround(from, false);
+}
+
+void Unit::keepGround(glm::vec3 from, bool pushed)
+{
+    if (!leavesGround(from, pushed))
+        return;
+    // The step without its x part, else without its z part, else none.
+    const glm::vec3 to = pos;
+    pos = glm::vec3(from.x, to.y, to.z);
+    if (!leavesGround(from, pushed))
+        return;
+    pos = glm::vec3(to.x, to.y, from.z);
+    if (!leavesGround(from, pushed))
+        return;
+    pos = from;
 }
 
 bool Unit::leavesGround(glm::vec3 from, bool pushed) const
@@ -149,8 +163,7 @@ void Unit::push(int dt, glm::vec3 destination)
     const glm::vec3 from = pos;
     stepToward(destination, (stepLength() + 0.01f) * float(dt));
     // Off a wall, but not off the world.
-    if (leavesGround(from, false))
-        pos = from;
+    keepGround(from, false);
 }
 
 namespace {
@@ -197,8 +210,7 @@ void Unit::interact(Unit* other, int dt)
     // A push never carries a ground unit over an edge or off the world, not
     // even one that rests on another unit: those on a resource at a
     // platform's rim would drift off it and fall.
-    if (leavesGround(before, true))
-        pos = before;
+    keepGround(before, true);
 }
 
 bool Unit::tryAttack(Unit* target, bool hunt)

@@ -259,7 +259,8 @@ TEST(UnitMove, InteractDampsTheVerticalPart)
 // resting on ground into a column with no ground within its step below (one
 // standing high on another unit goes down to lower ground, never off), and
 // a drive never leaves ground for a column with none at all (a point just
-// left of x 0 is off the grid). Toward ground both go on.
+// left of x 0 is off the grid) but slides along the rim. Toward ground both
+// go on.
 TEST(UnitMove, NeitherPushedNorDrivenOffTheWorld)
 {
     UnitWorld w(2, 1, 1);
@@ -280,6 +281,7 @@ TEST(UnitMove, NeitherPushedNorDrivenOffTheWorld)
         {"pushed from a unit out of the world", {15.6f, 6, 8}, {15.0f, 6, 8}, true, 15.6f},
         {"driving off", {15.8f, 2, 8}, {20, 2, 8}, false, 15.8f},
         {"driving along", {12.0f, 2, 8}, {20, 2, 8}, false, 12.25f},
+        {"driving along the rim", {15.95f, 2, 8}, {20, 2, 9}, false, 15.95f},
     };
     for (const Case& c : cases) {
         Unit* u = w.place(*print, 1, c.from);
@@ -291,6 +293,9 @@ TEST(UnitMove, NeitherPushedNorDrivenOffTheWorld)
             u->move(1, c.toward, true);
         }
         EXPECT_NEAR(u->getPos().x, c.x, 1e-4) << c.what;
+        // Stopped at the rim, a drive slides along it.
+        if (!c.push && c.toward.z != c.from.z)
+            EXPECT_GT(u->getPos().z, c.from.z) << c.what;
         w.world.removeUnit(u->getUUID());
     }
     EXPECT_FALSE(w.world.hasGroundBelow({-0.5f, 2, 8}, 100));
