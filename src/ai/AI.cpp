@@ -50,7 +50,7 @@ void AI::init(Unit* start, int faction)
 {
     std::cout << "Initalizing AI" << std::endl;
     equates = makeEquations(scriptID);
-    player = theWorld ? theWorld->getPlayer(faction) : nullptr;
+    this->faction = theWorld && theWorld->getPlayer(faction) ? faction : -1;
     if (start && start->getPrint())
         parsePrint(start->getPrint(), 0);
     if (start)
@@ -62,6 +62,11 @@ void AI::init(Unit* start, int faction)
     microTarget = equates->eval("micro_target") > 0;
     microThresh = equates->eval("retarget_thresh");
     std::cout << "done init" << std::endl;
+}
+
+Player* AI::getPlayer() const
+{
+    return theWorld && faction >= 0 ? theWorld->getPlayer(faction) : nullptr;
 }
 
 int AI::findData(const BluePrint* print) const
@@ -100,13 +105,23 @@ void AI::parsePrint(BluePrint* print, int t)
             (a->getType() == ABuild::kType ? race[r].canBuild : race[r].canUpgrade).push_back(findData(product));
 }
 
+int AI::countAssists() const
+{
+    int n = 0;
+    for (int id : assistant->getUnits())
+        if (const Unit* u = theWorld ? theWorld->getUnit(id) : nullptr; u && canAssist(*u))
+            ++n;
+    return n;
+}
+
 void AI::collectData()
 {
+    const Player* player = getPlayer();
     const Captain* wave = newestWave();
     const int chosen = wave ? wave->getTarget() : findTarget();
     WorldData data;
     if (theWorld)
-        theWorld->updateAIData(data, player->pid, chosen);
+        theWorld->updateAIData(data, faction, chosen);
     const Captain::Stats mining = miner->getStats();
     const Captain::Stats fighting = wave ? wave->getStats() : Captain::Stats{};
 
@@ -119,7 +134,7 @@ void AI::collectData()
         fighting[Captain::kLightDps], fighting[Captain::kHeavyDps], fighting[Captain::kHitPoints],
         player->getCarb() - static_cast<float>(exCarb), player->getHydro() - static_cast<float>(exHydro),
         static_cast<float>(time), static_cast<float>(wavesSent), static_cast<float>(needsHelp.size()),
-        static_cast<float>(miner->size()), static_cast<float>(assistant->size()),
+        static_cast<float>(miner->size()), static_cast<float>(countAssists()),
         static_cast<float>(wave ? wave->size() : 0), miner->needFly() ? 1.0f : 0.0f,
         static_cast<float>(data.enemies), static_cast<float>(data.allies),
         static_cast<float>(data.auc), static_cast<float>(data.aeuc),
@@ -130,7 +145,7 @@ void AI::collectData()
 
 void AI::tick(int dt)
 {
-    if (!player) {
+    if (!getPlayer()) {
         std::cout << "Error uninitalized AI" << std::endl;
         return;
     }
@@ -145,6 +160,8 @@ void AI::tick(int dt)
     t1Point << "AI manage" << std::endl;
 
     manageConstruction();
+    if (time % kHelperPeriod == 0)
+        pruneLists();
     t1Point << "AI Tick captains" << std::endl;
 
     for (const auto& wave : assault)

@@ -70,6 +70,14 @@ public:
         int id = 0;
         int type = 0;
         int purpose = kByStats;
+        int begun = 0;               // `time` when it was placed
+        glm::vec3 place{0.0f};       // where it was placed
+    };
+    // A place where a site was destroyed soon after it was begun: nothing
+    // is built near it until `until` (a value of `time`).
+    struct Unwelcome {
+        glm::vec3 place{0.0f};
+        int until = 0;
     };
     // A unit able to build, with its catalogue index.
     struct Builder {
@@ -87,8 +95,10 @@ public:
     // The index into `installedAIs` `init` will load.
     void setEquations(int id) { scriptID = id; }
     int getScriptID() const { return scriptID; }
-    // The faction; null until `init`.
-    Player* getPlayer() const { return player; }
+    // The faction's player; null until `init` (and for a faction the world
+    // no longer holds). Looked up each time: the world's player list may grow.
+    Player* getPlayer() const;
+    int getFaction() const { return faction; }
 
     // Takes charge of the faction's start unit: loads the tuning file,
     // catalogues what the start design leads to, hands the unit to its role
@@ -129,9 +139,40 @@ public:
     // Publishes the variables of a candidate type to the tuning file.
     void updateTypeVars(int type);
 
+    // What a unit can still do with the modules it has now. Damage takes
+    // drives, constructors and archives away, so a role given once is
+    // checked again before it is relied on.
+    enum class Skill { Move, Repair, Build };
+    // For `Skill::Build`, whether it can build `print` and pour resources
+    // into the site: a switched-on archive naming it and a working constructor.
+    static bool canStill(const Unit& u, Skill what, const BluePrint* print = nullptr);
+    // An assistant drives to the units in need and repairs them.
+    static bool canAssist(const Unit& u) { return canStill(u, Skill::Move) && canStill(u, Skill::Repair); }
+    // The assistants that can still assist.
+    int countAssists() const;
+
     // ---- units and roles ----
     // Construction upkeep over `underCons`, once a tick.
     void manageConstruction();
+    // Sends an idle unit that can repair to a site that cannot build itself,
+    // unless one is on its way.
+    void sendHelper(const Unit& site);
+    // Drops what can no longer be used: needy ids of units that are gone,
+    // build orders no builder holds, upgrades no unit is coming for.
+    void pruneLists();
+    // Ticks between two looks for helpers and two prunings.
+    static constexpr int kHelperPeriod = 50;
+    // A site lost within kQuickLoss ticks of being begun makes its place
+    // unwelcome for kUnwelcomeTicks; at most kMaxUnwelcome places are kept.
+    static constexpr int kQuickLoss = 400;
+    static constexpr int kUnwelcomeTicks = 4000;
+    static constexpr size_t kMaxUnwelcome = 16;
+    static constexpr float kUnwelcomeRadius = 6.0f;
+    // Notes a site lost soon after it was begun; a fixed builder that
+    // placed it turns its build offset a quarter turn.
+    void siteLost(const UnderConstruction& c);
+    // Whether a sector holds an unwelcome place.
+    bool isUnwelcome(glm::ivec3 sector) const;
     void addUnit(Unit* u);
     void finishUnit(Unit* u);
     void upgradeUnit(Unit* u);
@@ -164,11 +205,13 @@ public:
     // Catalogue index -> builds ordered and not yet begun.
     std::multimap<int, BuildOrder> buildData;
     std::set<int> needsHelp;
+    std::vector<Unwelcome> unwelcome;  // oldest first
     int exCarb = 0;     // carbon reserved for units begun and not finished
     int exHydro = 0;
     int buildCD = 0;    // build cooldown, in ticks
     int time = 0;       // ticks done
-    int wavesSent = 0;
+    int wavesSent = 0;  // waves formed
+    int wavesSetOut = 0;  // waves that left their rally point to attack
     int scriptID = -1;
     glm::ivec3 focusPoint{0};    // the sector cell target micro works around
     bool microTarget = false;
@@ -185,5 +228,5 @@ public:
         std::vector<std::pair<int, int>> attacking;    // attacker, target
         std::vector<std::pair<int, float>> weights;    // enemy, weight
     } micro;
-    Player* player = nullptr;  // not owned
+    int faction = -1;  // the faction's index in the world; -1 until `init`
 };

@@ -50,6 +50,17 @@ Ability* buildAbilityFor(const BluePrint& design, const BluePrint* print)
 
 } // namespace
 
+bool AI::canStill(const Unit& u, Skill what, const BluePrint* print)
+{
+    const UnitStats& s = u.getStats();
+    switch (what) {
+    case Skill::Move: return s.speed > 0;
+    case Skill::Repair: return s.repairRate > 0;
+    case Skill::Build: return s.repairRate > 0 && u.canBuild(print);
+    }
+    return false;
+}
+
 void AI::workOnQueue()
 {
     const BuildOrder head = buildQueue.front();
@@ -81,6 +92,7 @@ void AI::workOnQueue()
 
 bool AI::getResources(float carbon, float hydrogen)
 {
+    const Player* player = getPlayer();
     const bool carbonShort = carbon + 5 > player->getCarb() - static_cast<float>(exCarb);
     const bool hydrogenShort = hydrogen + 5 > player->getHydro() - static_cast<float>(exHydro);
     if (carbonShort && hydrogenShort)
@@ -101,6 +113,10 @@ bool AI::findBuilder(Unit*& out, int type)
     out = nullptr;
     // Two passes, so the pick allocates nothing: count the free builders
     // (dropping those that are gone), then take the drawn one.
+    // A builder that lost its archive or its constructors is passed over
+    // (it stays listed: repaired, it builds again).
+    const BluePrint* wanted = race[static_cast<size_t>(type)].print;
+    const auto able = [&](const Unit& u) { return canStill(u, Skill::Build, wanted) && isFree(u); };
     int free = 0;
     for (size_t i = 0; i < builders.size();) {
         const Builder b = builders[i];
@@ -113,7 +129,7 @@ bool AI::findBuilder(Unit*& out, int type)
             builders.erase(builders.begin() + static_cast<std::ptrdiff_t>(i));
             continue;
         }
-        free += isFree(*u) ? 1 : 0;
+        free += able(*u) ? 1 : 0;
         ++i;
     }
     if (free > 0) {
@@ -122,7 +138,7 @@ bool AI::findBuilder(Unit*& out, int type)
             if (!lists(race[static_cast<size_t>(b.type)].canBuild, type))
                 continue;
             Unit* u = theWorld->getUnit(b.id);
-            if (isFree(*u) && pick-- == 0) {
+            if (able(*u) && pick-- == 0) {
                 out = u;
                 break;
             }
@@ -186,7 +202,7 @@ Sector* AI::findBuildSector(Unit* builder, BuildOrder order)
     Sector* s = theWorld->getSector(sectorIndex(builder->getPos()));
     const float limit = equates->eval(order.purpose == kDefence ? "defend_dence" : "build_dence");
     for (int i = 0; i < 40 && s; ++i) {
-        if (static_cast<float>(s->getFreeSpace(player->pid)) > limit)
+        if (static_cast<float>(s->getFreeSpace(faction)) > limit && !isUnwelcome(s->getIndex()))
             break;
         const glm::ivec3 next = theWorld->getPathMap()->findNearBuildSector(s->getIndex());
         Sector* n = theWorld->getSector(next);

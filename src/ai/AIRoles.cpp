@@ -53,14 +53,139 @@ void AI::manageConstruction()
             const UnitMetaData& m = race[static_cast<size_t>(c.type)];
             exCarb = static_cast<int>(static_cast<float>(exCarb) - m.cCost);
             exHydro = static_cast<int>(static_cast<float>(exHydro) - m.hCost);
+            if (time - c.begun < kQuickLoss)
+                siteLost(c);
             underCons.erase(underCons.begin() + static_cast<std::ptrdiff_t>(i));
             continue;
         }
-        // A site whose own constructor works builds itself.
-        if (u->getStats().repairRate > 0 && !u->getChannel() && u->getPrint())
-            if (Ability* repair = u->getPrint()->findAbility(ARepair::kType, 1, false))
-                u->addOrder(new ChannelOrder(repair, c.id, glm::vec3(0.0f)));
+        // A site whose own constructor works builds itself; one without (a
+        // fresh site, a scout just upgraded into a tank) needs a helper.
+        if (u->getStats().repairRate > 0) {
+            if (!u->getChannel() && u->getPrint())
+                if (Ability* repair = u->getPrint()->findAbility(ARepair::kType, 1, false))
+                    u->addOrder(new ChannelOrder(repair, c.id, glm::vec3(0.0f)));
+        } else {
+            needsHelp.insert(c.id);
+            if (time % kHelperPeriod == 0)
+                sendHelper(*u);
+        }
         ++i;
+    }
+}
+
+namespace {
+
+// Whether the unit has a repair order on the target anywhere in its queue.
+bool repairs(const Unit& u, int target)
+{
+    for (const Order* o : u.getOrders())
+        if (o->getType() == int(OrderType::Channel)) {
+            const auto* c = static_cast<const ChannelOrder*>(o);
+            if (c->getTarget() == target && c->getAble() && c->getAble()->getType() == ARepair::kType)
+                return true;
+        }
+    return false;
+}
+
+} // namespace
+
+void AI::sendHelper(const Unit& site)
+{
+    // Among the assistants and the builders that can still repair and are
+    // idle: the nearest that can drive, else a fixed one within its reach.
+    // None when a helper is already on it.
+    Unit* best = nullptr;
+    float bestDist = 0;
+    const auto consider = [&](int id) {
+        Unit* h = theWorld->getUnit(id);
+        if (!h || h == &site || !canStill(*h, Skill::Repair) || !h->getPrint())
+            return true;
+        if (repairs(*h, site.getUUID()))
+            return false;
+        if (h->getOrderSize() != 0)
+            return true;
+        const float dist = glm::length(h->getPos() - site.getPos());
+        const bool reaches = canStill(*h, Skill::Move) || dist <= h->getRadius() + site.getRadius() + 4;
+        if (reaches && (!best || dist < bestDist)) {
+            best = h;
+            bestDist = dist;
+        }
+        return true;
+    };
+    for (int id : assistant->getUnits())
+        if (!consider(id))
+            return;
+    for (const Builder& b : builders)
+        if (!consider(b.id))
+            return;
+    if (best)
+        if (Ability* repair = best->getPrint()->findAbility(ARepair::kType, 1, false))
+            best->addOrder(new ChannelOrder(repair, site.getUUID(), glm::vec3(0.0f)));
+}
+
+void AI::siteLost(const UnderConstruction& c)
+{
+    if (unwelcome.size() >= kMaxUnwelcome)
+        unwelcome.erase(unwelcome.begin());
+    unwelcome.push_back({c.place, time + kUnwelcomeTicks});
+    // A fixed builder cannot go elsewhere: it builds on another side.
+    for (const Builder& b : builders) {
+        Unit* u = theWorld->getUnit(b.id);
+        if (!u || canStill(*u, Skill::Move) || glm::length(u->getBuildLoc() - c.place) > kUnwelcomeRadius)
+            continue;
+        const glm::vec3 off = u->getBuildOffset();
+        u->setBuildOffset(glm::vec3(-off.z, off.y, off.x));
+    }
+}
+
+bool AI::isUnwelcome(glm::ivec3 sector) const
+{
+    for (const Unwelcome& w : unwelcome)
+        if (w.until > time && sectorIndex(w.place) == sector)
+            return true;
+    return false;
+}
+
+void AI::pruneLists()
+{
+    std::erase_if(unwelcome, [this](const Unwelcome& w) { return w.until <= time; });
+
+    // Ids of units that are gone.
+    for (auto it = needsHelp.begin(); it != needsHelp.end();)
+        it = theWorld->getUnit(*it) ? std::next(it) : needsHelp.erase(it);
+
+    // Build orders no builder holds any more: a builder that died, or whose
+    // order was dropped, never begins the unit its entry waits for.
+    for (auto it = buildData.begin(); it != buildData.end();) {
+        const int type = it->first;
+        const BluePrint* print = race[static_cast<size_t>(type)].print;
+        int held = 0;
+        for (const Builder& b : builders)
+            if (const Unit* u = theWorld->getUnit(b.id))
+                for (const Order* o : u->getOrders())
+                    if (o->getType() == int(OrderType::Channel)) {
+                        Ability* a = static_cast<const ChannelOrder*>(o)->getAble();
+                        held += a && a->getType() == ABuild::kType && static_cast<const ABuild*>(a)->getPrint() == print;
+                    }
+        auto end = buildData.upper_bound(type);
+        // The oldest go first: a newer entry belongs to a newer order.
+        for (auto n = static_cast<int>(std::distance(it, end)); n > held; --n)
+            it = buildData.erase(it);
+        it = end;
+    }
+
+    // Upgrades waiting for a type no one plans, orders or builds.
+    for (auto it = upgradeQueue.begin(); it != upgradeQueue.end();) {
+        const int type = it->first;
+        int coming = static_cast<int>(buildData.count(type));
+        for (const BuildOrder& o : buildQueue)
+            coming += o.type == type;
+        for (const UnderConstruction& c : underCons)
+            coming += c.type == type;
+        auto end = upgradeQueue.upper_bound(type);
+        for (auto n = static_cast<int>(std::distance(it, end)); n > coming; --n)
+            it = upgradeQueue.erase(it);
+        it = end;
     }
 }
 
@@ -74,7 +199,7 @@ void AI::addUnit(Unit* u)
     } else {
         std::cout << "obtained unbuilt unit?" << std::endl;
     }
-    underCons.push_back({u->getUUID(), order.type, order.purpose});
+    underCons.push_back({u->getUUID(), order.type, order.purpose, time, u->getPos()});
     if (const BluePrint* print = u->getPrint()) {
         exCarb += print->getCarbCost();
         exHydro += print->getHydroCost();
@@ -254,9 +379,10 @@ void AI::getNextWaveCounts(int& n, int& t, const Captain* asking) const
 
 int AI::findTarget() const
 {
+    const Player* me = getPlayer();
     for (int i = 1; i < theWorld->playerCount(); ++i) {
         const Player* p = theWorld->getPlayer(i);
-        if (!player->isAlly(i) && p->units > 0)
+        if (!me->isAlly(i) && p->units > 0)
             return i;
     }
     return 1;
@@ -331,9 +457,10 @@ void AI::doMicro()
 
     auto& weights = micro.weights;
     weights.clear();
+    const Player* me = getPlayer();
     for (int id : ids) {
         const Unit* u = theWorld->getUnit(id);
-        if (!u || u->getFaction() == 0 || player->isAlly(u->getFaction()))
+        if (!u || u->getFaction() == 0 || me->isAlly(u->getFaction()))
             continue;
         const UnitStats& s = u->getStats();
         float lightHP = 0, heavyHP = 0;
@@ -367,7 +494,7 @@ void AI::doMicro()
         return;
     for (const auto& [attackerId, target] : attacking) {
         Unit* attacker = theWorld->getUnit(attackerId);
-        if (!attacker || attacker->getFaction() != player->pid || !attacker->getPrint())
+        if (!attacker || attacker->getFaction() != faction || !attacker->getPrint())
             continue;
         const float* w = findById(weights, target);
         if (!((w ? *w : 0.0f) < microThresh))

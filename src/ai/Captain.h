@@ -90,4 +90,7 @@ protected:
     int playerTarget = 1;
     AI* ai;                // not owned
     glm::vec3 targetPoint{0.0f};
+    // The target point is a sector's centre (a rally point, a sector to
+    // attack), which units go to on the floor, not a unit's position.
+    bool targetIsPlace = false;
 };

@@ -30,11 +30,14 @@ float distance(const Unit& u, glm::vec3 p)
 }
 
 // Attack-moves along the way points to the point, and to the point itself
-// when a sector route exists.
-void attackMoveTo(Unit& u, glm::vec3 point)
+// when a sector route exists. A place (a sector centre, not a unit's
+// position) is gone to where the unit stands in that sector, on its floor.
+void attackMoveTo(Unit& u, glm::vec3 point, bool place)
 {
     bool can = false;
     const float height = u.getPrint() ? u.getPrint()->getHeight() : 0.0f;
+    if (place)
+        point = PathMap::standPoint(point, height);
     const std::vector<glm::vec3>& path =
         theWorld->getPathMap()->getRealPath(u.getPos(), point, u.canFly(), height, &can);
     for (const glm::vec3& p : path)
@@ -58,7 +61,7 @@ Captain::Captain(AI* owner, int objective, int size, glm::vec3 home) : Captain(o
     wasFull = false;
     findPlayerTarget();
     waveSize = size;
-    targetPoint = theWorld->findAITarget(home, objective, playerTarget, ai->player);
+    targetPoint = theWorld->findAITarget(home, objective, playerTarget, ai->getPlayer());
 
     // The route lists the home cell first and the target's last.
     PathMap* paths = theWorld->getPathMap();
@@ -78,6 +81,7 @@ Captain::Captain(AI* owner, int objective, int size, glm::vec3 home) : Captain(o
         targetPoint = sectorCentre(homeCell);
     else
         targetPoint = sectorCentre(route[static_cast<size_t>(std::clamp(r, 0, static_cast<int>(route.size()) - 1))]);
+    targetIsPlace = true;
 }
 
 void Captain::tick(int /*dt*/)
@@ -105,7 +109,7 @@ void Captain::tick(int /*dt*/)
     case kMine:
         visit([this](Unit& u) {
             if (u.getOrderSize() == 0 && !u.isUnderAttack() && u.getStats().speed > 0) {
-                const Player* p = ai->player;
+                const Player* p = ai->getPlayer();
                 int kind = 0;
                 if (p->getCarb() < 1.5f * p->getHydro())
                     kind = 1;
@@ -135,7 +139,7 @@ void Captain::tick(int /*dt*/)
     case kGather: {
         visit([this](Unit& u) {
             if (u.getOrderSize() == 0 && distance(u, targetPoint) > 16)
-                attackMoveTo(u, targetPoint);
+                attackMoveTo(u, targetPoint, targetIsPlace);
             return kKeep;
         });
         if (!wasFull)
@@ -149,6 +153,7 @@ void Captain::tick(int /*dt*/)
         if (ai->equates->eval("wave_go") > 0) {
             objective = nextObj;
             sent = true;
+            ai->wavesSetOut += 1;
         }
         break;
     }
@@ -168,6 +173,10 @@ void Captain::tick(int /*dt*/)
 
     case kAssist:
         visit([this](Unit& u) {
+            // One that can no longer drive or repair is let go, so that the
+            // assistants counted are those that help.
+            if (!AI::canAssist(u))
+                return kLeave;
             if (u.getOrderSize() != 0) {
                 const Order* last = u.getOrders().back();
                 if (last->getType() == int(OrderType::Channel)) {
@@ -178,8 +187,6 @@ void Captain::tick(int /*dt*/)
                 }
                 return kKeep;
             }
-            if (!(u.getStats().speed > 0))
-                return kKeep;
             const int id = ai->getUnitInNeed();
             if (id == 0)
                 return kKeep;
@@ -215,12 +222,13 @@ void Captain::tick(int /*dt*/)
     case kAttackStrongest: {
         if (targetPoint == glm::vec3(0.0f))
             targetPoint = findTarget(glm::vec3(0.0f));
+        targetIsPlace = objective == kAttackWeakest || objective == kAttackStrongest;
         visit([this](Unit& u) {
             if (u.getOrderSize() != 0 || !(u.getStats().speed > 0) || !(u.getStats().ldps > 0))
                 return kKeep;
             if (distance(u, targetPoint) < 16)
                 targetPoint = findTarget(u.getPos());
-            attackMoveTo(u, targetPoint);
+            attackMoveTo(u, targetPoint, targetIsPlace);
             return kKeep;
         });
         break;
@@ -233,10 +241,10 @@ void Captain::tick(int /*dt*/)
 
 glm::vec3 Captain::findTarget(glm::vec3 from)
 {
-    glm::vec3 p = theWorld->findAITarget(from, objective, playerTarget, ai->player);
+    glm::vec3 p = theWorld->findAITarget(from, objective, playerTarget, ai->getPlayer());
     if (p == glm::vec3(0.0f)) {
         findPlayerTarget();
-        p = theWorld->findAITarget(from, objective, playerTarget, ai->player);
+        p = theWorld->findAITarget(from, objective, playerTarget, ai->getPlayer());
     }
     return p;
 }
@@ -276,7 +284,7 @@ void Captain::findPlayerTarget()
         const std::array<float, kPlayerVariables.size()> vars = {
             s.ldps, s.hdps, s.hp, s.lhp, s.hhp, s.brate, s.crate, s.hrate};
         publishVars(*ai->equates, kPlayerVariables, vars);
-        const float weight = ai->player->isAlly(x) || p->units <= 0 ? 0.0f : ai->equates->eval("player_weight");
+        const float weight = ai->getPlayer()->isAlly(x) || p->units <= 0 ? 0.0f : ai->equates->eval("player_weight");
         // The lowest index among equals; not-a-number never wins.
         if (!std::isnan(weight) && (std::isnan(bestWeight) || weight > bestWeight)) {
             best = x;
@@ -291,6 +299,7 @@ void Captain::orderDefence(glm::vec3 point)
     for (int id : units)
         if (Unit* u = theWorld->getUnit(id))
             u->clearOrders(true);
-    targetPoint = theWorld->findAITarget(point, kAttackNearest, playerTarget, ai->player);
+    targetPoint = theWorld->findAITarget(point, kAttackNearest, playerTarget, ai->getPlayer());
+    targetIsPlace = false;
     objective = kAnswerAttack;
 }

@@ -117,6 +117,14 @@ const std::vector<glm::ivec3>& PathMap::getAirPath(glm::ivec3 start, glm::ivec3 
     return search(start, dest, true);
 }
 
+glm::vec3 PathMap::standPoint(glm::vec3 p, float height)
+{
+    const glm::ivec3 c = sectorIndex(p);
+    const Sector* s = theWorld ? theWorld->getSector(c) : nullptr;
+    const float f = s ? float(s->getFloor()) : 8.0f;
+    return glm::vec3(p.x, float(c.y) * 16.0f + f + height, p.z);
+}
+
 const std::vector<glm::vec3>& PathMap::getRealPath(glm::vec3 start, glm::vec3 dest, bool canFly, float unitHeight, bool* can)
 {
     start += glm::vec3(0.01f);
@@ -128,11 +136,7 @@ const std::vector<glm::vec3>& PathMap::getRealPath(glm::vec3 start, glm::vec3 de
     if (!offGrid(from) && !offGrid(to))
         search(from, to, canFly);
 
-    const auto centre = [&](glm::ivec3 c) {
-        const Sector* s = theWorld ? theWorld->getSector(c) : nullptr;
-        const float f = s ? float(s->getFloor()) : 8.0f;
-        return glm::vec3(c) * 16.0f + glm::vec3(8.0f, unitHeight + f, 8.0f);
-    };
+    const auto centre = [&](glm::ivec3 c) { return standPoint(sectorCentre(c), unitHeight); };
     points.clear();
     glm::vec3 anchor = start;
     for (int i = int(route.size()) - 2; i >= 0; --i) {

@@ -41,9 +41,12 @@ public:
     const std::vector<glm::ivec3>& getGroundPath(glm::ivec3 start, glm::ivec3 dest);
     const std::vector<glm::ivec3>& getAirPath(glm::ivec3 start, glm::ivec3 dest);
 
+    // Where a unit of that height stands in the sector holding p: p moved
+    // to the sector's floor plus the height (floor 8 where the world has no
+    // sector); x and z stay.
+    static glm::vec3 standPoint(glm::vec3 p, float height);
     // Way points from start to dest in travel order: the sector centres (at
-    // the sector's floor plus `height`; floor 8 where the world has no
-    // sector) where the straight line from the last kept point fails. Neither
+    // their `standPoint`) where the straight line from the last kept point fails. Neither
     // the start nor the destination is included. `can`, when given, tells
     // whether a sector route exists; a point that is not a number or lies
     // far off is in no sector and has none. Valid until the next search.

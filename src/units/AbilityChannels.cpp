@@ -67,7 +67,9 @@ void retarget(Unit* unit, ChannelOrder* order, int kind)
 void ARepair::channel(int dt, Unit* unit, ChannelOrder* order)
 {
     Unit* target = findUnit(order->getTarget());
-    if (!target) {
+    // A unit without a working constructor repairs nothing: it would wait
+    // at the first module for ever.
+    if (!target || !(unit->getStats().repairRate > 0)) {
         unit->setChannel(nullptr);
         return;
     }
@@ -78,6 +80,10 @@ void ARepair::channel(int dt, Unit* unit, ChannelOrder* order)
         unit->setChannel(nullptr);
         return;
     }
+    // A frame of no ticks has nothing to pour: no module takes it, none is
+    // switched on, and the channel goes on.
+    if (dt <= 0)
+        return;
 
     // Fill the first module that lacks anything; full ones are switched on.
     float budget = unit->getStats().repairRate * float(dt);

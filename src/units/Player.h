@@ -124,6 +124,9 @@ public:
     // it goes with the last of them.
     std::shared_ptr<AI> ai;
     int units = 1;     // the precursor unit, placed without `unitBuilt`
+    // A unit of the faction has been placed in the world; until then the
+    // victory test leaves the player alone (its precursor is yet to come).
+    bool hadUnits = false;
     PlayerStats stats;
 
 private:

@@ -314,6 +314,14 @@ protected:
     // The listing sector's entry follows a change of place, size, design or
     // faction; every write of those calls it.
     void syncSpot() const;
+    // Whether the step from `from` to the present position took a ground
+    // unit from above ground into a column it would fall out of the world
+    // from, or, when `pushed` by another unit, into one with no ground
+    // within its step below.
+    bool leavesGround(glm::vec3 from, bool pushed) const;
+    // Takes back as little of the step from `from` as keeps the unit on
+    // ground (see `leavesGround`): its x part, else its z part, else all.
+    void keepGround(glm::vec3 from, bool pushed);
 
     Ability* channel = nullptr;   // not owned
     glm::vec3 buildOffset{0.0f};

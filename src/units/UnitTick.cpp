@@ -117,20 +117,71 @@ void Unit::move(int dt, glm::vec3 destination, bool turn)
     moved = true;
     if (turn)
         angle.y = -std::atan2(pos.z - destination.z, pos.x - destination.x);
+    const glm::vec3 from = pos;
     stepToward(destination, float(dt) * stepLength());
+    // A ground unit never drives off the world: at its edge it slides along
+    // it, and an order that asks for nothing else fails for lack of progress.
+    keepGround(from, false);
+}
+
+void Unit::keepGround(glm::vec3 from, bool pushed)
+{
+    if (!leavesGround(from, pushed))
+        return;
+    // The step without its x part, else without its z part, else none.
+    const glm::vec3 to = pos;
+    pos = glm::vec3(from.x, to.y, to.z);
+    if (leavesGround(from, pushed)) {
+        pos = glm::vec3(to.x, to.y, from.z);
+        if (leavesGround(from, pushed))
+            pos = from;
+    }
+    syncSpot();
+}
+
+bool Unit::leavesGround(glm::vec3 from, bool pushed) const
+{
+    if (stats.airPower != 0 || !theWorld || !print)
+        return false;
+    // The ground under a unit changes only when it enters another column.
+    if (std::floor(from.x) == std::floor(pos.x) && std::floor(from.z) == std::floor(pos.z))
+        return false;
+    // Pushed by another unit, one resting on ground must find ground to rest
+    // on. One standing higher, on top of another unit, may be pushed down
+    // from it to lower ground (else it stays there for good), but not into
+    // a column out of the world. Driving or pushed by the terrain, it may
+    // drop to a lower level but never leave the last ground under it for a
+    // column out of the world.
+    if (pushed) {
+        const float rest = World::restDepth(print->getHeight());
+        return !theWorld->hasGroundBelow(pos, rest) &&
+               (theWorld->hasGroundBelow(from, rest) || !theWorld->hasGroundBelow(pos, INFINITY));
+    }
+    return !theWorld->hasGroundBelow(pos, INFINITY) && theWorld->hasGroundBelow(from, INFINITY);
 }
 
 void Unit::push(int dt, glm::vec3 destination)
 {
     moved = true;
+    const glm::vec3 from = pos;
     stepToward(destination, (stepLength() + 0.01f) * float(dt));
+    // Off a wall, but not off the world.
+    keepGround(from, false);
+}
+
+namespace {
+constexpr double kMaxDrop = 0.75;  // blocks a fall takes in one frame at most
 }
 
 void Unit::fall(int dt)
 {
     if (fallCD > 0 || stats.airPower != 0)
         return;
-    pos.y = float(double(pos.y) - (double(dt) * 0.01 * double(-fallCD) + double(stepLength())));
+    // At most kMaxDrop a call: the countdown runs on while a unit stands
+    // still unsupported (an immobile unit is not settled by the terrain), and
+    // a drop of more than a block would carry it through a floor.
+    const double drop = double(dt) * 0.01 * double(-fallCD) + double(stepLength());
+    pos.y = float(double(pos.y) - std::min(drop, kMaxDrop));
     syncSpot();
 }
 
@@ -149,6 +200,7 @@ void Unit::interact(Unit* other, int dt)
     const float sign = float((d.y > 0) - (d.y < 0));
     d.y = std::max(d.y - std::min(sign, d.y), 0.0f);
     const glm::vec3 n = glm::normalize(d);
+    const glm::vec3 before = pos;
     move(2 * dt, pos + n, false);
     if (mDest != glm::vec3(0.0f)) {
         const glm::vec3 e = pos - mDest;
@@ -159,6 +211,10 @@ void Unit::interact(Unit* other, int dt)
         else
             move(dt, pos + g, false);
     }
+    // A push never carries a ground unit over an edge or off the world, not
+    // even one that rests on another unit: those on a resource at a
+    // platform's rim would drift off it and fall.
+    keepGround(before, true);
 }
 
 bool Unit::tryAttack(Unit* target, bool hunt)

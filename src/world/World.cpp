@@ -197,6 +197,8 @@ bool World::placeUnit(Unit* u)
 {
     if (!u)
         return false;
+    if (Player* p = getPlayer(u->getFaction()))
+        p->hadUnits = true;
     Unit*& slot = unitLookup[u->getUUID()];
     if (slot && slot != u) {
         // Another unit under the same id: it leaves play rather than ticking on unowned.
@@ -228,6 +230,7 @@ bool World::placeUnit(Unit* u)
         return true;
     }
     std::cout << "A unit fell off the world..." << std::endl;
+    ++fallenUnits[u->getFaction() == 0 ? 0 : 1];
     float carbon = 0.0f, hydrogen = 0.0f;
     u->getTotalResources(carbon, hydrogen);
     // Without a grid there is nowhere to spill, and nothing is drawn.

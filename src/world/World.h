@@ -104,6 +104,12 @@ public:
     Sector* getSector(glm::ivec3 v) const { return getSector(v.x, v.y, v.z); }
     // The sector holding a world point (see `sectorIndex`); null outside.
     Sector* sectorAt(glm::vec3 p) const { return getSector(sectorIndex(p)); }
+    // Whether a terrain block lies in p's column (p.x, p.z rounded down)
+    // from p.y down to p.y - depth. Off the grid there is none.
+    bool hasGroundBelow(glm::vec3 p, float depth) const;
+    // How far below its position a unit of that height finds ground it can
+    // rest on: its height, one step and one block.
+    static float restDepth(float unitHeight);
 
     // Colours and allies, the grid (kept when it exists), with `makeUnits`
     // the generator of `type` (-1 test battle, 1 Platform, 2 Flat, 3 Citadel,
@@ -178,6 +184,9 @@ public:
     // "A unit fell off the world...", spills its resources into a random
     // sector (z, y, x drawn in that order), removes it and gives false.
     bool placeUnit(Unit* u);
+    // Units `placeUnit` found off the grid since the world was made: the
+    // neutral ones (scrap piles, resources) or the players'.
+    int fellOff(bool neutral) const { return fallenUnits[neutral ? 0 : 1]; }
     // The registered unit with that id, or null; inserts nothing.
     Unit* getUnit(int uid) const;
     // Appends a dead unit to the queue of units to delete.
@@ -435,6 +444,8 @@ private:
     std::list<Unit*> deadUnits;        // owned
     int deathTimer = 0;
     int victoryMode = 1;
+    int fallenUnits[2] = {0, 0};  // neutral, players'
+
     bool pause = false;
     bool running = false;
     bool quit = false;

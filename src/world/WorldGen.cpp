@@ -162,8 +162,9 @@ void World::generateFlat()
         const int tz = r(16 * depth);
         u->setPos(glm::vec3(tx, 3, tz));
         placeUnit(u);
-        placeResourceAt(kCloud, glm::vec3(tx + 7, 4, tz));
-        placeResourceAt(kMine, glm::vec3(tx - 7, 4, tz));
+        // Beside the precursor, but never past the grid's edge.
+        placeResourceAt(kCloud, glm::vec3(std::min(tx + 7, 16 * width - 1), 4, tz));
+        placeResourceAt(kMine, glm::vec3(std::max(tx - 7, 0), 4, tz));
     }
 }
 

@@ -98,8 +98,9 @@ void World::testVictory(Unit* u)
             if (f >= 0 && f < int(able.size()) && (st.speed > 0 || st.repairRate > 0))
                 ++able[size_t(f)];
         }
+        // A player whose first unit is still to be placed is not beaten.
         for (size_t x = 1; x < factions.size(); ++x)
-            if (able[x] == 0)
+            if (able[x] == 0 && factions[x].hadUnits)
                 defeat(x);
     }
 }

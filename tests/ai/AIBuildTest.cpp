@@ -9,7 +9,21 @@
 #include "ai/Equate.h"
 #include "support/ComputerPlayerWorld.h"
 #include "units/Ability.h"
+#include "units/Archive.h"
 #include "units/Order.h"
+
+namespace {
+
+// A builder of `product`: a test module with the statistics and an archive
+// naming the product, with the build ability.
+std::unique_ptr<BluePrint> builderPrint(const std::string& name, const UnitStats& s, BluePrint* product)
+{
+    auto* archive = new Archive(1, 0, 0);
+    archive->addName(product->getName());
+    return makePrint(name, {new StatModule(0, 0, 0, s), archive}, {new ABuild(product)});
+}
+
+} // namespace
 
 TEST(AIBuildQueue, DesiresPlanOneTypeByCategory)
 {
@@ -124,7 +138,7 @@ TEST(AIBuildQueue, CooldownAfterAMobileAndAStaticBuild)
         UnitStats builderStats;
         builderStats.speed = c.speed;
         builderStats.repairRate = 0.1f;
-        auto builder = statPrint("builder", builderStats, {new ABuild(product.get())});
+        auto builder = builderPrint("builder", builderStats, product.get());
         const int builderType = ComputerPlayerWorld::catalogue(ai, builder.get(), builderStats);
         const int productType = ComputerPlayerWorld::catalogue(ai, product.get(), fighterStats());
         ai.race[size_t(builderType)].canBuild = {productType};
@@ -181,5 +195,48 @@ TEST(AIBuildQueue, ATypeNobodyBuildsComesThroughAnUpgrade)
             EXPECT_TRUE(ai.upgradeQueue.empty());
             EXPECT_EQ(out, "Can't make unit? tank\n");
         }
+    }
+}
+
+// A builder is picked only while it can still build the type: its archive
+// names it and a constructor works. One that cannot is passed over (a
+// builder of it is planned instead) and picked again once mended.
+TEST(AIBuildQueue, ABuilderThatCanNoLongerBuildIsPassedOver)
+{
+    ComputerPlayerWorld w;
+    AI& ai = w.ready(1);
+    auto product = statPrint("product", fighterStats());
+    UnitStats able;
+    able.repairRate = 0.1f;
+    auto base = builderPrint("base", able, product.get());
+    auto broken = builderPrint("broken", UnitStats{}, product.get());
+    auto start = statPrint("start", UnitStats{});
+    ComputerPlayerWorld::catalogue(ai, start.get(), UnitStats{});  // entry 0 is never planned
+    const int baseType = ComputerPlayerWorld::catalogue(ai, base.get(), able);
+    const int productType = ComputerPlayerWorld::catalogue(ai, product.get(), fighterStats());
+    ai.race[size_t(baseType)].canBuild = {productType, baseType};
+
+    struct Case {
+        const char* what;
+        BluePrint* design;
+        bool archiveOn;
+        bool picked;
+    };
+    for (const Case& c : {Case{"whole", base.get(), true, true}, Case{"archive lost", base.get(), false, false},
+                          Case{"no constructor", broken.get(), true, false}}) {
+        Unit* u = w.place(*c.design, 1, {40, 2, 40});
+        for (Module* m : u->getBlocks())
+            if (m->getType() == int(ModKind::Archive))
+                m->setOn(c.archiveOn);
+        ai.builders = {{u->getUUID(), baseType}};
+        ai.buildQueue = {{productType, AI::kAttacker}};
+        Unit* out = nullptr;
+        EXPECT_TRUE(ai.findBuilder(out, productType)) << c.what;
+        EXPECT_EQ(out, c.picked ? u : nullptr) << c.what;
+        // Passed over: a builder of the type is planned at the front.
+        EXPECT_EQ(ai.buildQueue.size(), c.picked ? 1u : 2u) << c.what;
+        if (!c.picked)
+            EXPECT_EQ(ai.buildQueue.front().type, baseType) << c.what;
+        EXPECT_EQ(ai.builders.size(), 1u) << c.what << ": it stays listed";
     }
 }

@@ -174,6 +174,101 @@ TEST(AIRoles, DamageCallsGatheringWavesUnlessTheUnitIsOnItsWay)
     }
 }
 
+// A site that cannot build itself (a fresh one, a scout just upgraded into a
+// tank) is in need, and an idle unit that can repair is sent to it, once.
+// An assistant that can no longer drive or repair is let go and not counted.
+TEST(AIConstruction, ASiteWithoutAConstructorGetsAHelper)
+{
+    ComputerPlayerWorld w;
+    AI& ai = w.ready(1);
+    auto shell = statPrint("shell", fighterStats());
+    auto mender = statPrint("mender", repairerStats(), {new ARepair()});
+    auto wreck = statPrint("wreck", UnitStats{}, {new ARepair()});
+    const int shellType = ComputerPlayerWorld::catalogue(ai, shell.get(), fighterStats());
+    Unit* site = w.place(*shell, 1, {40, 2, 40});
+    Unit* far = w.place(*mender, 1, {90, 2, 40});
+    Unit* near = w.place(*mender, 1, {50, 2, 40});
+    Unit* broken = w.place(*wreck, 1, {42, 2, 40});
+    for (Unit* u : {far, near, broken})
+        ai.assistant->addUnit(u->getUUID());
+    EXPECT_EQ(ai.countAssists(), 2);
+    ai.underCons = {{site->getUUID(), shellType, AI::kAttacker}};
+
+    ai.time = AI::kHelperPeriod;
+    ai.manageConstruction();
+    EXPECT_EQ(ai.needsHelp.count(site->getUUID()), 1u);
+    EXPECT_EQ(frontTarget(*near), site->getUUID()) << "the nearest that can repair";
+    EXPECT_EQ(far->getOrderSize(), 0);
+    EXPECT_EQ(broken->getOrderSize(), 0);
+    near->clearOrders(true);
+    near->addOrder(new MoveOrder({60, 2, 40}, 0.1f));
+    near->addOrder(new ChannelOrder(mender->getAbility(0), site->getUUID(), {}));
+    ai.time = 2 * AI::kHelperPeriod;
+    ai.manageConstruction();
+    EXPECT_EQ(far->getOrderSize(), 0) << "one is on its way";
+
+    testing::internal::CaptureStdout();
+    ai.assistant->tick(1);
+    testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(ai.assistant->hasUnit(broken->getUUID()));
+    EXPECT_EQ(ai.assistant->size(), 2);
+}
+
+// What can no longer be used leaves the lists: ids of units that are gone,
+// build orders no builder holds, upgrades no unit is coming for.
+TEST(AIConstruction, ListsDropWhatCanNoLongerBeUsed)
+{
+    ComputerPlayerWorld w;
+    AI& ai = w.ready(1);
+    auto product = statPrint("product", fighterStats());
+    auto other = statPrint("other", fighterStats());
+    auto builder = statPrint("builder", repairerStats(), {new ABuild(product.get())});
+    const int builderType = ComputerPlayerWorld::catalogue(ai, builder.get(), repairerStats());
+    const int productType = ComputerPlayerWorld::catalogue(ai, product.get(), fighterStats());
+    const int otherType = ComputerPlayerWorld::catalogue(ai, other.get(), fighterStats());
+    Unit* b = w.place(*builder, 1, {40, 2, 40});
+    b->addOrder(new ChannelOrder(builder->getAbility(0), 0, {44, 2, 40}));
+    ai.builders = {{b->getUUID(), builderType}};
+    ai.needsHelp = {987654, b->getUUID()};
+    ai.buildData = {{productType, {productType, AI::kMiner}}, {productType, {productType, AI::kAttacker}},
+                    {otherType, {otherType, AI::kAttacker}}};
+    ai.upgradeQueue = {{productType, otherType}, {otherType, productType}, {otherType, builderType}};
+    ai.buildQueue = {{builderType, AI::kBuilder}};
+
+    ai.pruneLists();
+    EXPECT_EQ(ai.needsHelp, (std::set<int>{b->getUUID()}));
+    ASSERT_EQ(ai.buildData.size(), 1u) << "one order is held, for the product";
+    EXPECT_EQ(ai.buildData.begin()->second.purpose, AI::kAttacker) << "the newer entry stays";
+    EXPECT_EQ(ai.upgradeQueue, (std::multimap<int, int>{{productType, otherType}}));
+}
+
+// A site destroyed soon after it was begun makes its sector unwelcome to
+// mobile builders for a while, and turns a fixed builder that placed it to
+// another side; a site lost later changes nothing.
+TEST(AIConstruction, ASiteLostAtOnceMakesItsPlaceUnwelcome)
+{
+    for (bool atOnce : {true, false}) {
+        ComputerPlayerWorld w;
+        AI& ai = w.ready(1);
+        auto base = statPrint("base", UnitStats{});
+        const int baseType = ComputerPlayerWorld::catalogue(ai, base.get(), UnitStats{});
+        Unit* b = w.place(*base, 1, {40, 2, 40});
+        b->setBuildOffset({3, -1.5f, 0});
+        ai.builders = {{b->getUUID(), baseType}};
+        ai.time = 5000;
+        const glm::vec3 place(43, 3, 40);
+        ai.underCons = {{987654, baseType, AI::kMiner, atOnce ? 4900 : 100, place}};
+        ai.manageConstruction();
+        EXPECT_EQ(ai.isUnwelcome(glm::ivec3(2, 0, 2)), atOnce);
+        EXPECT_FALSE(ai.isUnwelcome(glm::ivec3(3, 0, 2)));
+        EXPECT_EQ(b->getBuildOffset(), atOnce ? glm::vec3(0, -1.5f, 3) : glm::vec3(3, -1.5f, 0));
+        ai.time += AI::kUnwelcomeTicks;
+        EXPECT_FALSE(ai.isUnwelcome(glm::ivec3(2, 0, 2))) << "only for a while";
+        ai.pruneLists();
+        EXPECT_TRUE(ai.unwelcome.empty());
+    }
+}
+
 TEST(AIRoles, UnitsInNeedAreDrawnAndKept)
 {
     ComputerPlayerWorld w;

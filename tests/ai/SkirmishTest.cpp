@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/AIGame.h"
 #include "support/Skirmish.h"
 
 namespace {
@@ -66,12 +67,41 @@ TEST(Skirmish, TwoStandardPlayersFinishAGameAndReplayIt)
     EXPECT_EQ(again, first);
 }
 
+// One short game per world type: every player builds, no unit of a player
+// falls off the world, and no unit waits under construction for long.
 TEST(Skirmish, EveryWorldTypeRunsAndEveryPlayerBuilds)
 {
     for (int type = 1; type <= 7; ++type) {
-        const Result r = play(uint32_t(300 + type), type, "standard", 5000);
+        AIGameSpec spec;
+        spec.size = {7, 4, 7};
+        spec.type = type;
+        spec.seed = uint32_t(300 + type);
+        spec.tunings = {"standard", "standard"};
+        spec.limit = 8000;
+        testing::internal::CaptureStdout();
+        const AIGameReport r = playAIGame(spec);
+        testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(r.scriptsFound);
         for (size_t i = 0; i < r.built.size(); ++i)
-            EXPECT_GE(r.built[i], 1) << "type " << type << " player " << i + 1 << ": " << testing::PrintToString(r);
+            EXPECT_GE(r.built[i], 1) << "type " << type << " player " << i + 1;
+        EXPECT_EQ(r.fellOff, 0) << "type " << type;
+        EXPECT_LT(r.longestBuild, 5000) << "type " << type;
+    }
+}
+
+// On a Flat world the resources beside each precursor lie inside the grid,
+// and a player whose precursor is still to come is never beaten: no game
+// ends at its start (seed 18 put a mine past the edge before the fix).
+TEST(Skirmish, AFlatWorldNeverEndsAtItsStart)
+{
+    for (uint32_t seed : {18u, 2026u, 7u, 41u}) {
+        testing::internal::CaptureStdout();
+        Skirmish s({7, 4, 7}, 2, "standard", seed, 2);
+        s.world.step(1);
+        testing::internal::GetCapturedStdout();
+        EXPECT_FALSE(s.world.hasQuit()) << seed;
+        EXPECT_EQ(s.playersLeft(), 2) << seed;
+        EXPECT_EQ(s.world.fellOff(true) + s.world.fellOff(false), 0) << seed;
     }
 }
 

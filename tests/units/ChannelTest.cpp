@@ -136,6 +136,32 @@ TEST(Channels, RepairBuildsASiteModuleByModule)
     EXPECT_NEAR(1000 - p.getHydro(), hydrogen, 1e-3f);
 }
 
+// A repairer without a working constructor (repair rate 0) ends its channel
+// at once, whether its target lacks a module or is complete; a frame of no
+// ticks with a working one pours nothing and goes on.
+TEST(Channels, RepairWithoutAConstructorEnds)
+{
+    ChannelWorld cw;
+    auto brokenPrint = makePrint("Broken", {new StatModule(0, 0, 0, rates(1, 0, 0, 0))}, {new ARepair()});
+    Unit* broken = cw.w.place(*brokenPrint, 1, {8, 4, 8});
+    Unit* site = cw.boxPrint->buildUnit(1, false);
+    site->setPos({10, 4, 8});
+    cw.w.world.placeUnit(site);
+    Unit* whole = cw.w.place(*cw.boxPrint, 1, {8, 4, 10});
+    for (Unit* target : {site, whole}) {
+        broken->addOrder(new ChannelOrder(brokenPrint->getAbility(0), target->getUUID(), {}));
+        EXPECT_EQ(ChannelWorld::channelFor(broken, 5), 1);
+        EXPECT_EQ(broken->getOrderSize(), 0);
+    }
+    EXPECT_EQ(site->getNumBlocks(), 1);
+
+    Unit* fixer = cw.w.place(*cw.fixerPrint, 1, {12, 4, 8});
+    fixer->addOrder(new ChannelOrder(cw.fixerPrint->getAbility(0), site->getUUID(), {}));
+    EXPECT_EQ(ChannelWorld::channelFor(fixer, 5, 0), 5);
+    EXPECT_EQ(fixer->getOrderSize(), 1);
+    EXPECT_EQ(site->getStats().hp, 0.0f);
+}
+
 TEST(Channels, Reach)
 {
     struct Case {

@@ -255,6 +255,54 @@ TEST(UnitMove, InteractDampsTheVerticalPart)
     EXPECT_EQ(u->getPos(), glm::vec3(8, 8, 8));
 }
 
+// Ground units stay on the world: a push by another unit never carries one
+// resting on ground into a column with no ground within its step below (one
+// standing high on another unit goes down to lower ground, never off), and
+// a drive never leaves ground for a column with none at all (a point just
+// left of x 0 is off the grid) but slides along the rim. Toward ground both
+// go on.
+TEST(UnitMove, NeitherPushedNorDrivenOffTheWorld)
+{
+    UnitWorld w(2, 1, 1);
+    fillBlocks(*w.world.getSector(0, 0, 0), {0, 0, 0}, {16, 1, 16}, 1);
+    auto print = makePrint("Tracks", fourTracks(), {}, 1.0f, 1.0f);
+    struct Case {
+        const char* what;
+        glm::vec3 from;
+        glm::vec3 toward;  // the other unit's place for a push; the destination of a drive
+        bool push;
+        float x;           // where the unit ends
+    };
+    const Case cases[] = {
+        {"pushed over the rim", {15.6f, 2, 8}, {15.0f, 2, 8}, true, 15.6f},
+        {"pushed inward", {15.0f, 2, 8}, {15.6f, 2, 8}, true, 14.5f},
+        {"pushed over the grid's edge", {0.3f, 2, 8}, {0.9f, 2, 8}, true, 0.3f},
+        {"pushed down from a unit it stands on", {12.0f, 6, 8}, {12.6f, 6, 8}, true, 11.5f},
+        {"pushed from a unit out of the world", {15.6f, 6, 8}, {15.0f, 6, 8}, true, 15.6f},
+        {"driving off", {15.8f, 2, 8}, {20, 2, 8}, false, 15.8f},
+        {"driving along", {12.0f, 2, 8}, {20, 2, 8}, false, 12.25f},
+        {"driving along the rim", {15.95f, 2, 8}, {20, 2, 9}, false, 15.95f},
+    };
+    for (const Case& c : cases) {
+        Unit* u = w.place(*print, 1, c.from);
+        if (c.push) {
+            Unit* other = w.place(*print, 2, c.toward);
+            u->interact(other, 1);
+            w.world.removeUnit(other->getUUID());
+        } else {
+            u->move(1, c.toward, true);
+        }
+        EXPECT_NEAR(u->getPos().x, c.x, 1e-4) << c.what;
+        // Stopped at the rim, a drive slides along it.
+        if (!c.push && c.toward.z != c.from.z)
+            EXPECT_GT(u->getPos().z, c.from.z) << c.what;
+        w.world.removeUnit(u->getUUID());
+    }
+    EXPECT_FALSE(w.world.hasGroundBelow({-0.5f, 2, 8}, 100));
+    EXPECT_TRUE(w.world.hasGroundBelow({0.5f, 2, 8}, 3));
+    EXPECT_FALSE(w.world.hasGroundBelow({0.5f, 5, 8}, 3));
+}
+
 TEST(UnitAttack, TerrainBlocksOnlyWhenNearer)
 {
     // Attacker at x 2, target at x 12 (10 away): a wall cell at x 6 blocks,
