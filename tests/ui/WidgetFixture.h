@@ -10,6 +10,7 @@
 #include "engine/GameOptions.h"
 #include "engine/ShaderHelp.h"
 #include "support/GLFixture.h"
+#include "support/InputEvents.h"
 #include "support/TempDir.h"
 #include "ui/Component.h"
 
@@ -92,44 +93,20 @@ inline std::string save(const std::string& name, const Component& c)
     return testgl::saveScreenshot(name, int(size.x), int(size.y), imageOf(c));
 }
 
+// The widget tests' events: a left button or motion at (x, y), a key, typed
+// text and the wheel, built by the input tests' helpers.
 inline SDL_Event mouse(Uint32 type, int x, int y)
 {
-    SDL_Event e{};
-    e.type = type;
-    if (type == SDL_MOUSEMOTION) {
-        e.motion.x = x;
-        e.motion.y = y;
-    } else {
-        e.button.x = x;
-        e.button.y = y;
-        e.button.button = SDL_BUTTON_LEFT;
-    }
-    return e;
+    return type == SDL_MOUSEMOTION ? ev::motion(x, y) : ev::button(type, SDL_BUTTON_LEFT, x, y, 0);
 }
 
 inline SDL_Event key(SDL_Keycode sym, Uint16 mod = 0, Uint32 type = SDL_KEYDOWN)
 {
-    SDL_Event e{};
-    e.type = type;
-    e.key.keysym.sym = sym;
-    e.key.keysym.mod = mod;
-    return e;
+    return ev::key(type, sym, mod);
 }
 
-inline SDL_Event textInput(const std::string& text)
-{
-    SDL_Event e{};
-    e.type = SDL_TEXTINPUT;
-    text.copy(e.text.text, sizeof(e.text.text) - 1);
-    return e;
-}
+inline SDL_Event textInput(const std::string& text) { return ev::text(text.c_str()); }
 
-inline SDL_Event wheel(int y)
-{
-    SDL_Event e{};
-    e.type = SDL_MOUSEWHEEL;
-    e.wheel.y = y;
-    return e;
-}
+inline SDL_Event wheel(int y) { return ev::wheel(y); }
 
 } // namespace uitest
