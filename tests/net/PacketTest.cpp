@@ -96,7 +96,8 @@ TEST(Packets, LobbyPaletteAndAddressRoundTrip)
     players[2].team = "T";
     const Bytes lobby = take(makeLobbyPacket(players, 2, 5, 1, 8, 1));
     EXPECT_EQ(head(lobby, 7), (Bytes{3, 2, 5, 1, 8, 1, 3}));
-    ByteReader in(Bytes(lobby.begin() + 7, lobby.end()));
+    const Bytes records(lobby.begin() + 7, lobby.end());
+    ByteReader in(records);
     Player one, two;
     ASSERT_TRUE(one.readLobby(in));
     ASSERT_TRUE(two.readLobby(in));

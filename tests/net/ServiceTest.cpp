@@ -1,5 +1,6 @@
 // The network host and its threads on loopback: who may connect, what a lost
 // connection shows, and how a host stands up to a hostile client.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -15,6 +16,7 @@
 #include "net/Packet.h"
 #include "support/NetPeers.h"
 #include "support/NetRecorder.h"
+#include "support/WorldBuild.h"
 #include "units/BluePrint.h"
 #include "units/Module.h"
 #include "units/Player.h"
@@ -147,15 +149,25 @@ TEST(NetConnections, LostConnectionsShowTheirMessages)
     ENetPeer* fromFirst = joinHost(first);
     ASSERT_NE(fromFirst, nullptr);
 
-    // A second game host is refused with 5.
-    testing::internal::CaptureStdout();
+    // A second game host (a punch-through partner, which connects to us as
+    // we connect to it) is refused with 5.
     ENetAddress a{};
     enet_address_set_host_ip(&a, "127.0.0.1");
     a.port = second.port();
+    ENetAddress own{};
+    {
+        std::lock_guard hold(netLock());
+        enet_socket_get_address(client.load()->socket, &own);
+    }
+    testing::internal::CaptureStdout();
     punchConnect(a);
-    EXPECT_TRUE(pumpUntil({&first, &second}, [&] { return !second.disconnects.empty(); }));
+    second.connect(own.port, 3);
+    const bool refused = pumpUntil({&first, &second}, [&] { return !second.disconnects.empty(); });
+    pumpUntil({&first, &second}, [] { return false; }, 200);
     EXPECT_NE(testing::internal::GetCapturedStdout().find("dup killed"), std::string::npos);
-    EXPECT_EQ(second.disconnects, std::vector<uint32_t>{kDuplicateHost});
+    EXPECT_TRUE(refused);
+    EXPECT_NE(std::find(second.disconnects.begin(), second.disconnects.end(), kDuplicateHost), second.disconnects.end());
+    EXPECT_EQ(clientPeer.load()->address.port, first.port());
     EXPECT_TRUE(screens.messages.empty());
     EXPECT_TRUE(screens.events.empty());
 
@@ -243,6 +255,7 @@ struct HostGame : HostLobby {
     {
         world.setSize(2, 1, 2);
         world.readySectors();
+        fillFloor(world);
         h2 = join(two, "two");
         h3 = join(three, "three");
         for (int x = 0; x < 2; ++x)
@@ -335,9 +348,7 @@ TEST(NetHostDispatch, AClientCommandsOnlyItsOwnUnits)
     };
     testing::internal::CaptureStderr();
     for (const Bytes& b : bad)
-        if (!b.empty())
-            g.two.send(g.h2, b);
-    enet_peer_send(g.h2, 0, enet_packet_create(nullptr, 0, ENET_PACKET_FLAG_RELIABLE));
+        g.two.send(g.h2, b);
     g.stepUntil([] { return false; }, 300);
     const std::string err = testing::internal::GetCapturedStderr();
     size_t lines = 0;
@@ -352,8 +363,10 @@ TEST(NetHostDispatch, AClientCommandsOnlyItsOwnUnits)
     ASSERT_TRUE(pumpUntil({&early}, [&] { return !early.connected.empty(); }));
     testing::internal::CaptureStderr();
     early.send(toHost, HostGame::command({1}));
-    g.stepUntil([] { return false; }, 200);
-    early.service();
+    g.stepUntil([&] {
+        early.service();
+        return false;
+    }, 300);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("without a player"), std::string::npos);
     EXPECT_EQ(g.ordersOfTwo(), 0u);
 }

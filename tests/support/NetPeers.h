@@ -59,7 +59,9 @@ struct RawHost {
 
     void send(ENetPeer* to, const std::vector<uint8_t>& bytes)
     {
-        enet_peer_send(to, 0, enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
+        ENetPacket* p = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
+        if (enet_peer_send(to, 0, p) != 0)   // a peer already gone takes nothing
+            enet_packet_destroy(p);
     }
 
     ENetHost* host = nullptr;
