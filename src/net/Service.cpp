@@ -211,6 +211,18 @@ void endServerHost()
     }
 }
 
+// Leaves the server role: a separate host ended, else (an online host)
+// only `server` cleared.
+void endServerRole()
+{
+    if (serverHost) {
+        endServerHost();
+    } else {
+        std::lock_guard hold(netLock());
+        server = nullptr;
+    }
+}
+
 bool inState(ENetPeer* peer, std::initializer_list<ENetPeerState> states)
 {
     return std::find(states.begin(), states.end(), peer->state) != states.end();
@@ -278,12 +290,7 @@ void setupENet()
 
 void cleanupENet()
 {
-    if (serverHost) {
-        endServerHost();
-    } else {
-        std::lock_guard hold(netLock());
-        server = nullptr;
-    }
+    endServerRole();
     ENetHost* host;
     {
         std::lock_guard hold(netLock());
@@ -313,12 +320,7 @@ void cleanupENet()
 
 void resetHosts()
 {
-    if (serverHost) {
-        endServerHost();
-    } else {
-        std::lock_guard hold(netLock());
-        server = nullptr;
-    }
+    endServerRole();
     std::lock_guard hold(netLock());
     if (ENetPeer* p = clientPeer.load()) {
         enet_peer_disconnect(p, kLeaving);

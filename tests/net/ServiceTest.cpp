@@ -45,6 +45,16 @@ ENetPeer* joinHost(RawHost& h)
     return h.connected.empty() ? nullptr : h.connected.back();
 }
 
+// Our client connects to the raw host as its online lobby server (served
+// meanwhile by a thread of the test's: the connect blocks).
+void connectLobby(RawHost& lobby)
+{
+    gameOptions.setString("LOBBY_PORT", std::to_string(lobby.port()));
+    std::thread serve([&] { pumpUntil({&lobby}, [&] { return !lobby.connected.empty(); }); });
+    EXPECT_TRUE(lobbyConnect("127.0.0.1"));
+    serve.join();
+}
+
 /** A host's network world in the lobby: player 0, the host 1, and clients joining through packet 0. */
 struct HostLobby {
     HostLobby()
@@ -116,10 +126,7 @@ TEST(NetConnections, ConnectDataDecidesAndStrangersAreRefused)
 
     // The client host takes no connection it did not ask for.
     RawHost lobby, stranger(false);
-    gameOptions.setString("LOBBY_PORT", std::to_string(lobby.port()));
-    std::thread serve([&] { pumpUntil({&lobby}, [&] { return !lobby.connected.empty(); }); });
-    EXPECT_TRUE(lobbyConnect("127.0.0.1"));
-    serve.join();
+    connectLobby(lobby);
     ENetAddress own{};
     enet_socket_get_address(client.load()->socket, &own);
     stranger.connect(own.port, 3);
@@ -184,10 +191,7 @@ TEST(NetConnections, TheLobbyServerRefusingShowsOnlyItsMessage)
     GameNet net;
     NetRecorder screens;
     RawHost lobby, game;
-    gameOptions.setString("LOBBY_PORT", std::to_string(lobby.port()));
-    std::thread serve([&] { pumpUntil({&lobby}, [&] { return !lobby.connected.empty(); }); });
-    EXPECT_TRUE(lobbyConnect("127.0.0.1"));
-    serve.join();
+    connectLobby(lobby);
     // Joined an online game: event 6.
     joinHost(game);
     EXPECT_TRUE(pumpUntil({&lobby, &game}, [&] { return !screens.events.empty(); }));
@@ -213,10 +217,7 @@ TEST(NetConnections, ResettingHostsKeepsTheLobbyServer)
 {
     GameNet net;
     RawHost lobby, game;
-    gameOptions.setString("LOBBY_PORT", std::to_string(lobby.port()));
-    std::thread serve([&] { pumpUntil({&lobby}, [&] { return !lobby.connected.empty(); }); });
-    EXPECT_TRUE(lobbyConnect("127.0.0.1"));
-    serve.join();
+    connectLobby(lobby);
     joinHost(game);
     resetHosts();
     EXPECT_TRUE(pumpUntil({&lobby, &game}, [&] { return !game.disconnects.empty(); }));
