@@ -50,7 +50,8 @@ ENetPeer* joinHost(RawHost& h)
 void connectLobby(RawHost& lobby)
 {
     gameOptions.setString("LOBBY_PORT", std::to_string(lobby.port()));
-    std::thread serve([&] { pumpUntil({&lobby}, [&] { return !lobby.connected.empty(); }); });
+    // It only services the raw host: the inbox is the main thread's.
+    std::thread serve([&] { pumpUntil({&lobby}, [&] { return !lobby.connected.empty(); }, 3000, false); });
     EXPECT_TRUE(lobbyConnect("127.0.0.1"));
     serve.join();
 }
