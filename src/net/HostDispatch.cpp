@@ -80,21 +80,19 @@ protected:
     }
 };
 
+// The index a client sends is not read: only the sender's own flag changes.
 class Ready : public PlayerMessage {
 public:
-    Ready(int index, bool ready) : PlayerMessage(4), index(index), ready(ready) {}
+    explicit Ready(bool ready) : PlayerMessage(4), ready(ready) {}
 
 protected:
     void applyFor(int pid) override
     {
-        // The index a client sends is its own view; only the sender's flag changes.
-        (void)index;
         if (hostLobbyHooks().ready)
             hostLobbyHooks().ready(pid, ready);
     }
 
 private:
-    int index;
     bool ready;
 };
 
@@ -227,7 +225,7 @@ std::unique_ptr<NetMessage> decodeServerPacket(std::span<const uint8_t> packet, 
         if (!in.ok() || !in.atEnd())
             return drop(from, "packet " + std::to_string(type) + " of the wrong length");
         if (type == 4)
-            return std::make_unique<Ready>(a, b != 0);
+            return std::make_unique<Ready>(b != 0);
         return std::make_unique<PhaseOf>(a, b);
     }
     case 7:

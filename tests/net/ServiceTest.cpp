@@ -408,3 +408,17 @@ TEST(NetService, StartsAndEndsCleanlyFiftyTimes)
         inbox::clear();
     }
 }
+
+TEST(NetHostDispatch, LobbyPacketsAndChatActForTheSenderOnly)
+{
+    HostGame g;
+    std::vector<std::pair<int, bool>> readies;
+    hostLobbyHooks().ready = [&](int pid, bool ready) { readies.emplace_back(pid, ready); };
+    // Player 3 names player 2 in its chat line and its ready flag.
+    g.three.send(g.h3, Bytes{18, 2, 0, 2, 'h', 'i', 0});
+    g.three.send(g.h3, Bytes{4, 2, 1});
+    EXPECT_TRUE(g.stepUntil([&] { return !readies.empty(); }));
+    ASSERT_FALSE(g.world.getChatLog().empty());
+    EXPECT_EQ(g.world.getChatLog().back(), "three: hi");
+    EXPECT_EQ(readies, (std::vector<std::pair<int, bool>>{{3, true}}));
+}
