@@ -211,10 +211,21 @@ void printStack(std::ostream& out)
         out << (n - i) << ' ' << addresses[i] << '\n';
 }
 
+namespace {
+void (*netCleanup)() = nullptr;
+}
+
+void setNetCleanup(void (*cleanup)())
+{
+    netCleanup = cleanup;
+}
+
 void emgCleanup()
 {
     const bool onMain = crashedOnMain;
     std::cerr << "Shutting down net" << std::endl;
+    if (onMain && netCleanup)
+        netCleanup();
     if (onMain) {
         std::cerr << "Shutting down menus" << std::endl;
         cleanRenText();

@@ -43,6 +43,12 @@ void intCrash(int signal, const char* thread);
 // line each, numbered from the count down to 1, then the address.
 void printStack(std::ostream& out);
 
+// What the emergency shut-down runs for "Shutting down net": the network's
+// clean-up, set by the executable (the engine knows nothing above it). It
+// runs only after a crash on the main thread: it joins the network threads,
+// and a thread cannot join itself.
+void setNetCleanup(void (*cleanup)());
+
 // The emergency shut-down run at process exit after a report. Parts that need
 // the OpenGL context or touch the menus run only when the crash was on the
 // main thread; otherwise the operating system reclaims them.

@@ -4,12 +4,15 @@
 
 #include "engine/ByteStream.h"
 #include "net/Replay.h"
+#include "net/Service.h"
 #include "units/Player.h"
 #include "units/Unit.h"
+#include "world/Pallet.h"
+#include "world/Sector.h"
 #include "world/World.h"
 
-ENetHost* server = nullptr;
-ENetPeer* clientPeer = nullptr;
+std::atomic<ENetHost*> server{nullptr};
+std::atomic<ENetPeer*> clientPeer{nullptr};
 
 namespace {
 
@@ -110,6 +113,103 @@ ENetPacket* makeGOPacket(const std::vector<Player>& players)
     return reliable(out);
 }
 
+ENetPacket* makeSafeStringPacket(int type, const std::string& text)
+{
+    ByteWriter out;
+    out.u8(uint8_t(type));
+    out.text8(text);
+    return reliable(out);
+}
+
+ENetPacket* make2BPacket(char type, char a, char b)
+{
+    const uint8_t bytes[] = {uint8_t(type), uint8_t(a), uint8_t(b)};
+    return enet_packet_create(bytes, sizeof bytes, ENET_PACKET_FLAG_RELIABLE);
+}
+
+ENetPacket* make4BPacket(char type, char a, char b, char c, char d)
+{
+    const uint8_t bytes[] = {uint8_t(type), uint8_t(a), uint8_t(b), uint8_t(c), uint8_t(d)};
+    return enet_packet_create(bytes, sizeof bytes, ENET_PACKET_FLAG_RELIABLE);
+}
+
+ENetPacket* makePrintPacket(int type, const std::string& name, std::span<const uint8_t> print)
+{
+    ByteWriter out;
+    out.u8(uint8_t(type));
+    out.text8(name);
+    out.bytes(print);
+    return reliable(out);
+}
+
+ENetPacket* makeLobbyPacket(const std::vector<Player>& players, int receiver, int worldType, int worldSize,
+                            int maxPlayers, int victoryMode)
+{
+    ByteWriter out;
+    out.u8(3);
+    for (int v : {receiver, worldType, worldSize, maxPlayers, victoryMode, int(players.size())})
+        out.u8(uint8_t(v));
+    for (size_t i = 1; i < players.size(); ++i)
+        players[i].writeLobby(out);
+    out.u8(0);
+    return reliable(out);
+}
+
+ENetPacket* makeSecPacket(const Sector& sector)
+{
+    ByteWriter out;
+    out.u8(17);
+    const glm::ivec3 at = sector.getIndex();
+    out.u8(uint8_t(at.x));
+    out.u8(uint8_t(at.y));
+    out.u8(uint8_t(at.z));
+    sector.getBlocks()->forEach([&out](const Block& b) {
+        out.i8(b.type);
+        out.i8(b.pos[0]);
+        out.i8(b.pos[1]);
+        out.i8(b.pos[2]);
+    });
+    return reliable(out);
+}
+
+ENetPacket* makePalletPacket(const Pallet& pallet)
+{
+    ByteWriter out;
+    out.u8(22);
+    pallet.write(out);
+    return reliable(out);
+}
+
+ENetPacket* makeHostStatPacket(const std::string& name, int gameId, int maxPlayers, int players, uint16_t password)
+{
+    ByteWriter out;
+    out.u8(19);
+    out.u8(uint8_t(gameId));
+    out.u8(uint8_t(maxPlayers));
+    out.u8(uint8_t(players));
+    out.u16(password);
+    out.text8(name);
+    out.u8(0);
+    return reliable(out);
+}
+
+ENetPacket* makeAddressPacket(const ENetAddress& address)
+{
+    ENetAddress to = address;
+    ENetAddress placeholder{};
+    enet_address_set_host_ip(&placeholder, "192.168.1.1");
+    if (to.host == placeholder.host)
+        if (const ENetAddress* lobby = lobbyAddress())
+            to.host = lobby->host;
+    ByteWriter out;
+    out.u8(20);
+    const auto* host = reinterpret_cast<const uint8_t*>(&to.host);
+    out.bytes(std::span(host, sizeof to.host));
+    out.u16(to.port);
+    out.u16(0);
+    return reliable(out);
+}
+
 void broadcastNewUnit(const Unit* unit)
 {
     ByteWriter summary;
@@ -127,7 +227,8 @@ void sendPacket(ENetPeer* peer, ENetPacket* packet)
         return;
     if (sendTap())
         sendTap()(*packet);
-    if (!peer || enet_peer_send(peer, 0, packet) != 0)
+    std::lock_guard hold(netLock());
+    if (!peer || packet->dataLength > kMaxPacket || enet_peer_send(peer, 0, packet) != 0)
         enet_packet_destroy(packet);
 }
 
@@ -138,7 +239,8 @@ void broadcastPacket(ENetPacket* packet)
     if (tap())
         tap()(*packet);
     // Recording into the world's replay comes with the replay itself.
-    if (server)
+    std::lock_guard hold(netLock());
+    if (server && packet->dataLength <= kMaxPacket)
         enet_host_broadcast(server, 0, packet);   // frees it when no peer takes it
     else
         enet_packet_destroy(packet);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -8,15 +9,23 @@
 
 #include <enet/enet.h>
 
+class Pallet;
+class Player;
+class Sector;
 class Unit;
+
+// The largest packet this program builds, sends or takes: 4 MiB, far above
+// the records of a full 16-cube design. ENet refuses bigger ones and keeps
+// no more than this much waiting per peer.
+inline constexpr size_t kMaxPacket = 4u << 20;
 
 // The host of a network game this process hosts, else null: only then are
 // unit records broadcast.
-extern ENetHost* server;
+extern std::atomic<ENetHost*> server;
 // The connection to the host when this process is a network client, else
 // null: the host then decides path finding, module adding and mining, and
 // the client takes module lists and order queues from the records.
-extern ENetPeer* clientPeer;
+extern std::atomic<ENetPeer*> clientPeer;
 
 // Whether this process takes module lists and orders from records rather
 // than deciding them: a network client, or a world playing back a replay.
@@ -46,8 +55,34 @@ ENetPacket* make2fPacket(char type, float a, float b);
 ENetPacket* makeChatPacket(int sender, int kind, const std::string& text);
 // Game over (15): the player count, then for each player from 1 on its unit
 // count and its 56-byte statistics; 2 + 60 x (count - 1) bytes.
-class Player;
 ENetPacket* makeGOPacket(const std::vector<Player>& players);
+
+// The type, n = the text's length cut to 255 (u8) and the first n bytes; no
+// terminator (the map name, 21).
+ENetPacket* makeSafeStringPacket(int type, const std::string& text);
+// The type and two or four bytes (4 ready, 5 phase; 16 the world size).
+ENetPacket* make2BPacket(char type, char a, char b);
+ENetPacket* make4BPacket(char type, char a, char b, char c, char d);
+// A design's file image (7): the type, n = the name's length cut to 255
+// (u8), the first n bytes of the name, then the image.
+ENetPacket* makePrintPacket(int type, const std::string& name, std::span<const uint8_t> print);
+// The lobby state for one receiver (3): its index, the world type and size,
+// the max players, the victory mode, the player count n (one byte each),
+// the lobby records of players 1 to n - 1 and a zero byte.
+ENetPacket* makeLobbyPacket(const std::vector<Player>& players, int receiver, int worldType, int worldSize,
+                            int maxPlayers, int victoryMode);
+// A sector's terrain (17): its grid index (3 u8), then type, x, y, z (u8
+// each) of every block in the octree's order; 4 x (blocks + 1) bytes.
+ENetPacket* makeSecPacket(const Sector& sector);
+// A palette (22): the type, then the palette's stored form.
+ENetPacket* makePalletPacket(const Pallet& pallet);
+// An online game's status (19): game id, max players, player count (u8
+// each), password hash (u16), name length n cut to 255 (u8), n bytes, zero.
+ENetPacket* makeHostStatPacket(const std::string& name, int gameId, int maxPlayers, int players, uint16_t password);
+// An ENet address (20): its host as ENet stores it (network order), the
+// port (u16) and two zero bytes; 9 bytes. The host 192.168.1.1 stands for
+// the online lobby server and is replaced by its address when connected.
+ENetPacket* makeAddressPacket(const ENetAddress& address);
 
 // Queues the packet reliably for the peer on channel 0 and gives it up; a
 // null peer or packet sends nothing (the packet is freed). The send tap,

@@ -32,12 +32,13 @@ bool readCell(ByteReader& in, glm::ivec3& cell)
     return cell.x < 16 && cell.y < 16 && cell.z < 16;
 }
 
-// A faction the world holds a player for (without a world: one byte's range).
-bool knownFaction(int f)
+// A faction the world holds a player for (without a world, or when the
+// caller checks it later: one byte's range).
+bool knownFaction(int f, bool worldCheck)
 {
     if (f < 0)
         return false;
-    return theWorld ? theWorld->getPlayer(f) != nullptr : f <= kMaxRecordCount;
+    return worldCheck && theWorld ? theWorld->getPlayer(f) != nullptr : f <= kMaxRecordCount;
 }
 
 template <typename R>
@@ -67,7 +68,7 @@ std::optional<SummaryRecord> decodeSummary(ByteReader& in, std::string& why)
     return r;
 }
 
-std::optional<StructureRecord> decodeStructure(ByteReader& in, std::string& why)
+std::optional<StructureRecord> decodeStructure(ByteReader& in, std::string& why, bool worldCheck)
 {
     StructureRecord r;
     r.id = in.i32();
@@ -75,7 +76,7 @@ std::optional<StructureRecord> decodeStructure(ByteReader& in, std::string& why)
     const int32_t count = in.i32();
     if (!in.ok())
         return refuse<StructureRecord>(why, kCut);
-    if (!knownFaction(r.faction))
+    if (!knownFaction(r.faction, worldCheck))
         return refuse<StructureRecord>(why, "no player of faction " + std::to_string(r.faction));
     if (count < 0 || count > kMaxRecordModules || size_t(count) > in.remaining() / kMinModuleEntry)
         return refuse<StructureRecord>(why, "module count " + std::to_string(count));
@@ -196,7 +197,7 @@ bool Unit::readBPacket(ByteReader& in)
 
 bool Unit::readSPacket(ByteReader& in)
 {
-    return readRecord(*this, "structure", in, decodeStructure);
+    return readRecord(*this, "structure", in, [](ByteReader& r, std::string& why) { return decodeStructure(r, why); });
 }
 
 bool Unit::readPPacket(ByteReader& in)

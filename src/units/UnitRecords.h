@@ -74,8 +74,10 @@ struct PositionRecord {
 // Decoders: the whole record or nothing. On refusal `why` says what was
 // wrong; a bad module kind also prints "error reading s packet!" and a bad
 // order kind genOrder's "invalid order type<code>" on standard output. Any
-// thread; the faction check reads the world's players.
+// thread; the faction check reads the world's players unless `worldCheck`
+// is false (a network thread then checks only the range 0..127, and the
+// faction is checked when the record is applied).
 std::optional<SummaryRecord> decodeSummary(ByteReader& in, std::string& why);
-std::optional<StructureRecord> decodeStructure(ByteReader& in, std::string& why);
+std::optional<StructureRecord> decodeStructure(ByteReader& in, std::string& why, bool worldCheck = true);
 // The position record after its id.
 std::optional<PositionRecord> decodePosition(ByteReader& in, std::string& why);

@@ -2,6 +2,7 @@
 #include <string_view>
 
 #include "net/Packet.h"
+#include "net/Service.h"
 #include "world/World.h"
 
 namespace {
@@ -63,7 +64,7 @@ void World::sendChat(int kind, const std::string& text)
                 const std::string_view name = trimmed(std::string_view(text).substr(5));
                 for (const Player& p : factions)
                     if (!name.empty() && p.peer && p.name == name)
-                        enet_peer_disconnect(p.peer, 3);
+                        disconnectPeer(p.peer, kKicked);
             }
             return;
         }

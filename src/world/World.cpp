@@ -12,6 +12,8 @@
 #include "units/BluePrint.h"
 #include "units/Unit.h"
 #include "ai/PathMap.h"
+#include "net/Inbox.h"
+#include "net/Packet.h"
 #include "net/Replay.h"
 #include "world/Effect.h"
 #include "world/Event.h"
@@ -39,6 +41,8 @@ void setProgressHook(ProgressHook hook)
 
 void updateProgress(const std::string& text, float fraction)
 {
+    // What the network brought meanwhile is applied while the loading screen shows.
+    drainInbox();
     if (progressHook)
         progressHook(text, fraction);
 }
@@ -156,11 +160,20 @@ void World::generate(bool makeUnits, int /*size*/, int type)
     if (makeUnits)
         runGenerator(type);
     t1Point << "terrain done" << std::endl;
+    // A host sends every sector, x outermost, then y, then z (the grid's order).
+    if (server)
+        for (const Sector* s : sectors)
+            broadcastPacket(makeSecPacket(*s));
     delete terrainModel;
     terrainModel = genMesh2(sectors, gridW, gridH, gridD).release();
     terrainUploaded = false;
     for (Sector* s : sectors)
         s->analyze();
+    // Then every live unit, in ascending id.
+    if (makeUnits && server)
+        for (const auto& [id, u] : unitLookup)
+            if (u->isAlive())
+                broadcastNewUnit(u);
 }
 
 Unit* World::startUnit() const

@@ -177,6 +177,13 @@ public:
         return p ? p : getPlayer(0);
     }
     int playerCount() const { return static_cast<int>(factions.size()); }
+    // Removes the player of that index (1 .. players - 1); later ones move
+    // down one. The neutral player and indices outside stay.
+    void erasePlayer(int faction)
+    {
+        if (faction > 0 && faction < playerCount())
+            factions.erase(factions.begin() + faction);
+    }
 
     // Registers the unit under its id and lists it in the sector of its
     // position; true. Null: false. A different unit registered under that id

@@ -12,6 +12,7 @@
 #include "engine/Sound.h"
 #include "hud/GameInput.h"
 #include "hud/PointerInput.h"
+#include "net/Inbox.h"
 #include "net/Packet.h"
 #include "net/Replay.h"
 #include "units/Unit.h"
@@ -99,7 +100,8 @@ void World::frame(SDL_Window* window, int ticks)
     const bool draw = window != nullptr;
     // The in-game menu comes with the HUD; until then it is never open.
     const int menuDrop = 0;
-    // Packets the network thread decoded arrive as events: applied before the step.
+    // The packets the network thread decoded are applied first, then the events.
+    drainInbox();
     digestEvents();
 
     t1Point.str("Process Input & Stars\n");

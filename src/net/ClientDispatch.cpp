@@ -1,0 +1,635 @@
+// What a client takes from its game host and from the online lobby server:
+// each packet decoded whole on the network thread into a message, applied
+// on the main thread. One decoder and one message per type.
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "engine/Analytic.h"
+#include "engine/ByteStream.h"
+#include "engine/FileSystem.h"
+#include "net/NetScreens.h"
+#include "net/Network.h"
+#include "net/Packet.h"
+#include "net/Service.h"
+#include "units/BluePrint.h"
+#include "units/Player.h"
+#include "units/Unit.h"
+#include "units/UnitRecords.h"
+#include "world/Event.h"
+#include "world/Pallet.h"
+#include "world/Sector.h"
+#include "world/World.h"
+
+namespace {
+
+using Message = std::unique_ptr<NetMessage>;
+
+void fire(int code)
+{
+    if (netScreens().triggerEvent)
+        netScreens().triggerEvent(code);
+}
+
+Message drop(const std::string& from, const std::string& fault)
+{
+    std::cerr << from << ": " << fault << "; packet dropped" << std::endl;
+    return nullptr;
+}
+
+// The reader has read the whole packet: nothing short, nothing left over.
+bool whole(const ByteReader& in)
+{
+    return in.ok() && in.atEnd();
+}
+
+// A string packet's closing zero byte, and nothing after it.
+bool closed(ByteReader& in)
+{
+    return in.u8() == 0 && whole(in);
+}
+
+// ---- 3: the lobby state --------------------------------------------------------
+
+class LobbyState : public NetMessage {
+public:
+    int receiver = 0, worldType = 0, worldSize = 0, maxPlayers = 0, victory = 0;
+    std::vector<Player> records;   // players 1 to n - 1, lobby fields only
+
+    void apply(ENetPeer*) override
+    {
+        if (!netWorld)
+            return;
+        const int n = int(records.size()) + 1;
+        thisPlayer = receiver;
+        if (netScreens().setWST)
+            netScreens().setWST(worldType, worldSize);
+        netWorld->maxPlayers = maxPlayers;
+        netWorld->setWinMode(victory);
+        while (netWorld->playerCount() < n)
+            netWorld->addPlayer(Player(netWorld->playerCount(), "", false));
+        while (netWorld->playerCount() > n)
+            netWorld->erasePlayer(netWorld->playerCount() - 1);
+        for (int i = 1; i < n; ++i) {
+            Player& to = *netWorld->getPlayer(i);
+            const Player& r = records[size_t(i - 1)];
+            to.name = r.name;
+            to.startPrint = r.startPrint;
+            to.team = r.team;
+            to.startPos = r.startPos;
+            to.colorChoice = r.colorChoice;
+            to.colorChoice2 = r.colorChoice2;
+            to.precursorChoice = r.precursorChoice;
+        }
+        fire(0);
+    }
+};
+
+Message decodeLobby(ByteReader& in, const std::string& from)
+{
+    auto m = std::make_unique<LobbyState>();
+    m->receiver = in.u8();
+    m->worldType = in.u8();
+    m->worldSize = in.u8();
+    m->maxPlayers = in.u8();
+    m->victory = in.u8();
+    const int n = in.u8();
+    if (!in.ok())
+        return drop(from, "lobby state cut short");
+    if (n < 2 || m->receiver < 1 || m->receiver >= n)
+        return drop(from, "lobby state of " + std::to_string(n) + " players for player " + std::to_string(m->receiver));
+    // Each record takes at least seven bytes: no more players than the bytes hold.
+    if (size_t(n - 1) * 7 > in.remaining())
+        return drop(from, "lobby state cut short");
+    m->records.resize(size_t(n - 1));
+    for (Player& p : m->records)
+        if (!p.readLobby(in))
+            return drop(from, "lobby record refused");
+    if (!closed(in))
+        return drop(from, "lobby state of the wrong length");
+    return m;
+}
+
+// ---- 4, 5: ready flags and phases ------------------------------------------------
+
+class ReadyFlag : public NetMessage {
+public:
+    ReadyFlag(int index, bool ready) : index(index), ready(ready) {}
+    void apply(ENetPeer*) override
+    {
+        if (!netWorld)
+            return;
+        Player* p = netWorld->getPlayer(index);
+        if (!p) {
+            std::cout << "bad id " << index << std::endl;
+            return;
+        }
+        p->ready = ready;
+        fire(0);
+    }
+
+private:
+    int index;
+    bool ready;
+};
+
+class Phase : public NetMessage {
+public:
+    Phase(int phase, int argument) : phase(phase), argument(argument) {}
+    void apply(ENetPeer*) override
+    {
+        if (phase == 1) {
+            if (!netWorld || !netWorld->getPlayer(argument)) {
+                std::cerr << "phase 1 names player " << argument << ", who is not in the game; ignored" << std::endl;
+                return;
+            }
+            thisPlayer = argument;
+            fire(1);
+        } else if (phase == 2) {
+            fire(2);
+        }
+    }
+
+private:
+    int phase;
+    int argument;
+};
+
+// ---- 6: a design asked for ---------------------------------------------------------
+
+class PrintRequest : public NetMessage {
+public:
+    explicit PrintRequest(std::string name) : name(std::move(name)) {}
+    void apply(ENetPeer*) override
+    {
+        if (!netWorld)
+            return;
+        BluePrint* print = netWorld->getPlayer(0)->getPrint(name);
+        const std::vector<uint8_t> image = print->toBytes();
+        if (clientPeer.load())
+            sendPacket(clientPeer, makePrintPacket(7, name, image));
+    }
+
+private:
+    std::string name;
+};
+
+Message decodePrintRequest(ByteReader& in, const std::string& from)
+{
+    std::string name = in.cstr();
+    if (!whole(in))
+        return drop(from, "design request of the wrong length");
+    // The name becomes a file name: an unsafe one gets no answer.
+    if (!isSafeName(name))
+        return drop(from, "design request for an unsafe name");
+    return std::make_unique<PrintRequest>(std::move(name));
+}
+
+// ---- 8, 9, 10: unit records ----------------------------------------------------------
+
+class StructureUpdate : public NetMessage {
+public:
+    explicit StructureUpdate(StructureRecord r) : record(std::move(r)) {}
+    void apply(ENetPeer*) override
+    {
+        if (!netWorld || !netWorld->getPlayer(record.faction))
+            return;
+        if (Unit* u = netWorld->getUnit(record.id))
+            u->applyRecord(std::move(record));
+    }
+
+private:
+    StructureRecord record;
+};
+
+class PositionUpdate : public NetMessage {
+public:
+    PositionUpdate(int id, PositionRecord r) : id(id), record(std::move(r)) {}
+    void apply(ENetPeer*) override
+    {
+        if (!netWorld)
+            return;
+        if (Unit* u = netWorld->getUnit(id))
+            u->applyRecord(std::move(record));
+    }
+
+private:
+    int id;
+    PositionRecord record;
+};
+
+class SummaryUpdate : public NetMessage {
+public:
+    explicit SummaryUpdate(SummaryRecord r) : record(std::move(r)) {}
+    void apply(ENetPeer*) override
+    {
+        if (!netWorld)
+            return;
+        if (Unit* u = netWorld->getUnit(record.id)) {
+            u->applyRecord(std::move(record));
+        } else if (netWorld->isUnitReady()) {
+            auto* fresh = new Unit(0);
+            fresh->applyRecord(std::move(record));
+            netWorld->placeUnit(fresh);
+        }
+    }
+
+private:
+    SummaryRecord record;
+};
+
+Message refusedRecord(const std::string& from, const char* record, const std::string& why)
+{
+    return drop(from, std::string(record) + " record refused: " + why);
+}
+
+Message decodeStructurePacket(ByteReader& in, const std::string& from)
+{
+    std::string why;
+    auto r = decodeStructure(in, why, false);
+    if (!r)
+        return refusedRecord(from, "structure", why);
+    if (!closed(in))
+        return drop(from, "structure packet of the wrong length");
+    return std::make_unique<StructureUpdate>(std::move(*r));
+}
+
+Message decodePositionPacket(ByteReader& in, const std::string& from)
+{
+    const int id = in.i32();
+    std::string why;
+    auto r = decodePosition(in, why);
+    if (!in.ok() || !r)
+        return refusedRecord(from, "position", in.ok() ? why : "cut short");
+    if (!closed(in))
+        return drop(from, "position packet of the wrong length");
+    return std::make_unique<PositionUpdate>(id, std::move(*r));
+}
+
+Message decodeSummaryPacket(ByteReader& in, const std::string& from)
+{
+    std::string why;
+    auto r = decodeSummary(in, why);
+    if (!r)
+        return refusedRecord(from, "summary", why);
+    if (!closed(in))
+        return drop(from, "summary packet of the wrong length");
+    return std::make_unique<SummaryUpdate>(std::move(*r));
+}
+
+// ---- 13, 14, 15: removals, resources, game over ------------------------------------------
+
+class UnitRemoved : public NetMessage {
+public:
+    explicit UnitRemoved(int id) : id(id) {}
+    void apply(ENetPeer*) override
+    {
+        if (theWorld)
+            theWorld->addEvent(new UDEvent(id));
+    }
+
+private:
+    int id;
+};
+
+class Resources : public NetMessage {
+public:
+    Resources(float carbon, float hydrogen) : carbon(carbon), hydrogen(hydrogen) {}
+    void apply(ENetPeer*) override
+    {
+        if (!netWorld)
+            return;
+        if (Player* p = netWorld->getPlayer(thisPlayer))
+            p->setResource(carbon, hydrogen);
+    }
+
+private:
+    float carbon;
+    float hydrogen;
+};
+
+class GameOver : public NetMessage {
+public:
+    struct Line {
+        int32_t units;
+        PlayerStats stats;
+    };
+    std::vector<Line> lines;   // players 1 to n - 1
+
+    void apply(ENetPeer*) override
+    {
+        if (!netWorld)
+            return;
+        for (size_t x = 0; x < lines.size(); ++x)
+            if (Player* p = netWorld->getPlayer(int(x) + 1)) {
+                p->units = lines[x].units;
+                p->stats = lines[x].stats;
+            }
+        netWorld->addEvent(new GOEvent());
+    }
+};
+
+Message decodeGameOver(ByteReader& in, const std::string& from)
+{
+    const int n = in.u8();
+    if (!in.ok() || n < 1 || in.remaining() != size_t(60) * size_t(n - 1))
+        return drop(from, "game over of the wrong length");
+    auto m = std::make_unique<GameOver>();
+    m->lines.resize(size_t(n - 1));
+    for (GameOver::Line& l : m->lines) {
+        l.units = in.i32();
+        PlayerStats& s = l.stats;
+        s.built = in.i32();
+        s.deaths = in.i32();
+        for (float* f : {&s.cMined, &s.cUsed, &s.hMined, &s.hUsed, &s.ldps, &s.hdps, &s.hp, &s.lhp, &s.hhp,
+                         &s.crate, &s.hrate, &s.brate})
+            *f = in.f32();
+    }
+    return m;
+}
+
+// ---- 16, 17: the world's size and its sectors ---------------------------------------------
+
+class WorldSize : public NetMessage {
+public:
+    WorldSize(int w, int h, int d) : w(w), h(h), d(d) {}
+    void apply(ENetPeer*) override
+    {
+        if (!netWorld)
+            return;
+        // Once the grid exists (sectors received, the world generating or
+        // running) it is never made again under the world's feet.
+        if (netWorld->isUnitReady()) {
+            std::cerr << "world size after the grid was made; ignored" << std::endl;
+            return;
+        }
+        netWorld->setSize(unsigned(w), unsigned(h), unsigned(d));
+        if (netWorld->getWidth() != w || netWorld->getHeight() != h || netWorld->getDepth() != d)
+            return;
+        netWorld->readySectors();
+        fire(3);
+    }
+
+private:
+    int w, h, d;
+};
+
+class SectorBlocks : public NetMessage {
+public:
+    int x = 0, y = 0, z = 0;
+    std::vector<Block> blocks;
+
+    void apply(ENetPeer*) override
+    {
+        if (!netWorld)
+            return;
+        if (Sector* s = netWorld->getSector(x, y, z))
+            for (const Block& b : blocks)
+                s->addBlock(b.pos[0], b.pos[1], b.pos[2], b);
+        // The last sector in the host's order, with or without blocks.
+        if (x == netWorld->getWidth() - 1 && y == netWorld->getHeight() - 1 && z == netWorld->getDepth() - 1)
+            fire(4);
+    }
+};
+
+Message decodeSector(ByteReader& in, const std::string& from)
+{
+    auto m = std::make_unique<SectorBlocks>();
+    m->x = in.u8();
+    m->y = in.u8();
+    m->z = in.u8();
+    if (!in.ok() || in.remaining() % 4 != 0)
+        return drop(from, "sector packet cut inside a block");
+    m->blocks.reserve(in.remaining() / 4);
+    while (!in.atEnd()) {
+        const int t = in.u8();
+        const int a = in.u8(), b = in.u8(), c = in.u8();
+        if (a >= 16 || b >= 16 || c >= 16)
+            return drop(from, "sector block off its sector");
+        m->blocks.emplace_back(char(a), char(b), char(c), t);
+    }
+    return m;
+}
+
+// ---- 18: chat -------------------------------------------------------------------------------
+
+class ChatLine : public NetMessage {
+public:
+    ChatLine(int sender, int kind, std::string text, bool online)
+        : sender(sender), kind(kind), text(std::move(text)), online(online) {}
+    void apply(ENetPeer*) override
+    {
+        // The game host's lines go to the game, the lobby server's to the online screen.
+        if (netWorld && !online)
+            netWorld->getChat(sender, kind, text);
+        else if (!netWorld && online && netScreens().addLobbyChat)
+            netScreens().addLobbyChat(text);
+    }
+
+private:
+    int sender;
+    int kind;
+    std::string text;
+    bool online;
+};
+
+Message decodeChat(ByteReader& in, const std::string& from, bool online)
+{
+    const int sender = in.u8();
+    const int kind = in.u8();
+    std::string text = in.text8();
+    if (!closed(in))
+        return drop(from, "chat of the wrong length");
+    return std::make_unique<ChatLine>(sender, kind, std::move(text), online);
+}
+
+// ---- 19, 20: the online lobby server ----------------------------------------------------------
+
+class GameStatus : public NetMessage {
+public:
+    explicit GameStatus(HostStatus s) : status(std::move(s)) {}
+    void apply(ENetPeer*) override
+    {
+        if (netScreens().gameStatus)
+            netScreens().gameStatus(status);
+        fire(5);
+    }
+
+private:
+    HostStatus status;
+};
+
+Message decodeGameStatus(ByteReader& in, const std::string& from)
+{
+    HostStatus s;
+    s.gameId = in.u8();
+    s.maxPlayers = in.u8();
+    s.players = in.u8();
+    s.password = in.u16();
+    s.name = in.text8();
+    if (!closed(in))
+        return drop(from, "game status of the wrong length");
+    return std::make_unique<GameStatus>(std::move(s));
+}
+
+class JoinAnswer : public NetMessage {
+public:
+    explicit JoinAnswer(ENetAddress a) : address(a) {}
+    void apply(ENetPeer*) override
+    {
+        if (address.host != 0) {
+            punchConnect(address);
+        } else if (netScreens().setDCMessage) {
+            netScreens().setDCMessage("Bad Password");
+        }
+    }
+
+private:
+    ENetAddress address;
+};
+
+Message decodeJoinAnswer(ByteReader& in, const std::string& from)
+{
+    ENetAddress a{};
+    const std::vector<uint8_t> host = in.bytes(4);
+    a.port = in.u16();
+    in.u16();
+    if (!whole(in))
+        return drop(from, "join answer of the wrong length");
+    std::memcpy(&a.host, host.data(), sizeof a.host);
+    return std::make_unique<JoinAnswer>(a);
+}
+
+// ---- 21, 22: map name and palette -------------------------------------------------------------
+
+class MapName : public NetMessage {
+public:
+    explicit MapName(std::string name) : name(std::move(name)) {}
+    void apply(ENetPeer*) override
+    {
+        if (netScreens().setMapName)
+            netScreens().setMapName(name);
+    }
+
+private:
+    std::string name;
+};
+
+class PalletChange : public NetMessage {
+public:
+    Pallet pallet;
+    void apply(ENetPeer*) override { defaultPallet = pallet; }
+};
+
+Message decodePallet(ByteReader& in, const std::string& from)
+{
+    auto m = std::make_unique<PalletChange>();
+    if (!m->pallet.read(in) || !whole(in))
+        return drop(from, "palette of the wrong length");
+    return m;
+}
+
+// Fixed-length packets: exactly this many bytes after the type, else a line.
+bool sized(const ByteReader& in, size_t length, const std::string& from, const char* what)
+{
+    if (in.remaining() == length)
+        return true;
+    drop(from, std::string(what) + " of the wrong length");
+    return false;
+}
+
+bool onlineType(int type)
+{
+    return type == 18 || type == 19 || type == 20;
+}
+
+} // namespace
+
+std::unique_ptr<NetMessage> decodeClientPacket(std::span<const uint8_t> packet, PacketSource source,
+                                               const std::string& from)
+{
+    if (packet.empty())
+        return drop(from, "empty packet");
+    const int type = int8_t(packet[0]);
+    t2Point.str("do c" + std::to_string(type) + " " + std::to_string(std::clock()) + "\n");
+    // Game packets only from the game host (or a replay), the online ones
+    // from the lobby server; 18 from either.
+    const bool fromHost = source == PacketSource::Host || source == PacketSource::Replay;
+    const bool allowed = type == 18 ? (fromHost || source == PacketSource::Lobby)
+                                    : onlineType(type) ? source == PacketSource::Lobby : fromHost;
+    if (!allowed)
+        return drop(from, "packet " + std::to_string(type) + " from a peer that may not send it");
+    ByteReader in(packet.subspan(1));
+    switch (type) {
+    case 3:
+        return decodeLobby(in, from);
+    case 4: {
+        if (!sized(in, 2, from, "ready flag"))
+            return nullptr;
+        const int index = in.u8();
+        return std::make_unique<ReadyFlag>(index, in.u8() != 0);
+    }
+    case 5: {
+        if (!sized(in, 2, from, "phase"))
+            return nullptr;
+        const int phase = in.u8();
+        return std::make_unique<Phase>(phase, in.u8());
+    }
+    case 6:
+        return decodePrintRequest(in, from);
+    case 8:
+        return decodeStructurePacket(in, from);
+    case 9:
+        return decodePositionPacket(in, from);
+    case 10:
+        return decodeSummaryPacket(in, from);
+    case 13:
+        if (!sized(in, 4, from, "unit removal"))
+            return nullptr;
+        return std::make_unique<UnitRemoved>(in.i32());
+    case 14: {
+        if (!sized(in, 8, from, "resources"))
+            return nullptr;
+        const float carbon = in.f32();
+        return std::make_unique<Resources>(carbon, in.f32());
+    }
+    case 15:
+        return decodeGameOver(in, from);
+    case 16: {
+        if (!sized(in, 4, from, "world size"))
+            return nullptr;
+        in.u8();
+        const int w = in.u8();
+        const int h = in.u8();
+        return std::make_unique<WorldSize>(w, h, in.u8());
+    }
+    case 17:
+        return decodeSector(in, from);
+    case 18:
+        return decodeChat(in, from, source == PacketSource::Lobby);
+    case 19:
+        return decodeGameStatus(in, from);
+    case 20:
+        return decodeJoinAnswer(in, from);
+    case 21: {
+        std::string name = in.text8();
+        if (!whole(in))
+            return drop(from, "map name of the wrong length");
+        return std::make_unique<MapName>(std::move(name));
+    }
+    case 22:
+        return decodePallet(in, from);
+    default:
+        std::cout << "unrecognised packet " << type << std::endl;
+        return nullptr;
+    }
+}
+
+void handleClientPacket(std::span<const uint8_t> packet)
+{
+    if (auto m = decodeClientPacket(packet, PacketSource::Replay, "replay"))
+        m->apply(nullptr);
+}

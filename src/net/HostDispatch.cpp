@@ -1,0 +1,246 @@
+// What a game host takes from its clients: decoded on the network thread,
+// applied on the main thread for the player whose peer sent it. A peer
+// without a player may only ask to join; a command acts only for its
+// sender's faction.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "engine/Analytic.h"
+#include "engine/ByteStream.h"
+#include "net/Network.h"
+#include "units/Player.h"
+#include "world/Commands.h"
+#include "world/World.h"
+
+namespace {
+
+using Message = std::unique_ptr<NetMessage>;
+
+Message drop(const std::string& from, const std::string& fault)
+{
+    std::cerr << from << ": " << fault << "; packet dropped" << std::endl;
+    return nullptr;
+}
+
+bool closed(ByteReader& in)
+{
+    return in.u8() == 0 && in.ok() && in.atEnd();
+}
+
+/**
+ * A packet of a player: applied only when its peer belongs to a player of
+ * the network world, with that player's index.
+ */
+class PlayerMessage : public NetMessage {
+public:
+    explicit PlayerMessage(int type) : type(type) {}
+    void apply(ENetPeer* from) override
+    {
+        const int pid = playerOfPeer(from);
+        if (pid < 1) {
+            std::cerr << "packet " << type << " from a peer without a player; dropped" << std::endl;
+            return;
+        }
+        applyFor(pid);
+    }
+
+protected:
+    virtual void applyFor(int pid) = 0;
+    int type;
+};
+
+class Join : public NetMessage {
+public:
+    explicit Join(std::string name) : name(std::move(name)) {}
+    void apply(ENetPeer* from) override
+    {
+        if (playerOfPeer(from) >= 0) {
+            std::cerr << "a second join from one peer; dropped" << std::endl;
+            return;
+        }
+        if (hostLobbyHooks().join)
+            hostLobbyHooks().join(from, name);
+    }
+
+private:
+    std::string name;
+};
+
+class LobbyRecord : public PlayerMessage {
+public:
+    LobbyRecord() : PlayerMessage(2) {}
+    Player record;
+
+protected:
+    void applyFor(int pid) override
+    {
+        if (hostLobbyHooks().lobbyRecord)
+            hostLobbyHooks().lobbyRecord(pid, record);
+    }
+};
+
+// The index a client sends is not read: only the sender's own flag changes.
+class Ready : public PlayerMessage {
+public:
+    explicit Ready(bool ready) : PlayerMessage(4), ready(ready) {}
+
+protected:
+    void applyFor(int pid) override
+    {
+        if (hostLobbyHooks().ready)
+            hostLobbyHooks().ready(pid, ready);
+    }
+
+private:
+    bool ready;
+};
+
+class PhaseOf : public PlayerMessage {
+public:
+    PhaseOf(int phase, int argument) : PlayerMessage(5), phase(phase), argument(argument) {}
+
+protected:
+    void applyFor(int pid) override
+    {
+        if (hostLobbyHooks().phase)
+            hostLobbyHooks().phase(pid, phase, argument);
+    }
+
+private:
+    int phase;
+    int argument;
+};
+
+class PrintImage : public PlayerMessage {
+public:
+    PrintImage(std::string name, std::vector<uint8_t> image)
+        : PlayerMessage(7), name(std::move(name)), image(std::move(image)) {}
+
+protected:
+    void applyFor(int pid) override
+    {
+        if (hostLobbyHooks().print)
+            hostLobbyHooks().print(pid, name, image);
+    }
+
+private:
+    std::string name;
+    std::vector<uint8_t> image;
+};
+
+// 11 and 12: the command's event, queued on the running world for the sender.
+class Command : public PlayerMessage {
+public:
+    Command(int type, std::unique_ptr<AAEvent> e) : PlayerMessage(type), event(std::move(e)) {}
+
+protected:
+    void applyFor(int pid) override
+    {
+        if (!netWorld || !netWorld->isRunning()) {
+            std::cerr << "command packet " << type << " while no game runs; dropped" << std::endl;
+            return;
+        }
+        event->pid = pid;
+        netWorld->addEvent(event.release());
+    }
+
+private:
+    std::unique_ptr<AAEvent> event;
+};
+
+// 18: a client's chat line, shown and passed on as its sender's, whatever
+// faction the packet names.
+class Chat : public PlayerMessage {
+public:
+    Chat(int kind, std::string text) : PlayerMessage(18), kind(kind), text(std::move(text)) {}
+
+protected:
+    void applyFor(int pid) override
+    {
+        if (!netWorld)
+            return;
+        netWorld->getChat(pid, kind, text);
+        netWorld->relayChat(pid, kind, text);
+    }
+
+private:
+    int kind;
+    std::string text;
+};
+
+Message decodeJoin(ByteReader& in, const std::string& from)
+{
+    std::string name = in.cstr();
+    if (!in.ok() || !in.atEnd())
+        return drop(from, "join of the wrong length");
+    return std::make_unique<Join>(std::move(name));
+}
+
+Message decodeLobbyRecord(ByteReader& in, const std::string& from)
+{
+    auto m = std::make_unique<LobbyRecord>();
+    if (!m->record.readLobby(in) || !closed(in))
+        return drop(from, "lobby record refused");
+    return m;
+}
+
+Message decodePrintImage(ByteReader& in, const std::string& from)
+{
+    std::string name = in.text8();
+    if (!in.ok())
+        return drop(from, "design image cut short");
+    std::vector<uint8_t> image(in.rest().begin(), in.rest().end());
+    return std::make_unique<PrintImage>(std::move(name), std::move(image));
+}
+
+Message decodeChat(ByteReader& in, const std::string& from)
+{
+    in.u8();   // the sender the client names: the host knows better
+    const int kind = in.u8();
+    std::string text = in.text8();
+    if (!closed(in))
+        return drop(from, "chat of the wrong length");
+    return std::make_unique<Chat>(kind, std::move(text));
+}
+
+} // namespace
+
+std::unique_ptr<NetMessage> decodeServerPacket(std::span<const uint8_t> packet, const std::string& from)
+{
+    if (packet.empty())
+        return drop(from, "empty packet");
+    const int type = int8_t(packet[0]);
+    t2Point.str("do s" + std::to_string(type) + "\n");
+    ByteReader in(packet.subspan(1));
+    switch (type) {
+    case 0:
+        return decodeJoin(in, from);
+    case 2:
+        return decodeLobbyRecord(in, from);
+    case 4:
+    case 5: {
+        const int a = in.u8();
+        const int b = in.u8();
+        if (!in.ok() || !in.atEnd())
+            return drop(from, "packet " + std::to_string(type) + " of the wrong length");
+        if (type == 4)
+            return std::make_unique<Ready>(b != 0);
+        return std::make_unique<PhaseOf>(a, b);
+    }
+    case 7:
+        return decodePrintImage(in, from);
+    case 11:
+    case 12: {
+        // The sender's index is set when applied.
+        auto e = readCommandPacket(packet, 0, from.c_str());
+        if (!e)
+            return nullptr;
+        return std::make_unique<Command>(type, std::move(e));
+    }
+    case 18:
+        return decodeChat(in, from);
+    default:
+        return drop(from, "packet " + std::to_string(type) + " is not for a host");
+    }
+}

@@ -1,0 +1,154 @@
+// The connection handlers: the peer bookkeeping on the network thread, and
+// what a lost connection changes, applied on the main thread.
+#include "net/Network.h"
+
+#include <cstdio>
+#include <ctime>
+
+#include "engine/Analytic.h"
+#include "engine/Local.h"
+#include "net/NetScreens.h"
+#include "net/Packet.h"
+#include "net/Service.h"
+#include "units/Player.h"
+#include "world/World.h"
+
+World* netWorld = nullptr;
+
+HostLobbyHooks& hostLobbyHooks()
+{
+    static HostLobbyHooks hooks;
+    return hooks;
+}
+
+int playerOfPeer(ENetPeer* peer)
+{
+    if (!netWorld || !peer)
+        return -1;
+    for (int i = 1; i < netWorld->playerCount(); ++i)
+        if (netWorld->getPlayer(i)->peer == peer)
+            return i;
+    return -1;
+}
+
+void renumberPlayers(World& world)
+{
+    for (int i = 0; i < world.playerCount(); ++i) {
+        Player* p = world.getPlayer(i);
+        p->pid = i;
+        setPeerIndex(p->peer, i);
+    }
+}
+
+namespace {
+
+void fire(int code)
+{
+    if (netScreens().triggerEvent)
+        netScreens().triggerEvent(code);
+}
+
+void showDC(const char* key)
+{
+    if (netScreens().setDCMessage)
+        netScreens().setDCMessage(getLocalText(key));
+}
+
+/** Fires a user event from the main thread (a connection the network thread took). */
+class EventNotice : public NetMessage {
+public:
+    explicit EventNotice(int code) : code(code) {}
+    void apply(ENetPeer*) override { fire(code); }
+
+private:
+    int code;
+};
+
+/** A lost connection: what it changes of the players and the screens. */
+class LostNotice : public NetMessage {
+public:
+    LostNotice(uint32_t data, bool wasClient, bool wasLobby, bool hosting)
+        : data(data), wasClient(wasClient), wasLobby(wasLobby), hosting(hosting) {}
+    void apply(ENetPeer* peer) override;
+
+private:
+    void leaveHost(ENetPeer* peer);
+
+    uint32_t data;
+    bool wasClient;
+    bool wasLobby;
+    bool hosting;
+};
+
+// On a host, the player of the lost peer: in the lobby it leaves and the
+// rest move down; during play it stays without a peer.
+void LostNotice::leaveHost(ENetPeer* peer)
+{
+    const int index = playerOfPeer(peer);
+    if (index < 0)
+        return;
+    if (netWorld->isRunning()) {
+        netWorld->getPlayer(index)->peer = nullptr;
+        return;
+    }
+    netWorld->erasePlayer(index);
+    renumberPlayers(*netWorld);
+    if (hostLobbyHooks().playersChanged)
+        hostLobbyHooks().playersChanged();
+    fire(0);
+}
+
+void LostNotice::apply(ENetPeer* peer)
+{
+    if (hosting && netWorld)
+        leaveHost(peer);
+    if (wasClient && netWorld && netWorld->isRunning()) {
+        const std::string line = getLocalText("DC2");
+        netWorld->showChat(line);
+    }
+    if (wasLobby) {
+        if (data == kLobbyReason)
+            showDC("DC3");
+        else if (data == kRefused)
+            showDC("DC4");
+        if (netScreens().multiPlayer)
+            netScreens().multiPlayer();
+    }
+    if (wasClient) {
+        if (data == kKicked)
+            showDC("DC5");
+        else if (data == kRefused)
+            showDC("DC6");
+        else if (data == kFlooded)
+            showDC("DC7");
+        fire(8);
+    }
+}
+
+} // namespace
+
+void onAccept(ENetPeer* peer)
+{
+    std::printf("A new client connected from %x:%u.\n", unsigned(peer->address.host), unsigned(peer->address.port));
+    t2Point.str("Accept\n");
+    if (server.load())
+        return;
+    if (peer == lobbyPeer.load())
+        return;
+    if (clientPeer.load()) {
+        std::printf("dup killed\n");
+        enet_peer_disconnect(peer, kDuplicateHost);
+        return;
+    }
+    clientPeer = peer;
+    if (lobbyPeer.load())
+        inbox::post(peer, std::make_unique<EventNotice>(6));
+}
+
+void onDisconnect(ENetPeer* peer, uint32_t data, int index, bool wasClient, bool wasLobby)
+{
+    t2Point.str("Disconnect\n");
+    if (index != 0)
+        std::printf("%i disconnected.\n", index);
+    inbox::post(peer, std::make_unique<LostNotice>(data, wasClient, wasLobby, server.load() != nullptr));
+}

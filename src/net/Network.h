@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+
+#include <enet/enet.h>
+
+#include "net/Inbox.h"
+
+class Player;
+class World;
+
+// The world of the current network or replay game, from the lobby through
+// loading and play; null otherwise. Set and cleared by the front end, read
+// and changed only on the main thread.
+extern World* netWorld;
+
+// A client's packets not yet applied beyond which a host disconnects it
+// with data 4 and drops them.
+inline constexpr size_t kMaxPendingPackets = 1024;
+
+// Where a packet a client takes came from: the game host (`clientPeer`), the
+// online lobby server (`lobbyPeer`), a replay (trusted like the host), or
+// anybody else (refused).
+enum class PacketSource { Host, Lobby, Replay, Stranger };
+
+// The text naming a peer in console lines: its address and port.
+std::string peerName(const ENetAddress& address);
+
+// ---- client side ---------------------------------------------------------------
+// Decodes one packet a client takes: the whole packet checked against its
+// type's layout and ranges needing no world. Null when dropped: "unrecognised
+// packet <type>" on standard output for a type a client has no handler for,
+// else one line naming `from` and the fault on standard error.
+std::unique_ptr<NetMessage> decodeClientPacket(std::span<const uint8_t> packet, PacketSource source,
+                                               const std::string& from);
+// Decodes and applies at once on the main thread (a replay's packets).
+void handleClientPacket(std::span<const uint8_t> packet);
+
+// ---- host side -----------------------------------------------------------------
+// Decodes one packet a client sent the host (types 0, 2, 4, 5, 7, 11, 12, 18;
+// the rest dropped with a line). The sender is found when applied: the
+// player whose `peer` it is; a peer without a player may send only 0.
+std::unique_ptr<NetMessage> decodeServerPacket(std::span<const uint8_t> packet, const std::string& from);
+
+/**
+ * The host's lobby handling of what clients send, filled by the host lobby.
+ * Called on the main thread with the sender's player index (the peer for
+ * 0, which has none yet); an empty entry drops the packet.
+ */
+struct HostLobbyHooks {
+    std::function<void(ENetPeer* peer, const std::string& name)> join;            // 0
+    std::function<void(int pid, const Player& record)> lobbyRecord;               // 2
+    std::function<void(int pid, bool ready)> ready;                               // 4
+    std::function<void(int pid, int phase, int argument)> phase;                  // 5
+    std::function<void(int pid, const std::string& name, std::span<const uint8_t> print)> print; // 7
+    // A player left the lobby: the online host resends its status (19).
+    std::function<void()> playersChanged;
+};
+HostLobbyHooks& hostLobbyHooks();
+
+// The index of the player of `netWorld` whose peer it is; -1 for none.
+int playerOfPeer(ENetPeer* peer);
+// Sets every player's `pid` to its index and its peer's user data to the
+// same (lobby removals: a player who left, a computer player removed).
+void renumberPlayers(World& world);
+
+// ---- connections (network thread, under the network lock) ----------------------
+// A connection was established (connect data already accepted).
+void onAccept(ENetPeer* peer);
+// A connection ended. `wasClient` and `wasLobby` say whether it was
+// `clientPeer` or `lobbyPeer` (still set while this runs); `index` is the
+// peer's user data. The peer bookkeeping happens here; players, messages and
+// events are queued for the main thread.
+void onDisconnect(ENetPeer* peer, uint32_t data, int index, bool wasClient, bool wasLobby);

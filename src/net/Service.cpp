@@ -1,0 +1,449 @@
+#include "net/Service.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include <SDL.h>
+
+#include "engine/Analytic.h"
+#include "engine/GameOptions.h"
+#include "net/Network.h"
+#include "net/Packet.h"
+
+std::atomic<ENetHost*> client{nullptr};
+std::atomic<ENetPeer*> lobbyPeer{nullptr};
+
+std::recursive_mutex& netLock()
+{
+    static std::recursive_mutex* lock = new std::recursive_mutex;   // outlives every thread
+    return *lock;
+}
+
+namespace {
+
+constexpr size_t kPeers = 256;
+constexpr size_t kChannels = 2;
+constexpr uint32_t kConnectWaitMs = 6000;
+// How long a pass waits on the socket; the lock is not held meanwhile.
+constexpr uint32_t kSocketWaitMs = 10;
+
+SDL_Thread* clientThread = nullptr;   // main thread only
+SDL_Thread* serverThread = nullptr;
+ENetHost* serverHost = nullptr;       // the separate server host `setupServer` made
+
+// Guarded by netLock: connections this program made, and the addresses of
+// punch-through partners whose own connection may arrive first.
+std::vector<ENetPeer*> dialled;
+std::vector<ENetAddress> expected;
+ENetAddress lobbyAddr{};
+bool haveLobbyAddr = false;
+
+bool sameAddress(const ENetAddress& a, const ENetAddress& b)
+{
+    return a.host == b.host && a.port == b.port;
+}
+
+// Whether the `client` host takes an inbound connection from this peer:
+// one it made itself, one from a punch-through partner, or anybody while it
+// hosts an online game.
+bool acceptedInbound(ENetPeer* peer)
+{
+    if (server.load() == client.load())
+        return true;
+    if (std::find(dialled.begin(), dialled.end(), peer) != dialled.end())
+        return true;
+    return std::any_of(expected.begin(), expected.end(),
+                       [&](const ENetAddress& a) { return sameAddress(a, peer->address); });
+}
+
+void forget(ENetPeer* peer)
+{
+    dialled.erase(std::remove(dialled.begin(), dialled.end(), peer), dialled.end());
+}
+
+// What a pass took from ENet, handled in order once the lock is let go.
+struct Happening {
+    ENetEventType type;
+    ENetPeer* peer;
+    ENetAddress address;
+    uint32_t data;
+    ENetPacket* packet;
+    bool hostRole;
+    PacketSource source;
+    int index;
+    bool wasClient;
+    bool wasLobby;
+};
+
+PacketSource sourceOf(ENetPeer* peer)
+{
+    if (peer == lobbyPeer.load())
+        return PacketSource::Lobby;
+    if (peer == clientPeer.load())
+        return PacketSource::Host;
+    return PacketSource::Stranger;
+}
+
+// A client's packet on a host: queued unless the client is over its share.
+void hostPacket(const Happening& h, std::span<const uint8_t> bytes)
+{
+    if (inbox::pendingFrom(h.peer) >= kMaxPendingPackets) {
+        {
+            std::lock_guard hold(netLock());
+            if (h.peer->state != ENET_PEER_STATE_CONNECTED)
+                return;
+            enet_peer_disconnect(h.peer, kFlooded);
+        }
+        std::fprintf(stderr, "%s: more than %zu packets waiting; disconnected\n", peerName(h.address).c_str(),
+                     kMaxPendingPackets);
+        inbox::dropFrom(h.peer);
+        return;
+    }
+    inbox::post(h.peer, decodeServerPacket(bytes, peerName(h.address)), true);
+}
+
+void handle(const Happening& h)
+{
+    if (h.type == ENET_EVENT_TYPE_DISCONNECT) {
+        onDisconnect(h.peer, h.data, h.index, h.wasClient, h.wasLobby);
+        return;
+    }
+    const std::span<const uint8_t> bytes(h.packet->data, h.packet->dataLength);
+    if (h.hostRole) {
+        hostPacket(h, bytes);
+    } else {
+        inbox::post(h.peer, decodeClientPacket(bytes, h.source, peerName(h.address)));
+    }
+}
+
+// One pass over the host: every waiting event taken under the lock (the
+// connection bookkeeping done there), then the packets decoded and the
+// notices queued without it, then a short wait on the socket.
+bool pump(std::atomic<ENetHost*>& which, bool serverPump)
+{
+    thread_local std::vector<Happening> batch;
+    batch.clear();
+    ENetHost* host;
+    {
+        std::lock_guard hold(netLock());
+        host = which.load();
+        if (!host)
+            return false;
+        ENetEvent ev;
+        while (enet_host_service(host, &ev, 0) > 0) {
+            Happening h{ev.type, ev.peer, ev.peer->address, ev.data, nullptr, false, PacketSource::Stranger, 0, false, false};
+            switch (ev.type) {
+            case ENET_EVENT_TYPE_CONNECT:
+                ev.peer->data = nullptr;
+                if (ev.data != 0 && ev.data != kConnectData) {
+                    enet_peer_disconnect(ev.peer, kRefused);
+                } else if (!serverPump && !acceptedInbound(ev.peer)) {
+                    std::fprintf(stderr, "%s: not a connection of ours; refused\n", peerName(ev.peer->address).c_str());
+                    enet_peer_disconnect(ev.peer, kRefused);
+                } else {
+                    onAccept(ev.peer);
+                }
+                break;
+            case ENET_EVENT_TYPE_DISCONNECT:
+                if (!serverPump)
+                    std::printf("disconnect %i.\n", int(ev.data));
+                h.index = int(reinterpret_cast<intptr_t>(ev.peer->data));
+                h.wasClient = ev.peer == clientPeer.load();
+                h.wasLobby = ev.peer == lobbyPeer.load();
+                ev.peer->data = nullptr;
+                if (h.wasClient)
+                    clientPeer = nullptr;
+                if (h.wasLobby)
+                    lobbyPeer = nullptr;
+                forget(ev.peer);
+                batch.push_back(h);
+                break;
+            case ENET_EVENT_TYPE_RECEIVE:
+                h.packet = ev.packet;
+                h.hostRole = serverPump || (server.load() == host && ev.peer != lobbyPeer.load());
+                h.source = sourceOf(ev.peer);
+                batch.push_back(h);
+                break;
+            default:
+                break;
+            }
+        }
+    }
+    for (const Happening& h : batch) {
+        handle(h);
+        if (h.packet)
+            enet_packet_destroy(h.packet);
+    }
+    // The host outlives this thread: it is destroyed only after a join.
+    uint32_t condition = ENET_SOCKET_WAIT_RECEIVE;
+    enet_socket_wait(host->socket, &condition, kSocketWaitMs);
+    return true;
+}
+
+ENetHost* makeHost(const ENetAddress* address)
+{
+    ENetHost* host = enet_host_create(address, kPeers, kChannels, 0, 0);
+    if (host) {
+        host->maximumPacketSize = kMaxPacket;
+        host->maximumWaitingData = kMaxPacket;
+    }
+    return host;
+}
+
+// Ends the separate server host: `server` cleared, its thread joined, then destroyed.
+void endServerHost()
+{
+    {
+        std::lock_guard hold(netLock());
+        if (server.load() == serverHost)
+            server = nullptr;
+    }
+    if (serverThread) {
+        SDL_WaitThread(serverThread, nullptr);
+        serverThread = nullptr;
+    }
+    if (serverHost) {
+        std::lock_guard hold(netLock());
+        enet_host_destroy(serverHost);
+        serverHost = nullptr;
+    }
+}
+
+// Leaves the server role: a separate host ended, else (an online host)
+// only `server` cleared.
+void endServerRole()
+{
+    if (serverHost) {
+        endServerHost();
+    } else {
+        std::lock_guard hold(netLock());
+        server = nullptr;
+    }
+}
+
+bool inState(ENetPeer* peer, std::initializer_list<ENetPeerState> states)
+{
+    return std::find(states.begin(), states.end(), peer->state) != states.end();
+}
+
+// Waits, polling under the lock each millisecond on SDL's clock, until
+// `done` holds (true), the peer has failed (false) or the time is up (the
+// peer reset; false).
+template <typename Done>
+bool waitFor(ENetPeer* peer, Done done)
+{
+    const uint32_t start = SDL_GetTicks();
+    for (;;) {
+        {
+            std::lock_guard hold(netLock());
+            if (done())
+                return true;
+            if (inState(peer, {ENET_PEER_STATE_DISCONNECTED, ENET_PEER_STATE_ZOMBIE, ENET_PEER_STATE_DISCONNECTING,
+                               ENET_PEER_STATE_DISCONNECT_LATER})) {
+                forget(peer);
+                return false;
+            }
+            if (SDL_GetTicks() - start >= kConnectWaitMs) {
+                enet_peer_reset(peer);
+                forget(peer);
+                return false;
+            }
+        }
+        SDL_Delay(1);
+    }
+}
+
+ENetPeer* dial(const ENetAddress& address)
+{
+    std::lock_guard hold(netLock());
+    ENetHost* host = client.load();
+    ENetPeer* peer = host ? enet_host_connect(host, &address, kChannels, kConnectData) : nullptr;
+    if (!peer) {
+        std::fprintf(stderr, "No available peers for initiating an ENet connection.\n");
+        return nullptr;
+    }
+    dialled.push_back(peer);
+    return peer;
+}
+
+} // namespace
+
+void setupENet()
+{
+    if (client.load())
+        return;
+    if (enet_initialize() != 0) {
+        std::fprintf(stderr, "An error occurred while initializing ENet.\n");
+        return;
+    }
+    ENetHost* host = makeHost(nullptr);
+    if (!host) {
+        std::fprintf(stderr, "An error occurred while trying to create an ENet client host.\n");
+        enet_deinitialize();
+        return;
+    }
+    client = host;
+    clientThread = SDL_CreateThread(netPumper, "net client", reinterpret_cast<void*>(&pumpClient));
+}
+
+void cleanupENet()
+{
+    endServerRole();
+    ENetHost* host;
+    {
+        std::lock_guard hold(netLock());
+        host = client.load();
+        if (!host)
+            return;
+        for (ENetPeer* p : {clientPeer.load(), lobbyPeer.load()})
+            if (p)
+                enet_peer_reset(p);
+        clientPeer = nullptr;
+        lobbyPeer = nullptr;
+        client = nullptr;   // the thread ends at its next pass
+        dialled.clear();
+        expected.clear();
+        haveLobbyAddr = false;
+    }
+    if (clientThread) {
+        SDL_WaitThread(clientThread, nullptr);
+        clientThread = nullptr;
+    }
+    {
+        std::lock_guard hold(netLock());
+        enet_host_destroy(host);
+    }
+    enet_deinitialize();
+}
+
+void resetHosts()
+{
+    endServerRole();
+    std::lock_guard hold(netLock());
+    if (ENetPeer* p = clientPeer.load()) {
+        enet_peer_disconnect(p, kLeaving);
+        clientPeer = nullptr;
+    }
+    expected.clear();
+}
+
+void setupServer(uint16_t port)
+{
+    if (serverHost)
+        endServerHost();
+    ENetAddress address{};
+    address.host = ENET_HOST_ANY;
+    address.port = port;
+    ENetHost* host = makeHost(&address);
+    if (!host) {
+        std::fprintf(stderr, "An error occurred while trying to create an ENet server host.\n");
+        return;
+    }
+    {
+        std::lock_guard hold(netLock());
+        serverHost = host;
+        server = host;
+    }
+    serverThread = SDL_CreateThread(netPumper, "net host", reinterpret_cast<void*>(&pumpServer));
+}
+
+bool pumpServer()
+{
+    return pump(server, true);
+}
+
+bool pumpClient()
+{
+    if (!clientPeer.load() && !lobbyPeer.load())
+        SDL_Delay(100);
+    return pump(client, false);
+}
+
+int netPumper(void* pumpFn)
+{
+    setHandler(1);
+    auto* step = reinterpret_cast<bool (*)()>(pumpFn);
+    while (step()) {
+    }
+    return 0;
+}
+
+bool clientConnect(const std::string& address)
+{
+    ENetAddress to{};
+    if (enet_address_set_host(&to, address.c_str()) != 0)
+        return false;
+    to.port = uint16_t(gameOptions.getInt("HOST_PORT", 21405));
+    ENetPeer* peer = dial(to);
+    if (!peer)
+        return false;
+    return waitFor(peer, [peer] { return clientPeer.load() == peer; });
+}
+
+bool lobbyConnect(const std::string& hostName)
+{
+    ENetAddress to{};
+    if (enet_address_set_host(&to, hostName.c_str()) != 0)
+        return false;
+    to.port = uint16_t(gameOptions.getInt("LOBBY_PORT", 21406));
+    ENetPeer* peer;
+    {
+        std::lock_guard hold(netLock());
+        peer = dial(to);
+        if (!peer)
+            return false;
+        lobbyPeer = peer;   // before the connect event, so it is not taken for a game host
+        lobbyAddr = to;
+        haveLobbyAddr = true;
+    }
+    const bool ok = waitFor(peer, [peer] { return peer->state == ENET_PEER_STATE_CONNECTED; });
+    if (!ok) {
+        std::lock_guard hold(netLock());
+        if (lobbyPeer.load() == peer)
+            lobbyPeer = nullptr;
+        haveLobbyAddr = false;
+    }
+    return ok;
+}
+
+void punchConnect(const ENetAddress& address, ENetPeer** place)
+{
+    std::lock_guard hold(netLock());
+    if (!client.load())
+        return;
+    expected.push_back(address);
+    ENetPeer* peer = dial(address);
+    if (peer && place)
+        *place = peer;
+}
+
+void disconnectPeer(ENetPeer* peer, uint32_t data)
+{
+    if (!peer)
+        return;
+    std::lock_guard hold(netLock());
+    enet_peer_disconnect(peer, data);
+}
+
+void setPeerIndex(ENetPeer* peer, int index)
+{
+    if (!peer)
+        return;
+    std::lock_guard hold(netLock());
+    peer->data = reinterpret_cast<void*>(intptr_t(index));
+}
+
+const ENetAddress* lobbyAddress()
+{
+    std::lock_guard hold(netLock());
+    return haveLobbyAddr && lobbyPeer.load() ? &lobbyAddr : nullptr;
+}
+
+std::string peerName(const ENetAddress& address)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%x:%u", unsigned(address.host), unsigned(address.port));
+    return text;
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+#include <enet/enet.h>
+
+// The program's one ENet host (every role: client of a game host, player on
+// the online lobby server, online game host); null before `setupENet` and
+// after `cleanupENet`.
+extern std::atomic<ENetHost*> client;
+// The connection to the online lobby server, else null.
+extern std::atomic<ENetPeer*> lobbyPeer;
+
+// Held around every call on an ENet host or peer, by the service threads and
+// by the main thread's sends, connects, disconnects and destroys. Never held
+// while a thread sleeps. Recursive: a handler that runs under it may send.
+std::recursive_mutex& netLock();
+
+// Connect data of a connection this program makes; 0 is accepted as well,
+// anything else refused with disconnect data 2.
+inline constexpr uint32_t kConnectData = 3;
+
+// Disconnect data (see the connection handlers for what each shows).
+enum DisconnectData : uint32_t {
+    kLeaveOnline = 0,   // the player leaves the online screen
+    kLobbyReason = 1,   // the lobby server's own reason
+    kRefused = 2,       // refused connect data or stranger; also the lobby server
+    kKicked = 3,        // a host's "/kick"
+    kFlooded = 4,       // a client that sent faster than the host applies
+    kDuplicateHost = 5, // a second game host refused
+    kLeaving = 6,       // the player leaves the game host or the lobby server
+};
+
+// Initialises ENet, creates `client` (any port, 256 peers, 2 channels, no
+// bandwidth limits, packets and waiting data capped at `kMaxPacket`) and
+// starts the "net client" thread servicing it. Failures print one line on
+// standard error and leave `client` null.
+void setupENet();
+// Destroys a separate server host (after its thread has ended), resets
+// `clientPeer` and `lobbyPeer`, clears `client`, joins the "net client"
+// thread and only then destroys the host. Called at shut-down, and by the
+// crash report's clean-up after a crash on the main thread. Safe to call
+// again (and without `setupENet`).
+void cleanupENet();
+// Leaves the game's network roles: clears `server` (a separate host is
+// destroyed after its thread ends) and disconnects `clientPeer` with data 6.
+// `lobbyPeer` is kept.
+void resetHosts();
+// Creates the local-network server host listening on `port` (0: any; read
+// the port bound from `server`'s address), stores it in `server` and starts
+// the "net host" thread servicing it. A failure prints "An error occurred
+// while trying to create an ENet server host." on standard error.
+void setupServer(uint16_t port);
+// One service pass over `server` / `client`; false when that host is null
+// (the thread then ends).
+bool pumpServer();
+bool pumpClient();
+// The thread body: the network thread's crash handlers, then the pump until
+// it returns false. `pump` is `pumpClient` or `pumpServer`.
+int netPumper(void* pump);
+
+// Connects `client` to the game host at the address (dotted or a host name)
+// on the port of the setting "HOST_PORT" (default 21405), connect data 3.
+// Main thread; blocks until this connection is `clientPeer` (true), it
+// fails (false) or 6 seconds have passed (the peer is reset; false).
+bool clientConnect(const std::string& address);
+// Connects `client` to the online lobby server at that host name and the
+// port of the setting "LOBBY_PORT" (default 21406); on success `lobbyPeer`
+// is the connected peer and true is returned. Blocks up to 6 seconds.
+bool lobbyConnect(const std::string& hostName);
+// Starts a connection to the address exactly as given (connect data 3)
+// without waiting; the peer is stored in `place` when given. An inbound
+// connection from that address is accepted from now on (punch-through).
+void punchConnect(const ENetAddress& address, ENetPeer** place = nullptr);
+// Disconnects the peer gracefully with the data, under the lock. Null does nothing.
+void disconnectPeer(ENetPeer* peer, uint32_t data);
+// Stores a player index in the peer's user data, under the lock.
+void setPeerIndex(ENetPeer* peer, int index);
+// The online lobby server's address while connected to it, else null.
+const ENetAddress* lobbyAddress();

@@ -1,0 +1,424 @@
+// The network host and its threads on loopback: who may connect, what a lost
+// connection shows, and how a host stands up to a hostile client.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/ByteStream.h"
+#include "engine/GameOptions.h"
+#include "engine/Local.h"
+#include "net/Network.h"
+#include "net/Packet.h"
+#include "support/NetPeers.h"
+#include "support/NetRecorder.h"
+#include "support/WorldBuild.h"
+#include "units/BluePrint.h"
+#include "units/Module.h"
+#include "units/Player.h"
+#include "units/SimpleAbilities.h"
+#include "units/Unit.h"
+#include "world/World.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+uint16_t serverPort()
+{
+    return server.load()->address.port;
+}
+
+// Our client dials the raw host (a game host of the test's) and waits until
+// it is `clientPeer`; the raw host's side of the connection.
+ENetPeer* joinHost(RawHost& h)
+{
+    ENetAddress a{};
+    enet_address_set_host_ip(&a, "127.0.0.1");
+    a.port = h.port();
+    punchConnect(a);
+    EXPECT_TRUE(pumpUntil({&h}, [&] { return clientPeer.load() != nullptr && !h.connected.empty(); }));
+    return h.connected.empty() ? nullptr : h.connected.back();
+}
+
+// Our client connects to the raw host as its online lobby server (served
+// meanwhile by a thread of the test's: the connect blocks).
+void connectLobby(RawHost& lobby)
+{
+    gameOptions.setString("LOBBY_PORT", std::to_string(lobby.port()));
+    // It only services the raw host: the inbox is the main thread's.
+    std::thread serve([&] { pumpUntil({&lobby}, [&] { return !lobby.connected.empty(); }, 3000, false); });
+    EXPECT_TRUE(lobbyConnect("127.0.0.1"));
+    serve.join();
+}
+
+/** A host's network world in the lobby: player 0, the host 1, and clients joining through packet 0. */
+struct HostLobby {
+    HostLobby()
+    {
+        world.addPlayer(Player(1, "host", false));
+        netWorld = &world;
+        theWorld = &world;
+        hostLobbyHooks().join = [this](ENetPeer* peer, const std::string& name) {
+            Player p(world.playerCount(), name, true);
+            p.peer = peer;
+            setPeerIndex(peer, world.playerCount());
+            world.addPlayer(p);
+        };
+        setupServer(0);
+    }
+    ~HostLobby()
+    {
+        resetHosts();
+        hostLobbyHooks() = HostLobbyHooks();
+        netWorld = nullptr;
+        theWorld = nullptr;
+    }
+
+    // A raw client that connects and joins under that name; its own peer.
+    ENetPeer* join(RawHost& c, const std::string& name)
+    {
+        ENetPeer* toHost = c.connect(serverPort(), 3);
+        const int before = world.playerCount();
+        EXPECT_TRUE(pumpUntil({&c}, [&] { return !c.connected.empty(); }));
+        Bytes packet{0};
+        packet.insert(packet.end(), name.begin(), name.end());
+        packet.push_back(0);
+        c.received.clear();
+        c.send(toHost, packet);
+        EXPECT_TRUE(pumpUntil({&c}, [&] { return world.playerCount() == before + 1; }));
+        return toHost;
+    }
+
+    GameNet net;
+    BluePrint print{"Rover"};   // outlives the world's units
+    World world{false};
+    NetRecorder screens;
+};
+
+} // namespace
+
+TEST(NetConnections, ConnectDataDecidesAndStrangersAreRefused)
+{
+    GameNet net;
+    setupServer(0);
+    ASSERT_NE(server.load(), nullptr);
+    RawHost seven(false), zero(false);
+    testing::internal::CaptureStdout();
+    seven.connect(serverPort(), 7);
+    zero.connect(serverPort(), 0);
+    EXPECT_TRUE(pumpUntil({&seven, &zero}, [&] { return !seven.disconnects.empty() && !zero.connected.empty(); }));
+    pumpUntil({&seven, &zero}, [] { return false; }, 100);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(seven.disconnects, std::vector<uint32_t>{kRefused});
+    EXPECT_TRUE(zero.disconnects.empty());
+    // Only the one with data 0 reached the accept handler.
+    size_t accepted = 0;
+    for (size_t at = out.find("A new client connected"); at != std::string::npos;
+         at = out.find("A new client connected", at + 1))
+        ++accepted;
+    EXPECT_EQ(accepted, 1u);
+    resetHosts();
+    EXPECT_EQ(server.load(), nullptr);
+
+    // The client host takes no connection it did not ask for.
+    RawHost lobby, stranger(false);
+    connectLobby(lobby);
+    ENetAddress own{};
+    enet_socket_get_address(client.load()->socket, &own);
+    stranger.connect(own.port, 3);
+    EXPECT_TRUE(pumpUntil({&stranger, &lobby}, [&] { return !stranger.disconnects.empty(); }));
+    EXPECT_EQ(stranger.disconnects, std::vector<uint32_t>{kRefused});
+    EXPECT_EQ(clientPeer.load(), nullptr);
+}
+
+TEST(NetConnections, ConnectingToNobodyGivesUpAfterSixSeconds)
+{
+    GameNet net;
+    RawHost silent;   // never serviced
+    gameOptions.setString("HOST_PORT", std::to_string(silent.port()));
+    const uint32_t start = SDL_GetTicks();
+    EXPECT_FALSE(clientConnect("127.0.0.1"));
+    const uint32_t took = SDL_GetTicks() - start;
+    EXPECT_GE(took, 5900u);
+    EXPECT_LT(took, 8000u);
+    EXPECT_EQ(clientPeer.load(), nullptr);
+}
+
+TEST(NetConnections, LostConnectionsShowTheirMessages)
+{
+    GameNet net;
+    NetRecorder screens;
+    RawHost first, second;
+    ENetPeer* fromFirst = joinHost(first);
+    ASSERT_NE(fromFirst, nullptr);
+
+    // A second game host (a punch-through partner, which connects to us as
+    // we connect to it) is refused with 5.
+    ENetAddress a{};
+    enet_address_set_host_ip(&a, "127.0.0.1");
+    a.port = second.port();
+    ENetAddress own{};
+    {
+        std::lock_guard hold(netLock());
+        enet_socket_get_address(client.load()->socket, &own);
+    }
+    testing::internal::CaptureStdout();
+    punchConnect(a);
+    second.connect(own.port, 3);
+    const bool refused = pumpUntil({&first, &second}, [&] { return !second.disconnects.empty(); });
+    pumpUntil({&first, &second}, [] { return false; }, 200);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("dup killed"), std::string::npos);
+    EXPECT_TRUE(refused);
+    EXPECT_NE(std::find(second.disconnects.begin(), second.disconnects.end(), kDuplicateHost), second.disconnects.end());
+    EXPECT_EQ(clientPeer.load()->address.port, first.port());
+    EXPECT_TRUE(screens.messages.empty());
+    EXPECT_TRUE(screens.events.empty());
+
+    // The host removes us: "DC5" and event 8.
+    enet_peer_disconnect(fromFirst, kKicked);
+    EXPECT_TRUE(pumpUntil({&first}, [&] { return !screens.events.empty(); }));
+    EXPECT_EQ(screens.messages, std::vector<std::string>{getLocalText("DC5")});
+    EXPECT_EQ(screens.events, std::vector<int>{8});
+    EXPECT_EQ(clientPeer.load(), nullptr);
+}
+
+TEST(NetConnections, TheLobbyServerRefusingShowsOnlyItsMessage)
+{
+    GameNet net;
+    NetRecorder screens;
+    RawHost lobby, game;
+    connectLobby(lobby);
+    // Joined an online game: event 6.
+    joinHost(game);
+    EXPECT_TRUE(pumpUntil({&lobby, &game}, [&] { return !screens.events.empty(); }));
+    EXPECT_EQ(screens.events, std::vector<int>{6});
+
+    // The lobby server closes with 2: "DC4" and the multiplayer screen, nothing of the game host.
+    enet_peer_disconnect(lobby.connected[0], kRefused);
+    EXPECT_TRUE(pumpUntil({&lobby, &game}, [&] { return !screens.messages.empty(); }));
+    pumpUntil({&lobby, &game}, [] { return false; }, 100);
+    EXPECT_EQ(screens.messages, std::vector<std::string>{getLocalText("DC4")});
+    EXPECT_EQ(screens.calls, std::vector<std::string>{"multiplayer"});
+    EXPECT_EQ(screens.events, std::vector<int>{6});
+    EXPECT_EQ(lobbyPeer.load(), nullptr);
+    EXPECT_NE(clientPeer.load(), nullptr);
+
+    // Leaving the game host: it hears 6.
+    resetHosts();
+    EXPECT_TRUE(pumpUntil({&lobby, &game}, [&] { return !game.disconnects.empty(); }));
+    EXPECT_EQ(game.disconnects, std::vector<uint32_t>{kLeaving});
+}
+
+TEST(NetConnections, ResettingHostsKeepsTheLobbyServer)
+{
+    GameNet net;
+    RawHost lobby, game;
+    connectLobby(lobby);
+    joinHost(game);
+    resetHosts();
+    EXPECT_TRUE(pumpUntil({&lobby, &game}, [&] { return !game.disconnects.empty(); }));
+    EXPECT_EQ(game.disconnects, std::vector<uint32_t>{kLeaving});
+    EXPECT_TRUE(lobby.disconnects.empty());
+    EXPECT_NE(lobbyPeer.load(), nullptr);
+}
+
+TEST(NetConnections, APlayerLeavingTheLobbyRenumbersTheRestAndTheirPeers)
+{
+    HostLobby h;
+    RawHost two, three;
+    h.join(two, "two");
+    h.join(three, "three");
+    ASSERT_EQ(h.world.playerCount(), 4);
+    ENetPeer* peerOfThree = h.world.getPlayer(3)->peer;
+
+    enet_peer_disconnect(two.connected[0], 0);
+    EXPECT_TRUE(pumpUntil({&two, &three}, [&] { return h.world.playerCount() == 3; }));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(h.world.getPlayer(i)->pid, i);
+    EXPECT_EQ(h.world.getPlayer(2)->name, "three");
+    EXPECT_EQ(h.world.getPlayer(2)->peer, peerOfThree);
+    {
+        std::lock_guard hold(netLock());
+        EXPECT_EQ(reinterpret_cast<intptr_t>(peerOfThree->data), 2);
+    }
+    EXPECT_EQ(h.screens.events, std::vector<int>{0});
+}
+
+namespace {
+
+/** A running headless host game: players 2 and 3 are raw clients; player 2 has units 1 to 3. */
+struct HostGame : HostLobby {
+    HostGame()
+    {
+        world.setSize(2, 1, 2);
+        world.readySectors();
+        fillFloor(world);
+        h2 = join(two, "two");
+        h3 = join(three, "three");
+        for (int x = 0; x < 2; ++x)
+            print.add(int2Mod(2, x, 0, 0));
+        print.addAbility(new AStop());
+        print.setHeight(1.0f);
+        print.setFRadius(1.0f);
+        for (int id = 1; id <= 4; ++id) {
+            Unit* u = print.buildUnit(id <= 3 ? 2 : 3, true);
+            u->setUUID(id);
+            u->setPos(glm::vec3(4.0f + 4.0f * float(id), 2.0f, 8.0f));
+            world.placeUnit(u);
+        }
+        world.setRunning(true);
+    }
+
+    // A right-click command packet (11) for the units, to the ground at x.
+    static Bytes command(std::vector<int> ids, float x = 20.0f, int type = 11)
+    {
+        ByteWriter out;
+        out.u8(uint8_t(type));
+        for (float f : {x, 2.0f, 20.0f, 0.0f})
+            out.f32(f);
+        out.i32(0);
+        out.u8(0);
+        out.u32(uint32_t(ids.size()));
+        for (int id : ids)
+            out.i32(id);
+        if (type == 12)
+            out.u8(0);
+        out.u8(0);
+        return out.data();
+    }
+
+    size_t ordersOfTwo()
+    {
+        size_t n = 0;
+        for (int id = 1; id <= 3; ++id)
+            n += world.getUnit(id)->getOrders().size();
+        return n;
+    }
+
+    // Steps frames (each drains the inbox) while servicing the raw clients.
+    bool stepUntil(const std::function<bool()>& done, uint32_t ms = 3000)
+    {
+        const uint32_t start = SDL_GetTicks();
+        while (SDL_GetTicks() - start < ms) {
+            two.service();
+            three.service();
+            world.step(1);
+            if (done())
+                return true;
+        }
+        return false;
+    }
+
+    RawHost two, three;
+    ENetPeer* h2 = nullptr;
+    ENetPeer* h3 = nullptr;
+};
+
+} // namespace
+
+TEST(NetHostDispatch, AClientCommandsOnlyItsOwnUnits)
+{
+    HostGame g;
+    testing::internal::CaptureStderr();
+    g.three.send(g.h3, HostGame::command({1, 2, 3}));
+    g.three.send(g.h3, HostGame::command({1, 4}, 20.0f, 12));
+    g.three.send(g.h3, HostGame::command({4}));
+    // Player 3's own command lands: its unit gets an order; player 2's stay idle.
+    EXPECT_TRUE(g.stepUntil([&] { return !g.world.getUnit(4)->getOrders().empty(); }));
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(g.ordersOfTwo(), 0u);
+
+    // Broken and foreign packets: a line each, nothing allocated from the count.
+    Bytes huge = HostGame::command({1, 2, 3});
+    ByteWriter count;
+    count.u32(0x7FFFFFFF);
+    std::copy(count.data().begin(), count.data().end(), huge.begin() + 22);
+    huge.resize(40, 0);
+    const Bytes bad[] = {
+        huge,
+        HostGame::command({1}, std::numeric_limits<float>::quiet_NaN()),
+        Bytes{},
+        Bytes{3, 0},
+        Bytes{8, 0},
+        Bytes{23},
+        Bytes{255},
+    };
+    testing::internal::CaptureStderr();
+    for (const Bytes& b : bad)
+        g.two.send(g.h2, b);
+    g.stepUntil([] { return false; }, 300);
+    const std::string err = testing::internal::GetCapturedStderr();
+    size_t lines = 0;
+    for (char c : err)
+        lines += c == '\n';
+    EXPECT_GE(lines, 7u) << err;
+    EXPECT_EQ(g.ordersOfTwo(), 0u);
+
+    // Before its join a peer may send nothing else.
+    RawHost early(false);
+    ENetPeer* toHost = early.connect(serverPort(), 3);
+    ASSERT_TRUE(pumpUntil({&early}, [&] { return !early.connected.empty(); }));
+    testing::internal::CaptureStderr();
+    early.send(toHost, HostGame::command({1}));
+    g.stepUntil([&] {
+        early.service();
+        return false;
+    }, 300);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("without a player"), std::string::npos);
+    EXPECT_EQ(g.ordersOfTwo(), 0u);
+}
+
+TEST(NetHostDispatch, AFloodingClientIsCutOffAndOthersGoOn)
+{
+    HostGame g;
+    testing::internal::CaptureStderr();
+    const Bytes cmd = HostGame::command({4});
+    for (int i = 0; i < 10000; ++i) {
+        g.three.send(g.h3, cmd);
+        if (i % 500 == 0)
+            g.three.service();
+    }
+    // The main thread applies nothing meanwhile: the host's queue fills.
+    EXPECT_TRUE(pumpUntil({&g.three}, [&] { return !g.three.disconnects.empty(); }, 10000, false));
+    EXPECT_LE(inbox::size(), kMaxPendingPackets + 8);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(g.three.disconnects, std::vector<uint32_t>{kFlooded});
+    EXPECT_NE(server.load(), nullptr);
+
+    g.two.send(g.h2, HostGame::command({1}));
+    EXPECT_TRUE(g.stepUntil([&] { return !g.world.getUnit(1)->getOrders().empty(); }));
+}
+
+TEST(NetService, StartsAndEndsCleanlyFiftyTimes)
+{
+    for (int i = 0; i < 50; ++i) {
+        setupENet();
+        ASSERT_NE(client.load(), nullptr);
+        RawHost game;
+        joinHost(game);
+        EXPECT_NE(clientPeer.load(), nullptr);
+        cleanupENet();
+        EXPECT_EQ(client.load(), nullptr);
+        EXPECT_EQ(clientPeer.load(), nullptr);
+        inbox::clear();
+    }
+}
+
+TEST(NetHostDispatch, LobbyPacketsAndChatActForTheSenderOnly)
+{
+    HostGame g;
+    std::vector<std::pair<int, bool>> readies;
+    hostLobbyHooks().ready = [&](int pid, bool ready) { readies.emplace_back(pid, ready); };
+    // Player 3 names player 2 in its chat line and its ready flag.
+    g.three.send(g.h3, Bytes{18, 2, 0, 2, 'h', 'i', 0});
+    g.three.send(g.h3, Bytes{4, 2, 1});
+    EXPECT_TRUE(g.stepUntil([&] { return !readies.empty(); }));
+    ASSERT_FALSE(g.world.getChatLog().empty());
+    EXPECT_EQ(g.world.getChatLog().back(), "three: hi");
+    EXPECT_EQ(readies, (std::vector<std::pair<int, bool>>{{3, true}}));
+}

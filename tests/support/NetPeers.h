@@ -1,0 +1,105 @@
+#pragma once
+// Loopback networking for tests: the game's own host and threads started
+// and ended around a test, and raw ENet peers of the test's own that play
+// game hosts, clients, lobby servers and strangers on 127.0.0.1.
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include <SDL.h>
+#include <enet/enet.h>
+#include <gtest/gtest.h>
+
+#include "net/Inbox.h"
+#include "net/Service.h"
+
+/** A raw ENet host of the test's, serviced by the test's own thread. */
+struct RawHost {
+    // Listens on a port of its own (0: any) on loopback.
+    explicit RawHost(bool listen = true)
+    {
+        ENetAddress any{};
+        enet_address_set_host_ip(&any, "127.0.0.1");
+        any.port = 0;
+        host = enet_host_create(listen ? &any : nullptr, 8, 2, 0, 0);
+    }
+    ~RawHost()
+    {
+        if (host)
+            enet_host_destroy(host);
+    }
+    RawHost(const RawHost&) = delete;
+    RawHost& operator=(const RawHost&) = delete;
+
+    uint16_t port() const { return host->address.port; }
+
+    ENetPeer* connect(uint16_t to, uint32_t data)
+    {
+        ENetAddress a{};
+        enet_address_set_host_ip(&a, "127.0.0.1");
+        a.port = to;
+        return enet_host_connect(host, &a, 2, data);
+    }
+
+    // Services for a millisecond or so, recording what happened.
+    void service()
+    {
+        ENetEvent e;
+        while (enet_host_service(host, &e, 1) > 0) {
+            if (e.type == ENET_EVENT_TYPE_CONNECT)
+                connected.push_back(e.peer);
+            else if (e.type == ENET_EVENT_TYPE_DISCONNECT)
+                disconnects.push_back(e.data);
+            else if (e.type == ENET_EVENT_TYPE_RECEIVE) {
+                received.emplace_back(e.packet->data, e.packet->data + e.packet->dataLength);
+                enet_packet_destroy(e.packet);
+            }
+        }
+    }
+
+    void send(ENetPeer* to, const std::vector<uint8_t>& bytes)
+    {
+        ENetPacket* p = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
+        if (enet_peer_send(to, 0, p) != 0)   // a peer already gone takes nothing
+            enet_packet_destroy(p);
+    }
+
+    ENetHost* host = nullptr;
+    std::vector<ENetPeer*> connected;
+    std::vector<uint32_t> disconnects;
+    std::vector<std::vector<uint8_t>> received;
+};
+
+// Services the raw hosts and (with `drain`) drains the inbox until `done`
+// holds or the time (ms) is up; whether it held.
+inline bool pumpUntil(std::vector<RawHost*> hosts, const std::function<bool()>& done, uint32_t ms = 3000,
+                      bool drain = true)
+{
+    const uint32_t start = SDL_GetTicks();
+    while (SDL_GetTicks() - start < ms) {
+        for (RawHost* h : hosts)
+            h->service();
+        if (drain)
+            drainInbox();
+        if (done())
+            return true;
+    }
+    return false;
+}
+
+/** The game's network started for a test and ended after it. */
+struct GameNet {
+    GameNet()
+    {
+        inbox::clear();
+        setupENet();
+        EXPECT_NE(client.load(), nullptr);
+    }
+    ~GameNet()
+    {
+        cleanupENet();
+        inbox::clear();
+    }
+    GameNet(const GameNet&) = delete;
+    GameNet& operator=(const GameNet&) = delete;
+};
