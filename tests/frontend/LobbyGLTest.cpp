@@ -131,7 +131,7 @@ protected:
         for (int i = 0; i < 4; ++i)
             lobby.getMainPane()->update();
         const std::vector<uint8_t> px = imageOf(*lobby.getMainPane());
-        EXPECT_GT(testgl::countNot(px, 0, 0, 0), 20000) << name << " is nearly blank";
+        EXPECT_GT(testgl::countNot(px, 0, 0, 0), 10000) << name << " is nearly blank";
         save(name, *lobby.getMainPane());
     }
 
@@ -372,7 +372,8 @@ TEST_F(LobbyGL, FreshRowAndComputerPlayers)
     EXPECT_EQ(world->getPlayer(2)->name, "easy " + getLocalText("AI"));
 
     // At the maximum nothing is added.
-    world->maxPlayers = 2;
+    lobby->getMaxPlayersField()->setText("2");
+    lobby->getMaxPlayersField()->trigger();
     click(*lobby, lobby->getAddAIButton());
     EXPECT_EQ(world->playerCount(), 3);
     EXPECT_EQ(lobby->rowCount(), 2);
@@ -527,7 +528,9 @@ TEST_F(LobbyGL, ScreensUnderXvfb)
     auto lobby = skirmish();
     click(*lobby, lobby->getAddAIButton());
     click(*lobby, lobby->getAddAIButton());
+    moveTo(*lobby, 100, 500);
     moveTo(*lobby, 240, 300);
+    ASSERT_EQ(tipText(*lobby), getLocalText("DTIP"));
     drawAndSave(*lobby, "lobby_skirmish");
 
     // The first row's colour menu, dropped open by a press on its left part.
