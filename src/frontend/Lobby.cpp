@@ -91,43 +91,44 @@ Lobby::Lobby(int multi) : joined(multi == 3), mode(multi)
 
     lobbyContainer = new Container(xres, yres);
     lobbyContainer->setLayout(2);
-    Container* playerPanel = new Container(dims.panelW, yres);
-    playerPanel->setLayout(3);
     buildPlayerPanel(multi);
-    // The panel's parts were made in order; the panel takes them now.
     buildOptions(multi);
     lobbyContainer->add(worldOps);
     lobbyContainer->add(playerPanel);
-
-    Container* headings = new Container(xres, dims.headingH);
-    headings->setLayout(2);
-    static const char* const kHeadings[kColumns] = {"NM", "SU", "PRE", "CL", "TM", "POS"};
-    for (int i = 0; i < kColumns; ++i)
-        headings->add(label(dims.column[i], dims.headingH, kHeadings[i]));
-    playerPanel->add(headings);
-    playerPanel->add(playerContainer);
-    if (chatBox)
-        playerPanel->add(chatBox);
-    if (multi == 3)
-        Label::addLabels(playerPanel, dims.panelW, yres / 20, getLocalText("LTUT"));
-
     findInstalledAIs();
 }
 
 void Lobby::buildPlayerPanel(int multi)
 {
+    const int yres = screenHeight();
+    playerPanel = new Container(dims.panelW, yres);
+    playerPanel->setLayout(3);
+
+    // The headings' strip is the screen's width; the panel shows its first 0.8.
+    Container* headings = new Container(screenWidth(), dims.headingH);
+    headings->setLayout(2);
+    static const char* const kHeadings[kColumns] = {"NM", "SU", "PRE", "CL", "TM", "POS"};
+    for (int i = 0; i < kColumns; ++i)
+        headings->add(label(dims.column[i], dims.headingH, kHeadings[i]));
+    playerPanel->add(headings);
+
     playerContainer = new Container(dims.panelW, dims.tableH);
     playerContainer->setLayout(2);
     playerContainer->setScrollable(true);
-    playerContainer->setScrollScale(float(screenHeight() / 42));
+    playerContainer->setScrollScale(float(yres / 42));
     for (int i = 0; i < kColumns; ++i) {
         pTypes[size_t(i)] = new Container(dims.column[i], dims.columnH);
         pTypes[size_t(i)]->setLayout(3);
         playerContainer->add(pTypes[size_t(i)]);
     }
+    playerPanel->add(playerContainer);
+
     if (multi == 1) {
         chatBox = new KChatBox(dims.panelW, dims.chatH, sendChat);
+        playerPanel->add(chatBox);
         setLobbyChatHook(chatToLobby);
+    } else if (multi == 3) {
+        Label::addLabels(playerPanel, dims.panelW, yres / 20, getLocalText("LTUT"));
     }
 }
 

@@ -89,6 +89,7 @@ public:
     KButton* getReadyButton() const { return readyButton; }
     Container* getTipContainer() const { return tipContainer; }
     KChatBox* getChatBox() const { return chatBox; }
+    Container* getPlayerPanel() const { return playerPanel; }
     Container* getPlayerContainer() const { return playerContainer; }
     int rowCount() const { return int(pData[0].size()); }
     // The widget of a row in a column (0 name ... 5 position).
@@ -106,6 +107,7 @@ private:
     void refreshRow(size_t r, Player& p, bool localReady);
 
     Container* lobbyContainer = nullptr;
+    Container* playerPanel = nullptr;  // the right-hand side: headings, table, chat or tutorial text
     Container* playerContainer = nullptr;
     Container* tipContainer = nullptr;
     MultiContainer* worldOps = nullptr;

@@ -201,6 +201,50 @@ TEST_F(LobbyGL, SkirmishLobbyStateAndWorldOptions)
     EXPECT_EQ(world->getWinMode(), 2);
 }
 
+TEST_F(LobbyGL, WidgetTreeAt800x600)
+{
+    const auto sizesOf = [](const Container* c) {
+        std::vector<glm::ivec2> out;
+        for (const auto& [pos, child] : c->getChildren())
+            out.push_back(glm::ivec2(child->getSize()));
+        return out;
+    };
+    using V = std::vector<glm::ivec2>;
+    const glm::ivec2 line(160, 30);
+    for (int mode = 0; mode < 4; ++mode) {
+        Lobby lobby(mode);
+        EXPECT_EQ(sizesOf(lobby.getMainPane()), (V{{160, 600}, {640, 600}})) << mode;
+        EXPECT_EQ(lobby.getMainPane()->getChildren()[1].first, glm::vec2(160, 0)) << mode;
+        EXPECT_EQ(sizesOf(lobby.getOptions()->getPane(0)),
+                  (V{{160, 1}, line, line, {160, 60}, line, line, line, line, {160, 240}, line, line, line, line}))
+            << mode;
+        EXPECT_EQ(sizesOf(lobby.getOptions()->getPane(1)), (V{line, line, {160, 300}})) << mode;
+        EXPECT_EQ(sizesOf(lobby.getSwapBox()->getPane(0)), (V{line, line})) << mode;
+        EXPECT_EQ(sizesOf(lobby.getSwapBox()->getPane(1)), (V{line, line})) << mode;
+        EXPECT_EQ(sizesOf(lobby.getPlayerContainer()),
+                  (V{{98, 2400}, {147, 2400}, {98, 2400}, {98, 2400}, {147, 2400}, {49, 2400}}))
+            << mode;
+        const V panel = sizesOf(lobby.getPlayerPanel());
+        ASSERT_GE(panel.size(), 2u);
+        EXPECT_EQ(panel[0], glm::ivec2(800, 28));
+        EXPECT_EQ(panel[1], glm::ivec2(640, mode == 0 ? 571 : 457));
+        if (mode == 1)
+            EXPECT_EQ(panel, (V{{800, 28}, {640, 457}, {640, 114}}));
+        else if (mode == 3)
+            EXPECT_EQ(panel.size(), 2u + 3u);  // one label per line of the tutorial text
+        else
+            EXPECT_EQ(panel.size(), 2u);
+        EXPECT_EQ(lobby.isJoined(), mode == 3);
+    }
+
+    auto lobby = skirmish();
+    for (int c = 0; c < Lobby::kColumns; ++c)
+        EXPECT_EQ(lobby->cell(0, c)->getSize().y, 27.0f) << c;
+    EXPECT_EQ(static_cast<const TextItem*>(cellOf<KDropMenu>(*lobby, 0, 5)->getItem(0))->getSizeY(), 13);
+    EXPECT_EQ(static_cast<const TextItem*>(cellOf<KDropMenu>(*lobby, 0, 5)->getItem(0))->getSizeX(), 24);
+    EXPECT_EQ(static_cast<const TextItem*>(lobby->getWorldTypeMenu()->getItem(0))->getSizeX(), 80);
+}
+
 TEST_F(LobbyGL, MaximumOfPlayersField)
 {
     auto lobby = skirmish();
@@ -563,6 +607,8 @@ TEST_F(LobbyGL, ScreensUnderXvfb)
     network.updatePlayers();
     network.addChat("player: hello");
     network.addChat("ai1: ready when you are");
+    // A chat line received before the game runs reaches the network lobby.
+    world->getChat(1, 0, "anyone there?");
     drawAndSave(network, "lobby_network");
-    EXPECT_EQ(network.getChatBox()->getLog().size(), 2u);
+    EXPECT_EQ(network.getChatBox()->getLog().size(), 3u);
 }
