@@ -76,34 +76,23 @@ TEST(LobbyRules, WhoEditsARow)
 TEST(LobbyRules, SizesAt800x600)
 {
     const Sizes s = sizes(800, 600, 0);
-    EXPECT_EQ(s.optionsW, 160);
-    EXPECT_EQ(s.line, 30);
-    EXPECT_EQ(s.swapH, 60);
-    EXPECT_EQ(s.tipH, 240);
-    EXPECT_EQ(s.chooserH, 300);
-    EXPECT_EQ(s.chooserRow, 24);
-    EXPECT_EQ(s.menuItemW, 80);
-    EXPECT_EQ(s.menuItemH, 15);
-    EXPECT_EQ(s.panelW, 640);
-    EXPECT_EQ(s.headingH, 28);
-    EXPECT_EQ(s.tableH, 571);
-    EXPECT_EQ(sizes(800, 600, 1).tableH, 457);
-    EXPECT_EQ(sizes(800, 600, 3).tableH, 457);
-    EXPECT_EQ(s.chatH, 114);
-    EXPECT_EQ(s.columnH, 2400);
-    const int columns[6] = {98, 147, 98, 98, 147, 49};
-    for (int i = 0; i < 6; ++i)
-        EXPECT_EQ(s.column[i], columns[i]) << i;
-    EXPECT_EQ(s.rowH, 27);
-    EXPECT_EQ(s.rowItemH, 13);
-    EXPECT_EQ(s.textItemW, 49);
-    EXPECT_EQ(s.startItemW, 73);
-    EXPECT_EQ(s.posItemW, 24);
-    EXPECT_EQ(s.colourItemW, 53);
-
     const Sizes big = sizes(1920, 1080, 0);
-    EXPECT_EQ(big.optionsW, 384);
-    EXPECT_EQ(big.column[0], 236);
-    EXPECT_EQ(big.column[5], 118);
-    EXPECT_EQ(big.tableH, 1028);
+    struct Check {
+        const char* what;
+        int actual, expected;
+    } checks[] = {
+        {"optionsW", s.optionsW, 160},  {"line", s.line, 30},          {"swapH", s.swapH, 60},
+        {"tipH", s.tipH, 240},          {"chooserH", s.chooserH, 300}, {"chooserRow", s.chooserRow, 24},
+        {"menuItemW", s.menuItemW, 80}, {"menuItemH", s.menuItemH, 15}, {"panelW", s.panelW, 640},
+        {"headingH", s.headingH, 28},   {"tableH", s.tableH, 571},     {"tableH 1", sizes(800, 600, 1).tableH, 457},
+        {"tableH 3", sizes(800, 600, 3).tableH, 457}, {"chatH", s.chatH, 114}, {"columnH", s.columnH, 2400},
+        {"name", s.column[0], 98},      {"start", s.column[1], 147},   {"precursor", s.column[2], 98},
+        {"colour", s.column[3], 98},    {"team", s.column[4], 147},    {"position", s.column[5], 49},
+        {"rowH", s.rowH, 27},           {"rowItemH", s.rowItemH, 13},  {"textItemW", s.textItemW, 49},
+        {"startItemW", s.startItemW, 73}, {"posItemW", s.posItemW, 24}, {"colourItemW", s.colourItemW, 53},
+        {"big optionsW", big.optionsW, 384}, {"big name", big.column[0], 236}, {"big position", big.column[5], 118},
+        {"big tableH", big.tableH, 1028},
+    };
+    for (const Check& c : checks)
+        EXPECT_EQ(c.actual, c.expected) << c.what;
 }
