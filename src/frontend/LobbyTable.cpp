@@ -158,16 +158,23 @@ void Lobby::refreshRow(size_t r, Player& p, bool localReady)
     auto* name = static_cast<KNameMenu*>(pData[0][r]);
     name->setReady(p.ready);
     name->setArg(&p);
+    // Rows are reused for whichever player comes to stand in them (a removal
+    // moves the players up), so the menu always shows this player's script
+    // or name, whatever the row's previous player had selected.
     if (p.ai) {
         if (name->getItemNum() != int(installedAIs.size())) {
             name->clearItems();
             for (const InstalledAI& script : installedAIs)
                 name->addItem(textItem(tableSizes().textItemW, script.name));
             name->setSelection(p.ai->getScriptID());
+        } else if (name->getSelection() != p.ai->getScriptID() && p.ai->getScriptID() >= 0 &&
+                   p.ai->getScriptID() < name->getItemNum()) {
+            name->setSelection(p.ai->getScriptID());
         }
     } else if (name->getName() != p.name) {
         name->clearItems();
         name->addItem(textItem(tableSizes().textItemW, p.name));
+        name->setSelection(0);
     }
 
     // What the local player is typing stays; the rest shows the world.

@@ -453,6 +453,22 @@ TEST_F(LobbyGL, RemovingAComputerPlayerRenumbers)
     for (const auto& [pos, column] : lobby->getPlayerContainer()->getChildren())
         EXPECT_EQ(static_cast<Container*>(column)->getChildren().size(), 2u);
 
+    // The reused row shows its new player's script, not its old player's.
+    auto* name = cellOf<KNameMenu>(*lobby, 1, 0);
+    EXPECT_EQ(name->getName(), "hard");
+    name->setSelection(0);
+    updateAIType(name, world->getPlayer(2));
+    click(*lobby, lobby->getAddAIButton());
+    click(*lobby, lobby->getRemAIButton());
+    EXPECT_EQ(world->getPlayer(2)->ai->getScriptID(), 1);
+    EXPECT_EQ(cellOf<KNameMenu>(*lobby, 1, 0)->getName(), "hard");
+    // And a human player after a computer player: the name, shown.
+    world->getPlayer(2)->ai.reset();
+    world->getPlayer(2)->name = "friend";
+    lobby->updatePlayers();
+    EXPECT_EQ(cellOf<KNameMenu>(*lobby, 1, 0)->getName(), "friend");
+    world->getPlayer(2)->ai = std::make_shared<AI>();
+
     // Without computer players nothing is removed.
     click(*lobby, lobby->getRemAIButton());
     click(*lobby, lobby->getRemAIButton());
