@@ -52,6 +52,8 @@ public:
     void setWorld(World* w);
     void setJoined(bool value) { joined = value; }
     bool isJoined() const { return joined; }
+    // The constructor's mode: 0 skirmish, 1 network, 2 replay, 3 tutorial.
+    int getMode() const { return mode; }
     World* getWorld() const { return thisWorld; }
 
     // The table, in LobbyTable.cpp: rows trimmed or added to the bound
