@@ -57,6 +57,8 @@ public:
     bool isDropped() const { return dropped; }
     int getHoverTime() const { return hoverTime; }
     glm::vec2 getStartSize() const { return startSize; }
+    // The frame's colour closed (`setColors`' first).
+    glm::vec3 getClosedColor() const { return color1; }
 
 protected:
     // Rewrites the frame (0-7) and the highlight outline (8-11) from the

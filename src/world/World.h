@@ -166,6 +166,13 @@ public:
 
     // Appends a copy; its index is its faction.
     void addPlayer(const Player& p) { factions.push_back(p); }
+    // Erases the player of a faction index; the players behind it move down
+    // one. An index outside the list changes nothing.
+    void removePlayer(int faction)
+    {
+        if (faction >= 0 && faction < playerCount())
+            factions.erase(factions.begin() + faction);
+    }
     // The player of a faction index; null for an index outside the list,
     // so a faction from outside is checked here.
     Player* getPlayer(int faction);

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+class World;
+
+/**
+ * What the lobby calls outside itself: the menu flows behind its buttons,
+ * the worlds the menus and the network hold, and the network's share of a
+ * lobby change. The menu set-up and the network fill these before the first
+ * lobby is shown; an empty entry does nothing (or answers null, false).
+ * Main thread only.
+ */
+struct LobbyHooks {
+    // The ready buttons by mode, and "QT" in every mode; each is given the
+    // address of the lobby's bound world pointer (`World**`).
+    std::function<void(void*)> startSingleGame;  // mode 0 "BG"
+    std::function<void(void*)> ready;            // mode 1 "RD"
+    std::function<void(void*)> startReplay;      // mode 2 "BG"
+    std::function<void(void*)> startTutGame;     // mode 3 "BG"
+    std::function<void(void*)> resetMulti;       // "QT"
+
+    // The skirmish or tutorial world while its lobby or score screen is up.
+    std::function<World*()> preWorld;
+    // The network game's or replay's world.
+    std::function<World*()> netWorld;
+
+    // The host's and the client's share of a lobby change: true when this
+    // process is one of them and the change was shared (the host also
+    // refreshes the multiplayer lobby); false leaves a single-player lobby.
+    std::function<bool()> shareLobby;
+    // A host announces the accepted map by name (packet 21).
+    std::function<void(const std::string&)> mapChosen;
+    // The maximum of players changed: an online host sends its status.
+    std::function<void()> maxPlayersChanged;
+};
+
+extern LobbyHooks lobbyHooks;
+
+// Shares the local player's lobby choices after an edit: the network's share
+// when it takes it, otherwise a refresh of the skirmish lobby's table.
+void informOthers();

@@ -1,0 +1,291 @@
+// The lobby's player table: one row per player of the bound world (faction 0,
+// the neutral one, has none) in six columns: name or computer-player script,
+// start unit, precursor, colours, team, start position. Each row's widgets
+// write into their `Player` in place; the table is refreshed after every
+// change of the world's players, before the next edit.
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "ai/AI.h"
+#include "ai/InstalledAIs.h"
+#include "engine/GameOptions.h"
+#include "engine/Local.h"
+#include "engine/Random.h"
+#include "frontend/Lobby.h"
+#include "frontend/LobbyHooks.h"
+#include "frontend/StartUnits.h"
+#include "ui/Container.h"
+#include "ui/KButton.h"
+#include "ui/KComboBox.h"
+#include "ui/KDoubleDropMenu.h"
+#include "ui/KNameMenu.h"
+#include "ui/KSlider.h"
+#include "ui/KTextField.h"
+#include "ui/MenuItem.h"
+#include "units/BluePrint.h"
+#include "units/Player.h"
+#include "world/World.h"
+
+namespace {
+
+const glm::vec3 kItemColour(0.6f, 1.0f, 0.8f);
+
+// The built-in precursor designs, by `precursorChoice`.
+const char* const kPrecursors[] = {"Proto", "Stryder", "Explorer", "Ostrel", "Fist", "Micro"};
+
+lobby::Sizes tableSizes()
+{
+    return lobby::sizes(gameOptions.getInt("XRES", 800), gameOptions.getInt("YRES", 600), 0);
+}
+
+TextItem* textItem(int width, const std::string& text)
+{
+    return new TextItem(width, tableSizes().rowItemH, text, kItemColour);
+}
+
+World* boundWorld(void* worldAddress)
+{
+    return worldAddress ? *static_cast<World**>(worldAddress) : nullptr;
+}
+
+// Whether a game is being prepared at all: the start-unit and team fields
+// ignore edits without one.
+bool preparing()
+{
+    return (lobbyHooks.netWorld && lobbyHooks.netWorld()) || (lobbyHooks.preWorld && lobbyHooks.preWorld());
+}
+
+} // namespace
+
+void addPrecursors(KDropMenu* m)
+{
+    for (const char* name : kPrecursors)
+        m->addItem(textItem(tableSizes().textItemW, name));
+}
+
+void setStartChoices(KDropMenu* m, int i)
+{
+    if (m->getItemNum() == i + 1)
+        return;
+    m->clearItems();
+    const int width = tableSizes().posItemW;
+    m->addItem(textItem(width, "Obs"));
+    for (int k = 1; k <= i; ++k)
+        m->addItem(textItem(width, std::to_string(k)));
+}
+
+void setStartUnits(KDropMenu* m)
+{
+    const int width = tableSizes().startItemW;
+    for (const std::string& name : startUnitList)
+        m->addItem(textItem(width, name));
+}
+
+void addColors(KDropMenu* m)
+{
+    const lobby::Sizes s = tableSizes();
+    for (int i = 0; i < 18; ++i)
+        m->addItem(new ColorItem(s.colourItemW, s.rowItemH, int2PColor(i)));
+}
+
+void Lobby::updatePlayers()
+{
+    if (!thisWorld)
+        return;
+    const size_t wanted = size_t(std::max(0, thisWorld->playerCount() - 1));
+    if (pData[0].size() > wanted)
+        trimRows(wanted);
+    while (pData[0].size() < wanted)
+        addRow(*thisWorld->getPlayer(int(pData[0].size()) + 1));
+
+    // A local faction the world does not hold (a network index gone wrong)
+    // locks every row, as a ready one does.
+    const Player* local = thisWorld->getPlayer(thisPlayer);
+    const bool localReady = !local || local->ready;
+    for (size_t r = 0; r < wanted; ++r)
+        refreshRow(r, *thisWorld->getPlayer(int(r) + 1), localReady);
+
+    Component* const options[] = {worldSize, worldFile, worldType, winOpts, addAIButton, remAIButton};
+    for (Component* option : options)
+        option->setEditable(!joined);
+    maxPlayers->setText(std::to_string(thisWorld->maxPlayers));
+    winOpts->setSelection(thisWorld->getWinMode());
+}
+
+void Lobby::trimRows(size_t n)
+{
+    for (Container* column : pTypes)
+        column->clearWithoutDelete();
+    for (auto& column : pData) {
+        while (column.size() > n) {
+            delete column.back();
+            column.pop_back();
+        }
+    }
+    for (size_t c = 0; c < pData.size(); ++c)
+        for (Component* widget : pData[c])
+            pTypes[c]->add(widget);
+}
+
+void Lobby::addRow(Player& p)
+{
+    const int h = dims.rowH;
+    auto* name = new KNameMenu(dims.column[0], h, updateAIType);
+    auto* start = new KComboBox(dims.column[1], h, updateStartData, "");
+    start->setText(p.startPrint);
+    setStartUnits(start);
+    auto* precursor = new KDropMenu(dims.column[2], h, updatePrecursorData);
+    addPrecursors(precursor);
+    auto* colours = new KDoubleDropMenu(dims.column[3], h, updateColorData);
+    addColors(colours);
+    auto* team = new KTextField(dims.column[4], h, updateTeamData, "");
+    team->setCallOnChange(true);
+    auto* position = new KDropMenu(dims.column[5], h, updateStartPos);
+
+    Component* const row[kColumns] = {name, start, precursor, colours, team, position};
+    for (size_t c = 0; c < size_t(kColumns); ++c) {
+        pData[c].push_back(row[c]);
+        pTypes[c]->add(row[c]);
+    }
+}
+
+void Lobby::refreshRow(size_t r, Player& p, bool localReady)
+{
+    const bool own = lobby::owns(localReady, p.pid, thisPlayer, p.ai != nullptr, joined);
+
+    auto* name = static_cast<KNameMenu*>(pData[0][r]);
+    name->setReady(p.ready);
+    name->setArg(&p);
+    // Rows are reused for whichever player comes to stand in them (a removal
+    // moves the players up), so the menu always shows this player's script
+    // or name, whatever the row's previous player had selected.
+    if (p.ai) {
+        if (name->getItemNum() != int(installedAIs.size())) {
+            name->clearItems();
+            for (const InstalledAI& script : installedAIs)
+                name->addItem(textItem(tableSizes().textItemW, script.name));
+            name->setSelection(p.ai->getScriptID());
+        } else if (name->getSelection() != p.ai->getScriptID() && p.ai->getScriptID() >= 0 &&
+                   p.ai->getScriptID() < name->getItemNum()) {
+            name->setSelection(p.ai->getScriptID());
+        }
+    } else if (name->getName() != p.name) {
+        name->clearItems();
+        name->addItem(textItem(tableSizes().textItemW, p.name));
+        name->setSelection(0);
+    }
+
+    // What the local player is typing stays; the rest shows the world.
+    auto* start = static_cast<KComboBox*>(pData[1][r]);
+    if (!(own && start->getLastClick()))
+        start->setText(p.startPrint);
+    start->setArg(&p);
+
+    auto* precursor = static_cast<KDropMenu*>(pData[2][r]);
+    precursor->setSelection(p.precursorChoice);
+    precursor->setArg(&p);
+
+    auto* colours = static_cast<KDoubleDropMenu*>(pData[3][r]);
+    colours->setSelection(p.colorChoice);
+    colours->setSelection2(p.colorChoice2);
+    colours->setArg(&p);
+
+    auto* team = static_cast<KTextField*>(pData[4][r]);
+    if (!(own && team->getLastClick()))
+        team->setText(p.team);
+    team->setArg(&p);
+
+    auto* position = static_cast<KDropMenu*>(pData[5][r]);
+    position->setArg(&p);
+    setStartChoices(position, thisWorld->maxPlayers);
+    position->setSelection(p.startPos);
+
+    for (auto& column : pData)
+        column[r]->setEditable(own);
+}
+
+void updateAIType(KDropMenu* m, void* player)
+{
+    auto* p = static_cast<Player*>(player);
+    if (!p->ai)
+        return;
+    p->ai->setEquations(m->getSelection());
+    p->name = static_cast<KNameMenu*>(m)->getName() + " " + getLocalText("AI");
+}
+
+void updateStartData(KDropMenu* m, void* player)
+{
+    if (!preparing())
+        return;
+    auto* combo = static_cast<KComboBox*>(m);
+    auto* p = static_cast<Player*>(player);
+    p->startPrint = combo->getText();
+    const glm::vec3 found = printExists(p->startPrint) ? glm::vec3(0.0f, 0.2f, 0.0f) : glm::vec3(0.2f, 0.0f, 0.0f);
+    combo->setColors(found, glm::vec3(0.0f, 0.1f, 0.2f));
+    informOthers();
+}
+
+void updateTeamData(KTextField* t, void* player)
+{
+    if (!preparing())
+        return;
+    static_cast<Player*>(player)->team = t->getText();
+    informOthers();
+}
+
+void updateColorData(KDropMenu* m, void* player)
+{
+    auto* p = static_cast<Player*>(player);
+    auto* colours = static_cast<KDoubleDropMenu*>(m);
+    p->colorChoice = colours->getSelection();
+    p->colorChoice2 = colours->getSelection2();
+    informOthers();
+}
+
+void updatePrecursorData(KDropMenu* m, void* player)
+{
+    static_cast<Player*>(player)->precursorChoice = m->getSelection();
+    informOthers();
+}
+
+void updateStartPos(KDropMenu* m, void* player)
+{
+    static_cast<Player*>(player)->startPos = m->getSelection();
+    informOthers();
+}
+
+void addAI(void* worldAddress)
+{
+    World* w = boundWorld(worldAddress);
+    if (w && w->maxPlayers > w->playerCount() - 1) {
+        const int index = w->playerCount();
+        w->addPlayer(Player(index, "ai" + std::to_string(index - 1), false));
+        Player* added = w->getPlayer(index);
+        added->ai = std::make_shared<AI>();
+        added->startPrint = "HR Base";
+        added->precursorChoice = randomInt() % 6;
+        added->ready = true;
+    }
+    informOthers();
+}
+
+void remAI(void* worldAddress)
+{
+    if (World* w = boundWorld(worldAddress)) {
+        for (int i = 0; i < w->playerCount(); ++i)
+            if (w->getPlayer(i)->ai) {
+                w->removePlayer(i);
+                break;
+            }
+        renumberPlayers(*w);
+    }
+    informOthers();
+}
+
+void renumberPlayers(World& w)
+{
+    for (int i = 0; i < w.playerCount(); ++i)
+        w.getPlayer(i)->pid = i;
+}

@@ -1,0 +1,630 @@
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ai/AI.h"
+#include "ai/InstalledAIs.h"
+#include "engine/Local.h"
+#include "engine/Random.h"
+#include "frontend/Lobby.h"
+#include "frontend/LobbyHooks.h"
+#include "frontend/StartUnits.h"
+#include "ui/Container.h"
+#include "ui/KButton.h"
+#include "ui/KChatBox.h"
+#include "ui/KComboBox.h"
+#include "ui/KDoubleDropMenu.h"
+#include "ui/KFileChooser.h"
+#include "ui/KNameMenu.h"
+#include "ui/KSlider.h"
+#include "ui/KTextField.h"
+#include "ui/Label.h"
+#include "ui/MultiContainer.h"
+#include "ui/WidgetFixture.h"
+#include "world/Map.h"
+#include "world/ProtoWorld.h"
+#include "world/World.h"
+
+namespace fs = std::filesystem;
+using namespace uitest;
+
+namespace {
+
+/**
+ * Lobbies at 800 x 600 in a fresh working folder holding "ai" (two tuning
+ * files), "Blueprints" (one design, marked as a start unit) and "Maps"; the
+ * English texts loaded; a skirmish world with the local player bound as
+ * `preWorld`; the generator seeded.
+ */
+class LobbyGL : public WidgetGL {
+protected:
+    static void SetUpTestSuite()
+    {
+        WidgetGL::SetUpTestSuite();
+        ScopedCwd cwd(KORV_RUNDIR);
+        loadLocal("en");
+    }
+    void SetUp() override
+    {
+        WidgetGL::SetUp();
+        gameOptions.setInt("XRES", 800);
+        gameOptions.setInt("YRES", 600);
+        dir.write("ai/easy.txt", "");
+        dir.write("ai/hard.lua", "");
+        dir.write("Blueprints/tank.print", "%\x05tank.");
+        dir.write("Blueprints/tank.start", "\x0D\x20\x05");
+        fs::create_directories(dir / "Maps");
+        startUnitList.clear();
+        cwd = std::make_unique<ScopedCwd>(dir.path());
+        seedRandom(7);
+        world = std::make_unique<World>(false);
+        world->addPlayer(Player(1, "player", false));
+        lobbyHooks = LobbyHooks();
+        lobbyHooks.preWorld = [this] { return world.get(); };
+    }
+    void TearDown() override
+    {
+        lobbyHooks = LobbyHooks();
+        singleLobby = multiLobby = replayLobby = tutLobby = nullptr;
+        world.reset();
+        cwd.reset();
+        startUnitList.clear();
+        installedAIs.clear();
+        thisPlayer = 1;
+        WidgetGL::TearDown();
+    }
+
+    // A skirmish lobby bound to the world, its table filled; `singleLobby`.
+    std::unique_ptr<Lobby> skirmish()
+    {
+        auto lobby = std::make_unique<Lobby>(0);
+        singleLobby = lobby.get();
+        lobby->setWorld(world.get());
+        lobby->updatePlayers();
+        return lobby;
+    }
+
+    // Where a pane-0 widget of the options sits, in window pixels (the
+    // options pane is the screen's top-left corner).
+    static glm::ivec2 centreOf(Lobby& lobby, const Component* widget)
+    {
+        for (const auto& [pos, child] : lobby.getOptions()->getPane(0)->getChildren())
+            if (child == widget)
+                return glm::ivec2(pos + child->getSize() * 0.5f);
+        ADD_FAILURE() << "not in the options pane";
+        return glm::ivec2(0);
+    }
+    static void click(Lobby& lobby, const Component* widget)
+    {
+        const glm::ivec2 at = centreOf(lobby, widget);
+        SDL_Event press = mouse(SDL_MOUSEBUTTONDOWN, at.x, at.y);
+        lobby.getMainPane()->hitEvent(press);
+    }
+    static void moveTo(Lobby& lobby, int x, int y)
+    {
+        SDL_Event e = mouse(SDL_MOUSEMOTION, x, y);
+        lobby.getMainPane()->hitEvent(e);
+    }
+    // The tip area's text, its lines joined by line feeds.
+    static std::string tipText(const Lobby& lobby)
+    {
+        std::string text;
+        for (const auto& [pos, child] : lobby.getTipContainer()->getChildren())
+            text += (text.empty() ? "" : "\n") + static_cast<Label*>(child)->getText();
+        return text;
+    }
+    static std::string itemText(const KDropMenu* m, int i)
+    {
+        const auto* item = dynamic_cast<const TextItem*>(m->getItem(i));
+        return item ? item->getText() : "<none>";
+    }
+    static std::string selectedText(const KDropMenu* m) { return itemText(m, m->getSelection()); }
+    template <typename T>
+    static T* cellOf(const Lobby& lobby, int row, int column)
+    {
+        return static_cast<T*>(lobby.cell(row, column));
+    }
+    // Draws the lobby's screen (a few passes, so queued chat lines show) and saves it.
+    static void drawAndSave(Lobby& lobby, const std::string& name)
+    {
+        for (int i = 0; i < 4; ++i)
+            lobby.getMainPane()->update();
+        const std::vector<uint8_t> px = imageOf(*lobby.getMainPane());
+        EXPECT_GT(testgl::countNot(px, 0, 0, 0), 10000) << name << " is nearly blank";
+        save(name, *lobby.getMainPane());
+    }
+
+    TempDir dir;
+    std::unique_ptr<ScopedCwd> cwd;
+    std::unique_ptr<World> world;
+};
+
+} // namespace
+
+TEST_F(LobbyGL, SkirmishLobbyStateAndWorldOptions)
+{
+    Lobby lobby(0);
+    singleLobby = &lobby;
+    EXPECT_EQ(selectedText(lobby.getWorldTypeMenu()), "Platform");
+    EXPECT_EQ(lobby.getWType(), 1);
+    EXPECT_FLOAT_EQ(lobby.getSizeSlider()->getValue(), 10.0f);
+    EXPECT_EQ(lobby.getSwapBox()->getCurrentPane(), 0);
+    EXPECT_EQ(lobby.getMapButton()->getText(), "Test");
+    EXPECT_TRUE(lobby.getTipContainer()->getChildren().empty());
+    EXPECT_EQ(lobby.getChatBox(), nullptr);
+    EXPECT_EQ(lobby.getReadyButton()->getText(), getLocalText("BG"));
+
+    lobby.setWorld(world.get());
+    lobby.updatePlayers();
+    EXPECT_EQ(lobby.getMaxPlayersField()->getText(), "12");
+    EXPECT_EQ(selectedText(lobby.getWinMenu()), getLocalText("SUP"));
+
+    // The type menu swaps the size slider for the map button and back.
+    KDropMenu* type = lobby.getWorldTypeMenu();
+    type->setSelection(0);
+    updateWorldType(type, &lobby);
+    EXPECT_EQ(lobby.getSwapBox()->getCurrentPane(), 1);
+    type->setSelection(4);
+    updateWorldType(type, &lobby);
+    EXPECT_EQ(lobby.getSwapBox()->getCurrentPane(), 0);
+
+    lobby.setWST(0, 20);
+    EXPECT_EQ(lobby.getWType(), 0);
+    EXPECT_EQ(lobby.getSwapBox()->getCurrentPane(), 1);
+    EXPECT_EQ(lobby.getWSize(), 20);
+
+    // The slider's ends, through its callback on the bound world.
+    World* bound = world.get();
+    lobby.getSizeSlider()->setValue(7.0f);
+    updateMapSize(lobby.getSizeSlider(), &bound);
+    EXPECT_EQ(glm::ivec3(world->getWidth(), world->getHeight(), world->getDepth()), glm::ivec3(7, 4, 7));
+    lobby.getSizeSlider()->setValue(50.1f);
+    updateMapSize(lobby.getSizeSlider(), &bound);
+    EXPECT_EQ(glm::ivec3(world->getWidth(), world->getHeight(), world->getDepth()), glm::ivec3(50, 26, 50));
+
+    // A size set without a release is applied before a start, with the slider shown.
+    lobby.setWST(2, 12);
+    lobby.catchRemains();
+    EXPECT_EQ(glm::ivec3(world->getWidth(), world->getHeight(), world->getDepth()), glm::ivec3(12, 7, 12));
+    lobby.setWST(0, 9);
+    lobby.catchRemains();
+    EXPECT_EQ(world->getWidth(), 12);  // the map pane shows: the slider is not applied
+
+    KDropMenu* win = lobby.getWinMenu();
+    win->setSelection(2);
+    setWinMode(win, &bound);
+    EXPECT_EQ(world->getWinMode(), 2);
+    World* none = nullptr;
+    win->setSelection(0);
+    setWinMode(win, &none);  // nothing bound: nothing happens
+    EXPECT_EQ(world->getWinMode(), 2);
+}
+
+TEST_F(LobbyGL, WidgetTreeAt800x600)
+{
+    const auto sizesOf = [](const Container* c) {
+        std::vector<glm::ivec2> out;
+        for (const auto& [pos, child] : c->getChildren())
+            out.push_back(glm::ivec2(child->getSize()));
+        return out;
+    };
+    using V = std::vector<glm::ivec2>;
+    const glm::ivec2 line(160, 30);
+    for (int mode = 0; mode < 4; ++mode) {
+        Lobby lobby(mode);
+        EXPECT_EQ(sizesOf(lobby.getMainPane()), (V{{160, 600}, {640, 600}})) << mode;
+        EXPECT_EQ(lobby.getMainPane()->getChildren()[1].first, glm::vec2(160, 0)) << mode;
+        EXPECT_EQ(sizesOf(lobby.getOptions()->getPane(0)),
+                  (V{{160, 1}, line, line, {160, 60}, line, line, line, line, {160, 240}, line, line, line, line}))
+            << mode;
+        EXPECT_EQ(sizesOf(lobby.getOptions()->getPane(1)), (V{line, line, {160, 300}})) << mode;
+        EXPECT_EQ(sizesOf(lobby.getSwapBox()->getPane(0)), (V{line, line})) << mode;
+        EXPECT_EQ(sizesOf(lobby.getSwapBox()->getPane(1)), (V{line, line})) << mode;
+        EXPECT_EQ(sizesOf(lobby.getPlayerContainer()),
+                  (V{{98, 2400}, {147, 2400}, {98, 2400}, {98, 2400}, {147, 2400}, {49, 2400}}))
+            << mode;
+        const V panel = sizesOf(lobby.getPlayerPanel());
+        ASSERT_GE(panel.size(), 2u);
+        EXPECT_EQ(panel[0], glm::ivec2(800, 28));
+        EXPECT_EQ(panel[1], glm::ivec2(640, mode == 0 ? 571 : 457));
+        if (mode == 1)
+            EXPECT_EQ(panel, (V{{800, 28}, {640, 457}, {640, 114}}));
+        else if (mode == 3)
+            EXPECT_EQ(panel.size(), 2u + 3u);  // one label per line of the tutorial text
+        else
+            EXPECT_EQ(panel.size(), 2u);
+        EXPECT_EQ(lobby.isJoined(), mode == 3);
+    }
+
+    auto lobby = skirmish();
+    for (int c = 0; c < Lobby::kColumns; ++c)
+        EXPECT_EQ(lobby->cell(0, c)->getSize().y, 27.0f) << c;
+    EXPECT_EQ(static_cast<const TextItem*>(cellOf<KDropMenu>(*lobby, 0, 5)->getItem(0))->getSizeY(), 13);
+    EXPECT_EQ(static_cast<const TextItem*>(cellOf<KDropMenu>(*lobby, 0, 5)->getItem(0))->getSizeX(), 24);
+    EXPECT_EQ(static_cast<const TextItem*>(lobby->getWorldTypeMenu()->getItem(0))->getSizeX(), 80);
+}
+
+TEST_F(LobbyGL, MaximumOfPlayersField)
+{
+    auto lobby = skirmish();
+    KTextField* field = lobby->getMaxPlayersField();
+    field->setText("12");
+    field->setLastClick(true);
+    SDL_Event three = textInput("3");
+    field->handleEvent(three);
+    field->setLastClick(false);  // the field calls back as it loses the focus
+    EXPECT_EQ(world->maxPlayers, 123);
+    EXPECT_EQ(field->getText(), "123");
+
+    struct Case {
+        std::string typed;
+        int expected;
+    } cases[] = {{"", 123}, {"0", 123}, {"abc", 123}, {"99999", 255}, {std::string(30, '7'), 255}, {"4", 4}};
+    for (const Case& c : cases) {
+        field->setText(c.typed);
+        field->trigger();
+        EXPECT_EQ(world->maxPlayers, c.expected) << c.typed;
+        EXPECT_EQ(field->getText(), std::to_string(c.expected)) << c.typed;
+    }
+}
+
+TEST_F(LobbyGL, MapChooserReadsTheChosenMap)
+{
+    fs::copy_file(std::string(KORV_RUNDIR) + "/Maps/Duel.kmap", dir / "Maps/arena.kmap");
+    dir.write("Maps/junk.kmap", "not a map");
+    const Map duel(std::string(KORV_RUNDIR) + "/Maps/Duel.kmap", false);
+    ASSERT_EQ(duel.getMaxPlayers(), 2);
+    const glm::ivec3 duelSize(duel.getProto()->width, duel.getProto()->height, duel.getProto()->depth);
+
+    auto lobby = skirmish();
+    KFileChooser* chooser = lobby->getChooser();
+    lobby->toggleChooser();
+    EXPECT_EQ(lobby->getOptions()->getCurrentPane(), 1);
+    ASSERT_EQ(chooser->getFiles().size(), 3u);  // "..", arena.kmap, junk.kmap
+    chooser->setText("arena.kmap");
+    lobby->toggleChooser();
+    EXPECT_EQ(lobby->getOptions()->getCurrentPane(), 0);
+    EXPECT_EQ(lobby->getMapButton()->getText(), "arena");
+    EXPECT_EQ(world->maxPlayers, 2);
+    EXPECT_EQ(lobby->getMaxPlayersField()->getText(), "2");
+    EXPECT_EQ(glm::ivec3(world->getWidth(), world->getHeight(), world->getDepth()), duelSize);
+    ASSERT_NE(world->getMap(), nullptr);
+    EXPECT_EQ(world->getMap()->getMaxPlayers(), 2);
+
+    // No map: the bad-file map's size, the maximum kept. A name under five
+    // characters shows whole; an empty one reads nothing.
+    for (const char* name : {"junk.kmap", "", "ab"}) {
+        lobby->toggleChooser();
+        chooser->setText(name);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        lobby->toggleChooser();
+        const std::string out = testing::internal::GetCapturedStdout();
+        testing::internal::GetCapturedStderr();
+        EXPECT_NE(out.find("Error Bad Map"), std::string::npos) << name;
+        EXPECT_EQ(glm::ivec3(world->getWidth(), world->getHeight(), world->getDepth()), glm::ivec3(7, 4, 7)) << name;
+        EXPECT_EQ(world->maxPlayers, 2) << name;
+    }
+    EXPECT_EQ(lobby->getMapButton()->getText(), "ab");
+}
+
+TEST_F(LobbyGL, TipsFollowThePointer)
+{
+    auto lobby = skirmish();
+    const auto firstLine = [](const char* key) {
+        const std::string text = getLocalText(key);
+        return text.substr(0, text.find('\n'));
+    };
+    const auto firstShown = [&] {
+        const std::string text = tipText(*lobby);
+        return text.substr(0, text.find('\n'));
+    };
+    moveTo(*lobby, 100, 500);  // clears whatever an earlier test left
+    EXPECT_EQ(tipText(*lobby), "");
+    struct Step {
+        int x, y;
+        const char* key;  // null: cleared
+    } steps[] = {
+        {240, 300, "DTIP"}, {320, 300, "BTIP"}, {160, 300, "BTIP"},  // on the bound: unchanged
+        {100, 90, "WTIP"},  {100, 150, "VTIP"}, {100, 250, nullptr},
+        {450, 20, "PTIP"},  {550, 20, "CTIP"},  {700, 20, "TTIP"}, {780, 590, "OTIP"},
+    };
+    for (const Step& s : steps) {
+        moveTo(*lobby, s.x, s.y);
+        EXPECT_EQ(firstShown(), s.key ? firstLine(s.key) : "") << s.x << ", " << s.y;
+    }
+    EXPECT_EQ(tipText(*lobby), getLocalText("OTIP"));  // every line, one label each
+
+    // One zone for all lobbies: the other lobby shows nothing for the zone
+    // already entered until the pointer passes another.
+    moveTo(*lobby, 240, 300);
+    Lobby other(3);
+    moveTo(other, 240, 300);
+    EXPECT_EQ(tipText(other), "");
+    moveTo(other, 320, 300);
+    moveTo(other, 240, 300);
+    EXPECT_EQ(tipText(other), getLocalText("DTIP"));
+
+    // With the map chooser open the listener's pane gets nothing.
+    lobby->toggleChooser();
+    moveTo(*lobby, 100, 90);
+    EXPECT_EQ(tipText(*lobby), getLocalText("DTIP"));
+}
+
+TEST_F(LobbyGL, InstalledScriptsByTheLandedRule)
+{
+    fs::remove_all(dir / "ai");
+    for (const char* name : {"a.txt", "b.lua", "c.txt.lua", "x.txt~"})
+        dir.write(std::string("ai/") + name, "");
+    Lobby lobby(2);
+    ASSERT_EQ(installedAIs.size(), 3u);
+    const std::pair<std::string, int> expected[] = {{"a", 1}, {"b", 2}, {"c.txt", 2}};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(installedAIs[i].name, expected[i].first);
+        EXPECT_EQ(installedAIs[i].kind, expected[i].second);
+    }
+}
+
+TEST_F(LobbyGL, FreshRowAndComputerPlayers)
+{
+    auto lobby = skirmish();
+    ASSERT_EQ(lobby->rowCount(), 1);
+    EXPECT_EQ(cellOf<KNameMenu>(*lobby, 0, 0)->getName(), "player");
+    EXPECT_EQ(cellOf<KComboBox>(*lobby, 0, 1)->getText(), "HR Base");
+    EXPECT_EQ(itemText(cellOf<KComboBox>(*lobby, 0, 1), 0), "tank");  // the start-unit list
+    EXPECT_EQ(selectedText(cellOf<KDropMenu>(*lobby, 0, 2)), "Proto");
+    EXPECT_EQ(cellOf<KDoubleDropMenu>(*lobby, 0, 3)->getSelection(), 4);
+    EXPECT_EQ(cellOf<KDoubleDropMenu>(*lobby, 0, 3)->getSelection2(), 9);
+    EXPECT_EQ(cellOf<KDoubleDropMenu>(*lobby, 0, 3)->getItemNum(), 18);
+    EXPECT_EQ(cellOf<KTextField>(*lobby, 0, 4)->getText(), "");
+    auto* position = cellOf<KDropMenu>(*lobby, 0, 5);
+    ASSERT_EQ(position->getItemNum(), 13);
+    EXPECT_EQ(itemText(position, 0), "Obs");
+    EXPECT_EQ(itemText(position, 12), "12");
+    EXPECT_EQ(selectedText(position), "1");
+    for (int c = 0; c < Lobby::kColumns; ++c)
+        EXPECT_TRUE(lobby->cell(0, c)->getEditable()) << c;
+
+    // "AAI", pressed on the screen.
+    seedRandom(11);
+    const int precursor = randomInt() % 6;
+    seedRandom(11);
+    click(*lobby, lobby->getAddAIButton());
+    ASSERT_EQ(world->playerCount(), 3);
+    const Player& ai = *world->getPlayer(2);
+    EXPECT_EQ(ai.name, "ai1");
+    EXPECT_EQ(ai.pid, 2);
+    EXPECT_TRUE(ai.ready);
+    EXPECT_EQ(ai.startPrint, "HR Base");
+    EXPECT_EQ(ai.precursorChoice, precursor);
+    ASSERT_NE(ai.ai, nullptr);
+    ASSERT_EQ(lobby->rowCount(), 2);
+    auto* aiName = cellOf<KNameMenu>(*lobby, 1, 0);
+    ASSERT_EQ(aiName->getItemNum(), 2);
+    EXPECT_EQ(itemText(aiName, 0), "easy");
+    EXPECT_EQ(aiName->getName(), "hard");  // the last installed script
+    EXPECT_TRUE(aiName->isReady());
+    EXPECT_EQ(cellOf<KDropMenu>(*lobby, 1, 2)->getSelection(), precursor);
+    for (int c = 0; c < Lobby::kColumns; ++c)
+        EXPECT_TRUE(lobby->cell(1, c)->getEditable()) << c;
+
+    // Choosing a script names the player after it.
+    aiName->setSelection(0);
+    updateAIType(aiName, world->getPlayer(2));
+    EXPECT_EQ(world->getPlayer(2)->ai->getScriptID(), 0);
+    EXPECT_EQ(world->getPlayer(2)->name, "easy " + getLocalText("AI"));
+
+    // At the maximum nothing is added.
+    lobby->getMaxPlayersField()->setText("2");
+    lobby->getMaxPlayersField()->trigger();
+    click(*lobby, lobby->getAddAIButton());
+    EXPECT_EQ(world->playerCount(), 3);
+    EXPECT_EQ(lobby->rowCount(), 2);
+
+    // The tutorial lobby does not let the player edit a computer player's row.
+    Lobby tutorial(3);
+    tutorial.setWorld(world.get());
+    tutorial.updatePlayers();
+    EXPECT_TRUE(tutorial.cell(0, 4)->getEditable());
+    EXPECT_FALSE(tutorial.cell(1, 0)->getEditable());
+    EXPECT_FALSE(tutorial.getAddAIButton()->getEditable());
+    EXPECT_FALSE(tutorial.getSizeSlider()->getEditable());
+    EXPECT_TRUE(tutorial.getMaxPlayersField()->getEditable());
+}
+
+TEST_F(LobbyGL, RemovingAComputerPlayerRenumbers)
+{
+    auto lobby = skirmish();
+    click(*lobby, lobby->getAddAIButton());
+    click(*lobby, lobby->getAddAIButton());
+    ASSERT_EQ(world->playerCount(), 4);
+    ASSERT_EQ(lobby->rowCount(), 3);
+    Component* keptRow = lobby->cell(1, 0);
+    click(*lobby, lobby->getRemAIButton());
+    ASSERT_EQ(world->playerCount(), 3);
+    EXPECT_EQ(world->getPlayer(2)->name, "ai2");
+    EXPECT_EQ(world->getPlayer(2)->pid, 2);
+    EXPECT_EQ(world->getPlayer(2)->startPos, 3);  // the start position stays
+    EXPECT_EQ(lobby->rowCount(), 2);
+    EXPECT_EQ(lobby->cell(1, 0), keptRow);  // the last row went
+    // Only its columns hold the rows left.
+    EXPECT_EQ(lobby->getPlayerContainer()->getChildren().size(), 6u);
+    for (const auto& [pos, column] : lobby->getPlayerContainer()->getChildren())
+        EXPECT_EQ(static_cast<Container*>(column)->getChildren().size(), 2u);
+
+    // The reused row shows its new player's script, not its old player's.
+    auto* name = cellOf<KNameMenu>(*lobby, 1, 0);
+    EXPECT_EQ(name->getName(), "hard");
+    name->setSelection(0);
+    updateAIType(name, world->getPlayer(2));
+    click(*lobby, lobby->getAddAIButton());
+    click(*lobby, lobby->getRemAIButton());
+    EXPECT_EQ(world->getPlayer(2)->ai->getScriptID(), 1);
+    EXPECT_EQ(cellOf<KNameMenu>(*lobby, 1, 0)->getName(), "hard");
+    // And a human player after a computer player: the name, shown.
+    world->getPlayer(2)->ai.reset();
+    world->getPlayer(2)->name = "friend";
+    lobby->updatePlayers();
+    EXPECT_EQ(cellOf<KNameMenu>(*lobby, 1, 0)->getName(), "friend");
+    world->getPlayer(2)->ai = std::make_shared<AI>();
+
+    // Without computer players nothing is removed.
+    click(*lobby, lobby->getRemAIButton());
+    click(*lobby, lobby->getRemAIButton());
+    EXPECT_EQ(world->playerCount(), 2);
+    EXPECT_EQ(lobby->rowCount(), 1);
+}
+
+TEST_F(LobbyGL, ReadinessAndLoweredMaximum)
+{
+    auto lobby = skirmish();
+    click(*lobby, lobby->getAddAIButton());
+    world->getPlayer(1)->ready = true;
+    lobby->updatePlayers();
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < Lobby::kColumns; ++c)
+            EXPECT_FALSE(lobby->cell(r, c)->getEditable()) << r << ", " << c;
+    EXPECT_TRUE(cellOf<KNameMenu>(*lobby, 0, 0)->isReady());
+
+    // A local faction the world does not hold locks every row too.
+    world->getPlayer(1)->ready = false;
+    thisPlayer = 9;
+    lobby->updatePlayers();
+    EXPECT_FALSE(lobby->cell(0, 4)->getEditable());
+    EXPECT_FALSE(lobby->cell(1, 4)->getEditable());
+    thisPlayer = 1;
+
+    world->getPlayer(2)->startPos = 7;
+    lobby->updatePlayers();
+    EXPECT_EQ(cellOf<KDropMenu>(*lobby, 1, 5)->getSelection(), 7);
+    world->maxPlayers = 4;
+    testing::internal::CaptureStdout();
+    lobby->updatePlayers();
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("Bad menu Selection 7"), std::string::npos) << out;
+    for (int r = 0; r < 2; ++r) {
+        auto* position = cellOf<KDropMenu>(*lobby, r, 5);
+        ASSERT_EQ(position->getItemNum(), 5);
+        EXPECT_EQ(itemText(position, 4), "4");
+    }
+    EXPECT_EQ(world->getPlayer(2)->startPos, 7);
+    EXPECT_EQ(lobby->getMaxPlayersField()->getText(), "4");
+}
+
+TEST_F(LobbyGL, TypedTextSurvivesOnlyInOwnRow)
+{
+    auto lobby = skirmish();
+    world->addPlayer(Player(2, "friend", false));  // another human, not ours to edit
+    lobby->updatePlayers();
+    ASSERT_EQ(lobby->rowCount(), 2);
+    auto* own = cellOf<KTextField>(*lobby, 0, 4);
+    auto* other = cellOf<KTextField>(*lobby, 1, 4);
+    EXPECT_FALSE(other->getEditable());
+    own->setLastClick(true);
+    own->setText("red");
+    other->setLastClick(true);
+    other->setText("blue");
+    world->getPlayer(2)->team = "green";
+    lobby->updatePlayers();
+    EXPECT_EQ(own->getText(), "red");
+    EXPECT_EQ(other->getText(), "green");
+
+    // The team takes the text as the field calls back; a start-up catch takes it too.
+    lobby->catchRemains();
+    EXPECT_EQ(world->getPlayer(1)->team, "red");
+}
+
+TEST_F(LobbyGL, StartUnitColourTellsWhetherTheDesignExists)
+{
+    auto lobby = skirmish();
+    auto* combo = cellOf<KComboBox>(*lobby, 0, 1);
+    combo->setText("tank");
+    updateStartData(combo, world->getPlayer(1));
+    EXPECT_EQ(world->getPlayer(1)->startPrint, "tank");
+    EXPECT_EQ(combo->getClosedColor(), glm::vec3(0.0f, 0.2f, 0.0f));
+    combo->setText("nothing");
+    updateStartData(combo, world->getPlayer(1));
+    EXPECT_EQ(world->getPlayer(1)->startPrint, "nothing");
+    EXPECT_EQ(combo->getClosedColor(), glm::vec3(0.2f, 0.0f, 0.0f));
+
+    // Without a game being prepared, the edit is ignored.
+    lobbyHooks.preWorld = nullptr;
+    combo->setText("tank");
+    updateStartData(combo, world->getPlayer(1));
+    EXPECT_EQ(world->getPlayer(1)->startPrint, "nothing");
+
+    // Binding a world rebuilds the first row's start units from the list.
+    addStartUnit("alpha");
+    lobby->setWorld(world.get());
+    EXPECT_EQ(combo->getItemNum(), 2);
+    EXPECT_EQ(itemText(combo, 0), "alpha");
+}
+
+TEST_F(LobbyGL, ButtonsCallTheirFlows)
+{
+    std::vector<std::string> calls;
+    lobbyHooks.startSingleGame = [&](void* a) { calls.push_back(*static_cast<World**>(a) == world.get() ? "begin" : "?"); };
+    lobbyHooks.startTutGame = [&](void*) { calls.push_back("tutorial"); };
+    lobbyHooks.resetMulti = [&](void*) { calls.push_back("quit"); };
+    auto lobby = skirmish();
+    click(*lobby, lobby->getReadyButton());
+    Lobby tutorial(3);
+    click(tutorial, tutorial.getReadyButton());
+    const Component* quit = lobby->getOptions()->getPane(0)->getChildren().back().second;
+    click(*lobby, quit);
+    EXPECT_EQ(calls, (std::vector<std::string>{"begin", "tutorial", "quit"}));
+
+    // The network lobby's ready button waits for its flow; chat needs a network world.
+    Lobby network(1);
+    EXPECT_EQ(network.getReadyButton()->getText(), getLocalText("RD"));
+    click(network, network.getReadyButton());
+    ASSERT_NE(network.getChatBox(), nullptr);
+    sendChat(network.getChatBox(), nullptr);
+}
+
+TEST_F(LobbyGL, ScreensUnderXvfb)
+{
+    auto lobby = skirmish();
+    click(*lobby, lobby->getAddAIButton());
+    click(*lobby, lobby->getAddAIButton());
+    moveTo(*lobby, 100, 500);
+    moveTo(*lobby, 240, 300);
+    ASSERT_EQ(tipText(*lobby), getLocalText("DTIP"));
+    drawAndSave(*lobby, "lobby_skirmish");
+
+    // The first row's colour menu, dropped open by a press on its left part.
+    const float columnsLeft = 160.0f + 98 + 147 + 98;
+    SDL_Event press = mouse(SDL_MOUSEBUTTONDOWN, int(columnsLeft + 10), 28 + 10);
+    lobby->getMainPane()->hitEvent(press);
+    ASSERT_TRUE(cellOf<KDoubleDropMenu>(*lobby, 0, 3)->isDropped());
+    drawAndSave(*lobby, "lobby_colour_menu");
+    SDL_Event close = mouse(SDL_MOUSEBUTTONDOWN, int(columnsLeft + 10), 28 + 10);
+    lobby->getMainPane()->hitEvent(close);
+
+    fs::copy_file(std::string(KORV_RUNDIR) + "/Maps/Duel.kmap", dir / "Maps/arena.kmap");
+    lobby->toggleChooser();
+    lobby->getChooser()->setText("arena.kmap");
+    drawAndSave(*lobby, "lobby_map_chooser");
+
+    Lobby tutorial(3);
+    tutLobby = &tutorial;
+    World tutWorld(false);
+    tutWorld.addPlayer(Player(1, "player", false));
+    tutWorld.addPlayer(Player(2, "ai", false));
+    tutWorld.getPlayer(2)->ready = true;
+    tutorial.setWorld(&tutWorld);
+    tutorial.updatePlayers();
+    drawAndSave(tutorial, "lobby_tutorial");
+
+    Lobby network(1);
+    multiLobby = &network;
+    network.setWorld(world.get());
+    network.updatePlayers();
+    network.addChat("player: hello");
+    network.addChat("ai1: ready when you are");
+    // A chat line received before the game runs reaches the network lobby.
+    world->getChat(1, 0, "anyone there?");
+    drawAndSave(network, "lobby_network");
+    EXPECT_EQ(network.getChatBox()->getLog().size(), 3u);
+}

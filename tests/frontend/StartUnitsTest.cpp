@@ -1,0 +1,115 @@
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <vector>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "frontend/StartUnits.h"
+#include "support/TempDir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+/** A fresh working folder with a "Blueprints" folder and an empty list. */
+class StartUnits : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        startUnitList.clear();
+        fs::create_directories(dir / "Blueprints");
+        cwd = std::make_unique<ScopedCwd>(dir.path());
+    }
+    void TearDown() override
+    {
+        cwd.reset();
+        startUnitList.clear();
+    }
+
+    TempDir dir;
+    std::unique_ptr<ScopedCwd> cwd;
+};
+
+} // namespace
+
+TEST_F(StartUnits, FolderListingGivesTheMarkedNames)
+{
+    dir.write("Blueprints/tank.print", "%");
+    dir.write("Blueprints/tank.start", "\x0D\x20\x05");
+    dir.write("Blueprints/a.start.old", "");
+    startUnitList.insert("kept");
+    populateSUL();
+    EXPECT_EQ(startUnitList, (std::set<std::string>{"a.sta", "kept", "tank"}));
+}
+
+TEST_F(StartUnits, MissingFolderLeavesTheListEmpty)
+{
+    fs::remove_all(dir / "Blueprints");
+    testing::internal::CaptureStdout();
+    populateSUL();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Could not open Blueprints Folder!\n");
+    EXPECT_TRUE(startUnitList.empty());
+}
+
+TEST_F(StartUnits, MarkingWritesThreeBytesOnce)
+{
+    EXPECT_TRUE(addStartUnit("tank"));
+    EXPECT_EQ(dir.read("Blueprints/tank.start"), std::string("\x0D\x20\x05", 3));
+    EXPECT_TRUE(testStartUnit("tank"));
+
+    // The list is the authority: a marker deleted behind its back is not written again.
+    fs::remove(dir / "Blueprints/tank.start");
+    EXPECT_TRUE(addStartUnit("tank"));
+    EXPECT_FALSE(dir.exists("Blueprints/tank.start"));
+    EXPECT_EQ(startUnitList.size(), 1u);
+}
+
+TEST_F(StartUnits, UnmarkingDeletesOnlyMarkedNames)
+{
+    dir.write("Blueprints/ghost.start", "x");
+    EXPECT_TRUE(removeStartUnit("ghost"));  // not in the list: no file touched
+    EXPECT_TRUE(dir.exists("Blueprints/ghost.start"));
+
+    addStartUnit("tank");
+    EXPECT_TRUE(removeStartUnit("tank"));
+    EXPECT_FALSE(dir.exists("Blueprints/tank.start"));
+    EXPECT_FALSE(testStartUnit("tank"));
+}
+
+TEST_F(StartUnits, NamesInByteOrder)
+{
+    addStartUnit("alpha");
+    addStartUnit("Zeta");
+    addStartUnit("beta");
+    EXPECT_EQ(std::vector<std::string>(startUnitList.begin(), startUnitList.end()),
+              (std::vector<std::string>{"Zeta", "alpha", "beta"}));
+}
+
+TEST_F(StartUnits, UnsafeNamesAreRefused)
+{
+    dir.write("x.start", "keep");
+    startUnitList.insert("../x");  // as if a marker named so had been listed
+    testing::internal::CaptureStderr();
+    for (const char* name : {"../x", "a/b", "", ".."}) {
+        EXPECT_FALSE(addStartUnit(name)) << name;
+        EXPECT_FALSE(removeStartUnit(name)) << name;
+    }
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(startUnitList, (std::set<std::string>{"../x"}));
+    EXPECT_EQ(dir.read("x.start"), "keep");
+    EXPECT_FALSE(dir.exists("Blueprints/a/b.start"));
+}
+
+TEST_F(StartUnits, UnwritableMarkerIsReportedAndListed)
+{
+    fs::remove_all(dir / "Blueprints");
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(addStartUnit("tank"));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("Blueprints/tank.start"), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
+    EXPECT_TRUE(testStartUnit("tank"));
+}
