@@ -6,6 +6,7 @@
 
 #include "engine/ShaderHelp.h"
 #include "engine/TextRenderer.h"
+#include "ui/Draw.h"
 
 Tooltip::Geometry Tooltip::geometry(int w, int h)
 {
@@ -28,14 +29,12 @@ Tooltip::Geometry Tooltip::geometry(int w, int h)
     return out;
 }
 
-Tooltip::~Tooltip()
+Tooltip::Tooltip()
 {
-    if (vao == 0)
-        return;
-    glBindVertexArray(0);
-    glDeleteVertexArrays(1, &vao);
-    glDeleteBuffers(2, vbo);
+    setSize(300, 50);
 }
+
+Tooltip::~Tooltip() = default;
 
 void Tooltip::setSize(int w, int h)
 {
@@ -45,40 +44,30 @@ void Tooltip::setSize(int w, int h)
     stale = true;
 }
 
-void Tooltip::upload()
+GLuint Tooltip::getVAO() const
 {
-    if (vao == 0) {
-        glGenVertexArrays(1, &vao);
-        glBindVertexArray(vao);
-        glGenBuffers(2, vbo);
-        glBindBuffer(GL_ARRAY_BUFFER, vbo[0]);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
-        glEnableVertexAttribArray(0);
-        glBindBuffer(GL_ARRAY_BUFFER, vbo[1]);
-        glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 0, nullptr);
-        glEnableVertexAttribArray(1);
-    }
-    glBindVertexArray(vao);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo[0]);
-    glBufferData(GL_ARRAY_BUFFER, sizeof(plate.positions), plate.positions.data(), GL_STREAM_DRAW);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo[1]);
-    glBufferData(GL_ARRAY_BUFFER, sizeof(plate.colours), plate.colours.data(), GL_STREAM_DRAW);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    stale = false;
+    return mesh ? mesh->vao : 0;
+}
+
+GLuint Tooltip::getBuffer(int i) const
+{
+    return mesh ? mesh->vbo[i] : 0;
 }
 
 void Tooltip::render()
 {
-    if (stale)
-        upload();
+    if (!mesh)
+        mesh = std::make_unique<ui::ColorMesh>();
+    if (stale) {
+        mesh->upload(plate.positions.data(), plate.colours.data(), 8, GL_STREAM_DRAW);
+        stale = false;
+    }
     const GLuint hud = getShader("hud");
     glUseProgram(hud);
     setUniform(hud, "mode", 1);
     setUniform(hud, "modelMatrix", glm::translate(glm::mat4(1.0f), glm::vec3(pos, 10.0f)));
-    glBindVertexArray(vao);
-    glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
-    glDrawArrays(GL_TRIANGLE_FAN, 4, 4);
-    glBindVertexArray(0);
+    mesh->drawFan(0);
+    mesh->drawFan(4);
 
     TextRenderer font("TextAB");
     font.setRenderSize(0.25f * float(height), 0.5f * float(height));

@@ -1,10 +1,15 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <string>
 
 #include <GL/glew.h>
 #include <glm/glm.hpp>
+
+namespace ui {
+class ColorMesh;
+}
 
 /**
  * The world's free-floating label: a slanted plate, dark red on the left
@@ -23,8 +28,8 @@ public:
     static Geometry geometry(int w, int h);
 
     // Empty text at (0, 0), 300 × 50.
-    Tooltip() { setSize(300, 50); }
-    // Deletes the vertex array and its buffers, when they were made.
+    Tooltip();
+    // Deletes the plate's vertex array and buffers, when they were made.
     ~Tooltip();
     Tooltip(const Tooltip&) = delete;
     Tooltip& operator=(const Tooltip&) = delete;
@@ -43,18 +48,15 @@ public:
     int getWidth() const { return width; }
     int getHeight() const { return height; }
     // The vertex array and buffers (0 before the first draw).
-    GLuint getVAO() const { return vao; }
-    GLuint getBuffer(int i) const { return vbo[i]; }
+    GLuint getVAO() const;
+    GLuint getBuffer(int i) const;
 
 private:
-    void upload();
-
     int width = 0;
     int height = 0;
     std::string text;
     glm::vec2 pos{0.0f};
-    GLuint vao = 0;
-    GLuint vbo[2] = {0, 0};
+    std::unique_ptr<ui::ColorMesh> mesh;  // positions and colours; made at the first draw
     Geometry plate{};
     bool stale = true;  // the plate changed since its upload
 };

@@ -11,8 +11,6 @@
 #include "engine/GameOptions.h"
 #include "engine/Local.h"
 #include "engine/ShaderHelp.h"
-#include "engine/StarScape.h"
-#include "engine/Random.h"
 #include "hud/KeyBinding.h"
 #include "hud/TipBox.h"
 #include "hud/Tooltip.h"
@@ -308,10 +306,7 @@ TEST_F(TipBoxGLTest, RunShowsTheOpeningHintAndStepNineFollowsShowUI)
     openWindow(1024, 768);
     gameOptions.properties.erase("SHOW_TIPS");
     gameOptions.properties.erase("CAMERA");
-    seedRandom(5);
-    testing::internal::CaptureStdout();
-    theStars = new StarScape();
-    testing::internal::GetCapturedStdout();
+    ScopedStars stars(5);
     {
         RunningWorld r(2, 1, 2);
         fillFloor(r.world, 1);
@@ -352,6 +347,4 @@ TEST_F(TipBoxGLTest, RunShowsTheOpeningHintAndStepNineFollowsShowUI)
         px = frame();
         EXPECT_EQ(count(px, 100, 768 - 250, 370, 768 - 200, [](glm::ivec3 c) { return c.r > 90 && c.g < 10; }), 0);
     }
-    delete theStars;
-    theStars = nullptr;
 }

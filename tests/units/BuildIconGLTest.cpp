@@ -2,13 +2,12 @@
 // and upgrade buttons' drawings of their designs.
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "engine/StarScape.h"
-#include "engine/Random.h"
 #include "engine/Textures.h"
 #include "support/GLFixture.h"
 #include "units/Ability.h"
@@ -23,15 +22,11 @@ protected:
     {
         GameDataGLTest::SetUp();
         loadGameData({"Textures", "Shaders"});
-        seedRandom(3);
-        testing::internal::CaptureStdout();
-        theStars = new StarScape();
-        testing::internal::GetCapturedStdout();
+        stars = std::make_unique<ScopedStars>(3);
     }
     void TearDown() override
     {
-        delete theStars;
-        theStars = nullptr;
+        stars.reset();
         GameDataGLTest::TearDown();
     }
 
@@ -46,6 +41,8 @@ protected:
         glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
         return out;
     }
+    std::unique_ptr<ScopedStars> stars;
+
     static const uint8_t* pixel(const std::vector<uint8_t>& rgba, int w, int x, int y)
     {
         return &rgba[(size_t(y) * size_t(w) + size_t(x)) * 4];
