@@ -134,6 +134,10 @@ void TipBox::render()
         return;
     const int xres = gameOptions.getInt("XRES", 800);
     const int y = yres();
+    // The widgets draw into their own framebuffers; the frame's target (the
+    // window's, or an offscreen one the frame is drawn into) is bound again.
+    GLint target = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
     if (!mVAO)
         mVAO = std::make_unique<vao::CornerSquare>();
     const bool fresh = !mCont || old;
@@ -144,7 +148,7 @@ void TipBox::render()
     if (fresh) {
         // A new page is composited before its first draw, so it shows at once.
         mCont->update();
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, GLuint(target));
         glViewport(0, 0, xres, y);
     }
 
@@ -161,7 +165,7 @@ void TipBox::render()
     glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
     glBindVertexArray(0);
     mCont->update();
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(target));
     glViewport(0, 0, xres, y);
 }
 

@@ -45,8 +45,9 @@ public:
     // Builds the pager's widgets for the tutorial's current page.
     void regenBox();
     // Draws the box (a hint only while shown) with the program "hud": its
-    // widgets' picture, then lets them update. The window's framebuffer and
-    // viewport are bound again afterwards.
+    // widgets' picture, then lets them update. The framebuffer bound before
+    // (the window's in a game) is bound again, with the viewport
+    // (0, 0, "XRES", "YRES").
     void render();
     // A mouse event is moved into the box's frame; the event goes to the
     // widgets. False while hidden or before the widgets exist.
