@@ -1,7 +1,8 @@
 // The running world as the game input's target. The HUD's operations (menu,
-// chat bar, HUD clicks, drag box) and the tip box do nothing until they exist.
+// chat bar, HUD clicks, drag box) do nothing until they exist.
 #include "hud/GameInput.h"
 
+#include "hud/TipBox.h"
 #include "world/World.h"
 
 namespace {
@@ -42,7 +43,13 @@ public:
     }
     void sendAA(glm::vec3 dir) override { onWorld([&](World& w) { w.sendAA(dir); }); }
     void adjustHeightOff(int steps) override { onWorld([&](World& w) { w.adjustHeightOff(steps); }); }
-    void tipBoxInput(const SDL_Event&) override {}
+    void tipBoxInput(const SDL_Event& e) override
+    {
+        onWorld([&](World& w) {
+            if (TipBox* box = w.getTipBox())
+                box->input(e);
+        });
+    }
 };
 
 } // namespace

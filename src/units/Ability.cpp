@@ -113,12 +113,6 @@ std::string ABuild::getBG()
     return print && print->getNumBlocks() != 0 ? "B" : "N";
 }
 
-unsigned int ABuild::getIcon()
-{
-    // The background alone until the design has been drawn into `tex`.
-    return tex != 0 ? tex : getTexture(getBG());
-}
-
 std::string AUpgrade::getTip()
 {
     if (tip.empty() && print)

@@ -100,6 +100,9 @@ void ARepair::channel(int dt, Unit* unit, ChannelOrder* order)
         if (!m->isOn()) {
             m->setOn(true);
             target->activateMod(m);
+            // A builder switched on: tell the player once how new units grow.
+            if (m->getType() == int(ModKind::Construct) && theWorld)
+                theWorld->setTipBox(1);
         }
     }
 

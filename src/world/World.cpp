@@ -9,6 +9,9 @@
 #include "engine/Model.h"
 #include "engine/WayModel.h"
 #include "engine/Random.h"
+#include "hud/TipBox.h"
+#include "hud/Tooltip.h"
+#include "hud/Tutorial.h"
 #include "units/BluePrint.h"
 #include "units/Unit.h"
 #include "ai/PathMap.h"
@@ -55,6 +58,7 @@ World::World(bool /*record*/)
     preLocFrame = genHeightModel(glm::vec3(0.0f, 1.0f, 0.0f));
     selectFrame = genWireCube(glm::vec3(1.0f), glm::vec3(0.0f, 1.0f, 0.0f));
     preSelectFrame = genWireCube(glm::vec3(1.0f), glm::vec3(0.0f, 0.0f, 1.0f));
+    tip = std::make_unique<Tooltip>();
 }
 
 World::~World()
@@ -78,6 +82,8 @@ World::~World()
     delete terrainModel;
     delete pathMap;
     delete replay;
+    delete mTipBox;
+    delete tutorial;
 }
 
 void World::deleteGrid()
@@ -199,11 +205,6 @@ void eyeOver(glm::vec3 p)
 {
     mainCam.pos = -(p + glm::vec3(-8.0f, 10.0f, 0.0f));
     mainCam.angle = glm::vec3(0.95f, 1.5705f, 0.0f);
-}
-
-void World::setTipBox(const std::string& s, int)
-{
-    tipText = s;
 }
 
 bool World::placeUnit(Unit* u)

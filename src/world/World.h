@@ -31,6 +31,9 @@ class WayModel;
 struct SDL_Window;
 struct WorldData;
 class Sector;
+class TipBox;
+class Tooltip;
+class Tutorial;
 class Unit;
 
 // Progress of a long step ("Initalizing World", "Building World") with the
@@ -159,10 +162,24 @@ public:
     // The unit the camera starts over: the first "Precursor" by id of the
     // local player, or of anybody when the local player observes; null when none.
     Unit* startUnit() const;
-    // Shows a tip over the game. Until the tip box is drawn the world keeps
-    // its text; `i` is not used.
+    // Shows a hint box of that text at the top centre of the window, in
+    // place of the tip box before; nothing while a tutorial is attached.
+    // `i` is not used.
     void setTipBox(const std::string& s, int i);
-    const std::string& getTipText() const { return tipText; }
+    // With 1, the first time in this world only: the construction tip "TIP4".
+    void setTipBox(int i);
+    // Takes the tutorial and shows it in a pager in place of the tip box.
+    void setTutorial(Tutorial* t);
+    TipBox* getTipBox() const { return mTipBox; }
+    Tutorial* getTutorial() const { return tutorial; }
+    // The free-floating label, drawn while its text is not empty.
+    Tooltip& getTooltip() { return *tip; }
+    // The tip box's text (a pager's current page); empty without a box.
+    std::string getTipText() const;
+    // The frame's tip box and tooltip, each only while `showUI` is set; the
+    // tooltip only with a text.
+    void renderTipBox();
+    void renderTooltip();
 
     // Appends a copy; its index is its faction.
     void addPlayer(const Player& p) { factions.push_back(p); }
@@ -485,7 +502,14 @@ private:
     std::list<Event*> eventQueue;      // owned
     std::mutex eventLock;
 
-    std::string tipText;               // the tip box's text
+    // The tip box, the tutorial and the tooltip. The tip box and the
+    // tooltip make their GL objects at their first draw.
+    TipBox* mTipBox = nullptr;         // owned
+    Tutorial* tutorial = nullptr;      // owned
+    std::unique_ptr<Tooltip> tip;
+    struct TipRecord {
+        bool selfBuild = false;        // the construction tip was shown
+    } tipRecord;
     std::list<std::string> chatView;   // newest first
     std::vector<std::string> chatLog;  // every accepted line, oldest first
     int chatTimer = 0;

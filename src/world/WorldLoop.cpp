@@ -169,10 +169,13 @@ void World::frame(SDL_Window* window, int ticks)
     effects.resize(kept);
 
     t1Point.str("render ui\n");
-    // The tip box, the HUD and the tooltip draw nothing yet.
+    if (draw)
+        renderTipBox();
     if (!chatView.empty())
         chatTimer += deltaTime;
     renderChat(draw);
+    if (draw)
+        renderTooltip();
 
     t1Point.str("digest events\n");
     digestEvents();

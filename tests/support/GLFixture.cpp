@@ -5,6 +5,8 @@
 
 #include "PngWrite.h"
 #include "engine/GameOptions.h"
+#include "engine/Random.h"
+#include "engine/StarScape.h"
 #include "engine/Startup.h"
 #include "engine/Textures.h"
 
@@ -82,6 +84,20 @@ void GameDataGLTest::loadGameData(std::initializer_list<const char*> names)
     setupGL();
     testing::internal::GetCapturedStderr();
     testing::internal::GetCapturedStdout();
+}
+
+ScopedStars::ScopedStars(uint32_t seed)
+{
+    seedRandom(seed);
+    testing::internal::CaptureStdout();
+    theStars = new StarScape();
+    testing::internal::GetCapturedStdout();
+}
+
+ScopedStars::~ScopedStars()
+{
+    delete theStars;
+    theStars = nullptr;
 }
 
 namespace testgl {

@@ -49,6 +49,19 @@ private:
     std::map<std::string, std::string> savedOptions;
 };
 
+/**
+ * The star backdrop `theStars` that drawing designs and the game's frame
+ * need, made from a fixed seed (its console lines swallowed) and deleted
+ * with this object.
+ */
+class ScopedStars {
+public:
+    explicit ScopedStars(uint32_t seed);
+    ~ScopedStars();
+    ScopedStars(const ScopedStars&) = delete;
+    ScopedStars& operator=(const ScopedStars&) = delete;
+};
+
 namespace testgl {
 
 // One field of a vertex attribute slot of a vertex array object.

@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/GameOptions.h"
+#include "engine/Local.h"
 #include "engine/Random.h"
+#include "hud/TipBox.h"
 #include "units/Module.h"
 #include "units/Order.h"
 #include "support/TempDir.h"
@@ -98,6 +101,7 @@ Demo runDemo(uint32_t seed)
     EXPECT_NE(build, nullptr);
     if (!build)
         return out;
+    EXPECT_EQ(w.getTipBox(), nullptr);
     BluePrint* base = build->getPrint();
     EXPECT_EQ(base->getName(), "HR Base");
     std::list<Unit*> selection = {precursor};
@@ -136,6 +140,11 @@ Demo runDemo(uint32_t seed)
     EXPECT_NEAR(carbon - p.getCarb(), 305.0f, kStockRounding);
     EXPECT_NEAR(hydrogen - p.getHydro(), 200.0f, kStockRounding);
     EXPECT_EQ(p.stats.built, 1);
+    // Switching the site's builders on showed the construction tip, without
+    // a context.
+    const TipBox* tip = w.getTipBox();
+    EXPECT_NE(tip, nullptr);
+    EXPECT_EQ(w.getTipText(), getLocalText("TIP4"));
     EXPECT_GT(glm::length(precursor->getPos() - start), 1.0f);
 
     // Three modules damaged; the precursor repairs them, paying what they lack.
@@ -164,6 +173,7 @@ Demo runDemo(uint32_t seed)
     out.mined = stepUntil(w, [&] { return site->getOrderSize() == 0; });
     EXPECT_EQ(w.getUnit(thirdId), nullptr);
     EXPECT_NEAR(p.getCarb() - carbonBefore, 200.0f, kStockRounding);
+    EXPECT_EQ(w.getTipBox(), tip) << "the construction tip is shown once";
 
     // Ids counted from the precursor's: the counter runs on across worlds.
     std::ostringstream s;
@@ -181,8 +191,11 @@ Demo runDemo(uint32_t seed)
 
 TEST(BuildDemo, APrecursorHarvestsBuildsHRBaseAndRepairsItTheSameWayTwice)
 {
+    const GameOptions texts = localOptions;
+    localOptions.setString("TIP4", "Repair a new unit<br>to finish it.");
     const Demo a = runDemo(1919);
     const Demo b = runDemo(1919);
     EXPECT_FALSE(a.summary.empty());
     EXPECT_EQ(a.summary, b.summary);
+    localOptions = texts;
 }

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <glm/glm.hpp>
+#include <SDL.h>
+
+class Container;
+class Tutorial;
+namespace vao {
+class CornerSquare;
+}
+
+/**
+ * A small panel over the game or the studio, in one of two forms:
+ * - a hint: its text, one row a line, over the buttons "No More Tips!" and
+ *   "Dismiss"; shown when forced or while the setting "SHOW_TIPS" is on;
+ * - a tutorial pager: the tutorial's current page, word-wrapped, over
+ *   "Back" and "Forward", always shown.
+ * The box hangs down from its top-left corner `mPos` (window pixels, y up).
+ * It makes no GL object until its first `render`, which builds its widgets;
+ * until then `input` takes nothing.
+ */
+class TipBox {
+public:
+    // A hint of `text`, `width` pixels wide.
+    TipBox(const std::string& text, int width, bool force);
+    // A pager over the tutorial, which is not owned and must not be null.
+    TipBox(Tutorial* t, int width);
+    ~TipBox();
+    TipBox(const TipBox&) = delete;
+    TipBox& operator=(const TipBox&) = delete;
+
+    void setPos(glm::vec2 p) { mPos = p; }
+    glm::vec2 getPos() const { return mPos; }
+    void hide() { show = false; }
+    bool isShown() const { return show; }
+    bool isPager() const { return tut != nullptr; }
+    // The hint's text, or the pager's current page.
+    std::string getText() const;
+
+    // Moves a pager's tutorial by d; the page is rebuilt at the next render.
+    void incTip(int d);
+    // Builds the pager's widgets for the tutorial's current page.
+    void regenBox();
+    // Draws the box (a hint only while shown) with the program "hud": its
+    // widgets' picture, then lets them update. The framebuffer bound before
+    // (the window's in a game) is bound again, with the viewport
+    // (0, 0, "XRES", "YRES").
+    void render();
+    // A mouse event is moved into the box's frame; the event goes to the
+    // widgets. False while hidden or before the widgets exist.
+    bool input(SDL_Event e);
+
+    // The widgets (null until the first render); how often a page was built.
+    Container* getContainer() const { return mCont; }
+    int getBuilds() const { return builds; }
+
+private:
+    void buildHint();
+
+    bool old = false;
+    bool show = true;
+    glm::vec2 mPos{0.0f};
+    int width;
+    Container* mCont = nullptr;
+    Tutorial* tut = nullptr;
+    std::unique_ptr<vao::CornerSquare> mVAO;
+    std::string text;  // a hint's text
+    int builds = 0;
+};
+
+// Row height of a tip box at that window height: max(yres / 25, 30).
+int tipRowHeight(int yres);
+// A hint box's size: width × R × (lines + 2).
+glm::ivec2 hintBoxSize(const std::string& text, int width, int yres);
+// A pager's size: width × R × (wrapped rows + 2), the page wrapped at
+// spaces into rows of glyph size 16.
+glm::ivec2 pagerBoxSize(const std::string& page, int width, int yres);
+// Where the world's box hangs, the top centre of the window, and the studio's.
+glm::vec2 worldTipPlace(int xres, int yres);
+glm::vec2 studioTipPlace(int studioWidth, int yres);
+// A window point (x right, y down) in the frame of a box hanging from `pos`.
+glm::ivec2 tipBoxPoint(glm::vec2 pos, int x, int y, int yres);
+
+// The buttons' callbacks. Hides the world's and the studio's tip boxes.
+void dismissTipBox(void*);
+// Turns "SHOW_TIPS" off, writes "settings.ini", then hides both boxes.
+void dontTip(void*);
+// Pages the tip box given forward or back.
+void nextTip(void* box);
+void prevTip(void* box);

@@ -1,0 +1,350 @@
+// The tip box, the tooltip and the world's drawing of them, on a shown
+// window of the game's size so that the window's own framebuffer is drawn.
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "editors/Studio.h"
+#include "engine/FontText.h"
+#include "engine/GameOptions.h"
+#include "engine/Local.h"
+#include "engine/ShaderHelp.h"
+#include "hud/KeyBinding.h"
+#include "hud/TipBox.h"
+#include "hud/Tooltip.h"
+#include "hud/Tutorial.h"
+#include "support/GLFixture.h"
+#include "support/InputEvents.h"
+#include "support/WorldBuild.h"
+#include "ui/Container.h"
+#include "world/World.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+namespace {
+
+class TipBoxGLTest : public GameDataGLTest {
+protected:
+    void SetUp() override
+    {
+        GameDataGLTest::SetUp();
+        savedTexts = localOptions;
+        savedBinds = keyBinds;
+        gameOptions.setInt("MSAA", 0);
+        gameOptions.setFloat("FONT_RATIO", 0.4f);
+        loadGameData({"Textures", "Shaders", "Fonts", "Locals"});
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        initRenText();
+        loadLocal("en");
+        testing::internal::GetCapturedStderr();
+        testing::internal::GetCapturedStdout();
+        readPrefs();
+    }
+    void TearDown() override
+    {
+        closeWindow();
+        cleanRenText();
+        localOptions = savedTexts;
+        keyBinds = savedBinds;
+        GameDataGLTest::TearDown();
+    }
+
+    // A shown window of the game's size on the test context, its framebuffer
+    // cleared; the "hud" program's projection is the window's pixels.
+    void openWindow(int w, int h)
+    {
+        closeWindow();
+        gameOptions.setInt("XRES", w);
+        gameOptions.setInt("YRES", h);
+        window = SDL_CreateWindow("tip box", 0, 0, w, h, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+        ASSERT_NE(window, nullptr) << SDL_GetError();
+        ASSERT_EQ(SDL_GL_MakeCurrent(window, SDL_GL_GetCurrentContext()), 0) << SDL_GetError();
+        width = w;
+        height = h;
+        clear();
+    }
+    void closeWindow()
+    {
+        if (!window)
+            return;
+        SDL_GL_MakeCurrent(testgl::window(), SDL_GL_GetCurrentContext());
+        SDL_DestroyWindow(window);
+        window = nullptr;
+    }
+    void clear()
+    {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, width, height);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        const GLuint hud = getShader("hud");
+        glUseProgram(hud);
+        setUniform(hud, "projMatrix",
+                   glm::ortho(0.0f, float(width), 0.0f, float(height), -50.0f, 50.0f));
+        glDisable(GL_DEPTH_TEST);
+    }
+    // The window's back buffer, top row first.
+    std::vector<uint8_t> frame()
+    {
+        glFinish();
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glReadBuffer(GL_BACK);
+        return testgl::readPixels(width, height);
+    }
+    glm::ivec3 at(const std::vector<uint8_t>& px, int x, int y) const
+    {
+        const uint8_t* p = &px[(size_t(y) * size_t(width) + size_t(x)) * 4];
+        return glm::ivec3(p[0], p[1], p[2]);
+    }
+    // Pixels in the window rectangle [x0, x1) × [y0, y1) (y from the top)
+    // that pass the test.
+    template <typename Test>
+    int count(const std::vector<uint8_t>& px, int x0, int y0, int x1, int y1, Test test) const
+    {
+        int n = 0;
+        for (int y = std::max(y0, 0); y < std::min(y1, height); ++y)
+            for (int x = std::max(x0, 0); x < std::min(x1, width); ++x)
+                n += test(at(px, x, y));
+        return n;
+    }
+    static bool lit(glm::ivec3 c) { return c.r + c.g + c.b > 60; }
+
+    SDL_Window* window = nullptr;
+    int width = 0, height = 0;
+    GameOptions savedTexts;
+    KeyBindings savedBinds;
+};
+
+// Sets `theStudio` for a test and clears it again.
+struct ScopedStudio {
+    ScopedStudio() { theStudio = &studio; }
+    ~ScopedStudio() { theStudio = nullptr; }
+    Studio studio;
+};
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+} // namespace
+
+TEST_F(TipBoxGLTest, HiddenAndForcedHints)
+{
+    openWindow(1024, 768);
+    gameOptions.setBool("SHOW_TIPS", false);
+    TipBox hidden("A hint", 400, false);
+    hidden.setPos(worldTipPlace(1024, 768));
+    hidden.render();
+    EXPECT_EQ(hidden.getContainer(), nullptr) << "a hidden hint draws nothing";
+    EXPECT_EQ(testgl::countNot(frame(), 0, 0, 0), 0);
+    for (const SDL_Event& e : {ev::press(SDL_BUTTON_LEFT, 512, 45), ev::release(SDL_BUTTON_LEFT, 512, 45),
+                               ev::motion(512, 45), ev::down(SDLK_a), ev::wheel(1)})
+        EXPECT_FALSE(hidden.input(e));
+
+    TipBox forced("A hint", 400, true);
+    forced.setPos(worldTipPlace(1024, 768));
+    forced.render();
+    ASSERT_NE(forced.getContainer(), nullptr);
+    EXPECT_EQ(forced.getContainer()->getSize(), glm::vec2(400, 90));
+    EXPECT_GT(count(frame(), 312, 0, 712, 90, lit), 500);
+    EXPECT_TRUE(forced.input(ev::motion(512, 45)));
+}
+
+TEST_F(TipBoxGLTest, NoMoreTipsWritesTheSettingAndHidesBothBoxes)
+{
+    openWindow(1024, 768);
+    gameOptions.setInt("SOME_OTHER", 7);
+    RunningWorld r;
+    r.world.setTipBox("One line", 0);
+    ScopedStudio s;
+    s.studio.mTipBox = new TipBox("The studio's", 400, false);
+    s.studio.mTipBox->setPos(studioTipPlace(300, 768));
+    TipBox* box = r.world.getTipBox();
+    ASSERT_NE(box, nullptr);
+    box->render();
+    s.studio.mTipBox->render();
+    // The press lands on the middle row: "No More Tips!".
+    EXPECT_TRUE(box->input(ev::press(SDL_BUTTON_LEFT, 512, 45)));
+    EXPECT_FALSE(box->isShown());
+    EXPECT_FALSE(s.studio.mTipBox->isShown());
+    EXPECT_FALSE(gameOptions.getBool("SHOW_TIPS", true));
+    const std::string written = readFile("settings.ini");
+    EXPECT_NE(written.find("SHOW_TIPS=false\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("SOME_OTHER=7\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("XRES=1024\n"), std::string::npos) << written;
+    // A later hint that is not forced starts hidden.
+    r.world.setTipBox("Another", 0);
+    EXPECT_FALSE(r.world.getTipBox()->isShown());
+}
+
+TEST_F(TipBoxGLTest, DismissWithoutAStudioHidesTheWorldsBox)
+{
+    openWindow(1024, 768);
+    gameOptions.properties.erase("SHOW_TIPS");
+    RunningWorld r;
+    r.world.setTipBox("One line", 0);
+    TipBox* box = r.world.getTipBox();
+    box->render();
+    EXPECT_TRUE(box->input(ev::press(SDL_BUTTON_LEFT, 512, 75)));
+    EXPECT_FALSE(box->isShown());
+    EXPECT_TRUE(gameOptions.getBool("SHOW_TIPS", true));
+    EXPECT_FALSE(std::ifstream("settings.ini").good()) << "Dismiss writes nothing";
+}
+
+TEST_F(TipBoxGLTest, PagerForwardRebuildsOnceAtTheNextRender)
+{
+    openWindow(1024, 768);
+    Tutorial tut;
+    TipBox pager(&tut, 400);
+    pager.setPos(worldTipPlace(1024, 768));
+    pager.render();
+    EXPECT_EQ(pager.getBuilds(), 1);
+    const float firstHeight = pager.getContainer()->getSize().y;
+    EXPECT_EQ(firstHeight, float(pagerBoxSize(tut.getMessage(), 400, 768).y));
+    pager.render();
+    pager.render();
+    EXPECT_EQ(pager.getBuilds(), 1) << "not rebuilt every frame";
+
+    // "Forward" is the bottom row.
+    const int forwardY = int(firstHeight) - 15;
+    EXPECT_TRUE(pager.input(ev::press(SDL_BUTTON_LEFT, 512, forwardY)));
+    EXPECT_EQ(tut.getPos(), 1);
+    EXPECT_EQ(pager.getBuilds(), 1);
+    clear();
+    pager.render();
+    EXPECT_EQ(pager.getBuilds(), 2);
+    EXPECT_EQ(pager.getText(), getLocalText("TUT2"));
+    pager.render();
+    EXPECT_EQ(pager.getBuilds(), 2);
+    // "Back" is the row above it; a hidden pager still draws and pages.
+    pager.hide();
+    const int backY = int(pager.getContainer()->getSize().y) - 45;
+    clear();
+    pager.render();
+    EXPECT_GT(count(frame(), 312, 0, 712, 60, lit), 300);
+    EXPECT_FALSE(pager.input(ev::press(SDL_BUTTON_LEFT, 512, backY)));
+}
+
+TEST_F(TipBoxGLTest, PicturesOfTheBoxesAndTheTooltip)
+{
+    openWindow(1024, 768);
+    RunningWorld r;
+    gameOptions.properties.erase("SHOW_TIPS");
+    r.world.setTipBox(1);
+    r.world.renderTipBox();
+    auto px = frame();
+    testgl::saveScreenshot("tipbox-tip4", width, height, px);
+    // Three text rows and two buttons under them, at the top centre.
+    EXPECT_EQ(r.world.getTipBox()->getContainer()->getSize(), glm::vec2(400, 150));
+    for (int row = 0; row < 5; ++row)
+        EXPECT_GT(count(px, 312, row * 30, 712, row * 30 + 30, lit), 100) << "row " << row;
+    EXPECT_EQ(count(px, 0, 160, 1024, 768, lit), 0);
+    // The buttons' bevelled frames: blue light across the bottom two rows.
+    auto blue = [](glm::ivec3 c) { return c.b > 100 && c.b > c.r + 30; };
+    EXPECT_GT(count(px, 312, 90, 712, 150, blue), 400);
+
+    // A pager on a long wrapped page.
+    Tutorial tut;
+    for (int i = 0; i < 19; ++i)
+        tut.move(1);
+    tut.setResources(570, 180);
+    r.world.setTutorial(new Tutorial(tut));
+    clear();
+    r.world.renderTipBox();
+    px = frame();
+    testgl::saveScreenshot("tipbox-pager", width, height, px);
+    const glm::ivec2 size = pagerBoxSize(r.world.getTipText(), 400, 768);
+    EXPECT_GE(size.y, 4 * 30);
+    EXPECT_GT(count(px, 312, 0, 712, size.y - 60, lit), 300);
+    EXPECT_GT(count(px, 312, size.y - 60, 712, size.y, blue), 400);
+
+    // The studio's place at 800 × 600.
+    openWindow(800, 600);
+    TipBox studioBox(&tut, 400);
+    studioBox.setPos(studioTipPlace(300, 600));
+    studioBox.render();
+    px = frame();
+    testgl::saveScreenshot("tipbox-studio-pager", width, height, px);
+    EXPECT_EQ(count(px, 0, 0, 350, 600, lit), 0);
+    EXPECT_GT(count(px, 350, 30, 750, 120, lit), 300);
+
+    // The tooltip at (100, 200), short and running past its plate.
+    openWindow(1024, 768);
+    for (const char* text : {"Short", "A text much longer than the plate is wide"}) {
+        clear();
+        Tooltip tip;
+        tip.setPos(glm::vec2(100, 200));
+        tip.setTip(text);
+        tip.render();
+        EXPECT_EQ(testgl::readBuffer<float>(tip.getBuffer(0)).size() * sizeof(float), 96u);
+        EXPECT_EQ(testgl::readBuffer<float>(tip.getBuffer(1)).size() * sizeof(float), 128u);
+        px = frame();
+        testgl::saveScreenshot(std::string("tooltip-") + (text[0] == 'S' ? "short" : "long"), width, height, px);
+        // Window rows from the top: the plate spans y 768 - 250 to 768 - 200.
+        const glm::ivec3 rim = at(px, 101, 768 - 225);
+        EXPECT_NEAR(rim.r, 102, 3);
+        EXPECT_LE(rim.g, 2);
+        EXPECT_LE(rim.b, 2);
+        EXPECT_EQ(at(px, 110, 768 - 204), glm::ivec3(0, 0, 0)) << "the black plate";
+        // Text tinted (0.5, 0.7, 1.0) in the band from 37.5 above pos down 25.
+        auto tinted = [](glm::ivec3 c) { return c.b > 150 && c.g > c.r && c.b > c.g; };
+        EXPECT_GT(count(px, 130, 768 - 238, 330, 768 - 212, tinted), 50);
+        if (text[0] == 'A')
+            EXPECT_GT(count(px, 400, 768 - 238, 700, 768 - 212, tinted), 50) << "runs past the plate";
+    }
+}
+
+TEST_F(TipBoxGLTest, RunShowsTheOpeningHintAndStepNineFollowsShowUI)
+{
+    openWindow(1024, 768);
+    gameOptions.properties.erase("SHOW_TIPS");
+    gameOptions.properties.erase("CAMERA");
+    ScopedStars stars(5);
+    {
+        RunningWorld r(2, 1, 2);
+        fillFloor(r.world, 1);
+        r.world.generate(false, 0, 0);
+        r.world.setFrameLimit(2);
+        r.world.run(window);
+        EXPECT_EQ(r.world.getTipText(), "Press Tab to switch between the pointer and free look.");
+        const auto frameWithUI = frame();
+        auto px = frameWithUI;
+        testgl::saveScreenshot("tipbox-run-opening", width, height, px);
+        EXPECT_GT(count(px, 312, 0, 712, 30, lit), 200);
+        const auto white = [](glm::ivec3 c) { return c.r > 200 && c.g > 200 && c.b > 200; };
+        EXPECT_GT(count(px, 312, 0, 712, 30, white), 30) << "the hint's text";
+
+        // With showUI off neither the box nor a tooltip with text is drawn.
+        r.world.getTooltip().setTip("Tooltip");
+        r.world.getTooltip().setPos(glm::vec2(100, 200));
+        r.world.toggleUI();
+        r.world.setFrameLimit(r.world.getFramesRun() + 1);
+        clear();
+        r.world.frame(window, 0);
+        px = frame();
+        // Only a few stars of the backdrop where the box's text and buttons were.
+        const auto blue = [](glm::ivec3 c) { return c.b > 100 && c.b > c.r + 30; };
+        EXPECT_GT(count(frameWithUI, 312, 30, 712, 90, blue), 400);
+        EXPECT_LT(count(px, 312, 30, 712, 90, blue), 20);
+        EXPECT_LT(count(px, 312, 0, 712, 30, white), 10);
+        EXPECT_EQ(count(px, 100, 768 - 250, 370, 768 - 200, [](glm::ivec3 c) { return c.r > 90 && c.g < 10; }), 0);
+        // With showUI on the tooltip shows; with an empty text it is not drawn.
+        r.world.toggleUI();
+        clear();
+        r.world.frame(window, 0);
+        px = frame();
+        EXPECT_GT(count(px, 100, 768 - 250, 370, 768 - 200, [](glm::ivec3 c) { return c.r > 90 && c.g < 10; }), 20);
+        r.world.getTooltip().setTip("");
+        clear();
+        r.world.frame(window, 0);
+        px = frame();
+        EXPECT_EQ(count(px, 100, 768 - 250, 370, 768 - 200, [](glm::ivec3 c) { return c.r > 90 && c.g < 10; }), 0);
+    }
+}
