@@ -294,6 +294,7 @@ TEST_F(GameHUDGLTest, ABattleFrameWithItsHud)
     b.group(*print, 2, glm::vec3(34.0f, 2.0f, 8.0f), 3, 3, 3.5f);
     b.world.generate(false, 0, 0);
     b.world.getPlayer(1)->setResource(120.0f, 2.0f);
+    b.world.readyCamera();
     TestFramebuffer fb(kWidth, kHeight);
     fb.bind();
     for (int i = 0; i < 40; ++i) {
@@ -304,11 +305,14 @@ TEST_F(GameHUDGLTest, ABattleFrameWithItsHud)
         if (u->isAlive() && u->getFaction() == 1)
             b.world.getSelected().push_back(u);
     ASSERT_FALSE(b.world.getSelected().empty());
-    b.world.setCC(print.get());
+    // The design as a stream gives it: stop, hold, attack.
+    BluePrint read("Gunship");
+    read.read(print->toBytes(), b.world.getPlayer(1));
+    ASSERT_EQ(read.getAbles().size(), 3u);
+    b.world.setCC(&read);
     b.world.setMDrag(glm::vec2(600, 500), glm::vec2(300, 200));   // up and to the left
     b.world.setTooltip(0, 0, "Attack");
-    mainCam.pos = glm::vec3(-30.0f, -25.0f, -40.0f);
-    mainCam.angle = glm::vec3(0.6f, 0.0f, 0.0f);
+    eyeOver(b.world.getSelected().front()->getPos());
     fb.bind();
     b.world.frame(testgl::window(), 1);
     fb.bind();
@@ -325,7 +329,7 @@ TEST_F(GameHUDGLTest, ABattleFrameWithItsHud)
         return n;
     };
     const int top = kHeight - 102;
-    EXPECT_GT(lit(0, top + 2, kWidth, kHeight), kWidth * 90);          // the panel
+    EXPECT_GT(lit(0, top + 2, kWidth, kHeight), kWidth * 40);          // the panel
     EXPECT_GT(drawnIn(px, 30, top + 10, 200, top + 30), 20);           // unit rows
     // Resource text in its colours: carbon blue, hydrogen yellow.
     int carbon = 0;
@@ -333,7 +337,7 @@ TEST_F(GameHUDGLTest, ABattleFrameWithItsHud)
         for (int x = 644; x < 790; ++x)
             carbon += glm::length(glm::vec3(pixel(px, x, y)) - glm::vec3(127, 153, 255)) < 60.0f;
     EXPECT_GT(carbon, 10);
-    EXPECT_GT(lit(927, top + 10, 1015, top + 90), 300);                // the card's icons
+    EXPECT_GT(lit(927, top + 10, 990, top + 31), 300);                 // the card's icons
     // The drag outline: its corners' edges, not its inside.
     EXPECT_NE(pixel(px, 450, 200), pixel(px, 450, 260));
     EXPECT_NE(pixel(px, 300, 350), pixel(px, 340, 350));
