@@ -384,3 +384,35 @@ TEST_F(GameHUDGLTest, CardsOfTheBuiltInDesigns)
     }
     testgl::saveScreenshot("hud-cards", kWidth, kHeight, sheet);
 }
+
+TEST_F(GameHUDGLTest, AnOpenMenuTakesTheLoopsInputAndStopsTheClock)
+{
+    testing::internal::CaptureStdout();
+    theStars = new StarScape();
+    testing::internal::GetCapturedStdout();
+    RunningWorld r(1, 1, 1);
+    r.addPlayers(1);
+    fillFloor(r.world);
+    r.world.generate(false, 0, 0);
+    GameHUD& h = hudOf(r.world);
+    r.world.toggleMenu();
+    TestFramebuffer fb(kWidth, kHeight);
+    fb.bind();
+    r.world.setFrameLimit(12);
+    r.world.run(testgl::window());
+    // Single player: the clock stood while the menu slid in.
+    EXPECT_EQ(r.world.getTime(), 0u);
+    EXPECT_GT(h.getMenuDrop(), 500.0f);
+
+    // A close request reaches the menu's input and ends the loop at once.
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    pushed(quit);
+    r.world.setFrameLimit(0);
+    r.world.run(testgl::window());
+    EXPECT_TRUE(r.world.hasQuit());
+    EXPECT_EQ(r.world.getFramesRun(), 1);
+    EXPECT_NE(h.getMenuDrop(), 0.0f);
+    delete theStars;
+    theStars = nullptr;
+}
