@@ -21,24 +21,18 @@ namespace {
 
 bool hudContext()
 {
-    static bool ready = false;
-    static bool tried = false;
-    if (tried)
-        return ready;
-    tried = true;
-    if (!benchGLContext())
-        return false;
-    gameOptions.setInt("XRES", 1024);
-    gameOptions.setInt("YRES", 768);
-    gameOptions.setInt("MSAA", 0);
-    initRenText();
-    loadShaders("Shaders");
-    loadTextures("Textures", gameOptions);
-    loadLocal("en");
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    ready = getShader("hud") != 0;
-    return ready;
+    return benchGLOnce([] {
+        gameOptions.setInt("XRES", 1024);
+        gameOptions.setInt("YRES", 768);
+        gameOptions.setInt("MSAA", 0);
+        initRenText();
+        loadShaders("Shaders");
+        loadTextures("Textures", gameOptions);
+        loadLocal("en");
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        return getShader("hud") != 0;
+    });
 }
 
 void BM_HudRender(benchmark::State& state)

@@ -51,6 +51,12 @@ GLuint boundFramebuffer()
     return GLuint(bound);
 }
 
+/** The panel strip's quad: positions and texture coordinates of the caller's. */
+class PanelQuad : public vao::Quad {
+public:
+    PanelQuad(const float* positions, const float* texCoords) : Quad(positions, texCoords, 4, 2) {}
+};
+
 GameHUD* hudOf(void* arg)
 {
     return static_cast<GameHUD*>(arg);
@@ -75,11 +81,6 @@ GameHUD::~GameHUD()
         ingameOptions.vol = nullptr;
     if (ingameOptions.pan == panSlider)
         ingameOptions.pan = nullptr;
-    if (!made)
-        return;
-    glBindVertexArray(0);
-    glDeleteVertexArrays(1, &vao);
-    glDeleteBuffers(2, vbo);
 }
 
 Container* GameHUD::getShownMenu() const
@@ -136,19 +137,7 @@ void GameHUD::makeWidgets()
     const float xres = float(g.xres), h = float(hudHeight);
     const float positions[] = {0, 0, 0, 0, h, 0, xres, h, 0, xres, 0, 0};
     const float texCoords[] = {0, 1, 0, 0, 1, 0, 1, 1};
-    glGenVertexArrays(1, &vao);
-    glBindVertexArray(vao);
-    glGenBuffers(2, vbo);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo[0]);
-    glBufferData(GL_ARRAY_BUFFER, sizeof(positions), positions, GL_STATIC_DRAW);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
-    glEnableVertexAttribArray(0);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo[1]);
-    glBufferData(GL_ARRAY_BUFFER, sizeof(texCoords), texCoords, GL_STATIC_DRAW);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
-    glEnableVertexAttribArray(2);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glBindVertexArray(0);
+    panel = std::make_unique<PanelQuad>(positions, texCoords);
 
     // One projection over the window serves the HUD, the tip box and the tooltip.
     const GLuint program = getShader("hud");
@@ -369,7 +358,7 @@ void GameHUD::render(bool show)
         setUniform(program, "mode", 0);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, getTexture("hud"));
-        glBindVertexArray(vao);
+        glBindVertexArray(panel->vao);
         glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
 
         drawText(program, g);

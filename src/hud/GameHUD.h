@@ -18,6 +18,7 @@ class KSlider;
 class KTextField;
 namespace vao {
 class CornerSquare;
+class Quad;
 }
 
 // The in-game settings page's sliders of the most recently built HUD; null
@@ -126,7 +127,6 @@ private:
     CTextField* chatbar = nullptr;    // a child of chatCont
     KSlider* volSlider = nullptr;     // children of setMenu
     KSlider* panSlider = nullptr;
-    GLuint vao = 0;
-    GLuint vbo[2] = {0, 0};
+    std::unique_ptr<vao::Quad> panel;   // the panel strip
     GLuint target = 0;   // the framebuffer the frame draws into
 };
