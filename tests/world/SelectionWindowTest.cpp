@@ -199,12 +199,14 @@ TEST(SelectionWindow, HostingShowsItsChat)
 {
     Scene scene({"host"});
     ASSERT_TRUE(scene.started()) << scene.probe->out();
+    // A command shows nothing; then a line, which stays on screen some
+    // seconds of the running clock: the game ends right after it.
+    ASSERT_TRUE(scene.keys({"Return"}));
+    ASSERT_TRUE(scene.type("/kick Blue"));
+    ASSERT_TRUE(scene.keys({"Return"}));
     ASSERT_TRUE(scene.keys({"Return"}));
     ASSERT_TRUE(scene.type("hello there"));
     scene.snapshot("scene-chat-bar");
-    ASSERT_TRUE(scene.keys({"Return"}));
-    ASSERT_TRUE(scene.keys({"Return"}));
-    ASSERT_TRUE(scene.type("/kick Blue"));
     ASSERT_TRUE(scene.keys({"Return"}));
     scene.snapshot("scene-chat-line");
 
