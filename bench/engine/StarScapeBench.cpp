@@ -20,21 +20,15 @@ namespace {
 // The context with the backdrop's programs and its point texture.
 bool makeContext()
 {
-    static bool ready = false;
-    static bool tried = false;
-    if (tried)
-        return ready;
-    tried = true;
-    if (!benchGLContext())
-        return false;
-    loadShaders("Shaders");
-    assignTexture("point", loadPicture("Textures/point.png"));
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glEnable(GL_BLEND);
-    glEnable(GL_PROGRAM_POINT_SIZE);
-    ready = getShader("starscape") && getShader("diffuse");
-    return ready;
+    return benchGLOnce([] {
+        loadShaders("Shaders");
+        assignTexture("point", loadPicture("Textures/point.png"));
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glEnable(GL_BLEND);
+        glEnable(GL_PROGRAM_POINT_SIZE);
+        return getShader("starscape") && getShader("diffuse");
+    });
 }
 
 // Keeps the diffuse pass's per-batch lines off the benchmark's output.

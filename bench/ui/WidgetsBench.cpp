@@ -19,22 +19,16 @@ namespace {
 
 bool makeContext()
 {
-    static bool ready = false;
-    static bool tried = false;
-    if (tried)
-        return ready;
-    tried = true;
-    if (!benchGLContext())
-        return false;
-    initRenText();
-    loadShaders("Shaders");
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    gameOptions.setInt("MSAA", 0);
-    ready = getShader("ui") != 0;
-    return ready;
+    return benchGLOnce([] {
+        initRenText();
+        loadShaders("Shaders");
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        gameOptions.setInt("MSAA", 0);
+        return getShader("ui") != 0;
+    });
 }
 
 // 40 widgets: 16 labels and 2 static columns of them, 10 buttons, 8 fields,

@@ -1,5 +1,4 @@
-// The running world as the game input's target. The HUD's operations (menu,
-// chat bar, HUD clicks, drag box) do nothing until they exist.
+// The running world as the game input's target.
 #include "hud/GameInput.h"
 
 #include "hud/TipBox.h"
@@ -17,10 +16,10 @@ void onWorld(Call call)
 
 class WorldInputTarget final : public GameInputTarget {
 public:
-    void toggleMenu() override {}
-    void hudIncChat() override {}
-    void hudChat() override {}
-    void hudInput(const SDL_Event&) override {}
+    void toggleMenu() override { onWorld([](World& w) { w.toggleMenu(); }); }
+    void hudIncChat() override { onWorld([](World& w) { w.hudIncChat(); }); }
+    void hudChat() override { onWorld([](World& w) { w.hudChat(); }); }
+    void hudInput(const SDL_Event& e) override { onWorld([&](World& w) { w.hudInput(e); }); }
     void setPathing(int player, bool on) override { onWorld([&](World& w) { w.setPathing(player, on); }); }
     void toggleUI() override { onWorld([](World& w) { w.toggleUI(); }); }
     void selectMask(int mask) override { onWorld([&](World& w) { w.selectMask(mask); }); }
@@ -31,7 +30,7 @@ public:
     void setCallback(Ability* ability) override { onWorld([&](World& w) { w.setCallback(ability); }); }
     void preSelect(glm::vec3 dir) override { onWorld([&](World& w) { w.preSelect(dir); }); }
     bool hasPreselect() override { return theWorld && theWorld->hasPreselect(); }
-    void setMDrag(glm::vec2, glm::vec2) override {}
+    void setMDrag(glm::vec2 start, glm::vec2 stop) override { onWorld([&](World& w) { w.setMDrag(start, stop); }); }
     void select(glm::vec3 dir) override { onWorld([&](World& w) { w.select(dir); }); }
     void selectType(glm::vec3 right, glm::vec3 top, glm::vec3 bottom, glm::vec3 left) override
     {

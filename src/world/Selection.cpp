@@ -11,6 +11,7 @@
 #include "units/Unit.h"
 #include "world/Sector.h"
 #include "world/World.h"
+#include "world/WorldHud.h"
 #include "world/WuRay.h"
 
 namespace {
@@ -208,4 +209,5 @@ void World::useCtrlGroup(int i)
 void World::setCC(BluePrint* b)
 {
     cardPrint = b;
+    hud->setCC(b);
 }

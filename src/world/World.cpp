@@ -23,6 +23,7 @@
 #include "world/Map.h"
 #include "world/Sector.h"
 #include "world/TerrainMesh.h"
+#include "world/WorldHud.h"
 #include "world/WorldLimits.h"
 
 World* theWorld = nullptr;
@@ -59,10 +60,13 @@ World::World(bool /*record*/)
     selectFrame = genWireCube(glm::vec3(1.0f), glm::vec3(0.0f, 1.0f, 0.0f));
     preSelectFrame = genWireCube(glm::vec3(1.0f), glm::vec3(0.0f, 0.0f, 1.0f));
     tip = std::make_unique<Tooltip>();
+    hud = makeGameHud(this);
 }
 
 World::~World()
 {
+    // Its card's buttons name abilities of the designs going below.
+    hud.reset();
     deleteGrid();
     for (auto& [id, unit] : unitLookup)
         delete unit;

@@ -20,6 +20,7 @@ class Ability;
 class BluePrint;
 class Effect;
 class Event;
+class HudView;
 class Map;
 class Model;
 class Module;
@@ -29,6 +30,7 @@ class ProtoWorld;
 class Replay;
 class WayModel;
 struct SDL_Window;
+union SDL_Event;
 struct WorldData;
 class Sector;
 class TipBox;
@@ -371,6 +373,19 @@ public:
     void setCC(BluePrint* b);
     BluePrint* getCC() const { return cardPrint; }
 
+    // ---- the HUD (main thread) ----
+    HudView& getHud() { return *hud; }
+    // Forwarders of the game input: the in-game menu, the chat bar and its
+    // mode, an event for the HUD, the drag rectangle (window pixels; a stop
+    // of (0, 0) hides it).
+    void toggleMenu();
+    void hudChat();
+    void hudIncChat();
+    void hudInput(const SDL_Event& e);
+    void setMDrag(glm::vec2 start, glm::vec2 stop);
+    // A command button's tip for the HUD's tool-text column; x and y are not used.
+    void setTooltip(int x, int y, const std::string& text);
+
     // ---- commands (main thread) ----
     // The right click along d: disarms an armed ability, else commands the
     // selected own units to the unit or ground point met (a client also
@@ -380,6 +395,8 @@ public:
     // selected unit's design on the selected own units; the first selected
     // unit must be own.
     void activateHotkey(int type, int index);
+    // A command-card button: the ability acts on the selected own units.
+    void activateCard(Ability* a);
     // Lifts ability targets and air commands by half a block a step, 0..128.
     void adjustHeightOff(int steps);
     float getHeightOffset() const { return heightOffset; }
@@ -497,6 +514,7 @@ private:
     std::unique_ptr<WayModel> wayFrame;   // made at its first draw
     std::array<std::vector<int>, 8> ctrlGroup;
     BluePrint* cardPrint = nullptr;    // not owned
+    std::unique_ptr<HudView> hud;      // never null
 
     // Deferred events, in order; `eventLock` guards the queue only.
     std::list<Event*> eventQueue;      // owned

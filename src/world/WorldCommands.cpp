@@ -248,6 +248,13 @@ void World::activateHotkey(int type, int index)
     Ability* a = b ? b->findAbility(type, index, true) : nullptr;
     if (!a)
         return;
+    activateCard(a);
+}
+
+void World::activateCard(Ability* a)
+{
+    if (!a)
+        return;
     // A Shift selection may hold other players' units: they are not commanded.
     std::list<Unit*> own = ownSelection();
     a->activate(own);

@@ -21,6 +21,7 @@
 #include "world/Sector.h"
 #include "world/World.h"
 #include "world/WorldDraw.h"
+#include "world/WorldHud.h"
 
 bool clockAdvances(bool networked, bool paused, int menuDrop)
 {
@@ -98,8 +99,8 @@ void World::run(SDL_Window* window)
 void World::frame(SDL_Window* window, int ticks)
 {
     const bool draw = window != nullptr;
-    // The in-game menu comes with the HUD; until then it is never open.
-    const int menuDrop = 0;
+    // While the in-game menu is open it reads the frame's events.
+    const int menuDrop = hud->getMenuDrop() != 0.0f ? 1 : 0;
     // The packets the network thread decoded are applied first, then the events.
     drainInbox();
     digestEvents();
@@ -107,7 +108,10 @@ void World::frame(SDL_Window* window, int ticks)
     t1Point.str("Process Input & Stars\n");
     glm::mat4 view(1.0f);
     if (draw) {
-        gameInput(quit);
+        if (menuDrop != 0)
+            hud->menuInput();
+        else
+            gameInput(quit);
         if (ticks < 0) {
             const bool networked = server != nullptr || clientPeer != nullptr;
             clock = tickClock(clock, SDL_GetTicks(), clockAdvances(networked, pause, menuDrop));
@@ -169,8 +173,10 @@ void World::frame(SDL_Window* window, int ticks)
     effects.resize(kept);
 
     t1Point.str("render ui\n");
-    if (draw)
+    if (draw) {
+        hud->render(showUI);
         renderTipBox();
+    }
     if (!chatView.empty())
         chatTimer += deltaTime;
     renderChat(draw);

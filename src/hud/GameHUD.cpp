@@ -1,0 +1,407 @@
+#include "hud/GameHUD.h"
+
+#include <iostream>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/Camera.h"
+#include "engine/GameOptions.h"
+#include "engine/Local.h"
+#include "engine/ShaderHelp.h"
+#include "engine/TextRenderer.h"
+#include "engine/Textures.h"
+#include "engine/Vao.h"
+#include "hud/GameInput.h"
+#include "ui/Container.h"
+#include "ui/IconButton.h"
+#include "ui/KButton.h"
+#include "ui/KSlider.h"
+#include "ui/KTextField.h"
+#include "ui/Label.h"
+#include "units/Ability.h"
+#include "world/World.h"
+
+IngameOptions ingameOptions;
+
+namespace {
+
+constexpr glm::vec3 kChatColors[2] = {{0.0f, 0.1f, 0.2f}, {0.0f, 0.2f, 0.0f}};
+
+// The command card's buttons show their tips in the running world's HUD.
+void cardTip(int x, int y, const std::string& tip)
+{
+    if (theWorld)
+        theWorld->setTooltip(x, y, tip);
+}
+
+// A quad of the unit square scaled to `size` at the window point `at` (y
+// up), flipped so that a widget's top row is drawn at the top.
+glm::mat4 placedFlipped(glm::vec2 at, glm::vec2 size)
+{
+    glm::mat4 m = glm::translate(glm::mat4(1.0f), glm::vec3(at, 0.0f));
+    m = glm::scale(m, glm::vec3(size, 1.0f));
+    return glm::scale(m, glm::vec3(1.0f, -1.0f, 1.0f));
+}
+
+// The framebuffer drawing goes to: the window's, or one a caller bound.
+GLuint boundFramebuffer()
+{
+    GLint bound = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
+    return GLuint(bound);
+}
+
+/** The panel strip's quad: positions and texture coordinates of the caller's. */
+class PanelQuad : public vao::Quad {
+public:
+    PanelQuad(const float* positions, const float* texCoords) : Quad(positions, texCoords, 4, 2) {}
+};
+
+GameHUD* hudOf(void* arg)
+{
+    return static_cast<GameHUD*>(arg);
+}
+
+} // namespace
+
+std::unique_ptr<HudView> makeGameHud(World* world)
+{
+    return std::make_unique<GameHUD>(world);
+}
+
+GameHUD::GameHUD(World* w) : world(w)
+{
+    hudHeight = hud::currentGeometry().hudHeight;
+    ui::setTooltipHook(cardTip);
+}
+
+GameHUD::~GameHUD()
+{
+    if (ingameOptions.vol == volSlider)
+        ingameOptions.vol = nullptr;
+    if (ingameOptions.pan == panSlider)
+        ingameOptions.pan = nullptr;
+}
+
+Container* GameHUD::getShownMenu() const
+{
+    switch (page) {
+    case Page::Game: return gameMenu.get();
+    case Page::Settings: return setMenu.get();
+    default: return nullptr;
+    }
+}
+
+void GameHUD::makeWidgets()
+{
+    if (made)
+        return;
+    made = true;
+    target = boundFramebuffer();
+    const hud::Geometry g = hud::currentGeometry();
+    hudHeight = g.hudHeight;
+    cVAO = std::make_unique<vao::CornerSquare>();
+
+    commandCard = std::make_unique<Container>(g.card.x, g.card.y);
+    commandCard->setLayout(0);
+    commandCard->update();
+
+    const int W = g.menuWidth, R = g.rowHeight;
+    setMenu = std::make_unique<Container>(W, g.yres);
+    setMenu->setBackground(glm::vec4(1.0f, 0.0f, 0.0f, 0.0f));
+    setMenu->add(new Label(W, R, getLocalText("ST"), 0));
+    setMenu->add(new Label(W, R, getLocalText("VOL"), 0));
+    volSlider = new KSlider(W, g.sliderHeight, 0.0f, 2.0f, 0.5f, nullptr);
+    setMenu->add(volSlider);
+    setMenu->add(new Label(W, R, getLocalText("GPG"), 0));
+    panSlider = new KSlider(W, g.sliderHeight, 0.1f, 10.0f, 1.0f, nullptr);
+    setMenu->add(panSlider);
+    setMenu->add(new KButton(W, R, [](void* h) { hudOf(h)->backToMenu(); }, getLocalText("BK"), this));
+    ingameOptions.vol = volSlider;
+    ingameOptions.pan = panSlider;
+
+    gameMenu = std::make_unique<Container>(W, g.yres);
+    gameMenu->setBackground(glm::vec4(1.0f, 0.0f, 0.0f, 0.0f));
+    gameMenu->add(new Label(W, R, getLocalText("MU"), 0));
+    gameMenu->add(new KButton(W, R, [](void* h) { hudOf(h)->goToSettings(); }, getLocalText("ST"), this));
+    gameMenu->add(new KButton(W, R, [](void* h) { hudOf(h)->quitGame(); }, getLocalText("QT"), this));
+    gameMenu->add(new KButton(W, R, [](void* h) { hudOf(h)->returnToGame(); }, getLocalText("BK"), this));
+
+    chatCont = std::make_unique<Container>(g.xres, R);
+    chatbar = new CTextField(g.xres, R, nullptr, "");
+    chatCont->add(chatbar);
+    chatbar->setLastClick(true);
+    chatbar->setColors(kChatColors[chatMode], kChatColors[chatMode]);
+
+    // The panel strip: the window's width by hudHeight, from the bottom edge.
+    const float xres = float(g.xres), h = float(hudHeight);
+    const float positions[] = {0, 0, 0, 0, h, 0, xres, h, 0, xres, 0, 0};
+    const float texCoords[] = {0, 1, 0, 0, 1, 0, 1, 1};
+    panel = std::make_unique<PanelQuad>(positions, texCoords);
+
+    // One projection over the window serves the HUD, the tip box and the tooltip.
+    const GLuint program = getShader("hud");
+    glUseProgram(program);
+    setUniform(program, "projMatrix", glm::ortho(0.0f, xres, 0.0f, float(g.yres), -50.0f, 50.0f));
+
+    buildCard();
+    backToWindow(g);
+}
+
+void GameHUD::setCC(BluePrint* print)
+{
+    cardPrint = print;
+    if (made) {
+        target = boundFramebuffer();
+        buildCard();
+        backToWindow(hud::currentGeometry());
+    }
+}
+
+void GameHUD::buildCard()
+{
+    commandCard->clear();
+    commandCard->setLayout(0);
+    const hud::Geometry g = hud::currentGeometry();
+    const std::vector<hud::CardEntry> offer = hud::cardOffer(cardPrint, g);
+    cardArgs.clear();
+    cardArgs.reserve(offer.size());   // the buttons keep pointers into it
+    for (const hud::CardEntry& e : offer) {
+        cardArgs.push_back({this, e.ability});
+        auto* b = new IconButton(g.button, g.button, &GameHUD::activate, e.ability->getIcon(), e.tip);
+        b->setArg(&cardArgs.back());
+        commandCard->add(b);
+    }
+    commandCard->update();
+}
+
+void GameHUD::activate(void* arg)
+{
+    if (!arg)
+        return;
+    const CardArg a = *static_cast<CardArg*>(arg);
+    a.hud->world->activateCard(a.ability);
+}
+
+void GameHUD::setTTip(const std::string& text)
+{
+    toolText = hud::splitTip(text);
+}
+
+void GameHUD::toggleMenu()
+{
+    page = Page::Game;
+    if (menuDrop != 0.0f) {
+        menuDrop = 0.0f;
+        return;
+    }
+    menuDrop = 1.0f;
+    // The menu swallows key-ups: nothing held may go on moving under it.
+    mainCam.vel = glm::vec3(0.0f);
+    mainCam.setSprint(false);
+    shiftMod = false;
+}
+
+void GameHUD::toggleSettings()
+{
+    if (page == Page::Settings)
+        page = Page::Game;
+    else if (page == Page::Game)
+        page = Page::Settings;
+}
+
+void GameHUD::goToSettings()
+{
+    if (volSlider)
+        volSlider->setValue(gameOptions.getFloat("VOL", 0.5f));
+    if (panSlider)
+        panSlider->setValue(gameOptions.getFloat("GPAN", 1.7f));
+    toggleSettings();
+}
+
+void GameHUD::backToMenu()
+{
+    // In memory only: "settings.ini" keeps its values until the next save.
+    if (volSlider)
+        gameOptions.setFloat("VOL", volSlider->getValue());
+    if (panSlider)
+        gameOptions.setFloat("GPAN", panSlider->getValue());
+    toggleSettings();
+}
+
+void GameHUD::quitGame()
+{
+    world->end();
+}
+
+void GameHUD::toggleChatbar()
+{
+    chatDrop = chatDrop == 0.0f ? 1.0f : 0.0f;
+    if (chatDrop == 0.0f)
+        sendChat();
+}
+
+void GameHUD::sendChat()
+{
+    if (!chatbar || chatbar->getText().empty())
+        return;
+    world->sendChat(chatMode, chatbar->getText());
+    chatbar->setText("");
+}
+
+void GameHUD::incChatMode()
+{
+    chatMode = (chatMode + 1) % 2;
+    if (chatbar)
+        chatbar->setColors(kChatColors[chatMode], kChatColors[chatMode]);
+    std::cout << chatMode << std::endl;
+}
+
+void GameHUD::setDrag(glm::vec2 start, glm::vec2 stop)
+{
+    dStart = start;
+    dStop = stop;
+}
+
+void GameHUD::input(const SDL_Event& e)
+{
+    if (!made) {
+        if (!SDL_GL_GetCurrentContext())
+            return;
+        makeWidgets();
+    }
+    SDL_Event copy = e;
+    if (e.type == SDL_KEYDOWN || e.type == SDL_TEXTINPUT)
+        chatCont->handleEvent(copy);
+    copy = e;
+    const hud::Geometry g = hud::currentGeometry();
+    if (e.type == SDL_MOUSEMOTION) {
+        const glm::ivec2 p = hud::toCard(g, glm::vec2(e.motion.x, e.motion.y));
+        copy.motion.x = p.x;
+        copy.motion.y = p.y;
+    } else if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) {
+        const glm::ivec2 p = hud::toCard(g, glm::vec2(e.button.x, e.button.y));
+        copy.button.x = p.x;
+        copy.button.y = p.y;
+    }
+    commandCard->handleEvent(copy);
+}
+
+void GameHUD::menuInput()
+{
+    makeWidgets();
+    if (mainCam.mode == 0)
+        mainCam.toggleMode();
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        if (e.type == SDL_MOUSEMOTION)
+            mainCam.mouseLoc = glm::vec2(float(e.motion.x), float(e.motion.y));
+        else if (e.type == SDL_QUIT)
+            quitGame();
+        else if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE)
+            returnToGame();
+        if (Container* shown = getShownMenu())
+            shown->handleEvent(e);
+    }
+}
+
+void GameHUD::backToWindow(const hud::Geometry& g)
+{
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
+    glViewport(0, 0, g.xres, g.yres);
+}
+
+void GameHUD::drawQuad(GLuint program, GLuint texture, const glm::mat4& model, GLenum primitive)
+{
+    setUniform(program, "modelMatrix", model);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glBindVertexArray(cVAO->vao);
+    glDrawArrays(primitive, 0, 4);
+}
+
+void GameHUD::drawText(GLuint program, const hud::Geometry& g)
+{
+    TextRenderer text("TextAB");
+    textHeight = g.textHeight;
+    text.setRenderSize(float(textHeight) * 0.6666f, float(textHeight));
+    setUniform(program, "mode", 2);
+    glm::vec3 color = hud::kTextColor;
+    setUniform(program, "textColor", color);
+    const std::vector<hud::PanelRow> rows =
+        hud::panelRows(g, hud::panelSelection(*world), hud::panelView(*world, &toolText), cBlink, hBlink);
+    for (const hud::PanelRow& row : rows) {
+        if (row.pos.y <= 0.0f)
+            continue;   // wholly below the window
+        if (row.color != color) {
+            color = row.color;
+            setUniform(program, "textColor", color);
+        }
+        setUniform(program, "modelMatrix", glm::translate(glm::mat4(1.0f), glm::vec3(row.pos, 10.0f)));
+        text.renderString(row.text, 0.0f);
+    }
+    setUniform(program, "textColor", hud::kTextColor);
+}
+
+void GameHUD::render(bool show)
+{
+    // The frame's target: the window, or the framebuffer a caller drew into.
+    target = boundFramebuffer();
+    makeWidgets();
+    const hud::Geometry g = hud::currentGeometry();
+    const GLuint program = getShader("hud");
+    glUseProgram(program);
+    glDisable(GL_DEPTH_TEST);
+
+    if (show) {
+        setUniform(program, "modelMatrix", glm::mat4(1.0f));
+        setUniform(program, "mode", 0);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, getTexture("hud"));
+        glBindVertexArray(panel->vao);
+        glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+
+        drawText(program, g);
+
+        setUniform(program, "mode", 0);
+        if (dStop != glm::vec2(0.0f)) {
+            glm::mat4 m = glm::translate(glm::mat4(1.0f), glm::vec3(dStart.x, float(g.yres) - dStart.y, 0.0f));
+            m = glm::scale(m, glm::vec3(dStop.x - dStart.x, dStop.y - dStart.y, 1.0f));
+            m = glm::scale(m, glm::vec3(1.0f, -1.0f, 1.0f));
+            drawQuad(program, getTexture("drag"), m, GL_LINE_LOOP);
+        }
+
+        const glm::vec2 cardSize = commandCard->getSize();
+        drawQuad(program, commandCard->getTexture(),
+                 placedFlipped(glm::vec2(0.905f * float(g.xres), 0.9f * float(hudHeight)), cardSize), GL_TRIANGLE_FAN);
+        commandCard->update();
+        backToWindow(g);
+        glUseProgram(program);
+    }
+
+    if (Container* shown = getShownMenu(); shown && menuDrop > 0.0f) {
+        glUseProgram(program);
+        const glm::vec2 size = shown->getSize();
+        menuDrop = hud::slideIn(menuDrop, size.y);
+        setUniform(program, "mode", 0);
+        drawQuad(program, shown->getTexture(), placedFlipped(glm::vec2(0.0f, 2.0f * float(g.yres) - menuDrop), size),
+                 GL_TRIANGLE_FAN);
+        shown->update();
+        backToWindow(g);
+    }
+
+    if (chatDrop != 0.0f) {
+        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        glUseProgram(program);
+        setUniform(program, "mode", 0);
+        drawQuad(program, chatCont->getTexture(),
+                 placedFlipped(glm::vec2(0.0f, g.hudFrac * float(g.xres) + float(g.rowHeight)), chatCont->getSize()),
+                 GL_TRIANGLE_FAN);
+        chatCont->update();
+        backToWindow(g);
+    }
+
+    glBindVertexArray(0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glEnable(GL_DEPTH_TEST);
+}

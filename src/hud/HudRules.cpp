@@ -1,0 +1,221 @@
+#include "hud/HudRules.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "engine/GameOptions.h"
+#include "ui/Layout.h"
+#include "units/Ability.h"
+#include "units/BluePrint.h"
+#include "units/Unit.h"
+#include "world/World.h"
+
+namespace hud {
+
+namespace {
+
+// A shown number as an integer: truncated, 0 for what is not a number or
+// lies beyond an int (a design without hit points, a unit without blocks).
+long long shownInt(double v)
+{
+    if (!std::isfinite(v) || std::fabs(v) >= 9.0e15)
+        return 0;
+    return static_cast<long long>(v);
+}
+
+// Brought to the nearest integer, halves away from zero; 0 when not finite.
+double nearest(double v)
+{
+    return std::isfinite(v) ? std::round(v) : 0.0;
+}
+
+} // namespace
+
+Geometry geometry(int xres, int yres, float hudFrac, int studioWidth)
+{
+    Geometry g;
+    g.xres = xres;
+    g.yres = yres;
+    g.hudFrac = hudFrac;
+    g.hudHeight = int(hudFrac * float(xres));
+    g.menuWidth = std::max(studioWidth, 200);
+    g.rowHeight = std::max((yres - 30) / 25, 30);
+    g.card = glm::ivec2(int(float(xres) * 0.085f), int(float(g.hudHeight) * 0.85f));
+    g.button = int(float(xres) * 0.085f / 4.0f);
+    g.cardCorner = glm::vec2(0.905f * float(xres), float(yres) - 0.9f * float(g.hudHeight));
+    g.sliderHeight = yres / 21;
+    g.textHeight = std::clamp(g.hudHeight / 12, 10, 20);
+    g.textSep = g.textHeight + 2;
+    g.y0 = 0.9f * float(g.hudHeight) - 5.0f;
+    const float at[5] = {0.02f, 0.22f, 0.37f, 0.62f, 0.77f};
+    for (int i = 0; i < 5; ++i)
+        g.columns[i] = at[i] * float(xres) + 10.0f;
+    return g;
+}
+
+Geometry currentGeometry()
+{
+    return geometry(gameOptions.getInt("XRES", 800), gameOptions.getInt("YRES", 600),
+                    gameOptions.getFloat("HUD_HEIGHT", 0.1f), gameOptions.getInt("STUDIO_WIDTH", 300));
+}
+
+glm::ivec2 toCard(const Geometry& g, glm::vec2 window)
+{
+    const glm::vec2 p = window - g.cardCorner;
+    return glm::ivec2(int(shownInt(p.x)), int(shownInt(p.y)));
+}
+
+float slideIn(float drop, float height)
+{
+    return drop < height ? 0.9f * drop + 0.1f * height : drop;
+}
+
+std::string generalForm(double v)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", v);
+    return text;
+}
+
+std::vector<std::string> splitTip(const std::string& s)
+{
+    constexpr size_t maxWid = 18;
+    std::vector<std::string> pieces;
+    size_t start = 0;
+    for (;;) {
+        const size_t end = s.find('\n', start);
+        const size_t lineEnd = end == std::string::npos ? s.size() : end;
+        for (size_t x = start; x < lineEnd; x += maxWid)
+            pieces.push_back(s.substr(x, std::min(x + maxWid, lineEnd) - x));
+        if (end == std::string::npos || end + 1 >= s.size())
+            return pieces;
+        start = end + 1;
+    }
+}
+
+std::vector<CardEntry> cardOffer(const BluePrint* print, const Geometry& g)
+{
+    std::vector<CardEntry> entries;
+    if (!print)
+        return entries;
+    const std::vector<Ability*> ables = print->getAbles();
+    std::vector<ui::ChildBox> boxes(ables.size());
+    for (ui::ChildBox& b : boxes)
+        b.size = glm::vec2(float(g.button));
+    const std::vector<glm::vec2> cells = ui::layoutChildren(0, float(g.card.x), boxes);
+    for (size_t i = 0; i < ables.size(); ++i) {
+        CardEntry e;
+        e.ability = ables[i];
+        e.tip = ables[i]->getTip();
+        e.cell = glm::ivec2(cells[i]);
+        e.inside = e.cell.x + g.button <= g.card.x && e.cell.y + g.button <= g.card.y;
+        entries.push_back(std::move(e));
+    }
+    return entries;
+}
+
+PanelUnit panelUnit(const Unit& u)
+{
+    PanelUnit p;
+    if (const BluePrint* b = u.getPrint()) {
+        p.hasPrint = true;
+        p.name = b->getName();
+        p.maxHP = b->getMaxHP();
+    }
+    p.numBlocks = u.getNumBlocks();
+    p.faction = u.getFaction();
+    p.stats = u.getStats();
+    if (p.stats.speed == 0.0f)
+        p.queue = u.getBuildQueue();
+    return p;
+}
+
+int blinkStep(int counter, float stock)
+{
+    return stock > 2.0f ? 0 : (counter + 1) % 60;
+}
+
+std::vector<PanelRow> panelRows(const Geometry& g, const std::vector<PanelUnit>& selection, const PanelView& view,
+                                int& cBlink, int& hBlink)
+{
+    std::vector<PanelRow> rows;
+    const float sep = float(g.textSep);
+    const auto add = [&](int column, float y, std::string text, glm::vec3 color = kTextColor) {
+        rows.push_back({column, glm::vec2(g.columns[column], y), std::move(text), color});
+    };
+
+    for (size_t i = 0; i < selection.size(); ++i) {
+        const PanelUnit& u = selection[i];
+        std::string text = "Bad Print";
+        if (u.hasPrint) {
+            const double pct = u.maxHP != 0 ? nearest(100.0 * double(u.stats.hp) / double(u.maxHP)) : 0.0;
+            text = u.name + "  " + generalForm(pct) + "%";
+        }
+        add(0, g.y0 - sep * float(i), std::move(text));
+    }
+
+    if (!selection.empty() && (selection.front().faction == view.thisPlayer || view.observer)) {
+        const PanelUnit& u = selection.front();
+        const UnitStats& s = u.stats;
+        const double speed = u.numBlocks != 0 ? double(s.speed) * 1000.0 / double(u.numBlocks) : 0.0;
+        const std::string lines[7] = {
+            "Speed " + std::to_string(shownInt(speed)),
+            "Repair Rate " + std::to_string(shownInt(double(s.repairRate) * 100.0)),
+            "Carbon Mine " + std::to_string(shownInt(double(s.cmine) * 100.0)),
+            "Hydrogen Mine " + std::to_string(shownInt(double(s.hmine) * 100.0)),
+            "HP " + generalForm(nearest(double(s.hp))) + "/" + std::to_string(u.hasPrint ? u.maxHP : 0),
+            "Light DPS " + generalForm(double(shownInt(double(s.ldps) * 10.0)) / 10.0),
+            "Heavy DPS " + generalForm(double(shownInt(double(s.hdps) * 10.0)) / 10.0),
+        };
+        for (int k = 0; k < 7; ++k)
+            add(1, g.y0 - sep * float(k), lines[k]);
+        if (s.speed == 0.0f) {
+            add(2, g.y0, "Queue");
+            for (size_t i = 0; i < u.queue.size(); ++i)
+                add(2, 0.9f * float(g.hudHeight) - (sep * float(i) + 20.0f), u.queue[i]);
+        }
+    }
+
+    if (view.stocks.known) {
+        cBlink = blinkStep(cBlink, view.stocks.carbon);
+        hBlink = blinkStep(hBlink, view.stocks.hydrogen);
+        add(3, g.y0, "Carbon: " + std::to_string(shownInt(view.stocks.carbon)),
+            cBlink > 29 ? kAlarmColor : kCarbonColor);
+        add(3, g.y0 - sep, "Hydrogen: " + std::to_string(shownInt(view.stocks.hydrogen)),
+            hBlink > 29 ? kAlarmColor : kHydrogenColor);
+    }
+
+    if (view.toolText)
+        for (size_t i = 0; i < view.toolText->size(); ++i)
+            add(4, g.y0 - sep * float(i), (*view.toolText)[i]);
+    return rows;
+}
+
+std::vector<PanelUnit> panelSelection(World& w)
+{
+    std::vector<PanelUnit> units;
+    for (const Unit* u : w.getSelected())
+        units.push_back(panelUnit(*u));
+    return units;
+}
+
+PanelView panelView(World& w, const std::vector<std::string>* toolText)
+{
+    PanelView v;
+    v.thisPlayer = thisPlayer;
+    const Player* local = w.getPlayer(thisPlayer);
+    v.observer = local && local->isObs();
+    int rfact = thisPlayer;
+    if (v.observer && !w.getSelected().empty())
+        rfact = w.getSelected().front()->getFaction();
+    if (const Player* p = w.getPlayer(rfact)) {
+        v.stocks.known = true;
+        v.stocks.carbon = p->getCarb();
+        v.stocks.hydrogen = p->getHydro();
+    }
+    v.toolText = toolText;
+    return v;
+}
+
+} // namespace hud

@@ -1,0 +1,122 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "units/UnitStats.h"
+
+class Ability;
+class BluePrint;
+class Player;
+class Unit;
+class World;
+
+// The pure rules of the in-game HUD: its measures, the command card's
+// offer, the tool-text pieces and the panel's text rows. Nothing here needs
+// OpenGL; the HUD draws what these give.
+namespace hud {
+
+/** The HUD's measures in pixels for one window size. */
+struct Geometry {
+    int xres = 800, yres = 600;
+    float hudFrac = 0.1f;      // "HUD_HEIGHT": the strip's height over the window WIDTH
+    int hudHeight = 80;        // (int)(HUD_HEIGHT x XRES)
+    int menuWidth = 300;       // max(STUDIO_WIDTH, 200)
+    int rowHeight = 30;        // max((YRES - 30) / 25, 30): menu rows and the chat bar
+    glm::ivec2 card{68, 68};   // the command card's width and height
+    int button = 17;           // a card button's side: four fill a row
+    glm::vec2 cardCorner{724.0f, 528.0f};  // the card's top-left corner, window pixels (y down)
+    int sliderHeight = 28;     // YRES / 21
+    int textHeight = 10;       // glyph height of the panel texts, 10..20
+    int textSep = 12;          // between text rows
+    float y0 = 67.0f;          // the top text row, y up from the bottom edge
+    float columns[5] = {};     // the five text columns' x
+};
+
+// The measures for a window of xres x yres.
+Geometry geometry(int xres, int yres, float hudFrac, int studioWidth);
+// The measures from the settings "XRES", "YRES", "HUD_HEIGHT", "STUDIO_WIDTH".
+Geometry currentGeometry();
+
+// A window point (y down) in the command card's own pixels, truncated.
+glm::ivec2 toCard(const Geometry& g, glm::vec2 window);
+
+// The menu's slide-in: a tenth of the way left to `height` each frame, none
+// once there.
+float slideIn(float drop, float height);
+
+// A number in printf's general form ("%g"): six significant digits, no
+// trailing zeros.
+std::string generalForm(double v);
+
+// The tool text's lines: each line of `s` cut into pieces of at most 18
+// characters; empty lines give none.
+std::vector<std::string> splitTip(const std::string& s);
+
+/** One button of the command card. */
+struct CardEntry {
+    Ability* ability = nullptr;
+    std::string tip;
+    glm::ivec2 cell{0};    // its top-left corner in the card, flow layout
+    bool inside = false;   // wholly inside the card (else never seen)
+};
+
+// One button per ability of the design, in its order; none for null.
+std::vector<CardEntry> cardOffer(const BluePrint* print, const Geometry& g);
+
+/** What the panel shows of one selected unit. */
+struct PanelUnit {
+    bool hasPrint = false;
+    std::string name;
+    int maxHP = 0;
+    int numBlocks = 0;
+    int faction = 0;
+    UnitStats stats;
+    std::vector<std::string> queue;   // read only for a unit that cannot move
+};
+PanelUnit panelUnit(const Unit& u);
+
+/** The faction whose stocks the resource column shows. */
+struct PanelStocks {
+    bool known = false;    // a faction the world has; else no resource rows
+    float carbon = 0.0f, hydrogen = 0.0f;
+};
+
+/** One text row: its column (0..4), top-left corner (y up) and colour. */
+struct PanelRow {
+    int column = 0;
+    glm::vec2 pos{0.0f};
+    std::string text;
+    glm::vec3 color{0.0f, 0.7f, 0.7f};
+};
+
+inline constexpr glm::vec3 kTextColor{0.0f, 0.7f, 0.7f};
+inline constexpr glm::vec3 kAlarmColor{1.0f, 0.2f, 0.3f};
+inline constexpr glm::vec3 kCarbonColor{0.5f, 0.6f, 1.0f};
+inline constexpr glm::vec3 kHydrogenColor{1.0f, 1.0f, 0.6f};
+
+// The blink step of a stock: back to 0 above 2, else one more frame of 60.
+int blinkStep(int counter, float stock);
+
+/** The panel's inputs besides the selection. */
+struct PanelView {
+    int thisPlayer = 1;
+    bool observer = false;        // the local player observes
+    PanelStocks stocks;
+    const std::vector<std::string>* toolText = nullptr;
+};
+
+// The rows of one drawn frame, in drawing order. Steps the blink counters
+// (only when the stocks are known).
+std::vector<PanelRow> panelRows(const Geometry& g, const std::vector<PanelUnit>& selection, const PanelView& view,
+                                int& cBlink, int& hBlink);
+
+// The panel's inputs from a world: its selection, the local player, and the
+// stocks of `thisPlayer`, or for an observer with a selection of the first
+// selected unit's owner, reached through `World::getPlayer`.
+PanelView panelView(World& w, const std::vector<std::string>* toolText);
+std::vector<PanelUnit> panelSelection(World& w);
+
+} // namespace hud

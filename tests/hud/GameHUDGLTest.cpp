@@ -1,0 +1,418 @@
+// The in-game HUD on a real context at 1024 x 768: the menu and its settings
+// page, the chat bar, the command card's clicks and tips, and the drawn
+// frame, saved as PNGs.
+#include "hud/GameHUD.h"
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <enet/enet.h>
+#include <gtest/gtest.h>
+
+#include "engine/Camera.h"
+#include "engine/FontText.h"
+#include "engine/GameOptions.h"
+#include "engine/Local.h"
+#include "engine/Random.h"
+#include "engine/StarScape.h"
+#include "hud/GameInput.h"
+#include "net/Packet.h"
+#include "ui/Container.h"
+#include "ui/KSlider.h"
+#include "ui/KTextField.h"
+#include "units/Ability.h"
+#include "units/BluePrint.h"
+#include "units/Order.h"
+#include "units/SimpleAbilities.h"
+#include "units/Unit.h"
+#include "support/Battle.h"
+#include "support/GLFixture.h"
+#include "support/InputEvents.h"
+#include "support/WorldBuild.h"
+
+namespace {
+
+constexpr int kWidth = 1024, kHeight = 768;
+
+class GameHUDGLTest : public GameDataGLTest {
+protected:
+    void SetUp() override
+    {
+        GameDataGLTest::SetUp();
+        gameOptions.setInt("XRES", kWidth);
+        gameOptions.setInt("YRES", kHeight);
+        gameOptions.setInt("MSAA", 0);
+        gameOptions.properties.erase("VOL");
+        gameOptions.properties.erase("GPAN");
+        loadGameData({"Textures", "Shaders", "Fonts", "Locals", "Blueprints"});
+        testing::internal::CaptureStdout();
+        initRenText();
+        loadLocal("en");
+        testing::internal::GetCapturedStdout();
+        seedRandom(5);
+        thisPlayer = 1;
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    }
+    void TearDown() override
+    {
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        theWorld = nullptr;
+        cleanRenText();
+        GameDataGLTest::TearDown();
+    }
+};
+
+GameHUD& hudOf(World& w)
+{
+    return static_cast<GameHUD&>(w.getHud());
+}
+
+// One HUD frame into the framebuffer, cleared to dark grey first.
+std::vector<uint8_t> drawHud(World& w, TestFramebuffer& fb, bool show, int frames = 1)
+{
+    for (int i = 0; i < frames; ++i) {
+        fb.bind();
+        glClearColor(0.15f, 0.15f, 0.15f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        w.getHud().render(show);
+    }
+    fb.bind();
+    return fb.read();
+}
+
+glm::ivec3 pixel(const std::vector<uint8_t>& px, int x, int y)
+{
+    const uint8_t* p = &px[(size_t(y) * kWidth + size_t(x)) * 4];
+    return glm::ivec3(p[0], p[1], p[2]);
+}
+
+// Pixels in the window rectangle [x0, x1) x [y0, y1) (y down) unlike the
+// cleared background.
+int drawnIn(const std::vector<uint8_t>& px, int x0, int y0, int x1, int y1)
+{
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            n += pixel(px, x, y) != glm::ivec3(38, 38, 38);
+    return n;
+}
+
+void pushed(SDL_Event e)
+{
+    SDL_PushEvent(&e);
+}
+
+// Presses and releases the left button at a window point through the HUD.
+void clickHud(GameHUD& h, int x, int y)
+{
+    h.input(ev::press(SDL_BUTTON_LEFT, x, y));
+    h.input(ev::release(SDL_BUTTON_LEFT, x, y));
+}
+
+} // namespace
+
+TEST_F(GameHUDGLTest, MenuPagesAndSettings)
+{
+    RunningWorld r(1, 1, 1);
+    r.addPlayers(1);
+    GameHUD& h = hudOf(r.world);
+    TestFramebuffer fb(kWidth, kHeight);
+    drawHud(r.world, fb, true);
+    ASSERT_NE(h.getGameMenu(), nullptr);
+    EXPECT_EQ(h.getShownMenu(), nullptr);
+
+    // Opening stops the camera and Shift; Escape closes and reaches the page.
+    mainCam.vel = glm::vec3(1, 0, 1);
+    mainCam.sprint = true;
+    shiftMod = true;
+    r.world.toggleMenu();
+    EXPECT_EQ(h.getMenuDrop(), 1.0f);
+    EXPECT_EQ(h.getShownMenu(), h.getGameMenu());
+    EXPECT_EQ(mainCam.vel, glm::vec3(0.0f));
+    EXPECT_FALSE(mainCam.sprint);
+    EXPECT_FALSE(shiftMod);
+    drawHud(r.world, fb, true);
+    EXPECT_NEAR(h.getMenuDrop(), 0.9f + 76.8f, 1e-3);
+    pushed(ev::down(SDLK_ESCAPE));
+    h.menuInput();
+    EXPECT_EQ(h.getMenuDrop(), 0.0f);
+    EXPECT_EQ(mainCam.mode, 1);
+
+    // A window's close ends the game loop, not the program; so does "QT".
+    r.world.toggleMenu();
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    pushed(quit);
+    h.menuInput();
+    EXPECT_TRUE(r.world.hasQuit());
+
+    RunningWorld second(1, 1, 1);
+    GameHUD& h2 = hudOf(second.world);
+    drawHud(second.world, fb, true);
+    second.world.toggleMenu();
+    const int R = 30;
+    pushed(ev::press(SDL_BUTTON_LEFT, 150, 2 * R + R / 2));   // the third row: "QT"
+    h2.menuInput();
+    EXPECT_TRUE(second.world.hasQuit());
+
+    // Settings: the stored values (defaults without keys), kept in memory by
+    // "BK", dropped by Escape.
+    const std::vector<uint8_t> menuPx = drawHud(second.world, fb, true, 40);
+    testgl::saveScreenshot("hud-menu", kWidth, kHeight, menuPx);
+    EXPECT_GT(drawnIn(menuPx, 0, 0, 300, 4 * R), 3000);
+    EXPECT_EQ(drawnIn(menuPx, 400, 0, 900, 500), 0);
+    h2.goToSettings();
+    EXPECT_EQ(h2.getShownMenu(), h2.getSettingsMenu());
+    ASSERT_EQ(ingameOptions.vol, h2.getSettingsMenu()->getChildren()[2].second);
+    EXPECT_EQ(ingameOptions.vol->getValue(), 0.5f);
+    EXPECT_EQ(ingameOptions.pan->getValue(), 1.7f);
+    const std::vector<uint8_t> setPx = drawHud(second.world, fb, false, 3);
+    testgl::saveScreenshot("hud-settings", kWidth, kHeight, setPx);
+    EXPECT_GT(drawnIn(setPx, 0, 0, 300, 200), 3000);
+    EXPECT_EQ(drawnIn(setPx, 0, kHeight - 100, kWidth, kHeight), 0);   // show false: no panel
+
+    ingameOptions.vol->setValue(1.25f);
+    ingameOptions.pan->setValue(4.0f);
+    h2.backToMenu();
+    EXPECT_EQ(h2.getShownMenu(), h2.getGameMenu());
+    EXPECT_EQ(gameOptions.getFloat("VOL", 0), 1.25f);
+    EXPECT_EQ(gameOptions.getFloat("GPAN", 0), 4.0f);
+    EXPECT_FALSE(std::ifstream("settings.ini").good());
+    h2.goToSettings();
+    ingameOptions.vol->setValue(0.1f);
+    pushed(ev::down(SDLK_ESCAPE));
+    h2.menuInput();
+    second.world.toggleMenu();
+    h2.goToSettings();
+    EXPECT_EQ(ingameOptions.vol->getValue(), 1.25f);
+}
+
+TEST_F(GameHUDGLTest, ChatBarSendsOnClosing)
+{
+    RunningWorld r(1, 1, 1);
+    Player red(1, "Red", false);
+    red.addAlly(1);
+    r.world.addPlayer(red);
+    r.world.setRunning(true);
+    GameHUD& h = hudOf(r.world);
+    TestFramebuffer fb(kWidth, kHeight);
+    drawHud(r.world, fb, true);
+
+    // A host on loopback shows its own lines.
+    ASSERT_EQ(enet_initialize(), 0);
+    ENetAddress any{};
+    enet_address_set_host(&any, "127.0.0.1");
+    ENetHost* host = enet_host_create(&any, 4, 2, 0, 0);
+    ASSERT_NE(host, nullptr);
+    server = host;
+
+    testing::internal::CaptureStdout();
+    r.world.hudIncChat();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "1\n");
+    EXPECT_EQ(h.getChatMode(), 1);
+
+    r.world.hudChat();
+    EXPECT_EQ(h.getChatDrop(), 1.0f);
+    r.world.hudChat();   // empty: nothing sent
+    EXPECT_TRUE(r.world.getChatView().empty());
+    EXPECT_EQ(h.getChatMode(), 1);
+
+    r.world.hudChat();
+    r.world.hudInput(ev::text("hello"));
+    r.world.hudInput(ev::text(" there"));
+    r.world.hudInput(ev::down(SDLK_BACKSPACE));
+    EXPECT_EQ(h.getChatbar()->getText(), "hello ther");
+    const std::vector<uint8_t> px = drawHud(r.world, fb, true, 2);
+    testgl::saveScreenshot("hud-chat-bar", kWidth, kHeight, px);
+    // The bar lies on the panel, full width, R high.
+    EXPECT_GT(drawnIn(px, 0, kHeight - 102 - 30, kWidth, kHeight - 102), 2000);
+    r.world.hudChat();
+    EXPECT_EQ(r.world.getChatView(), std::list<std::string>{"Red: hello ther"});
+    EXPECT_EQ(r.world.getChatLog(), std::vector<std::string>{"Red: hello ther"});
+    EXPECT_EQ(h.getChatbar()->getText(), "");
+
+    server = nullptr;
+    enet_host_destroy(host);
+    enet_deinitialize();
+}
+
+TEST_F(GameHUDGLTest, TheCardActsAndShowsTips)
+{
+    RunningWorld r(2, 2, 2);
+    fillFloor(r.world);
+    Player p(1, "Red", false);
+    p.addAlly(1);
+    p.startPrint = "HR Base";
+    r.world.addPlayer(p);
+    Player& red = *r.world.getPlayer(1);
+    BluePrint* proto = BluePrint::makePre1(&red);
+    red.setPrecursor(proto);
+    Unit* a = r.place(*proto, 1, glm::vec3(8, 4, 8));
+    Unit* b = r.place(*proto, 1, glm::vec3(20, 4, 8));
+    for (Unit* u : {a, b})
+        u->addOrder(new WaitOrder(500));
+    r.world.getSelected() = {a, b};
+    r.world.setCC(proto);
+    GameHUD& h = hudOf(r.world);
+    EXPECT_EQ(h.getCardPrint(), proto);
+
+    TestFramebuffer fb(kWidth, kHeight);
+    drawHud(r.world, fb, true);
+    ASSERT_EQ(h.getCommandCard()->getChildren().size(), 6u);
+
+    // Over the sixth button (HR Base): its tip at the next draw; off: gone.
+    r.world.hudInput(ev::motion(957, 707));
+    drawHud(r.world, fb, true);
+    ASSERT_FALSE(h.getToolText().empty());
+    EXPECT_EQ(h.getToolText()[0], "HR Base");
+    const std::vector<uint8_t> px = drawHud(r.world, fb, true);
+    testgl::saveScreenshot("hud-card-tip", kWidth, kHeight, px);
+    EXPECT_GT(drawnIn(px, 798, kHeight - 90, 926, kHeight - 60), 20);   // tool text
+    r.world.hudInput(ev::motion(500, 300));
+    drawHud(r.world, fb, true);
+    EXPECT_TRUE(h.getToolText().empty());
+
+    clickHud(h, 957, 707);
+    EXPECT_EQ(r.world.getCallback(), proto->getAbles()[5]);
+    r.world.setCallback(nullptr);
+    clickHud(h, 936, 686);
+    for (Unit* u : {a, b})
+        for (const Order* o : u->getOrders())
+            EXPECT_EQ(dynamic_cast<const WaitOrder*>(o), nullptr);
+}
+
+TEST_F(GameHUDGLTest, ABattleFrameWithItsHud)
+{
+    testing::internal::CaptureStdout();
+    theStars = new StarScape();
+    testing::internal::GetCapturedStdout();
+    Battle b(4, 2, 2);
+    auto print = Battle::gunship();
+    b.group(*print, 1, glm::vec3(18.0f, 2.0f, 8.0f), 3, 3, 3.5f);
+    b.group(*print, 2, glm::vec3(34.0f, 2.0f, 8.0f), 3, 3, 3.5f);
+    b.world.generate(false, 0, 0);
+    b.world.getPlayer(1)->setResource(120.0f, 2.0f);
+    b.world.readyCamera();
+    TestFramebuffer fb(kWidth, kHeight);
+    fb.bind();
+    for (int i = 0; i < 40; ++i) {
+        b.fire();
+        b.world.frame(testgl::window(), 1);
+    }
+    for (const auto& [id, u] : b.world.getUnits())
+        if (u->isAlive() && u->getFaction() == 1)
+            b.world.getSelected().push_back(u);
+    ASSERT_FALSE(b.world.getSelected().empty());
+    // The design as a stream gives it: stop, hold, attack.
+    BluePrint read("Gunship");
+    read.read(print->toBytes(), b.world.getPlayer(1));
+    ASSERT_EQ(read.getAbles().size(), 3u);
+    b.world.setCC(&read);
+    b.world.setMDrag(glm::vec2(600, 500), glm::vec2(300, 200));   // up and to the left
+    b.world.setTooltip(0, 0, "Attack");
+    eyeOver(b.world.getSelected().front()->getPos());
+    fb.bind();
+    b.world.frame(testgl::window(), 1);
+    fb.bind();
+    const std::vector<uint8_t> px = fb.read();
+    testgl::saveScreenshot("hud-battle", kWidth, kHeight, px);
+    delete theStars;
+    theStars = nullptr;
+
+    const auto lit = [&](int x0, int y0, int x1, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                n += pixel(px, x, y) != glm::ivec3(0);
+        return n;
+    };
+    const int top = kHeight - 102;
+    EXPECT_GT(lit(0, top + 2, kWidth, kHeight), kWidth * 40);          // the panel
+    EXPECT_GT(drawnIn(px, 30, top + 10, 200, top + 30), 20);           // unit rows
+    // Resource text in its colours: carbon blue, hydrogen yellow.
+    int carbon = 0;
+    for (int y = top + 10; y < top + 40; ++y)
+        for (int x = 644; x < 790; ++x)
+            carbon += glm::length(glm::vec3(pixel(px, x, y)) - glm::vec3(127, 153, 255)) < 60.0f;
+    EXPECT_GT(carbon, 10);
+    EXPECT_GT(lit(927, top + 10, 990, top + 31), 300);                 // the card's icons
+    // The drag outline: its corners' edges, not its inside.
+    EXPECT_NE(pixel(px, 450, 200), pixel(px, 450, 260));
+    EXPECT_NE(pixel(px, 300, 350), pixel(px, 340, 350));
+}
+
+TEST_F(GameHUDGLTest, CardsOfTheBuiltInDesigns)
+{
+    RunningWorld r(1, 1, 1);
+    Player p(1, "Red", false);
+    p.startPrint = "HR Base";
+    r.world.addPlayer(p);
+    Player& red = *r.world.getPlayer(1);
+    TestFramebuffer fb(kWidth, kHeight);
+    std::vector<std::unique_ptr<BluePrint>> prints;
+    for (int choice = 0; choice < 6; ++choice) {
+        prints.push_back(std::make_unique<BluePrint>("b" + std::to_string(choice)));
+        prints.back()->read(builtinPrint(choice), &red);
+    }
+    auto archive = std::make_unique<BluePrint>("Works");
+    archive->addAbility(new AStop());
+    archive->addAbility(new AHold());
+    archive->addAbility(new ABuild(red.getPrint("HR Base")));
+    archive->addAbility(new ASetPlace());
+    archive->addAbility(new ASetRally());
+    std::vector<BluePrint*> cards;
+    for (auto& pr : prints)
+        cards.push_back(pr.get());
+    cards.push_back(red.getPrint("HR Base"));
+    cards.push_back(archive.get());
+
+    // All eight cards side by side in one picture, each cut from its frame.
+    std::vector<uint8_t> sheet(size_t(kWidth) * kHeight * 4, 0);
+    GameHUD& h = hudOf(r.world);
+    for (size_t i = 0; i < cards.size(); ++i) {
+        r.world.setCC(cards[i]);
+        const std::vector<uint8_t> px = drawHud(r.world, fb, true, 2);
+        EXPECT_EQ(h.getCommandCard()->getChildren().size(), cards[i]->getAbles().size());
+        EXPECT_GT(drawnIn(px, 927, kHeight - 92, 1014, kHeight - 6), 0) << i;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x)
+                for (int c = 0; c < 4; ++c)
+                    sheet[(size_t(y + 100 * int(i / 4)) * kWidth + size_t(x) + 110 * (i % 4)) * 4 + size_t(c)] =
+                        px[(size_t(kHeight - 100 + y) * kWidth + size_t(920 + x)) * 4 + size_t(c)];
+    }
+    testgl::saveScreenshot("hud-cards", kWidth, kHeight, sheet);
+}
+
+TEST_F(GameHUDGLTest, AnOpenMenuTakesTheLoopsInputAndStopsTheClock)
+{
+    testing::internal::CaptureStdout();
+    theStars = new StarScape();
+    testing::internal::GetCapturedStdout();
+    RunningWorld r(1, 1, 1);
+    r.addPlayers(1);
+    fillFloor(r.world);
+    r.world.generate(false, 0, 0);
+    GameHUD& h = hudOf(r.world);
+    r.world.toggleMenu();
+    TestFramebuffer fb(kWidth, kHeight);
+    fb.bind();
+    r.world.setFrameLimit(12);
+    r.world.run(testgl::window());
+    // Single player: the clock stood while the menu slid in.
+    EXPECT_EQ(r.world.getTime(), 0u);
+    EXPECT_GT(h.getMenuDrop(), 500.0f);
+
+    // A close request reaches the menu's input and ends the loop at once.
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    pushed(quit);
+    r.world.setFrameLimit(0);
+    r.world.run(testgl::window());
+    EXPECT_TRUE(r.world.hasQuit());
+    EXPECT_EQ(r.world.getFramesRun(), 1);
+    EXPECT_NE(h.getMenuDrop(), 0.0f);
+    delete theStars;
+    theStars = nullptr;
+}

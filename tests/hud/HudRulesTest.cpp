@@ -1,0 +1,336 @@
+// The HUD's pure rules: measures, the command card's offer, the tool text,
+// the panel's rows and the low-stock blink.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "hud/HudRules.h"
+#include "units/Ability.h"
+#include "units/BluePrint.h"
+#include "units/Order.h"
+#include "units/SimpleAbilities.h"
+#include "support/TempDir.h"
+#include "support/UnitWorld.h"
+
+using hud::PanelRow;
+using hud::PanelUnit;
+
+TEST(HudRules, GeometryFollowsTheWindow)
+{
+    struct Case {
+        int xres, yres;
+        int hudHeight;
+        glm::ivec2 card;
+        int button;
+        glm::vec2 corner;
+        int row, slider, textHeight;
+    } cases[] = {
+        {800, 600, 80, {68, 68}, 17, {724.0f, 528.0f}, 30, 28, 10},
+        {1024, 768, 102, {87, 86}, 21, {926.72f, 676.2f}, 30, 36, 10},
+        {1920, 1080, 192, {163, 163}, 40, {1737.6f, 907.2f}, 42, 51, 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.xres));
+        const hud::Geometry g = hud::geometry(c.xres, c.yres, 0.1f, 300);
+        EXPECT_EQ(g.hudHeight, c.hudHeight);
+        EXPECT_EQ(g.card, c.card);
+        EXPECT_EQ(g.button, c.button);
+        EXPECT_NEAR(g.cardCorner.x, c.corner.x, 1e-3);
+        EXPECT_NEAR(g.cardCorner.y, c.corner.y, 1e-3);
+        EXPECT_EQ(g.rowHeight, c.row);
+        EXPECT_EQ(g.sliderHeight, c.slider);
+        EXPECT_EQ(g.textHeight, c.textHeight);
+        EXPECT_EQ(g.menuWidth, 300);
+    }
+    EXPECT_EQ(hud::geometry(600, 600, 0.1f, 300).textHeight, 10);
+    EXPECT_EQ(hud::geometry(3000, 600, 0.1f, 300).textHeight, 20);
+    EXPECT_EQ(hud::geometry(3000, 600, 0.1f, 300).textSep, 22);
+    EXPECT_EQ(hud::geometry(800, 600, 0.1f, 150).menuWidth, 200);
+
+    const hud::Geometry g = hud::geometry(1024, 768, 0.1f, 300);
+    EXPECT_EQ(g.textSep, 12);
+    EXPECT_NEAR(g.y0, 86.8f, 1e-4);
+    const float columns[5] = {30.48f, 235.28f, 388.88f, 644.88f, 798.48f};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_NEAR(g.columns[i], columns[i], 1e-3) << i;
+    EXPECT_EQ(hud::toCard(g, {930.0f, 680.0f}), glm::ivec2(3, 3));
+
+    const float first = hud::slideIn(1.0f, 600.0f);
+    EXPECT_NEAR(first, 60.9f, 1e-4);
+    EXPECT_NEAR(hud::slideIn(first, 600.0f), 114.81f, 1e-3);
+    EXPECT_EQ(hud::slideIn(600.0f, 600.0f), 600.0f);
+}
+
+TEST(HudRules, GeneralFormAndToolText)
+{
+    EXPECT_EQ(hud::generalForm(73.0), "73");
+    EXPECT_EQ(hud::generalForm(2.5), "2.5");
+    EXPECT_EQ(hud::generalForm(1234567.0), "1.23457e+06");
+
+    const std::string first(29, 'a');
+    const auto pieces = hud::splitTip(first + "\nbbbbbb");
+    ASSERT_EQ(pieces.size(), 3u);
+    EXPECT_EQ(pieces[0], first.substr(0, 18));
+    EXPECT_EQ(pieces[1].size(), 11u);
+    EXPECT_EQ(pieces[2], "bbbbbb");
+    EXPECT_EQ(hud::splitTip("a\n\nb"), (std::vector<std::string>{"a", "b"}));
+    EXPECT_TRUE(hud::splitTip("").empty());
+    EXPECT_EQ(hud::splitTip("a\n"), std::vector<std::string>{"a"});
+    EXPECT_EQ(hud::splitTip(std::string(36, 'c')).size(), 2u);
+}
+
+namespace {
+
+std::vector<std::string> tips(const std::vector<hud::CardEntry>& offer)
+{
+    std::vector<std::string> out;
+    for (const auto& e : offer)
+        out.push_back(e.tip);
+    return out;
+}
+
+// A fixed building whose archive names `names` designs: stop, hold, one
+// build each, then the build place and rally point.
+std::unique_ptr<BluePrint> structure(std::vector<std::unique_ptr<BluePrint>>& built, int names)
+{
+    auto print = std::make_unique<BluePrint>("Works");
+    print->addAbility(new AStop());
+    print->addAbility(new AHold());
+    for (int i = 0; i < names; ++i) {
+        built.push_back(std::make_unique<BluePrint>("D" + std::to_string(i)));
+        print->addAbility(new ABuild(built.back().get()));
+    }
+    if (names > 0) {
+        print->addAbility(new ASetPlace());
+        print->addAbility(new ASetRally());
+    }
+    return print;
+}
+
+} // namespace
+
+TEST(HudRules, TheCardOffersTheDesignsAbilitiesInOrder)
+{
+    ScopedCwd run(KORV_RUNDIR);
+    const hud::Geometry g1024 = hud::geometry(1024, 768, 0.1f, 300);
+    const hud::Geometry g800 = hud::geometry(800, 600, 0.1f, 300);
+
+    Player player(1, "p", false);
+    player.startPrint = "HR Base";
+    std::unique_ptr<BluePrint> proto(BluePrint::makePre1(&player));
+    const auto offer = hud::cardOffer(proto.get(), g1024);
+    ASSERT_EQ(offer.size(), 6u);
+    const char* protoTips[] = {"Stop", "Hold Position", "Repair", "Attack", "Harvest"};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(offer[i].tip, protoTips[i]);
+    EXPECT_EQ(offer[5].tip.substr(0, 8), "HR Base\n");
+    const glm::ivec2 cells[] = {{0, 0}, {21, 0}, {42, 0}, {63, 0}, {0, 21}, {21, 21}};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(offer[i].cell, cells[i]) << i;
+        EXPECT_TRUE(offer[i].inside);
+        EXPECT_EQ(offer[i].ability, proto->getAbles()[i]);
+    }
+
+    // The built-in designs in their stream's order of abilities.
+    struct Builtin {
+        int choice;
+        std::vector<std::string> tips;
+    } builtins[] = {
+        {1, {"Stop", "Hold Position", "Attack", "Repair", "Harvest"}},
+        {5, {"Stop", "Hold Position", "Harvest", "Attack", "Repair"}},
+    };
+    for (const Builtin& b : builtins) {
+        BluePrint print("b");
+        print.read(builtinPrint(b.choice), &player);
+        EXPECT_EQ(tips(hud::cardOffer(&print, g1024)), b.tips) << b.choice;
+    }
+
+    std::vector<std::unique_ptr<BluePrint>> built;
+    EXPECT_EQ(tips(hud::cardOffer(structure(built, 1).get(), g1024)),
+              (std::vector<std::string>{"Stop", "Hold Position", "D0\n0C 0H\n", "Set Build Place", "Set Rally Point"}));
+    EXPECT_EQ(tips(hud::cardOffer(structure(built, 0).get(), g1024)),
+              (std::vector<std::string>{"Stop", "Hold Position"}));
+    EXPECT_TRUE(hud::cardOffer(nullptr, g1024).empty());
+
+    const auto twenty = hud::cardOffer(structure(built, 20).get(), g800);
+    ASSERT_EQ(twenty.size(), 24u);
+    for (size_t i = 0; i < twenty.size(); ++i)
+        EXPECT_EQ(twenty[i].inside, i < 16) << i;
+    EXPECT_EQ(twenty[16].cell, glm::ivec2(0, 68));
+
+    BluePrint client("Remote");
+    for (int code : {5, 9, 3, 6, 12})
+        client.addAbility(makeClientAbility(int(client.getAbles().size()), char(code), "Remote"));
+    EXPECT_EQ(tips(hud::cardOffer(&client, g1024)),
+              (std::vector<std::string>{"Stop", "Hold Position", "Attack", "Set Build Place", "Client"}));
+}
+
+namespace {
+
+PanelUnit unitOf(const std::string& name, float hp, int maxHP, int faction)
+{
+    PanelUnit u;
+    u.hasPrint = true;
+    u.name = name;
+    u.maxHP = maxHP;
+    u.faction = faction;
+    u.numBlocks = 5;
+    u.stats.hp = hp;
+    u.stats.speed = 0.25f;
+    return u;
+}
+
+std::vector<std::string> column(const std::vector<PanelRow>& rows, int c)
+{
+    std::vector<std::string> out;
+    for (const PanelRow& r : rows)
+        if (r.column == c)
+            out.push_back(r.text);
+    return out;
+}
+
+struct Panel {
+    hud::Geometry g = hud::geometry(1024, 768, 0.1f, 300);
+    hud::PanelView view;
+    int cBlink = 0, hBlink = 0;
+
+    Panel()
+    {
+        view.stocks = {true, 50.0f, 40.0f};
+    }
+    std::vector<PanelRow> rows(const std::vector<PanelUnit>& sel) { return hud::panelRows(g, sel, view, cBlink, hBlink); }
+};
+
+} // namespace
+
+TEST(HudRules, PanelRowsShowTheSelection)
+{
+    Panel p;
+    PanelUnit proto = unitOf("Proto", 146.5f, 200, 1);
+    proto.stats.repairRate = 0.125f;
+    proto.stats.cmine = 0.5f;
+    proto.stats.ldps = 2.57f;
+    proto.stats.hdps = 3.0f;
+    PanelUnit low = unitOf("Low", 1.0f, 200, 1);
+    PanelUnit bad;
+    bad.faction = 1;
+
+    const auto rows = p.rows({proto, low, bad});
+    EXPECT_EQ(column(rows, 0), (std::vector<std::string>{"Proto  73%", "Low  1%", "Bad Print"}));
+    EXPECT_EQ(column(rows, 1), (std::vector<std::string>{"Speed 50", "Repair Rate 12", "Carbon Mine 50",
+                                                         "Hydrogen Mine 0", "HP 147/200", "Light DPS 2.5",
+                                                         "Heavy DPS 3"}));
+    EXPECT_TRUE(column(rows, 2).empty());   // mobile: no queue
+    EXPECT_EQ(column(rows, 3), (std::vector<std::string>{"Carbon: 50", "Hydrogen: 40"}));
+    const float y0 = p.g.y0;
+    EXPECT_EQ(rows[0].pos, glm::vec2(p.g.columns[0], y0));
+    EXPECT_EQ(rows[1].pos.y, y0 - 12.0f);
+    EXPECT_EQ(rows[2].pos.y, y0 - 24.0f);
+    EXPECT_EQ(rows[0].color, hud::kTextColor);
+
+    // Nothing divides by zero: no hit points, no design, no blocks.
+    PanelUnit empty = unitOf("Empty", 5.0f, 0, 1);
+    empty.numBlocks = 0;
+    EXPECT_EQ(column(p.rows({empty}), 0), std::vector<std::string>{"Empty  0%"});
+    EXPECT_EQ(column(p.rows({empty}), 1)[0], "Speed 0");
+    EXPECT_EQ(column(p.rows({bad}), 1)[4], "HP 0/0");
+
+    // An enemy: its name only. A fixed unit: its queue. Nothing selected: stocks.
+    PanelUnit enemy = unitOf("Foe", 100.0f, 100, 2);
+    EXPECT_EQ(column(p.rows({enemy}), 0), std::vector<std::string>{"Foe  100%"});
+    EXPECT_TRUE(column(p.rows({enemy}), 1).empty());
+    p.view.observer = true;
+    EXPECT_EQ(column(p.rows({enemy}), 1).size(), 7u);
+    p.view.observer = false;
+
+    PanelUnit fixed = unitOf("Base", 10.0f, 10, 1);
+    fixed.stats.speed = 0.0f;
+    fixed.queue = {"Scout", "Tank"};
+    const auto fixedRows = p.rows({fixed});
+    EXPECT_EQ(column(fixedRows, 2), (std::vector<std::string>{"Queue", "Scout", "Tank"}));
+    EXPECT_EQ(fixedRows[8].pos, glm::vec2(p.g.columns[2], y0));
+    EXPECT_NEAR(fixedRows[9].pos.y, 91.8f - 20.0f, 1e-4);
+    EXPECT_NEAR(fixedRows[10].pos.y, 91.8f - 32.0f, 1e-4);
+
+    const auto none = p.rows({});
+    EXPECT_EQ(none.size(), 2u);
+    p.view.stocks.known = false;
+    EXPECT_TRUE(p.rows({}).empty());
+
+    const std::vector<std::string> tool = {"first", "second"};
+    p.view.toolText = &tool;
+    const auto toolRows = p.rows({});
+    ASSERT_EQ(toolRows.size(), 2u);
+    EXPECT_EQ(toolRows[1].pos, glm::vec2(p.g.columns[4], y0 - 12.0f));
+}
+
+TEST(HudRules, ALowStockBlinks)
+{
+    struct Case {
+        float carbon;
+        std::vector<int> alarmFrames;   // 1-based frames with the alarm colour among the first 120
+    };
+    std::vector<int> blinking;
+    for (int f = 30; f <= 59; ++f)
+        blinking.push_back(f);
+    for (int f = 90; f <= 119; ++f)
+        blinking.push_back(f);
+    const Case cases[] = {{2.0f, blinking}, {2.01f, {}}, {0.0f, blinking}};
+    for (const Case& c : cases) {
+        Panel p;
+        p.view.stocks = {true, c.carbon, 100.0f};
+        std::vector<int> alarm;
+        for (int f = 1; f <= 120; ++f)
+            if (p.rows({})[0].color == hud::kAlarmColor)
+                alarm.push_back(f);
+        EXPECT_EQ(alarm, c.alarmFrames) << c.carbon;
+        EXPECT_EQ(p.hBlink, 0);
+    }
+    // Back above 2: normal at once.
+    Panel p;
+    p.view.stocks = {true, 1.0f, 1.0f};
+    for (int f = 0; f < 35; ++f)
+        p.rows({});
+    EXPECT_EQ(p.rows({})[1].color, hud::kAlarmColor);
+    p.view.stocks = {true, 3.0f, 3.0f};
+    const auto rows = p.rows({});
+    EXPECT_EQ(rows[0].color, hud::kCarbonColor);
+    EXPECT_EQ(rows[1].color, hud::kHydrogenColor);
+    EXPECT_EQ(p.cBlink, 0);
+}
+
+TEST(HudRules, PanelViewReachesFactionsThroughTheWorld)
+{
+    UnitWorld w(1, 1, 1);
+    w.world.getPlayer(1)->setResource(11.0f, 12.0f);
+    w.world.getPlayer(2)->setResource(21.0f, 22.0f);
+    auto print = makePrint("Cart", fourTracks());
+    Unit* enemy = w.place(*print, 2, {8, 4, 8});
+    enemy->addOrder(new WaitOrder(3));
+    w.world.getSelected().push_back(enemy);
+
+    // An enemy selected: our stocks.
+    hud::PanelView v = hud::panelView(w.world, nullptr);
+    EXPECT_TRUE(v.stocks.known);
+    EXPECT_EQ(v.stocks.carbon, 11.0f);
+    EXPECT_FALSE(v.observer);
+    const auto sel = hud::panelSelection(w.world);
+    ASSERT_EQ(sel.size(), 1u);
+    EXPECT_EQ(sel[0].name, "Cart");
+    EXPECT_EQ(sel[0].faction, 2);
+    EXPECT_TRUE(sel[0].queue.empty());   // mobile: its queue is not read
+
+    // An observer: the first selected unit's owner.
+    w.world.getPlayer(1)->startPos = 0;
+    v = hud::panelView(w.world, nullptr);
+    EXPECT_TRUE(v.observer);
+    EXPECT_EQ(v.stocks.carbon, 21.0f);
+    EXPECT_EQ(v.stocks.hydrogen, 22.0f);
+
+    // A faction the world lacks shows no stocks.
+    thisPlayer = 9;
+    EXPECT_FALSE(hud::panelView(w.world, nullptr).stocks.known);
+    thisPlayer = 1;
+}
