@@ -164,5 +164,3 @@ void updateStartPos(KDropMenu* m, void* player);
 // The computer-player buttons, with the address of the lobby's world.
 void addAI(void* worldAddress);
 void remAI(void* worldAddress);
-// After a removal: every faction's `pid` becomes its index again.
-void renumberPlayers(World& w);

@@ -16,6 +16,7 @@
 #include "frontend/Lobby.h"
 #include "frontend/LobbyHooks.h"
 #include "frontend/StartUnits.h"
+#include "net/Network.h"
 #include "ui/Container.h"
 #include "ui/KButton.h"
 #include "ui/KComboBox.h"
@@ -284,8 +285,3 @@ void remAI(void* worldAddress)
     informOthers();
 }
 
-void renumberPlayers(World& w)
-{
-    for (int i = 0; i < w.playerCount(); ++i)
-        w.getPlayer(i)->pid = i;
-}
