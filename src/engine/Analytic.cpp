@@ -211,12 +211,23 @@ void printStack(std::ostream& out)
         out << (n - i) << ' ' << addresses[i] << '\n';
 }
 
+namespace {
+void (*menuCleanup)() = nullptr;
+}
+
+void setMenuCleanup(void (*cleanup)())
+{
+    menuCleanup = cleanup;
+}
+
 void emgCleanup()
 {
     const bool onMain = crashedOnMain;
     std::cerr << "Shutting down net" << std::endl;
     if (onMain) {
         std::cerr << "Shutting down menus" << std::endl;
+        if (menuCleanup)
+            menuCleanup();
         cleanRenText();
         std::cerr << "Shutting down models" << std::endl;
         cleanupModels();
