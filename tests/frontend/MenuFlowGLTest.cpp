@@ -66,13 +66,14 @@ TEST(MenuFlow, MainMenuSinglePlayerPagesAndExit)
     if (sawLoading)
         game.screenshot("e2e_loading");
 
-    const auto waitScreen = [&](const std::string& screen, const std::string& shot) {
-        const bool ok = game.waitFor([&](const Frame& fr) { return screenOf(fr) == screen; }, 30, &f);
+    // Generous limits: a loaded machine runs the sanitized game slowly.
+    const auto waitScreen = [&](const std::string& screen, const std::string& shot, int seconds = 60) {
+        const bool ok = game.waitFor([&](const Frame& fr) { return screenOf(fr) == screen; }, seconds, &f);
         EXPECT_TRUE(ok) << "waiting for " << screen << ", showing " << screenOf(f);
         game.screenshot("e2e_" + shot);
         return ok;
     };
-    ASSERT_TRUE(waitScreen("main", "main"));
+    ASSERT_TRUE(waitScreen("main", "main", 180));
 
     ASSERT_TRUE(game.click(mainButton(0)));  // "SP"
     ASSERT_TRUE(waitScreen("single 0", "single_0"));
@@ -92,7 +93,7 @@ TEST(MenuFlow, MainMenuSinglePlayerPagesAndExit)
     ASSERT_TRUE(waitScreen("main", "main_last"));
 
     ASSERT_TRUE(game.click(mainButton(7)));  // "EX"
-    const ChildResult r = game.finish(60);
+    const ChildResult r = game.finish(120);
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("Exited cleanly"), std::string::npos) << r.out;
 }
