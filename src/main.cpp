@@ -5,6 +5,7 @@
 
 #include "engine/Analytic.h"
 #include "engine/Startup.h"
+#include "frontend/MenuSteps.h"
 #include "hud/KeyBinding.h"
 #include "net/Inbox.h"
 #include "net/Service.h"
@@ -21,5 +22,7 @@ int main(int argc, char* argv[])
     UI::setDrainHook(drainInbox);
     // The key bindings take their labels from the language file.
     addStartupStep(StartupPoint::AfterCursors, readPrefs);
+    // The menus, and the menu loop the program lives in.
+    addMenuSteps();
     return SDL_main(argc, argv);
 }

@@ -213,11 +213,17 @@ void printStack(std::ostream& out)
 
 namespace {
 void (*netCleanup)() = nullptr;
+void (*menuCleanup)() = nullptr;
 }
 
 void setNetCleanup(void (*cleanup)())
 {
     netCleanup = cleanup;
+}
+
+void setMenuCleanup(void (*cleanup)())
+{
+    menuCleanup = cleanup;
 }
 
 void emgCleanup()
@@ -228,6 +234,8 @@ void emgCleanup()
         netCleanup();
     if (onMain) {
         std::cerr << "Shutting down menus" << std::endl;
+        if (menuCleanup)
+            menuCleanup();
         cleanRenText();
         std::cerr << "Shutting down models" << std::endl;
         cleanupModels();

@@ -53,3 +53,6 @@ void setNetCleanup(void (*cleanup)());
 // the OpenGL context or touch the menus run only when the crash was on the
 // main thread; otherwise the operating system reclaims them.
 void emgCleanup();
+// The menus' clean-up, run by `emgCleanup` (crash on the main thread) before
+// the fonts go; null until the menus set it.
+void setMenuCleanup(void (*cleanup)());

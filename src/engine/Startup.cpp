@@ -88,6 +88,8 @@ bool starProgress(float /*fraction*/)
     return !closeRequested();
 }
 
+bool (*starProgressHook)(float) = starProgress;
+
 void printContextFailure()
 {
     std::printf("Could not create GL Context. Disabling AA could fix this.\n");
@@ -104,6 +106,11 @@ void addStartupStep(StartupPoint at, std::function<void()> step)
 void addShutdownStep(std::function<void()> step)
 {
     shutdownSteps().push_back(std::move(step));
+}
+
+void setStarProgress(bool (*progress)(float fraction))
+{
+    starProgressHook = progress ? progress : starProgress;
 }
 
 void setWindowSize()
@@ -271,7 +278,7 @@ extern "C" int SDL_main(int, char*[])
     // The star backdrop, built while the loading screen shows.
     loading.push_back([] {
         std::printf("Building the star backdrop\n");
-        theStars = new StarScape(starProgress);
+        theStars = new StarScape(starProgressHook);
     });
     appendAdded(loading, StartupPoint::AfterStars);
     for (const auto& step : loading) {

@@ -26,6 +26,10 @@ enum class StartupPoint {
 void addStartupStep(StartupPoint at, std::function<void()> step);
 // Adds a step run first at shut-down, the one added last first.
 void addShutdownStep(std::function<void()> step);
+// What the star backdrop's build reports its fraction to (0..1); false stops
+// the build. By default a black loading frame, false once the window was
+// asked to close; the executable's loading screen replaces it.
+void setStarProgress(bool (*progress)(float fraction));
 
 // Writes "XRES"/"YRES" from the desktop mode or, with "FULLSCREEN" 2, from
 // "X_RES"/"Y_RES" (start-up steps 4 and 5).

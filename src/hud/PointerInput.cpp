@@ -5,6 +5,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/Camera.h"
+#include "engine/Cursor.h"
 #include "engine/GameOptions.h"
 #include "hud/GameInput.h"
 #include "hud/KeyBinding.h"
@@ -38,6 +39,9 @@ void resetInput()
     dragRay = glm::vec2(0.0f);
     mousePan = false;
     shiftMod = false;
+    SDL_ShowCursor(SDL_ENABLE);
+    SDL_SetRelativeMouseMode(SDL_FALSE);
+    setCursor(0);
 }
 
 void moveKeyDown(const SDL_Event& e)

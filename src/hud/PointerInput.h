@@ -16,7 +16,9 @@ extern bool hasFocus;      // the window has input focus
 extern bool chatBar;       // the game's chat bar is open
 
 // Back to the state of a fresh game: no chat bar, drag, edge panning or
-// Shift held. The window's focus is kept.
+// Shift held. The window's focus is kept. The mouse is given back too
+// (cursor 0 shown, relative mode off), as the menus need it after a game or
+// editor loop; a game sets its own camera's mode right after.
 void resetInput();
 
 // The camera keys of `keyBinds` on `mainCam`: a press sets that axis's

@@ -37,6 +37,12 @@ public:
     // Stores the handler for a code of 0 or more (a later one replaces it);
     // a negative code is refused.
     void registerUserEvent(int code, UserCallback fn);
+    // The table's length and the handler of a code (null outside it).
+    size_t userEventCount() const { return customCall.size(); }
+    UserCallback userEvent(int code) const
+    {
+        return code >= 0 && size_t(code) < customCall.size() ? customCall[size_t(code)] : nullptr;
+    }
 
     // Passes until `exit` or Escape or closing the window; returns at once
     // without a root. Clears `quit` on entry.

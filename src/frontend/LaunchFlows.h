@@ -1,0 +1,24 @@
+#pragma once
+
+// The button callbacks that leave the menus: each builds a world, studio or
+// map maker, runs its loop to the end on the main thread (nested in the menu
+// loop's input pass) and then picks the next screen.
+
+// The single-player screen's "SK": a new skirmish world (`preWorld`, player 1
+// "player") in the skirmish lobby.
+void skirmish(void*);
+// The skirmish lobby's start button; `worldSlot` is the address of the
+// lobby's world pointer. Generates that world, runs the game and shows the
+// score screen; the world stays in `preWorld` until the score screen is left.
+void startSingleGame(void* worldSlot);
+// The main menu's "TU": the tutorial studio, then the tutorial lobby with
+// "player" and "ai" (start unit "HR Base", precursor 0, ready, no computer
+// player).
+void runTutorial(void*);
+// The tutorial lobby's start button.
+void startTutGame(void*);
+// The main menu's "BPS" and "ME": the unit studio and the map maker.
+void blueStudio(void*);
+void startMapMaker(void*);
+// The studio's test battle; its argument is the running studio.
+void testBattle(void* studio);

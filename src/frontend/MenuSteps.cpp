@@ -1,0 +1,46 @@
+#include "frontend/MenuSteps.h"
+
+#include <cstdio>
+
+#include <SDL.h>
+
+#include "engine/Analytic.h"
+#include "engine/Local.h"
+#include "engine/Startup.h"
+#include "frontend/Menus.h"
+#include "frontend/MultiFlows.h"
+#include "ui/UI.h"
+#include "world/World.h"
+
+namespace {
+void (*loop)() = nullptr;
+}
+
+void addMenuSteps(void (*menuLoop)())
+{
+    loop = menuLoop;
+    addStartupStep(StartupPoint::AfterStaticModels, [] {
+        setupMenus(SDL_GL_GetCurrentWindow());
+        setMenuCleanup(cleanupMenus);
+        showLoadingScreen();
+        uiTickTime = 0;
+        updateProgress(getLocalText("LDD"), 0);
+    });
+    setStarProgress(starsProgress);
+    addStartupStep(StartupPoint::AfterStars, [] {
+        // A close asked for during the loading passes ends the program here.
+        if (!mainUI || mainUI->quitting())
+            return;
+        showMainMenu();
+        std::printf("%s\n", kMenusShown);
+        if (loop)
+            loop();
+        else
+            runMenus();
+    });
+    addShutdownStep([] {
+        deleteNetWorld();
+        cleanupMenus();
+        setMenuCleanup(nullptr);
+    });
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+// Hands start-up the menus' steps, through its step hook: after the static
+// meshes, the menus on the window, the loading screen and its first report
+// ("LDD" at 0); the star backdrop's progress on that screen ("FSL"); after
+// the stars, the main menu and `menuLoop` (the menu loop when null); at
+// shut-down, the network world and then the menus, which the crash clean-up
+// also deletes. Call once, before `SDL_main`.
+void addMenuSteps(void (*menuLoop)() = nullptr);
+
+// The console line printed as the main menu appears, before `menuLoop`.
+inline constexpr const char* kMenusShown = "Main menu shown";

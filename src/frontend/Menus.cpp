@@ -1,0 +1,226 @@
+#include "frontend/Menus.h"
+
+#include <array>
+#include <atomic>
+#include <cstdio>
+
+#include "engine/Local.h"
+#include "frontend/LobbySlots.h"
+#include "frontend/MenuScreens.h"
+#include "frontend/MultiFlows.h"
+#include "frontend/PendingFlows.h"
+#include "ui/Container.h"
+#include "ui/KFileChooser.h"
+#include "ui/Label.h"
+#include "ui/MultiContainer.h"
+#include "ui/ProgressBar.h"
+#include "ui/UI.h"
+#include "world/World.h"
+
+UI* mainUI = nullptr;
+Uint32 USER_EVENT = UINT32_MAX;
+uint32_t uiTickTime = 0;
+
+Container* mainContainer = nullptr;
+Container* loadingContainer = nullptr;
+Container* multiContainer = nullptr;
+Container* onlineContainer = nullptr;
+Container* spContainer = nullptr;
+MultiContainer* spOptions = nullptr;
+Container* endContainer = nullptr;
+Container* gameStatContainer = nullptr;
+Container* replayContainer = nullptr;
+Label* outcome = nullptr;
+Label* theTask = nullptr;
+ProgressBar* theBar = nullptr;
+KTextField* namePlace = nullptr;
+KTextField* ipPlace = nullptr;
+KTextField* campName = nullptr;
+KDropMenu* campLoad = nullptr;
+Label* multiMessage = nullptr;
+KButton* saveReplayButton = nullptr;
+OnlineGroup onlineGroup;
+Lobby* singleLobby = nullptr;
+Lobby* multiLobby = nullptr;
+Lobby* replayLobby = nullptr;
+Lobby* tutLobby = nullptr;
+World* preWorld = nullptr;
+
+namespace {
+
+// The user-event table by code. Codes 0 to 6 are the network flows' (0 the
+// lobby's refresh, 1 and 2 the loading and start of a network or replay game,
+// 3 and 4 a client's loading and skinning, 5 the online game list, 6 an
+// online game joined); they stay empty until those flows land. 7 is unused.
+const std::array<UserCallback, 9> kUserEvents = {
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, resetMultiEvent,
+};
+
+uint32_t sdlClock()
+{
+    return SDL_GetTicks();
+}
+
+MenuClock menuClock = sdlClock;
+bool loadingPass = false;
+
+template <typename T>
+void deleteAndClear(T*& p)
+{
+    delete p;
+    p = nullptr;
+}
+
+} // namespace
+
+void setupMenus(SDL_Window* window)
+{
+    mainUI = new UI(window);
+    USER_EVENT = SDL_RegisterEvents(1);
+    mainUI->enableUserEvent(USER_EVENT);
+    for (int code = 0; code < int(kUserEvents.size()); ++code)
+        if (code != 7)
+            mainUI->registerUserEvent(code, kUserEvents[size_t(code)]);
+    setProgressHook(menuProgress);
+
+    menus::buildLoadingScreen();
+    KButton* replays = menus::buildMainMenu();
+    menus::buildLanScreen();
+    createLobbies();
+    menus::buildOnlineScreen();
+    menus::buildSinglePlayerScreen();
+    setupSettings();
+    menus::buildEndScreen();
+    menus::buildReplayScreen(replays);
+    mainUI->setMainPane(mainContainer);
+}
+
+void cleanupMenus()
+{
+    if (mainUI) {
+        mainUI->setMainPane(nullptr);
+        deleteAndClear(mainUI);
+    }
+    setProgressHook(nullptr);
+    deleteAndClear(mainContainer);
+    deleteAndClear(loadingContainer);
+    deleteAndClear(multiContainer);
+    deleteAndClear(endContainer);
+    deleteLobbies();
+    deleteAndClear(onlineContainer);
+    deleteAndClear(replayContainer);
+    deleteAndClear(spContainer);
+    deleteOpenCampaign();
+    cleanupSettings();
+    // The widgets went with their screens.
+    spOptions = nullptr;
+    gameStatContainer = nullptr;
+    outcome = theTask = multiMessage = nullptr;
+    theBar = nullptr;
+    namePlace = ipPlace = campName = nullptr;
+    campLoad = nullptr;
+    saveReplayButton = nullptr;
+    onlineGroup = {};
+    USER_EVENT = UINT32_MAX;
+}
+
+void setScreen(Container* c)
+{
+    if (mainUI)
+        mainUI->setMainPane(c);
+}
+
+void showLoadingScreen()
+{
+    setScreen(loadingContainer);
+}
+
+void showMainMenu()
+{
+    setScreen(mainContainer);
+}
+
+int runMenus()
+{
+    // A close asked for while loading ends the program as soon as the loop
+    // is reached.
+    if (!mainUI || mainUI->quitting())
+        return 0;
+    mainUI->run();
+    return 0;
+}
+
+void setMenuClock(MenuClock clock)
+{
+    menuClock = clock ? clock : sdlClock;
+}
+
+bool inLoadingPass()
+{
+    return loadingPass;
+}
+
+void menuProgress(const std::string& task, float fraction)
+{
+    if (theBar)
+        theBar->setProgress(fraction);
+    if (theTask)
+        theTask->setText(task);
+    if (!mainUI || menuClock() - uiTickTime <= 16)
+        return;
+    uiTickTime = menuClock();
+    // A user event handled in this pass runs inside the loading sequence.
+    const bool outer = loadingPass;
+    loadingPass = true;
+    mainUI->tick();
+    loadingPass = outer;
+}
+
+bool starsProgress(float fraction)
+{
+    updateProgress(getLocalText("FSL"), fraction);
+    return !(mainUI && mainUI->quitting());
+}
+
+void triggerEvent(int code)
+{
+    SDL_Event e;
+    SDL_zero(e);
+    e.type = USER_EVENT;
+    e.user.code = code;
+    SDL_PushEvent(&e);
+}
+
+void exitUI(void* ui)
+{
+    if (ui)
+        static_cast<UI*>(ui)->exit();
+}
+
+void singlePlayer(void*)
+{
+    spOptions->setCurrentPane(0);
+    setScreen(spContainer);
+}
+
+void multiPlayer(void*)
+{
+    setScreen(multiContainer);
+}
+
+void toReplayMenu(void* chooser)
+{
+    if (chooser)
+        static_cast<KFileChooser*>(chooser)->scanDir();
+    setScreen(replayContainer);
+}
+
+void backToMain(void*)
+{
+    showMainMenu();
+}
+
+std::string int2str(int value)
+{
+    return std::to_string(value);
+}

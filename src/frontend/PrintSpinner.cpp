@@ -1,0 +1,58 @@
+#include "frontend/PrintSpinner.h"
+
+#include <cstdio>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/Camera.h"
+#include "engine/FileSystem.h"
+#include "engine/Random.h"
+#include "units/BluePrint.h"
+
+namespace {
+const char* const kFolder = "Blueprints";
+}
+
+std::optional<std::string> PrintSpinner::pick(const std::optional<std::vector<std::string>>& entries, int draw)
+{
+    if (!entries || entries->empty())
+        return std::nullopt;
+    return (*entries)[size_t(draw) % entries->size()];
+}
+
+PrintSpinner::PrintSpinner(int w, int h) : Component(w, h, true)
+{
+    const std::optional<std::vector<std::string>> entries = listDirectory(kFolder);
+    if (!entries)
+        std::printf("Could not open %s Folder!\n", kFolder);
+    // A listing with nothing to pick draws nothing.
+    if (!entries || entries->empty())
+        return;
+    const std::optional<std::string> entry = pick(entries, uiRandomInt());
+    // Whatever the entry holds is read as a design: a start-unit marker or a
+    // folder gives an empty one, a damaged file what the reader accepts.
+    print = std::make_unique<BluePrint>("tmp");
+    if (const std::optional<std::string> bytes = readFile(std::string(kFolder) + "/" + *entry))
+        print->read(*bytes, nullptr, *entry);
+}
+
+PrintSpinner::~PrintSpinner() = default;
+
+bool PrintSpinner::update()
+{
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glViewport(0, 0, int(width), int(height));
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    mainCam.setProj(glm::perspective(1.5707952f, width / height, 1.0f, 5000.0f));
+    spin = float(double(spin) + 0.01);
+    if (print) {
+        glm::mat4 view(1.0f);
+        view = glm::rotate(view, 2.54f, glm::vec3(1, 0, 0));
+        view = glm::rotate(view, 1.5705f, glm::vec3(0, 1, 0));
+        view = glm::translate(view, glm::vec3(-16.0f, -4.0f - print->getCenter().y, -8.0f));
+        print->render(view, spin, true, glm::ivec3(0), glm::ivec3(16));
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return true;
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ui/Component.h"
+
+class BluePrint;
+
+/**
+ * The menus' decoration: one design from "Blueprints", picked when the
+ * widget is built, turning slowly about its vertical axis. Redraws on every
+ * update while its screen is shown.
+ */
+class PrintSpinner : public Component {
+public:
+    // Multisampled when "MSAA" allows. Picks an entry of the folder listing
+    // with an interface draw; an empty or unreadable folder picks nothing and
+    // the widget stays empty.
+    PrintSpinner(int width, int height);
+    ~PrintSpinner() override;
+
+    bool update() override;
+    void handleEvent(SDL_Event&) override {}
+
+    // The design shown, null when nothing was picked.
+    const BluePrint* getPrint() const { return print.get(); }
+    float getSpin() const { return spin; }
+
+    // The entry a draw picks from a listing (dots already left out): none
+    // for an empty or missing listing.
+    static std::optional<std::string> pick(const std::optional<std::vector<std::string>>& entries, int draw);
+
+private:
+    std::unique_ptr<BluePrint> print;
+    float spin = 0.0f;  // radians, 0.01 more per update
+};

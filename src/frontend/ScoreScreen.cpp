@@ -1,0 +1,95 @@
+#include "frontend/ScoreScreen.h"
+
+#include <climits>
+#include <cmath>
+
+#include "engine/GameOptions.h"
+#include "engine/Local.h"
+#include "frontend/MenuLayout.h"
+#include "frontend/Menus.h"
+#include "frontend/MultiFlows.h"
+#include "net/Replay.h"
+#include "ui/Container.h"
+#include "ui/KButton.h"
+#include "ui/Label.h"
+#include "units/Player.h"
+#include "world/World.h"
+
+namespace {
+
+const std::array<const char*, 7> kHeaders = {"NM", "UB", "UL", "CM", "CU", "HM", "HU"};
+
+Container* row(const std::array<std::string, 7>& cells, glm::ivec2 cell, int width)
+{
+    auto* r = new Container(width, cell.y);
+    r->setLayout(0);
+    for (const std::string& text : cells)
+        r->add(new Label(cell.x, cell.y, text, 0));
+    return r;
+}
+
+} // namespace
+
+std::string statText(double value)
+{
+    if (std::isnan(value))
+        return "0";
+    if (value >= double(INT_MAX))
+        return int2str(INT_MAX);
+    if (value <= double(INT_MIN))
+        return int2str(INT_MIN);
+    return int2str(int(value));
+}
+
+ScoreTable scoreTable(const std::vector<const Player*>& factions, int localPid)
+{
+    ScoreTable table;
+    for (const Player* f : factions) {
+        const Player& p = *f;
+        if (p.pid == 0)
+            continue;
+        if (p.pid == localPid)
+            table.outcomeKey = p.units > 0 ? "VY" : "DF";
+        const PlayerStats& s = p.stats;
+        table.rows.push_back({p.name, int2str(s.built), int2str(s.deaths), statText(s.cMined),
+                              statText(s.cUsed), statText(s.hMined), statText(s.hUsed)});
+    }
+    return table;
+}
+
+void generateScoreScreen(World* w)
+{
+    if (!gameStatContainer || !w)
+        return;
+    // The save button goes with the rows.
+    gameStatContainer->clear();
+    saveReplayButton = nullptr;
+
+    const int xres = gameOptions.getInt("XRES", 800), yres = gameOptions.getInt("YRES", 600);
+    const glm::ivec2 cell = menus::scoreCellSize(xres, yres);
+    std::array<std::string, 7> header;
+    for (size_t i = 0; i < header.size(); ++i)
+        header[i] = getLocalText(kHeaders[i]);
+    gameStatContainer->add(row(header, cell, xres));
+
+    std::vector<const Player*> factions;
+    for (int i = 0; i < w->playerCount(); ++i)
+        factions.push_back(w->getPlayer(i));
+    const ScoreTable table = scoreTable(factions, thisPlayer);
+    if (!table.outcomeKey.empty() && outcome)
+        outcome->setText(getLocalText(table.outcomeKey));
+    const glm::ivec2 rowsSize = menus::scoreRowsSize(xres, yres);
+    auto* rows = new Container(rowsSize.x, rowsSize.y);
+    rows->setScrollable(true);
+    rows->setScrollScale(10);
+    for (const auto& cells : table.rows)
+        rows->add(row(cells, cell, xres));
+    gameStatContainer->add(rows);
+
+    gameStatContainer->add(new KButton(cell.x, cell.y, resetMulti, getLocalText("AC"), nullptr));
+    if (w->getReplay() && !w->getReplay()->isReadReplay()) {
+        // Keeping the replay comes with the replay files.
+        saveReplayButton = new KButton(cell.x, cell.y, nullptr, getLocalText("SR"), w);
+        gameStatContainer->add(saveReplayButton);
+    }
+}

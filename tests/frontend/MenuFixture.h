@@ -1,0 +1,71 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/FontText.h"
+#include "engine/GameOptions.h"
+#include "engine/Local.h"
+#include "frontend/Menus.h"
+#include "support/GLFixture.h"
+#include "ui/Component.h"
+#include "ui/Container.h"
+#include "ui/WidgetFixture.h"
+
+/**
+ * The menus on the test window, built from a copy of the runtime data at
+ * 800 by 600 ("MSAA" 0, so every image reads back directly); deleted
+ * afterwards, fonts and texts with them.
+ */
+class MenuGL : public GameDataGLTest {
+protected:
+    void SetUp() override
+    {
+        GameDataGLTest::SetUp();
+        gameOptions.setInt("XRES", 800);
+        gameOptions.setInt("YRES", 600);
+        gameOptions.setInt("MSAA", 0);
+        loadGameData({"Textures", "Shaders", "Fonts", "Locals", "Blueprints", "ai"});
+        std::filesystem::create_directories(dir / "Replays");
+        testing::internal::CaptureStdout();
+        initRenText();
+        setupLocal();
+        testing::internal::GetCapturedStdout();
+    }
+    void TearDown() override
+    {
+        cleanupMenus();
+        cleanRenText();
+        GameDataGLTest::TearDown();
+    }
+    void build()
+    {
+        testing::internal::CaptureStdout();
+        setupMenus(testgl::window());
+        testing::internal::GetCapturedStdout();
+    }
+};
+
+namespace menutest {
+
+// A widget tree's image, brought up to date, rows from the top.
+inline std::vector<uint8_t> draw(Component& c)
+{
+    c.update();
+    return uitest::imageOf(c);
+}
+
+// Draws the screen, saves it as "<name>.png" in the test output and gives
+// the number of pixels that are not black.
+inline int saveScreen(Component& c, const std::string& name)
+{
+    const std::vector<uint8_t> px = draw(c);
+    const glm::vec2 size = c.getSize();
+    testgl::saveScreenshot(name, int(size.x), int(size.y), px);
+    return testgl::countNot(px, 0, 0, 0);
+}
+
+} // namespace menutest

@@ -1,0 +1,307 @@
+// The menus on a real context: the user events, the loading screen's
+// progress, set-up and clean-up, and every screen drawn.
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "engine/StarScape.h"
+#include "frontend/LaunchFlows.h"
+#include "frontend/MenuScreens.h"
+#include "frontend/MultiFlows.h"
+#include "frontend/ScoreScreen.h"
+#include "frontend/MenuFixture.h"
+#include "ui/KButton.h"
+#include "ui/KFileChooser.h"
+#include "ui/Label.h"
+#include "ui/MultiContainer.h"
+#include "ui/ProgressBar.h"
+#include "ui/UI.h"
+#include "units/Player.h"
+#include "world/World.h"
+
+namespace {
+
+uint32_t fakeNow = 0;
+uint32_t fakeClock()
+{
+    return fakeNow;
+}
+
+std::vector<std::pair<std::string, float>> reports;
+void recordReport(const std::string& text, float fraction)
+{
+    reports.emplace_back(text, fraction);
+}
+
+// The texts of the labels and buttons of a widget tree, in order.
+void collectTexts(Component* c, std::vector<std::string>& out)
+{
+    if (auto* l = dynamic_cast<Label*>(c))
+        out.push_back(l->getText());
+    if (auto* b = dynamic_cast<KButton*>(c))
+        out.push_back(b->getText());
+    if (auto* k = dynamic_cast<Container*>(c))
+        for (const auto& [pos, child] : k->getChildren())
+            collectTexts(child, out);
+}
+
+std::vector<std::string> textsOf(Component* c)
+{
+    std::vector<std::string> out;
+    collectTexts(c, out);
+    return out;
+}
+
+} // namespace
+
+TEST_F(MenuGL, UserEventTableHoldsOnlyTheResetAndRunsItOnTheMainThread)
+{
+    build();
+    ASSERT_EQ(mainUI->userEventCount(), 9u);
+    for (int code = 0; code < 9; ++code)
+        EXPECT_EQ(mainUI->userEvent(code) != nullptr, code == 8) << code;
+    EXPECT_EQ(mainUI->userEvent(8), &resetMultiEvent);
+    EXPECT_NE(USER_EVENT, UINT32_MAX);
+
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    preWorld = new World(false);
+    setScreen(endContainer);
+    std::thread([] { triggerEvent(8); }).join();
+    // Nothing happens until the next pass, which runs it on this thread.
+    EXPECT_NE(preWorld, nullptr);
+    mainUI->input();
+    EXPECT_EQ(preWorld, nullptr);
+    EXPECT_EQ(mainUI->getMainPane(), mainContainer);
+    // Codes without a handler are ignored.
+    setScreen(endContainer);
+    for (int code : {7, 9, -1})
+        triggerEvent(code);
+    mainUI->input();
+    EXPECT_EQ(mainUI->getMainPane(), endContainer);
+}
+
+TEST_F(MenuGL, ProgressRedrawsAtMostOnceIn17Milliseconds)
+{
+    build();
+    showLoadingScreen();
+    setMenuClock(fakeClock);
+    uiTickTime = 0;
+    const struct {
+        uint32_t now;
+        float fraction;
+        uint32_t tickAfter;  // the clock of the last redraw
+    } steps[] = {{100, 0.1f, 100}, {110, 0.2f, 100}, {116, 0.3f, 100}, {117, 0.4f, 117}};
+    for (const auto& s : steps) {
+        fakeNow = s.now;
+        updateProgress("step " + std::to_string(s.now), s.fraction);
+        EXPECT_EQ(uiTickTime, s.tickAfter) << s.now;
+        // The task and the bar hold the report's values, drawn or not.
+        EXPECT_EQ(theTask->getText(), "step " + std::to_string(s.now));
+        EXPECT_FLOAT_EQ(theBar->getProgress(), s.fraction);
+    }
+    setMenuClock(nullptr);
+    EXPECT_FALSE(inLoadingPass());
+}
+
+TEST_F(MenuGL, StarBackdropReportsItsFractionsOnTheLoadingScreen)
+{
+    gameOptions.setBool("DYNAMIC_DIFF", true);
+    gameOptions.setInt("STAR_RES", 64);
+    build();
+    setProgressHook(recordReport);
+    reports.clear();
+    testing::internal::CaptureStdout();
+    auto* stars = new StarScape(starsProgress);
+    testing::internal::GetCapturedStdout();
+    delete stars;
+    ASSERT_EQ(reports.size(), 12u);
+    for (size_t i = 0; i < reports.size(); ++i) {
+        EXPECT_EQ(reports[i].first, getLocalText("FSL"));
+        EXPECT_FLOAT_EQ(reports[i].second, float(i + 1) / 12.0f);
+    }
+    EXPECT_FALSE(getLocalText("FSL").empty());
+}
+
+TEST_F(MenuGL, CleanupIsSafeBeforeAfterAPartialSetupAndTwice)
+{
+    cleanupMenus();
+    mainUI = new UI(testgl::window());
+    menus::buildLoadingScreen();
+    menus::buildMainMenu();
+    cleanupMenus();
+    cleanupMenus();
+    EXPECT_EQ(mainUI, nullptr);
+    EXPECT_EQ(mainContainer, nullptr);
+    EXPECT_EQ(theBar, nullptr);
+    build();
+    cleanupMenus();
+    cleanupMenus();
+    EXPECT_EQ(spOptions, nullptr);
+}
+
+TEST_F(MenuGL, ScreensHoldTheirWidgetsAndDraw)
+{
+    build();
+    EXPECT_EQ(mainUI->getMainPane(), mainContainer);
+    const std::vector<std::string> main = textsOf(mainContainer);
+    const std::vector<std::string> expected = {"Korvanthel v0.49", getLocalText("SP"), getLocalText("MP"),
+                                               getLocalText("BPS"), getLocalText("TU"), getLocalText("ME"),
+                                               getLocalText("RP"), getLocalText("ST"), getLocalText("EX")};
+    EXPECT_EQ(main, expected);
+    EXPECT_EQ(spOptions->getCurrentPane(), 2);
+    EXPECT_EQ(spOptions->getSize(), glm::vec2(350, 395));
+    EXPECT_EQ(outcome->getText(), getLocalText("DF"));
+
+    showLoadingScreen();
+    theBar->setProgress(0.5f);
+    theTask->setText("Building World");
+    EXPECT_GT(menutest::saveScreen(*loadingContainer, "menu_loading"), 1000);
+    EXPECT_GT(menutest::saveScreen(*mainContainer, "menu_main"), 10000);
+    EXPECT_GT(menutest::saveScreen(*multiContainer, "menu_lan"), 10000);
+    EXPECT_GT(menutest::saveScreen(*onlineContainer, "menu_online"), 1000);
+    singlePlayer(nullptr);
+    EXPECT_EQ(mainUI->getMainPane(), spContainer);
+    EXPECT_EQ(spOptions->getCurrentPane(), 0);
+    for (int page = 0; page < 3; ++page) {
+        spOptions->setCurrentPane(page);
+        EXPECT_GT(menutest::saveScreen(*spContainer, "menu_single_" + std::to_string(page)), 10000) << page;
+    }
+}
+
+TEST_F(MenuGL, ReplayScreenListsFilesWrittenSinceItWasLastOpened)
+{
+    build();
+    auto* column = static_cast<Container*>(replayContainer->getChildren()[1].second);
+    auto* chooser = static_cast<KFileChooser*>(column->getChildren()[2].second);
+    toReplayMenu(chooser);
+    EXPECT_EQ(mainUI->getMainPane(), replayContainer);
+    const size_t before = chooser->getFiles().size();
+    dir.write("Replays/first.replay", "x");
+    toReplayMenu(chooser);
+    ASSERT_EQ(chooser->getFiles().size(), before + 1);
+    bool listed = false;
+    for (const auto& f : chooser->getFiles())
+        listed = listed || f.name == "first.replay";
+    EXPECT_TRUE(listed);
+    EXPECT_GT(menutest::saveScreen(*replayContainer, "menu_replay"), 10000);
+}
+
+TEST_F(MenuGL, ScoreScreenReplacesTheLastAndLeavesThroughReset)
+{
+    build();
+    World w(false);
+    Player a(1, "player", false), b(2, "ai1", false);
+    a.stats.built = 4;
+    a.stats.cMined = 12.9f;
+    b.stats.deaths = 2;
+    b.units = 0;
+    w.addPlayer(a);
+    w.addPlayer(b);
+    thisPlayer = 1;
+    generateScoreScreen(&w);
+    generateScoreScreen(&w);
+    // The header row, the rows' container and "AC": no "SR" for a local world.
+    const auto& parts = gameStatContainer->getChildren();
+    ASSERT_EQ(parts.size(), 3u);
+    EXPECT_EQ(saveReplayButton, nullptr);
+    auto* rows = static_cast<Container*>(parts[1].second);
+    EXPECT_EQ(rows->getSize(), glm::vec2(800, 482));
+    ASSERT_EQ(rows->getChildren().size(), 2u);  // faction 0 has none
+    EXPECT_EQ(textsOf(rows->getChildren()[0].second),
+              (std::vector<std::string>{"player", "4", "0", "12", "0", "0", "0"}));
+    EXPECT_EQ(outcome->getText(), getLocalText("VY"));
+    auto* accept = static_cast<KButton*>(parts[2].second);
+    EXPECT_EQ(accept->getText(), getLocalText("AC"));
+    EXPECT_EQ(accept->getSize(), glm::vec2(114, 26));
+    setScreen(endContainer);
+    EXPECT_GT(menutest::saveScreen(*endContainer, "menu_end"), 5000);
+
+    // Without the local player's faction the outcome line keeps its text.
+    thisPlayer = 5;
+    outcome->setText("previous");
+    generateScoreScreen(&w);
+    EXPECT_EQ(outcome->getText(), "previous");
+    thisPlayer = 1;
+}
+
+TEST_F(MenuGL, ResetDeletesTheSinglePlayerWorldAndShowsTheMainMenu)
+{
+    build();
+    skirmish(nullptr);
+    ASSERT_NE(preWorld, nullptr);
+    ASSERT_EQ(preWorld->playerCount(), 2);
+    EXPECT_EQ(preWorld->getPlayer(1)->name, "player");
+    setScreen(endContainer);
+    resetMulti(nullptr);
+    EXPECT_EQ(preWorld, nullptr);
+    EXPECT_EQ(netWorld, nullptr);
+    EXPECT_EQ(mainUI->getMainPane(), mainContainer);
+}
+
+TEST_F(MenuGL, TutorialWorldHoldsThePlayerAndItsReadyOpponent)
+{
+    build();
+    runTutorial(nullptr);
+    ASSERT_NE(preWorld, nullptr);
+    ASSERT_EQ(preWorld->playerCount(), 3);
+    EXPECT_EQ(preWorld->getPlayer(1)->name, "player");
+    const Player* ai = preWorld->getPlayer(2);
+    EXPECT_EQ(ai->name, "ai");
+    EXPECT_EQ(ai->pid, 2);
+    EXPECT_EQ(ai->startPrint, "HR Base");
+    EXPECT_EQ(ai->precursorChoice, 0);
+    EXPECT_TRUE(ai->ready);
+    EXPECT_EQ(ai->ai, nullptr);
+    resetMulti(nullptr);
+    EXPECT_EQ(preWorld, nullptr);
+}
+
+namespace {
+std::vector<std::string> progressTexts;
+void recordAndShow(const std::string& text, float fraction)
+{
+    progressTexts.push_back(text);
+    menuProgress(text, fraction);
+}
+} // namespace
+
+TEST_F(MenuGL, SkirmishRunsFromTheLoadingScreenToTheScoreScreenAndBack)
+{
+    build();
+    skirmish(nullptr);
+    ASSERT_NE(preWorld, nullptr);
+    // What the lobby adds: two computer players.
+    for (int pid : {2, 3}) {
+        Player p(pid, "ai" + std::to_string(pid - 1), false);
+        p.startPos = pid;
+        p.ready = true;
+        preWorld->addPlayer(p);
+    }
+    preWorld->setFrameLimit(50);
+    setProgressHook(recordAndShow);
+    progressTexts.clear();
+    testing::internal::CaptureStdout();
+    startSingleGame(&preWorld);
+    testing::internal::GetCapturedStdout();
+    setProgressHook(menuProgress);
+
+    ASSERT_FALSE(progressTexts.empty());
+    EXPECT_EQ(progressTexts.front(), "Starting");
+    EXPECT_EQ(theWorld, nullptr);
+    ASSERT_NE(preWorld, nullptr);
+    EXPECT_EQ(preWorld->getFramesRun(), 50);
+    EXPECT_EQ(mainUI->getMainPane(), endContainer);
+    auto* rows = static_cast<Container*>(gameStatContainer->getChildren()[1].second);
+    EXPECT_EQ(rows->getChildren().size(), 3u);
+    EXPECT_GT(menutest::saveScreen(*endContainer, "menu_skirmish_end"), 5000);
+
+    // "AC" leaves through the reset.
+    auto* accept = static_cast<KButton*>(gameStatContainer->getChildren()[2].second);
+    SDL_Event press{};
+    press.type = SDL_MOUSEBUTTONDOWN;
+    press.button.button = SDL_BUTTON_LEFT;
+    accept->handleEvent(press);
+    EXPECT_EQ(preWorld, nullptr);
+    EXPECT_EQ(mainUI->getMainPane(), mainContainer);
+}

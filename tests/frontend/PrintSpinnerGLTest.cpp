@@ -1,0 +1,72 @@
+// The print spinner over the folders it may meet.
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "engine/Random.h"
+#include "frontend/MenuFixture.h"
+#include "frontend/PrintSpinner.h"
+#include "units/BluePrint.h"
+
+namespace fs = std::filesystem;
+
+class SpinnerGL : public MenuGL {
+protected:
+    // "Blueprints" holding only these files of the runtime folder's, by name.
+    void onlyDesigns(const std::vector<std::pair<std::string, std::string>>& files)
+    {
+        const std::string hrBase = dir.read("Blueprints/HR Base.print");
+        ASSERT_FALSE(hrBase.empty());
+        fs::remove_all(dir / "Blueprints");
+        fs::create_directories(dir / "Blueprints");
+        for (const auto& [name, content] : files)
+            dir.write("Blueprints/" + name, content == "HR Base" ? hrBase : content);
+    }
+};
+
+TEST_F(SpinnerGL, TheOneDesignOfTheFolderIsAlwaysShownAndTurns)
+{
+    onlyDesigns({{"only.print", "HR Base"}});
+    seedRandom(77);
+    for (int i = 0; i < 3; ++i) {
+        PrintSpinner spinner(400, 600);
+        ASSERT_NE(spinner.getPrint(), nullptr);
+        EXPECT_GT(spinner.getPrint()->getNumBlocks(), 0);
+        const std::vector<uint8_t> px = menutest::draw(spinner);
+        EXPECT_GT(testgl::countNot(px, 0, 0, 0), 500);
+        EXPECT_FLOAT_EQ(spinner.getSpin(), 0.01f);
+        if (i == 0)
+            testgl::saveScreenshot("print_spinner", 400, 600, px);
+    }
+    // The pick is an interface draw: the game's sequence is untouched.
+    const int next = randomInt();
+    seedRandom(77);
+    EXPECT_EQ(randomInt(), next);
+}
+
+TEST_F(SpinnerGL, EmptyOrMissingFolderGivesAnEmptyWidget)
+{
+    onlyDesigns({});
+    {
+        PrintSpinner spinner(400, 600);
+        EXPECT_EQ(spinner.getPrint(), nullptr);
+        EXPECT_EQ(testgl::countNot(menutest::draw(spinner), 0, 0, 0), 0);
+    }
+    fs::remove_all(dir / "Blueprints");
+    testing::internal::CaptureStdout();
+    PrintSpinner spinner(300, 600);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("Could not open Blueprints Folder!"), std::string::npos);
+    EXPECT_EQ(spinner.getPrint(), nullptr);
+    EXPECT_TRUE(spinner.update());
+}
+
+TEST_F(SpinnerGL, AStartMarkerReadsAsAnEmptyDesign)
+{
+    onlyDesigns({{"tank.start", std::string("\x0D\x20\x05", 3)}});
+    testing::internal::CaptureStdout();
+    PrintSpinner spinner(400, 600);
+    testing::internal::GetCapturedStdout();
+    ASSERT_NE(spinner.getPrint(), nullptr);
+    EXPECT_EQ(spinner.getPrint()->getNumBlocks(), 0);
+    EXPECT_EQ(testgl::countNot(menutest::draw(spinner), 0, 0, 0), 0);
+}

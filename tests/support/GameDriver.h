@@ -1,0 +1,82 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "support/ChildProcess.h"
+#include "support/TempDir.h"
+#include "support/XServer.h"
+
+/** One screenshot of the game's window: RGB rows, top first. */
+struct Frame {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgb;  // 3 bytes a pixel, no padding
+    glm::ivec3 at(int x, int y) const
+    {
+        const uint8_t* p = &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3];
+        return {p[0], p[1], p[2]};
+    }
+    // Pixels within [x0, x1) by [y0, y1) that differ from `other` by more
+    // than a small tolerance on any channel; every pixel of a frame of
+    // another size counts.
+    int differing(const Frame& other, int x0, int y0, int x1, int y1) const;
+    // Pixels within the rectangle that are not black.
+    int lit(int x0, int y0, int x1, int y1) const;
+};
+
+/**
+ * The real game driven as a player would: a fresh runtime folder (a copy of
+ * the assembled one with its own "settings.ini", windowed at the given size),
+ * an X server of its own, the game started by `runGame`'s program, its
+ * window found by title; pointer clicks at window points, key presses and
+ * typing through xdotool; screenshots with `import -window` into the test
+ * output folder; every wait bounded by a time limit.
+ */
+class GameDriver {
+public:
+    // `settings` lines come after the windowed size and the quick star
+    // backdrop, so they override them.
+    explicit GameDriver(const std::string& settings = "", int width = 800, int height = 600);
+    ~GameDriver();
+    GameDriver(const GameDriver&) = delete;
+    GameDriver& operator=(const GameDriver&) = delete;
+
+    const TempDir& folder() const { return dir; }
+    const XServer& display() const { return x; }
+
+    // Starts the game and waits for its window; false when either fails.
+    bool start(int timeoutSeconds = 60);
+    // Moves the pointer to the window point (pixels from the top left) and
+    // clicks the left button there.
+    bool click(glm::vec2 point);
+    // Presses one key by its X keysym name ("Escape", "Return").
+    bool key(const std::string& keysym);
+    // Types the text into the window.
+    bool type(const std::string& text);
+
+    // The window as it is now; empty when it could not be captured.
+    Frame capture() const;
+    // Captures until `ready` holds or the time runs out; the last frame
+    // taken goes to `last`. False at the time limit.
+    bool waitFor(const std::function<bool(const Frame&)>& ready, int timeoutSeconds, Frame* last = nullptr);
+    // Saves the window as "<name>.png" in the test output folder for a person
+    // to look at; gives the path, empty on failure.
+    std::string screenshot(const std::string& name) const;
+    // Waits for a line of the game's standard output.
+    bool waitForOutput(const std::string& text, int timeoutSeconds);
+    // Waits for the game to end (killing it at the limit).
+    ChildResult finish(int timeoutSeconds);
+
+private:
+    TempDir dir;
+    XServer x;
+    std::unique_ptr<RunningChild> game;
+    std::string window;  // the X window id
+    int width, height;
+};
