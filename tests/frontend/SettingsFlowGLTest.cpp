@@ -1,6 +1,8 @@
 // End to end: the real program on its own X server, through the main menu
 // to the settings and key screens by clicks at the points their own layout
 // gives; what is saved is read back from "settings.ini" and by a restart.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -23,9 +25,12 @@ struct Screens {
     glm::vec2 settingsButton() const { return mainButton(6); }  // "ST"
     glm::vec2 label(int row) const { return menus::settingsLabelCentre(w, h, row); }
 
-    // The main menu: its column's buttons drawn, their left ends lit.
+    // The main menu: its column's buttons drawn, their left ends lit, the
+    // left margin empty.
     bool mainShown(const Frame& f) const
     {
+        if (f.lit(0, 40, 45, h) != 0)
+            return false;
         for (int i : {0, 7}) {
             const glm::vec2 c = mainButton(i);
             if (f.lit(int(c.x) - 165, int(c.y) - 6, int(c.x) - 155, int(c.y) + 6) < 60)
@@ -42,14 +47,14 @@ struct Screens {
                f.lit(int(cancel.x) - 20, int(cancel.y) - 5, int(cancel.x) + 20, int(cancel.y) + 5) > 20 &&
                f.lit(50 + 2 * s.w + 20, 60, w, h) == 0;
     }
-    // The key screen: the back button at the bottom left, below the list.
+    // The key screen: the back button's left end in the margin the other
+    // screens leave empty, and the first binding's button's left end.
     bool keysShown(const Frame& f) const
     {
         const glm::vec2 back = menus::keyBackCentre(w, h);
-        const glm::vec2 first = menus::keyButtonCentre(w, h, 0);
-        return f.lit(int(back.x) - 20, int(back.y) - 4, int(back.x) + 20, int(back.y) + 4) > 20 &&
-               f.lit(int(first.x) - 20, int(first.y) - 4, int(first.x) + 20, int(first.y) + 4) > 20 &&
-               !settingsShown(f) && !mainShown(f);
+        const int left = int(menus::keyButtonCentre(w, h, 0).x) - menus::settingsSizes(w, h).w / 2;
+        const int top = menus::keyRowHeight(h);
+        return f.lit(0, int(back.y) - 6, 12, int(back.y) + 6) > 20 && f.lit(left, top + 4, left + 10, top + 12) > 20;
     }
 };
 
@@ -74,6 +79,30 @@ Frame steady(GameDriver& game)
         last = std::move(f);
     }
     return last;
+}
+
+// How unlike two frames' texts in a rectangle are: the bright pixels of
+// either with no bright pixel of the other within a pixel, since the same
+// text may be drawn a fraction of a pixel apart.
+int textDistance(const Frame& a, const Frame& b, int x0, int y0, int x1, int y1)
+{
+    const auto bright = [](const Frame& f, int x, int y) {
+        const glm::ivec3 p = f.at(x, y);
+        return std::max({p.x, p.y, p.z}) > 100;
+    };
+    const auto unmatched = [&](const Frame& f, const Frame& g) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                bool near = false;
+                for (int dy = -1; dy <= 1 && !near; ++dy)
+                    for (int dx = -1; dx <= 1 && !near; ++dx)
+                        near = bright(g, x + dx, y + dy);
+                n += bright(f, x, y) && !near ? 1 : 0;
+            }
+        return n;
+    };
+    return unmatched(a, b) + unmatched(b, a);
 }
 
 void quit(GameDriver& game)
@@ -140,7 +169,10 @@ TEST(SettingsFlow, KeyRebindingSavedAndShownAfterARestart)
     const Screens s{800, 600};
     const glm::vec2 forward = menus::keyButtonCentre(800, 600, 4);
     const int r = menus::keyRowHeight(600), w = menus::settingsSizes(800, 600).w;
-    const int x0 = int(forward.x) - w / 2, y0 = int(forward.y) - r / 2;
+    // The forward button's text, inside its frame: the frame's colours
+    // follow the pointer, the text does not.
+    const int x0 = int(forward.x) - w / 2 + 14, y0 = int(forward.y) - r / 2 + 3;
+    const int x1 = x0 + w / 2, y1 = y0 + r - 6;
     const auto openKeys = [&](const char* name) {
         EXPECT_TRUE(waitScreen(game, &Screens::mainShown, s, (std::string(name) + "_main").c_str()));
         EXPECT_TRUE(game.click(s.settingsButton()));
@@ -153,7 +185,7 @@ TEST(SettingsFlow, KeyRebindingSavedAndShownAfterARestart)
 
     ASSERT_TRUE(game.click(forward));
     Frame f;
-    EXPECT_TRUE(game.waitFor([&](const Frame& fr) { return fr.differing(before, x0, y0, x0 + w, y0 + r) > 20; }, 20, &f));
+    EXPECT_TRUE(game.waitFor([&](const Frame& fr) { return fr.differing(before, x0, y0, x1, y1) > 20; }, 20, &f));
     game.screenshot("e2e_keys_press_key");
     ASSERT_TRUE(game.key("Up"));
     ASSERT_TRUE(game.click(menus::keyBackCentre(800, 600)));
@@ -161,7 +193,7 @@ TEST(SettingsFlow, KeyRebindingSavedAndShownAfterARestart)
     ASSERT_TRUE(game.click(s.label(menus::kKeyBindingsRow)));
     ASSERT_TRUE(waitScreen(game, &Screens::keysShown, s, "keys_rebound"));
     const Frame rebound = steady(game);
-    EXPECT_GT(rebound.differing(before, x0, y0, x0 + w, y0 + r), 20) << "the row shows the new key";
+    EXPECT_GT(textDistance(rebound, before, x0, y0, x1, y1), 10) << "the row shows the new key";
     ASSERT_TRUE(game.click(menus::keyBackCentre(800, 600)));
     ASSERT_TRUE(waitScreen(game, &Screens::settingsShown, s, "keys_back_again"));
     ASSERT_TRUE(game.click(s.label(menus::kSaveRow)));
@@ -172,6 +204,10 @@ TEST(SettingsFlow, KeyRebindingSavedAndShownAfterARestart)
     ASSERT_TRUE(game.start(60));
     ASSERT_TRUE(openKeys("keys_restarted"));
     const Frame after = steady(game);
-    EXPECT_EQ(after.differing(rebound, x0, y0, x0 + w, y0 + r), 0) << "\"Up\" on the forward row";
+    game.screenshot("e2e_keys_restarted_steady");
+    const int fromOld = textDistance(after, before, x0, y0, x1, y1);
+    const int fromNew = textDistance(after, rebound, x0, y0, x1, y1);
+    EXPECT_GT(fromOld, 10) << "the forward row no longer shows its old key";
+    EXPECT_LE(fromNew, 2) << "\"Up\" on the forward row";
     quit(game);
 }
