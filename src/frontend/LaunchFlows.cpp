@@ -11,12 +11,23 @@
 
 namespace {
 
-// Shows the loading screen and reports the first step at once.
-void startLoading(const std::string& task)
+// Shows the loading screen with "LDD" at once and draws it before the
+// studio is built.
+void showStudioLoading()
 {
     uiTickTime = 0;
     showLoadingScreen();
-    updateProgress(task, 0);
+    updateProgress(getLocalText("LDD"), 0);
+    mainUI->tick();
+}
+
+// A fresh `preWorld` holding the local player 1, "player".
+void newPreWorld()
+{
+    uiTickTime = 0;
+    delete preWorld;
+    preWorld = new World(false);
+    preWorld->addPlayer(Player(1, "player", false));
 }
 
 // Generates the world the lobby set up, runs its game to the end and shows
@@ -39,10 +50,7 @@ void playGame(World* world, Lobby* lobby)
 
 void skirmish(void*)
 {
-    uiTickTime = 0;
-    delete preWorld;
-    preWorld = new World(false);
-    preWorld->addPlayer(Player(1, "player", false));
+    newPreWorld();
     openLobby(singleLobby, preWorld);
 }
 
@@ -55,16 +63,12 @@ void startSingleGame(void* worldSlot)
 
 void runTutorial(void*)
 {
-    startLoading(getLocalText("LDD"));
-    mainUI->tick();
+    showStudioLoading();
     // The tutorial studio comes with the studio; until then the tutorial
     // goes straight to its lobby, as leaving the studio at once does.
     resetInput();
 
-    uiTickTime = 0;
-    delete preWorld;
-    preWorld = new World(false);
-    preWorld->addPlayer(Player(1, "player", false));
+    newPreWorld();
     preWorld->addPlayer(Player(preWorld->playerCount(), "ai", false));
     Player* ai = preWorld->getPlayer(preWorld->playerCount() - 1);
     ai->startPrint = "HR Base";
@@ -82,8 +86,7 @@ void startTutGame(void*)
 void blueStudio(void*)
 {
     // The unit studio's loop comes with the studio.
-    startLoading(getLocalText("LDD"));
-    mainUI->tick();
+    showStudioLoading();
     resetInput();
     showMainMenu();
 }

@@ -1,5 +1,7 @@
 #include "frontend/MenuSteps.h"
 
+#include <cstdio>
+
 #include <SDL.h>
 
 #include "engine/Analytic.h"
@@ -30,6 +32,7 @@ void addMenuSteps(void (*menuLoop)())
         if (!mainUI || mainUI->quitting())
             return;
         showMainMenu();
+        std::printf("%s\n", kMenusShown);
         if (loop)
             loop();
         else

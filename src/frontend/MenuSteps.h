@@ -7,3 +7,6 @@
 // shut-down, the network world and then the menus, which the crash clean-up
 // also deletes. Call once, before `SDL_main`.
 void addMenuSteps(void (*menuLoop)() = nullptr);
+
+// The console line printed as the main menu appears, before `menuLoop`.
+inline constexpr const char* kMenusShown = "Main menu shown";

@@ -13,6 +13,7 @@
 #include "support/GLFixture.h"
 #include "ui/Component.h"
 #include "ui/Container.h"
+#include "ui/WidgetFixture.h"
 
 /**
  * The menus on the test window, built from a copy of the runtime data at
@@ -54,13 +55,7 @@ namespace menutest {
 inline std::vector<uint8_t> draw(Component& c)
 {
     c.update();
-    const glm::vec2 size = c.getSize();
-    std::vector<uint8_t> px(size_t(size.x) * size_t(size.y) * 4);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, c.getFBO());
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, int(size.x), int(size.y), GL_RGBA, GL_UNSIGNED_BYTE, px.data());
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    return px;
+    return uitest::imageOf(c);
 }
 
 // Draws the screen, saves it as "<name>.png" in the test output and gives

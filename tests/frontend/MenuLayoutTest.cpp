@@ -6,11 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include "frontend/LaunchFlows.h"
 #include "frontend/MenuLayout.h"
 #include "frontend/Menus.h"
+#include "frontend/MultiFlows.h"
 #include "frontend/PrintSpinner.h"
 #include "frontend/ScoreScreen.h"
 #include "units/Player.h"
+#include "world/World.h"
 
 TEST(MenuSizes, FollowTheWindowSize)
 {
@@ -101,4 +104,18 @@ TEST(PrintSpinnerPick, PicksAmongTheEntriesOrNothing)
     EXPECT_EQ(PrintSpinner::pick(List{{"a", "b", "c"}}, 4), "b");
     EXPECT_EQ(PrintSpinner::pick(List{std::vector<std::string>{}}, 3), std::nullopt);
     EXPECT_EQ(PrintSpinner::pick(std::nullopt, 3), std::nullopt);
+}
+
+// Leaving a lobby before the game deletes its world: the leak check of this
+// binary sees anything left behind.
+TEST(ResetMulti, DeletesAnUnstartedSinglePlayerWorld)
+{
+    skirmish(nullptr);
+    ASSERT_NE(preWorld, nullptr);
+    preWorld->addPlayer(Player(2, "ai1", false));
+    resetMulti(nullptr);
+    EXPECT_EQ(preWorld, nullptr);
+    EXPECT_EQ(netWorld, nullptr);
+    resetMulti(nullptr);  // nothing left to delete
+    EXPECT_EQ(preWorld, nullptr);
 }

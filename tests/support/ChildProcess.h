@@ -1,10 +1,13 @@
 #pragma once
 
+#include <csignal>
 #include <map>
 #include <string>
 #include <vector>
 
 #include <sys/types.h>
+
+#include "frontend/MenuSteps.h"
 
 /** What a finished child process left behind. */
 struct ChildResult {
@@ -65,11 +68,13 @@ ChildResult runChild(const std::string& program, const std::vector<std::string>&
                      const std::string& cwd, const std::map<std::string, std::string>& env = {},
                      int timeoutSeconds = 60, const ChildSignal& signal = {});
 
-// The game executable itself, in a working directory.
+// The game executable itself, in a working directory. Once the main menu
+// shows, the game is sent SIGTERM, which SDL turns into the window's close:
+// it shuts down as a player closing it would.
 inline ChildResult runGame(const std::string& cwd, const std::map<std::string, std::string>& env = {},
                            int timeoutSeconds = 60)
 {
-    return runChild(KORV_BINARY, {}, cwd, env, timeoutSeconds);
+    return runChild(KORV_BINARY, {}, cwd, env, timeoutSeconds, {kMenusShown, SIGTERM});
 }
 
 // A helper program built from tests/programs/<name>.cpp.
