@@ -8,28 +8,18 @@
 
 #include "engine/GameOptions.h"
 #include "frontend/SettingsLayout.h"
-#include "hud/KeyBinding.h"
+#include "hud/KeyBindFixture.h"
 #include "support/TempDir.h"
 
 namespace {
 
-/** An empty store and the English bindings; the globals put back afterwards. */
-class SettingsValuesTest : public ::testing::Test {
+/** An empty store and the English bindings, read as the program reads them. */
+class SettingsValuesTest : public FreshKeyBinds {
 protected:
     void SetUp() override
     {
-        savedGame = gameOptions.properties;
-        savedLocal = localOptions.properties;
-        gameOptions.clear();
-        localOptions.clear();
-        localOptions.load(std::string(KORV_SOURCE_DIR) + "/data/Locals/en.ini");
+        FreshKeyBinds::SetUp();
         readPrefs();
-    }
-    void TearDown() override
-    {
-        gameOptions.properties = savedGame;
-        localOptions.properties = savedLocal;
-        keyBinds = KeyBindings();
     }
 
     static SettingsValues loaded(const std::map<std::string, std::string>& stored)
@@ -42,8 +32,6 @@ protected:
         EXPECT_EQ(v.winSize, 5) << "the window size is never loaded";
         return v;
     }
-
-    std::map<std::string, std::string> savedGame, savedLocal;
 };
 
 } // namespace
