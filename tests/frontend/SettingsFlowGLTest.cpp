@@ -58,10 +58,15 @@ struct Screens {
     }
 };
 
-bool waitScreen(GameDriver& game, bool (Screens::*shown)(const Frame&) const, const Screens& s, const char* name)
+// Generous limits: a loaded machine runs the sanitized game slowly, above
+// all while it builds the stars after a start.
+constexpr int kAfterStart = 180;
+
+bool waitScreen(GameDriver& game, bool (Screens::*shown)(const Frame&) const, const Screens& s, const char* name,
+                int seconds = 60)
 {
     Frame f;
-    const bool ok = game.waitFor([&](const Frame& fr) { return (s.*shown)(fr); }, 60, &f);
+    const bool ok = game.waitFor([&](const Frame& fr) { return (s.*shown)(fr); }, seconds, &f);
     game.screenshot(std::string("e2e_") + name);
     EXPECT_TRUE(ok) << name << " not shown (frame " << f.width << "x" << f.height << ")";
     return ok;
@@ -108,7 +113,7 @@ int textDistance(const Frame& a, const Frame& b, int x0, int y0, int x1, int y1)
 void quit(GameDriver& game)
 {
     ASSERT_TRUE(game.key("Escape"));
-    const ChildResult r = game.finish(60);
+    const ChildResult r = game.finish(120);
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("Exited cleanly"), std::string::npos) << r.out;
 }
@@ -122,7 +127,7 @@ TEST(SettingsFlow, WindowSizeAndVolumeSavedAndUsedAtTheNextStart)
     ASSERT_TRUE(game.display().ok());
     ASSERT_TRUE(game.start(60));
     const Screens small{800, 600};
-    ASSERT_TRUE(waitScreen(game, &Screens::mainShown, small, "settings_main"));
+    ASSERT_TRUE(waitScreen(game, &Screens::mainShown, small, "settings_main", kAfterStart));
     ASSERT_TRUE(game.click(small.settingsButton()));
     ASSERT_TRUE(waitScreen(game, &Screens::settingsShown, small, "settings_screen"));
 
@@ -149,7 +154,7 @@ TEST(SettingsFlow, WindowSizeAndVolumeSavedAndUsedAtTheNextStart)
     // which a save without a change writes back as it was.
     ASSERT_TRUE(game.start(60));
     const Screens large{1024, 768};
-    ASSERT_TRUE(waitScreen(game, &Screens::mainShown, large, "settings_main_1024"));
+    ASSERT_TRUE(waitScreen(game, &Screens::mainShown, large, "settings_main_1024", kAfterStart));
     const Frame f = game.capture();
     EXPECT_EQ(f.width, 1024);
     EXPECT_EQ(f.height, 768);
@@ -174,7 +179,7 @@ TEST(SettingsFlow, KeyRebindingSavedAndShownAfterARestart)
     const int x0 = int(forward.x) - w / 2 + 14, y0 = int(forward.y) - r / 2 + 3;
     const int x1 = x0 + w / 2, y1 = y0 + r - 6;
     const auto openKeys = [&](const char* name) {
-        EXPECT_TRUE(waitScreen(game, &Screens::mainShown, s, (std::string(name) + "_main").c_str()));
+        EXPECT_TRUE(waitScreen(game, &Screens::mainShown, s, (std::string(name) + "_main").c_str(), kAfterStart));
         EXPECT_TRUE(game.click(s.settingsButton()));
         EXPECT_TRUE(waitScreen(game, &Screens::settingsShown, s, (std::string(name) + "_settings").c_str()));
         EXPECT_TRUE(game.click(s.label(menus::kKeyBindingsRow)));
