@@ -9,6 +9,7 @@
 #include "frontend/MenuScreens.h"
 #include "frontend/MultiFlows.h"
 #include "frontend/PendingFlows.h"
+#include "frontend/Settings.h"
 #include "ui/Container.h"
 #include "ui/KFileChooser.h"
 #include "ui/Label.h"

@@ -12,9 +12,6 @@ void hostOnlineGame(void*) {}
 void resetOnline(void*) { showMainMenu(); }
 void sendOnlineChat(KChatBox*, void*) {}
 void enterReplayLobby(void*) {}
-void doSettings(void*) {}
-void setupSettings() {}
-void cleanupSettings() {}
 
 void pnewCampaign(void*)
 {

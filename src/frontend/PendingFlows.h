@@ -3,7 +3,7 @@
 class KChatBox;
 
 // Callbacks of screens whose flows are built elsewhere (network play, the
-// settings screen, the campaign, replays). Until then each stand-in of
+// campaign, replays). Until then each stand-in of
 // PendingFlows.cpp does nothing, so their buttons exist and are inert; the
 // flow that lands replaces its stand-in there.
 
@@ -16,10 +16,6 @@ void resetOnline(void*);
 void sendOnlineChat(KChatBox* chat, void*);
 // The replay screen's "WT": its argument is the screen's file chooser.
 void enterReplayLobby(void* chooser);
-// The settings screen: built with the menus, deleted with them.
-void doSettings(void*);
-void setupSettings();
-void cleanupSettings();
 // The campaign's single-player pages: "NC" shows page 1, "LC" page 2; "BG"
 // on either opens the campaign.
 void pnewCampaign(void*);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "hud/KeyBindFixture.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -17,26 +18,7 @@ SDL_Event keyEvent(Uint32 type, SDL_Keycode key, Uint16 mod = KMOD_NONE)
     return e;
 }
 
-/** Fresh settings and the English texts; the globals put back afterwards. */
-class KeyBindingTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        savedGame = gameOptions.properties;
-        savedLocal = localOptions.properties;
-        gameOptions.clear();
-        localOptions.clear();
-        localOptions.load(std::string(KORV_SOURCE_DIR) + "/data/Locals/en.ini");
-    }
-    void TearDown() override
-    {
-        gameOptions.properties = savedGame;
-        localOptions.properties = savedLocal;
-        keyBinds = KeyBindings();
-    }
-
-    std::map<std::string, std::string> savedGame, savedLocal;
-};
+class KeyBindingTest : public FreshKeyBinds {};
 
 } // namespace
 

@@ -57,6 +57,7 @@ bool GameDriver::start(int timeoutSeconds)
 {
     if (!x.ok())
         return false;
+    window.clear();
     game = std::make_unique<RunningChild>(KORV_BINARY, std::vector<std::string>{}, dir.path(), x.env());
     const uint64_t deadline = SDL_GetTicks64() + uint64_t(timeoutSeconds) * 1000;
     while (window.empty() && SDL_GetTicks64() < deadline) {

@@ -51,6 +51,7 @@ public:
     const XServer& display() const { return x; }
 
     // Starts the game and waits for its window; false when either fails.
+    // After `finish` it starts the game again in the same folder.
     bool start(int timeoutSeconds = 60);
     // Moves the pointer to the window point (pixels from the top left) and
     // clicks the left button there.

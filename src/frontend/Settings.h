@@ -1,0 +1,51 @@
+#pragma once
+
+#include "frontend/SettingsValues.h"
+
+class Container;
+class KDropMenu;
+class KeyListener;
+class KSlider;
+
+// The settings screen and the key re-binding screen, built once by
+// `setupSettings` from the "XRES" and "YRES" of that moment and deleted by
+// `cleanupSettings`. Every value the settings screen shows is loaded from
+// `gameOptions` when it opens and stored back only by its save. Main thread.
+
+extern Container* settingsContainer;
+extern Container* keyContainer;
+extern KeyListener* keyLister;
+// The key screen's scrolling list of binding rows.
+extern Container* keyScroll;
+
+/** The settings screen's value widgets, owned by `settingsContainer`. */
+struct SettingsWidgets {
+    KSlider *vol = nullptr, *FOV = nullptr, *SPan = nullptr, *GPan = nullptr, *hudSize = nullptr,
+            *fontSize = nullptr;
+    KDropMenu *setScreen = nullptr, *winSize = nullptr, *msaa = nullptr, *eReplay = nullptr,
+              *showTips = nullptr;
+};
+extern SettingsWidgets settings;
+
+// Builds both screens and gives every binding of `keyBinds` its button.
+void setupSettings();
+// Deletes both screens and sets every binding's button back to null; safe
+// before `setupSettings` and a second time.
+void cleanupSettings();
+
+// Button callbacks; the arguments are ignored except `setKey`'s.
+// Loads the screen from the store (the window size keeps its selection) and shows it.
+void doSettings(void*);
+// Stores the screen's values and every binding, rewrites "settings.ini"
+// (a failure is reported on standard error) and shows the main menu.
+void saveSettngs(void*);
+// Shows every binding's key name and the key screen.
+void keySettings(void*);
+// `binding` is the `KeyBind*` whose button was pressed: its button reads
+// "Press Key" and the listener waits for its key.
+void setKey(void* binding);
+
+// The values the widgets show now, and the values put into them (the screen
+// mode through the menu, which refuses an index it lacks).
+SettingsValues shownSettings();
+void showSettings(const SettingsValues& values);

@@ -1,0 +1,218 @@
+// End to end: the real program on its own X server, through the main menu
+// to the settings and key screens by clicks at the points their own layout
+// gives; what is saved is read back from "settings.ini" and by a restart.
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include "engine/GameOptions.h"
+#include "frontend/MenuLayout.h"
+#include "frontend/SettingsLayout.h"
+#include "support/GameDriver.h"
+
+namespace {
+
+/** Window points of the screens at one window size. */
+struct Screens {
+    int w, h;
+
+    glm::vec2 mainButton(int index) const
+    {
+        return menus::columnWidgetCentre(w, h, false, menus::mainMenuColumn(h), index + 2);
+    }
+    glm::vec2 settingsButton() const { return mainButton(6); }  // "ST"
+    glm::vec2 label(int row) const { return menus::settingsLabelCentre(w, h, row); }
+
+    // The main menu: its column's buttons drawn, their left ends lit, the
+    // left margin empty.
+    bool mainShown(const Frame& f) const
+    {
+        if (f.lit(0, 40, 45, h) != 0)
+            return false;
+        for (int i : {0, 7}) {
+            const glm::vec2 c = mainButton(i);
+            if (f.lit(int(c.x) - 165, int(c.y) - 6, int(c.x) - 155, int(c.y) + 6) < 60)
+                return false;
+        }
+        return true;
+    }
+    // The settings screen: its two columns drawn, nothing right of them.
+    bool settingsShown(const Frame& f) const
+    {
+        const menus::SettingsSizes s = menus::settingsSizes(w, h);
+        const glm::vec2 value = menus::settingsValueCentre(w, h, 0), cancel = label(menus::kCancelRow);
+        return f.lit(int(value.x) - 20, int(value.y) - 5, int(value.x) + 20, int(value.y) + 5) > 20 &&
+               f.lit(int(cancel.x) - 20, int(cancel.y) - 5, int(cancel.x) + 20, int(cancel.y) + 5) > 20 &&
+               f.lit(50 + 2 * s.w + 20, 60, w, h) == 0;
+    }
+    // The key screen: the back button's left end in the margin the other
+    // screens leave empty, and the first binding's button's left end.
+    bool keysShown(const Frame& f) const
+    {
+        const glm::vec2 back = menus::keyBackCentre(w, h);
+        const int left = int(menus::keyButtonCentre(w, h, 0).x) - menus::settingsSizes(w, h).w / 2;
+        const int top = menus::keyRowHeight(h);
+        return f.lit(0, int(back.y) - 6, 12, int(back.y) + 6) > 20 && f.lit(left, top + 4, left + 10, top + 12) > 20;
+    }
+};
+
+// Generous limits: a loaded machine runs the sanitized game slowly, above
+// all while it builds the stars after a start.
+constexpr int kAfterStart = 180;
+
+bool waitScreen(GameDriver& game, bool (Screens::*shown)(const Frame&) const, const Screens& s, const char* name,
+                int seconds = 60)
+{
+    Frame f;
+    const bool ok = game.waitFor([&](const Frame& fr) { return (s.*shown)(fr); }, seconds, &f);
+    game.screenshot(std::string("e2e_") + name);
+    EXPECT_TRUE(ok) << name << " not shown (frame " << f.width << "x" << f.height << ")";
+    return ok;
+}
+
+// The window once every fade has ended: two captures in a row alike.
+Frame steady(GameDriver& game)
+{
+    Frame last = game.capture();
+    for (int i = 0; i < 40; ++i) {
+        SDL_Delay(250);
+        Frame f = game.capture();
+        if (f.width > 0 && f.differing(last, 0, 0, f.width, f.height) == 0)
+            return f;
+        last = std::move(f);
+    }
+    return last;
+}
+
+// How unlike two frames' texts in a rectangle are: the bright pixels of
+// either with no bright pixel of the other within a pixel, since the same
+// text may be drawn a fraction of a pixel apart.
+int textDistance(const Frame& a, const Frame& b, int x0, int y0, int x1, int y1)
+{
+    const auto bright = [](const Frame& f, int x, int y) {
+        const glm::ivec3 p = f.at(x, y);
+        return std::max({p.x, p.y, p.z}) > 100;
+    };
+    const auto unmatched = [&](const Frame& f, const Frame& g) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                bool near = false;
+                for (int dy = -1; dy <= 1 && !near; ++dy)
+                    for (int dx = -1; dx <= 1 && !near; ++dx)
+                        near = bright(g, x + dx, y + dy);
+                n += bright(f, x, y) && !near ? 1 : 0;
+            }
+        return n;
+    };
+    return unmatched(a, b) + unmatched(b, a);
+}
+
+void quit(GameDriver& game)
+{
+    ASSERT_TRUE(game.key("Escape"));
+    const ChildResult r = game.finish(120);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("Exited cleanly"), std::string::npos) << r.out;
+}
+
+} // namespace
+
+TEST(SettingsFlow, WindowSizeAndVolumeSavedAndUsedAtTheNextStart)
+{
+    // Room on the X server for the larger window of the second start.
+    GameDriver game("X_RES=800\nY_RES=600\n", 1024, 768);
+    ASSERT_TRUE(game.display().ok());
+    ASSERT_TRUE(game.start(60));
+    const Screens small{800, 600};
+    ASSERT_TRUE(waitScreen(game, &Screens::mainShown, small, "settings_main", kAfterStart));
+    ASSERT_TRUE(game.click(small.settingsButton()));
+    ASSERT_TRUE(waitScreen(game, &Screens::settingsShown, small, "settings_screen"));
+
+    ASSERT_TRUE(game.click(menus::settingsValueCentre(800, 600, 1)));  // the window sizes open
+    SDL_Delay(300);
+    game.screenshot("e2e_settings_sizes");
+    ASSERT_TRUE(game.click(menus::settingsItemCentre(800, 600, 1, 2)));  // "1024x768"
+    ASSERT_TRUE(game.click(menus::settingsSliderPoint(800, 600, 2, 0.0f, 2.0f, 1.5f)));  // the volume
+    SDL_Delay(300);
+    game.screenshot("e2e_settings_changed");
+    ASSERT_TRUE(game.click(small.label(menus::kSaveRow)));
+    ASSERT_TRUE(waitScreen(game, &Screens::mainShown, small, "settings_saved"));
+
+    const GameOptions saved(game.folder() / "settings.ini");
+    EXPECT_EQ(saved.getString("X_RES", ""), "1024");
+    EXPECT_EQ(saved.getString("Y_RES", ""), "768");
+    EXPECT_EQ(saved.getString("FULLSCREEN", ""), "2");
+    const float vol = saved.getFloat("VOL", 0.0f);
+    EXPECT_NEAR(vol, 1.5f, 0.03f);
+    const std::string volText = saved.getString("VOL", "");
+    quit(game);
+
+    // Windowed at the saved size; the settings screen holds the saved volume,
+    // which a save without a change writes back as it was.
+    ASSERT_TRUE(game.start(60));
+    const Screens large{1024, 768};
+    ASSERT_TRUE(waitScreen(game, &Screens::mainShown, large, "settings_main_1024", kAfterStart));
+    const Frame f = game.capture();
+    EXPECT_EQ(f.width, 1024);
+    EXPECT_EQ(f.height, 768);
+    ASSERT_TRUE(game.click(large.settingsButton()));
+    ASSERT_TRUE(waitScreen(game, &Screens::settingsShown, large, "settings_screen_1024"));
+    ASSERT_TRUE(game.click(large.label(menus::kSaveRow)));
+    ASSERT_TRUE(waitScreen(game, &Screens::mainShown, large, "settings_saved_1024"));
+    EXPECT_EQ(GameOptions(game.folder() / "settings.ini").getString("VOL", ""), volText);
+    quit(game);
+}
+
+TEST(SettingsFlow, KeyRebindingSavedAndShownAfterARestart)
+{
+    GameDriver game("", 800, 600);
+    ASSERT_TRUE(game.display().ok());
+    ASSERT_TRUE(game.start(60));
+    const Screens s{800, 600};
+    const glm::vec2 forward = menus::keyButtonCentre(800, 600, 4);
+    const int r = menus::keyRowHeight(600), w = menus::settingsSizes(800, 600).w;
+    // The forward button's text, inside its frame: the frame's colours
+    // follow the pointer, the text does not.
+    const int x0 = int(forward.x) - w / 2 + 14, y0 = int(forward.y) - r / 2 + 3;
+    const int x1 = x0 + w / 2, y1 = y0 + r - 6;
+    const auto openKeys = [&](const char* name) {
+        EXPECT_TRUE(waitScreen(game, &Screens::mainShown, s, (std::string(name) + "_main").c_str(), kAfterStart));
+        EXPECT_TRUE(game.click(s.settingsButton()));
+        EXPECT_TRUE(waitScreen(game, &Screens::settingsShown, s, (std::string(name) + "_settings").c_str()));
+        EXPECT_TRUE(game.click(s.label(menus::kKeyBindingsRow)));
+        return waitScreen(game, &Screens::keysShown, s, name);
+    };
+    ASSERT_TRUE(openKeys("keys"));
+    const Frame before = steady(game);
+
+    ASSERT_TRUE(game.click(forward));
+    Frame f;
+    EXPECT_TRUE(game.waitFor([&](const Frame& fr) { return fr.differing(before, x0, y0, x1, y1) > 20; }, 20, &f));
+    game.screenshot("e2e_keys_press_key");
+    ASSERT_TRUE(game.key("Up"));
+    ASSERT_TRUE(game.click(menus::keyBackCentre(800, 600)));
+    ASSERT_TRUE(waitScreen(game, &Screens::settingsShown, s, "keys_back"));
+    ASSERT_TRUE(game.click(s.label(menus::kKeyBindingsRow)));
+    ASSERT_TRUE(waitScreen(game, &Screens::keysShown, s, "keys_rebound"));
+    const Frame rebound = steady(game);
+    EXPECT_GT(textDistance(rebound, before, x0, y0, x1, y1), 10) << "the row shows the new key";
+    ASSERT_TRUE(game.click(menus::keyBackCentre(800, 600)));
+    ASSERT_TRUE(waitScreen(game, &Screens::settingsShown, s, "keys_back_again"));
+    ASSERT_TRUE(game.click(s.label(menus::kSaveRow)));
+    ASSERT_TRUE(waitScreen(game, &Screens::mainShown, s, "keys_saved"));
+    EXPECT_EQ(GameOptions(game.folder() / "settings.ini").getString("FORWARD", ""), "Up");
+    quit(game);
+
+    ASSERT_TRUE(game.start(60));
+    ASSERT_TRUE(openKeys("keys_restarted"));
+    const Frame after = steady(game);
+    game.screenshot("e2e_keys_restarted_steady");
+    const int fromOld = textDistance(after, before, x0, y0, x1, y1);
+    const int fromNew = textDistance(after, rebound, x0, y0, x1, y1);
+    EXPECT_GT(fromOld, 10) << "the forward row no longer shows its old key";
+    EXPECT_LE(fromNew, 2) << "\"Up\" on the forward row";
+    quit(game);
+}

@@ -1,0 +1,350 @@
+// The settings and key re-binding screens on a real context, driven with
+// synthetic SDL events through the menu loop's input pass.
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "frontend/MenuFixture.h"
+#include "frontend/Settings.h"
+#include "frontend/SettingsLayout.h"
+#include "hud/KeyBinding.h"
+#include "hud/KeyListener.h"
+#include "support/InputEvents.h"
+#include "ui/KButton.h"
+#include "ui/KDropMenu.h"
+#include "ui/KSlider.h"
+#include "ui/Label.h"
+#include "ui/MenuItem.h"
+#include "ui/UI.h"
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KORV_HAS_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define KORV_HAS_ASAN 1
+#endif
+#ifdef KORV_HAS_ASAN
+#include <sanitizer/allocator_interface.h>
+#endif
+
+namespace {
+
+constexpr int kW = 800, kH = 600;
+
+/** The menus with the key bindings of an empty store, as the program has them. */
+class SettingsGL : public MenuGL {
+protected:
+    void SetUp() override
+    {
+        MenuGL::SetUp();
+        if (HasFatalFailure())
+            return;
+        readPrefs();
+        build();
+    }
+    void TearDown() override
+    {
+        MenuGL::TearDown();
+        keyBinds = KeyBindings();
+    }
+
+    // One event through the menu loop's input pass, to the shown screen.
+    static void send(SDL_Event e)
+    {
+        SDL_PushEvent(&e);
+        mainUI->input();
+    }
+    static void click(glm::vec2 at)
+    {
+        send(ev::press(SDL_BUTTON_LEFT, int(at.x), int(at.y)));
+        send(ev::release(SDL_BUTTON_LEFT, int(at.x), int(at.y)));
+    }
+    static void chooseItem(int row, int item)
+    {
+        click(menus::settingsValueCentre(kW, kH, row));
+        click(menus::settingsItemCentre(kW, kH, row, item));
+    }
+    static void clickLabelRow(int row) { click(menus::settingsLabelCentre(kW, kH, row)); }
+    static void clickBinding(const KeyBind& b)
+    {
+        const auto all = keyBinds.all();
+        const size_t index = size_t(std::find(all.begin(), all.end(), &b) - all.begin());
+        click(menus::keyButtonCentre(kW, kH, int(index)));
+    }
+    static std::string saved()
+    {
+        return GameOptions("settings.ini").getString("FORWARD", "(absent)");
+    }
+};
+
+// The window position of a child of a child of ... of `root`.
+glm::vec2 positionOf(Container* root, std::initializer_list<int> path)
+{
+    glm::vec2 at(0.0f);
+    Component* c = root;
+    for (int i : path) {
+        const auto& [pos, child] = static_cast<Container*>(c)->getChildren()[size_t(i)];
+        at += pos;
+        c = child;
+    }
+    return at;
+}
+
+} // namespace
+
+TEST_F(SettingsGL, ScreenHoldsItsRowsItemsAndSizes)
+{
+    const menus::SettingsSizes s = menus::settingsSizes(kW, kH);
+    ASSERT_NE(settingsContainer, nullptr);
+    ASSERT_EQ(settingsContainer->getChildren().size(), 6u);
+    const std::vector<Component*> values = {settings.setScreen, settings.winSize, settings.vol, settings.FOV,
+                                            settings.GPan, settings.SPan, settings.hudSize, settings.fontSize,
+                                            settings.msaa, settings.eReplay, settings.showTips};
+    auto* setSub1 = static_cast<Container*>(settingsContainer->getChildren()[4].second);
+    auto* setSub2 = static_cast<Container*>(settingsContainer->getChildren()[5].second);
+    ASSERT_EQ(setSub2->getChildren().size(), 11u);
+    ASSERT_EQ(setSub1->getChildren().size(), 14u);
+    for (int row = 0; row < 11; ++row) {
+        EXPECT_EQ(setSub2->getChildren()[size_t(row)].second, values[size_t(row)]) << row;
+        EXPECT_EQ(values[size_t(row)]->getSize(), glm::vec2(s.w, s.h)) << row;
+        // The layout the driver clicks by is the one the screen has.
+        EXPECT_EQ(positionOf(settingsContainer, {5, row}) + glm::vec2(s.w, s.h) * 0.5f,
+                  menus::settingsValueCentre(kW, kH, row));
+        EXPECT_EQ(positionOf(settingsContainer, {4, row}).y, positionOf(settingsContainer, {5, row}).y) << row;
+    }
+    EXPECT_EQ(positionOf(settingsContainer, {4, menus::kCancelRow}) + glm::vec2(s.w, s.h) * 0.5f,
+              menus::settingsLabelCentre(kW, kH, menus::kCancelRow));
+    std::vector<std::string> labels;
+    for (const auto& [pos, c] : setSub1->getChildren()) {
+        if (auto* l = dynamic_cast<Label*>(c))
+            labels.push_back(l->getText());
+        if (auto* b = dynamic_cast<KButton*>(c))
+            labels.push_back(b->getText());
+    }
+    std::vector<std::string> want;
+    for (const char* k : {"SS", "WWS", "VL", "FOV", "GPS", "SPS", "UIS", "FOS", "AA", "RR", "SHT", "KB", "SV", "CN"})
+        want.push_back(getLocalText(k));
+    EXPECT_EQ(labels, want);
+
+    const auto itemTexts = [&s](KDropMenu* m) {
+        std::vector<std::string> out;
+        for (int i = 0; i < m->getItemNum(); ++i) {
+            auto* t = dynamic_cast<TextItem*>(m->getItem(i));
+            out.push_back(t ? t->getText() : "?");
+            EXPECT_EQ(m->getItem(i)->getSizeY(), s.item);
+            if (t)
+                EXPECT_EQ(t->getColor(), glm::vec3(0.6f, 1.0f, 0.8f));
+        }
+        return out;
+    };
+    EXPECT_EQ(itemTexts(settings.setScreen),
+              (std::vector<std::string>{getLocalText("FS"), getLocalText("FSW"), getLocalText("SW")}));
+    const std::vector<std::string> sizes = itemTexts(settings.winSize);
+    ASSERT_EQ(sizes.size(), 13u);
+    EXPECT_EQ(sizes[0], "Custom");
+    EXPECT_EQ(sizes[10], "1600x1024");
+    const std::string ms = getLocalText("MSAA");
+    EXPECT_EQ(itemTexts(settings.msaa),
+              (std::vector<std::string>{getLocalText("OFF"), ms + " 2x", ms + " 4x", ms + " 8x", ms + " 16x"}));
+    EXPECT_EQ(itemTexts(settings.eReplay), (std::vector<std::string>{getLocalText("DN"), getLocalText("EN")}));
+}
+
+TEST_F(SettingsGL, OpeningLoadsTheStoreAndARefusedModeKeepsTheSelection)
+{
+    gameOptions.setString("FULLSCREEN", "2");
+    gameOptions.setString("FOV", "200");
+    gameOptions.setString("VOL", "nan");
+    gameOptions.setString("MSAA", "6");
+    gameOptions.setString("SHOW_TIPS", "false");
+    doSettings(nullptr);
+    EXPECT_EQ(mainUI->getMainPane(), settingsContainer);
+    EXPECT_EQ(settings.setScreen->getSelection(), 2);
+    EXPECT_FLOAT_EQ(settings.FOV->getValue(), 200.0f);
+    EXPECT_FLOAT_EQ(settings.vol->getValue(), 0.5f);
+    EXPECT_EQ(settings.msaa->getSelection(), 0);
+    EXPECT_EQ(settings.showTips->getSelection(), 0);
+    EXPECT_EQ(settings.eReplay->getSelection(), 1);
+    EXPECT_FLOAT_EQ(settings.fontSize->getValue(), 0.45f);
+
+    gameOptions.setString("FULLSCREEN", "7");
+    testing::internal::CaptureStdout();
+    doSettings(nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Bad menu Selection 7");
+    EXPECT_EQ(settings.setScreen->getSelection(), 2);
+
+    saveSettngs(nullptr);
+    EXPECT_EQ(mainUI->getMainPane(), mainContainer);
+    const GameOptions file("settings.ini");
+    EXPECT_EQ(file.getString("FULLSCREEN", ""), "2");
+    EXPECT_EQ(file.getString("FOV", ""), "200");
+    EXPECT_EQ(file.getString("VOL", ""), "0.5");
+    EXPECT_EQ(file.getString("MSAA", ""), "0");
+    EXPECT_EQ(file.getString("SHOW_TIPS", ""), "false");
+}
+
+TEST_F(SettingsGL, AChosenSizeOutlivesCancelAndIsSavedCancelWritesNothing)
+{
+    std::remove("settings.ini");
+    gameOptions.setString("X_RES", "640");
+    doSettings(nullptr);
+    chooseItem(1, 7);  // "1366x768"
+    EXPECT_EQ(settings.winSize->getSelection(), 7);
+    click(menus::settingsSliderPoint(kW, kH, 2, 0.0f, 2.0f, 1.5f));
+    EXPECT_NEAR(settings.vol->getValue(), 1.5f, 0.02f);
+    clickLabelRow(menus::kCancelRow);
+    EXPECT_EQ(mainUI->getMainPane(), mainContainer);
+    EXPECT_FALSE(dir.exists("settings.ini"));
+    EXPECT_EQ(gameOptions.getString("X_RES", ""), "640");
+
+    doSettings(nullptr);
+    EXPECT_EQ(settings.winSize->getSelection(), 7);
+    EXPECT_FLOAT_EQ(settings.vol->getValue(), 0.5f) << "unsaved edits are dropped";
+    clickLabelRow(menus::kSaveRow);
+    EXPECT_EQ(mainUI->getMainPane(), mainContainer);
+    const GameOptions file("settings.ini");
+    EXPECT_EQ(file.getString("X_RES", ""), "1366");
+    EXPECT_EQ(file.getString("Y_RES", ""), "768");
+}
+
+TEST_F(SettingsGL, RebindingOnTheKeyScreen)
+{
+    std::remove("settings.ini");
+    doSettings(nullptr);
+    clickLabelRow(menus::kKeyBindingsRow);
+    ASSERT_EQ(mainUI->getMainPane(), keyContainer);
+    for (const KeyBind* b : keyBinds.all())
+        ASSERT_EQ(b->button->getText(), SDL_GetKeyName(b->key.key)) << b->save;
+    const SDL_Keycode forwardWas = keyBinds.forward.key.key;
+
+    // A second action armed before any key: the first keeps "Press Key" and its key.
+    clickBinding(keyBinds.forward);
+    EXPECT_EQ(keyBinds.forward.button->getText(), "Press Key");
+    clickBinding(keyBinds.backward);
+    EXPECT_EQ(keyBinds.forward.button->getText(), "Press Key");
+    EXPECT_EQ(keyBinds.backward.button->getText(), "Press Key");
+    send(ev::down(SDLK_g));
+    EXPECT_EQ(keyBinds.forward.key.key, forwardWas);
+    EXPECT_EQ(keyBinds.backward.key.key, SDLK_g);
+    EXPECT_EQ(keyBinds.backward.button->getText(), "G");
+    EXPECT_FALSE(keyLister->isArmed());
+
+    // Shift+K binds k; the binding's modifier stays as it was.
+    keyBinds.togUI.key.mod = KMOD_RCTRL;
+    clickBinding(keyBinds.togUI);
+    send(ev::down(SDLK_k, KMOD_LSHIFT));
+    EXPECT_EQ(keyBinds.togUI.key.key, SDLK_k);
+    EXPECT_EQ(keyBinds.togUI.key.mod, KMOD_RCTRL);
+
+    // Mouse buttons and the wheel leave an armed listener armed.
+    clickBinding(keyBinds.forward);
+    send(ev::press(SDL_BUTTON_RIGHT, 5, 5));
+    send(ev::release(SDL_BUTTON_RIGHT, 5, 5));
+    send(ev::wheel(-1));
+    send(ev::wheel(1));
+    EXPECT_TRUE(keyLister->isArmed());
+    EXPECT_EQ(keyBinds.forward.key.key, forwardWas);
+
+    // "BK" while armed keeps it armed; "KB" shows every name again, and the
+    // next key still goes to the waiting action.
+    click(menus::keyBackCentre(kW, kH));
+    EXPECT_EQ(mainUI->getMainPane(), settingsContainer);
+    EXPECT_TRUE(keyLister->isArmed());
+    clickLabelRow(menus::kKeyBindingsRow);
+    EXPECT_EQ(keyBinds.forward.button->getText(), SDL_GetKeyName(forwardWas));
+    send(ev::down(SDLK_UP));
+    EXPECT_EQ(keyBinds.forward.key.key, SDLK_UP);
+    EXPECT_EQ(keyBinds.forward.button->getText(), "Up");
+
+    // The new key reaches the file only through "SV".
+    click(menus::keyBackCentre(kW, kH));
+    clickLabelRow(menus::kCancelRow);
+    EXPECT_FALSE(dir.exists("settings.ini"));
+    EXPECT_EQ(keyBinds.forward.key.key, SDLK_UP) << "kept in memory for the run";
+    doSettings(nullptr);
+    clickLabelRow(menus::kSaveRow);
+    EXPECT_EQ(saved(), "Up");
+}
+
+TEST_F(SettingsGL, KeyScreenLayout)
+{
+    const int w = menus::settingsSizes(kW, kH).w, r = menus::keyRowHeight(kH);
+    const auto& top = keyContainer->getChildren();
+    ASSERT_EQ(top.size(), size_t(menus::keyHeaderCells(kW)) + 2);
+    EXPECT_EQ(top[0].second->getSize(), glm::vec2(2 * w, r));
+    EXPECT_EQ(keyScroll->getSize(), glm::vec2(800, 552));
+    EXPECT_EQ(top[2].second, keyScroll);
+    EXPECT_EQ(top[3].second->getSize(), glm::vec2(menus::keyBackSize(kW, kH)));
+    EXPECT_EQ(top[3].first + top[3].second->getSize() * 0.5f, menus::keyBackCentre(kW, kH));
+
+    const auto& rows = keyScroll->getChildren();
+    ASSERT_EQ(rows.size(), kKeyBindCount + 1);
+    EXPECT_EQ(rows.back().second, keyLister);
+    const auto all = keyBinds.all();
+    for (size_t i = 0; i < kKeyBindCount; ++i) {
+        auto* row = static_cast<Container*>(rows[i].second);
+        ASSERT_EQ(row->getChildren().size(), 2u);
+        EXPECT_EQ(static_cast<Label*>(row->getChildren()[0].second)->getText(), all[i]->text);
+        EXPECT_EQ(row->getChildren()[1].second, all[i]->button);
+        const glm::vec2 centre = top[2].first + rows[i].first + row->getChildren()[1].first + glm::vec2(w, r) * 0.5f;
+        EXPECT_EQ(centre, menus::keyButtonCentre(kW, kH, int(i))) << i;
+    }
+}
+
+TEST_F(SettingsGL, CleanupFreesBothScreensAndLeavesNoBindingOnAButton)
+{
+    std::vector<const void*> widgets = {settingsContainer, keyContainer, keyLister, keyScroll};
+    for (const KeyBind* b : keyBinds.all())
+        widgets.push_back(b->button);
+    cleanupSettings();
+    for (const KeyBind* b : keyBinds.all())
+        EXPECT_EQ(b->button, nullptr) << b->save;
+    EXPECT_EQ(settingsContainer, nullptr);
+    EXPECT_EQ(keyContainer, nullptr);
+    EXPECT_EQ(keyLister, nullptr);
+    EXPECT_EQ(settings.vol, nullptr);
+#ifdef KORV_HAS_ASAN
+    for (const void* p : widgets)
+        EXPECT_FALSE(__sanitizer_get_ownership(p)) << "still allocated: " << p;
+#endif
+    cleanupSettings();
+    setupSettings();
+    for (const KeyBind* b : keyBinds.all())
+        EXPECT_NE(b->button, nullptr);
+}
+
+TEST_F(SettingsGL, BothScreensDrawAtTwoSizes)
+{
+    for (const glm::ivec2& size : {glm::ivec2(800, 600), glm::ivec2(1920, 1080)}) {
+        gameOptions.setInt("XRES", size.x);
+        gameOptions.setInt("YRES", size.y);
+        setupSettings();
+        doSettings(nullptr);
+        keySettings(nullptr);
+        const std::string tag = std::to_string(size.x) + "x" + std::to_string(size.y);
+        const std::vector<uint8_t> settingsPx = menutest::draw(*settingsContainer);
+        testgl::saveScreenshot("settings_" + tag, size.x, size.y, settingsPx);
+        const std::vector<uint8_t> keysPx = menutest::draw(*keyContainer);
+        testgl::saveScreenshot("keys_" + tag, size.x, size.y, keysPx);
+        // Text and frames in both columns, nothing right of them; the key
+        // list's names fill its rows.
+        const menus::SettingsSizes s = menus::settingsSizes(size.x, size.y);
+        const auto litIn = [&](const std::vector<uint8_t>& px, int x0, int y0, int x1, int y1) {
+            int n = 0;
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0; x < x1; ++x) {
+                    const size_t i = (size_t(y) * size_t(size.x) + size_t(x)) * 4;
+                    n += (px[i] | px[i + 1] | px[i + 2]) ? 1 : 0;
+                }
+            return n;
+        };
+        EXPECT_GT(litIn(settingsPx, 50, 50, 50 + s.w, size.y), 2000) << tag;
+        EXPECT_GT(litIn(settingsPx, 50 + s.w, 50, 50 + 2 * s.w, size.y), 2000) << tag;
+        EXPECT_EQ(litIn(settingsPx, 50 + 2 * s.w + 10, 60, size.x, size.y), 0) << tag;
+        EXPECT_GT(litIn(keysPx, 0, menus::keyRowHeight(size.y), size.x, size.y / 2), 5000) << tag;
+    }
+}

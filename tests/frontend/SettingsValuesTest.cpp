@@ -1,0 +1,204 @@
+#include "frontend/SettingsValues.h"
+
+#include <cmath>
+#include <map>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engine/GameOptions.h"
+#include "frontend/SettingsLayout.h"
+#include "hud/KeyBindFixture.h"
+#include "support/TempDir.h"
+
+namespace {
+
+/** An empty store and the English bindings, read as the program reads them. */
+class SettingsValuesTest : public FreshKeyBinds {
+protected:
+    void SetUp() override
+    {
+        FreshKeyBinds::SetUp();
+        readPrefs();
+    }
+
+    static SettingsValues loaded(const std::map<std::string, std::string>& stored)
+    {
+        GameOptions store;
+        store.properties = stored;
+        SettingsValues v;
+        v.winSize = 5;
+        loadSettings(store, v);
+        EXPECT_EQ(v.winSize, 5) << "the window size is never loaded";
+        return v;
+    }
+};
+
+} // namespace
+
+TEST_F(SettingsValuesTest, LoadingGivesTheScreensDefaultsAndReadsWhatIsStored)
+{
+    struct Case {
+        const char* key;
+        const char* value;  // null: absent
+        int SettingsValues::*index;
+        int want;
+    };
+    const Case menus[] = {
+        {"FULLSCREEN", nullptr, &SettingsValues::screenMode, 1},
+        {"FULLSCREEN", "2", &SettingsValues::screenMode, 2},
+        {"FULLSCREEN", "abc", &SettingsValues::screenMode, 0},
+        // Handed to the menu as read; the menu refuses it (shown on the screen).
+        {"FULLSCREEN", "7", &SettingsValues::screenMode, 7},
+        {"MSAA", nullptr, &SettingsValues::msaa, 2},
+        {"MSAA", "0", &SettingsValues::msaa, 0},
+        {"MSAA", "2", &SettingsValues::msaa, 1},
+        {"MSAA", "4", &SettingsValues::msaa, 2},
+        {"MSAA", "8", &SettingsValues::msaa, 3},
+        {"MSAA", "16", &SettingsValues::msaa, 4},
+        {"MSAA", "6", &SettingsValues::msaa, 0},
+        {"SAVE_REPLAY", nullptr, &SettingsValues::replay, 1},
+        {"SAVE_REPLAY", "false", &SettingsValues::replay, 0},
+        {"SAVE_REPLAY", "true", &SettingsValues::replay, 1},
+        {"SHOW_TIPS", nullptr, &SettingsValues::tips, 1},
+        {"SHOW_TIPS", "false", &SettingsValues::tips, 0},
+    };
+    for (const Case& c : menus) {
+        std::map<std::string, std::string> stored;
+        if (c.value)
+            stored[c.key] = c.value;
+        EXPECT_EQ(loaded(stored).*c.index, c.want) << c.key << "=" << (c.value ? c.value : "(absent)");
+    }
+
+    struct Slider {
+        const char* key;
+        float SettingsValues::*value;
+        float def;
+    };
+    const Slider sliders[] = {
+        {"VOL", &SettingsValues::vol, 0.5f},        {"FOV", &SettingsValues::fov, 67.0f},
+        {"GPAN", &SettingsValues::gpan, 1.7f},      {"SPAN", &SettingsValues::span, 1.0f},
+        {"HUD_HEIGHT", &SettingsValues::hud, 0.1f}, {"FONT_RATIO", &SettingsValues::font, 0.45f},
+    };
+    for (const Slider& s : sliders) {
+        EXPECT_FLOAT_EQ(loaded({}).*s.value, s.def) << s.key << " absent";
+        for (const char* bad : {"nan", "inf", "-inf", "NAN"})
+            EXPECT_FLOAT_EQ(loaded({{s.key, bad}}).*s.value, s.def) << s.key << "=" << bad;
+        EXPECT_FLOAT_EQ(loaded({{s.key, "0.25"}}).*s.value, 0.25f) << s.key;
+    }
+    // Outside the slider's range, yet finite: kept as read.
+    EXPECT_FLOAT_EQ(loaded({{"FOV", "200"}}).fov, 200.0f);
+    EXPECT_FLOAT_EQ(loaded({{"VOL", "-3"}}).vol, -3.0f);
+}
+
+TEST_F(SettingsValuesTest, MultisamplingMapsBothWays)
+{
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(msaaIndex(msaaSamples(i)), i);
+    EXPECT_EQ(msaaSamples(5), 0);
+    EXPECT_EQ(msaaSamples(-1), 0);
+    EXPECT_EQ(msaaIndex(1), 0);
+    EXPECT_EQ(msaaIndex(32), 0);
+}
+
+TEST_F(SettingsValuesTest, SavingFromAnEmptyStoreWritesTheScreensDefaultsAndEveryBinding)
+{
+    GameOptions store;
+    store.setInt("XRES", 800);
+    store.setInt("YRES", 600);
+    store.setInt("STAR_RES", 512);
+    SettingsValues v;
+    loadSettings(store, v);
+    storeSettings(v, store);
+
+    TempDir dir;
+    ASSERT_TRUE(store.writeOptions(dir / "settings.ini"));
+    GameOptions file(dir / "settings.ini");
+    const std::map<std::string, std::string> want = {
+        {"FULLSCREEN", "1"}, {"FONT_RATIO", "0.45"}, {"GPAN", "1.7"}, {"SPAN", "1"},
+        {"FOV", "67"}, {"HUD_HEIGHT", "0.1"}, {"MSAA", "4"}, {"SAVE_REPLAY", "true"},
+        {"SHOW_TIPS", "true"}, {"VOL", "0.5"}, {"XRES", "800"}, {"YRES", "600"},
+        {"STAR_RES", "512"}, {"SPRINT", "Left Shift"}, {"PAUSE", "["}, {"CSSINC", "Keypad +"},
+    };
+    for (const auto& [key, value] : want)
+        EXPECT_EQ(file.getString(key, "(absent)"), value) << key;
+    EXPECT_FALSE(file.has("X_RES"));
+    EXPECT_FALSE(file.has("Y_RES"));
+    // 10 values of the screen, the 3 held before, 43 bindings.
+    EXPECT_EQ(file.properties.size(), 10u + 3u + kKeyBindCount);
+    for (const KeyBind* b : keyBinds.all())
+        EXPECT_TRUE(file.has(b->save)) << b->save;
+}
+
+TEST_F(SettingsValuesTest, TheWindowSizeIsStoredOnlyWhenOneIsChosen)
+{
+    GameOptions store;
+    store.setString("X_RES", "1111");
+    store.setString("Y_RES", "999");
+    SettingsValues v;
+    v.winSize = 0;
+    storeSettings(v, store);
+    EXPECT_EQ(store.getString("X_RES", ""), "1111");
+    EXPECT_EQ(store.getString("Y_RES", ""), "999");
+
+    const char* const want[13][2] = {
+        {"", ""},         {"800", "600"},   {"1024", "768"},  {"1152", "864"},  {"1280", "720"},
+        {"1280", "960"},  {"1280", "1024"}, {"1366", "768"},  {"1400", "1050"}, {"1600", "900"},
+        {"1600", "1024"}, {"1920", "1080"}, {"2560", "1440"},
+    };
+    for (int i = 1; i <= 12; ++i) {
+        v.winSize = i;
+        storeSettings(v, store);
+        EXPECT_EQ(store.getString("X_RES", ""), want[i][0]) << kResolutions[size_t(i)].text;
+        EXPECT_EQ(store.getString("Y_RES", ""), want[i][1]) << kResolutions[size_t(i)].text;
+        EXPECT_EQ(std::string(kResolutions[size_t(i)].text), std::string(want[i][0]) + "x" + want[i][1]);
+    }
+    EXPECT_STREQ(kResolutions[0].text, "Custom");
+}
+
+TEST_F(SettingsValuesTest, SavedBindingsReadBackToTheSameKeys)
+{
+    keyBinds.forward.key.key = SDLK_UP;
+    keyBinds.up.key.key = SDLK_KP_PLUS;
+    keyBinds.backward.key.key = SDLK_LEFTBRACKET;
+    keyBinds.build[3].key.key = SDLK_F15;
+    keyBinds.cssMode.key.key = SDLK_KP_ENTER;
+    keyBinds.togUI.key = {SDLK_k, KMOD_LSHIFT};
+    KeyBindings before = keyBinds;
+
+    GameOptions store;
+    storeSettings(SettingsValues{}, store);
+    EXPECT_EQ(store.getString("FORWARD", ""), "Up");
+    TempDir dir;
+    ASSERT_TRUE(store.writeOptions(dir / "settings.ini"));
+
+    gameOptions.clear();
+    gameOptions.load(dir / "settings.ini");
+    keyBinds = KeyBindings();
+    readPrefs();
+    const auto was = before.all();
+    const auto now = keyBinds.all();
+    for (size_t i = 0; i < kKeyBindCount; ++i)
+        EXPECT_EQ(now[i]->key.key, was[i]->key.key) << now[i]->save << " " << SDL_GetKeyName(was[i]->key.key);
+}
+
+TEST(SettingsLayout, SizesFollowTheWindow)
+{
+    const menus::SettingsSizes hd = menus::settingsSizes(1280, 720);
+    EXPECT_EQ(hd.w, 256);
+    EXPECT_EQ(hd.h, 34);
+    EXPECT_EQ(hd.item, 17);
+    EXPECT_EQ(menus::settingsSizes(1750, 1000).w, 350);
+    EXPECT_EQ(menus::settingsSizes(1749, 1000).w, 349);
+    EXPECT_EQ(menus::settingsSizes(2560, 1440).w, 350);
+
+    EXPECT_EQ(menus::keyHeaderCells(800), 2);
+    EXPECT_EQ(menus::keyHeaderCells(1920), 2);
+    EXPECT_EQ(menus::keyHeaderCells(2560), 3);
+    // k x 2w must stay below XRES: 2100 is exactly three cells of 700.
+    EXPECT_EQ(menus::keyHeaderCells(2100), 2);
+    EXPECT_EQ(menus::keyHeaderCells(2101), 3);
+    EXPECT_EQ(menus::keyListSize(800, 600), glm::ivec2(800, 552));
+    EXPECT_FLOAT_EQ(menus::keyScrollStep(600), 15.0f);
+    EXPECT_FLOAT_EQ(menus::keyScrollStep(1079), 26.0f);
+}
