@@ -11,6 +11,10 @@
 #include "units/Octree.h"
 #include "units/UnitStats.h"
 
+// The name of every precursor design: the library's entry, the campaign's
+// "Precursor.print" and the design the camera starts over.
+inline constexpr char kPrecursorName[] = "Precursor";
+
 class Ability;
 class ByteReader;
 class ByteWriter;
