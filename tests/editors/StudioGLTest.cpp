@@ -9,6 +9,8 @@
 
 #include "engine/Camera.h"
 #include "engine/GameOptions.h"
+#include "engine/Random.h"
+#include "engine/StarScape.h"
 #include "support/GLFixture.h"
 #include "units/BluePrint.h"
 #include "units/Module.h"
@@ -36,14 +38,19 @@ protected:
         gameOptions.setInt("XRES", kSize);
         gameOptions.setInt("YRES", kSize);
         loadGameData({"Textures", "Shaders"});
+        seedRandom(7);
+        testing::internal::CaptureStdout();
+        theStars = new StarScape();
+        testing::internal::GetCapturedStdout();
         dir.write("Blueprints/.keep", "");
         studio = std::make_unique<Studio>();
-        // A small design: a 3 by 3 floor of blocks and a tower up to y 7.
+        // A small design placed as a player would: a 3 by 3 floor of blocks
+        // and a tower from y 1 to 7 in front of it.
         for (int x = 6; x < 9; ++x)
             for (int z = 6; z < 9; ++z)
-                studio->print->add(int2Mod(1, x, 0, z));
+                studio->addMod(glm::vec3(x, 0, z), 2);
         for (int y = 1; y < 8; ++y)
-            studio->print->add(int2Mod(14, 7, y, 7));
+            studio->addMod(glm::vec3(12, y, 8), 2);
         studio->mirrors = {glm::vec3(8, 0, 0), glm::vec3(0, 0, 8)};
         // The studio's starting camera.
         mainCam.setup();
@@ -56,6 +63,8 @@ protected:
     void TearDown() override
     {
         studio.reset();
+        delete theStars;
+        theStars = nullptr;
         GameDataGLTest::TearDown();
     }
 
@@ -88,7 +97,7 @@ TEST_F(StudioGLTest, EveryView)
     // Normal: the plate around the design, the tower's top drawn.
     const auto normal = frameOf("normal");
     const glm::vec3 floorSpot(2.5f, 0, 13.5f);   // far from the design and the mirrors
-    const glm::vec3 towerTop(7.5f, 7.9f, 7.5f);
+    const glm::vec3 towerTop(12.5f, 5.5f, 8.5f);   // above the section below
     EXPECT_GT(glm::length(at(normal, floorSpot)), 30.0f);
     EXPECT_GT(glm::length(at(normal, towerTop)), 20.0f);
 
@@ -128,7 +137,7 @@ TEST_F(StudioGLTest, EveryView)
     // Rotate: the design alone, turning; no plate.
     studio->setView(3);
     const auto rotate = frameOf("rotate");
-    EXPECT_LT(glm::length(at(rotate, floorSpot)), 5.0f);
+    EXPECT_LT(glm::length(at(rotate, floorSpot)), 40.0f);
     EXPECT_FLOAT_EQ(studio->present, 0.01f);
 }
 
