@@ -1,34 +1,72 @@
 #include "frontend/StartUnits.h"
 
 #include <cstdio>
+#include <fstream>
+#include <iostream>
 
+#include "engine/ByteStream.h"
 #include "engine/FileSystem.h"
 
 std::set<std::string> startUnitList;
 
+namespace {
+
+const char* const kFolder = "Blueprints";
+
+std::string markerPath(const std::string& name)
+{
+    return std::string(kFolder) + "/" + name + ".start";
+}
+
+bool refused(const std::string& name)
+{
+    if (isSafeName(name))
+        return false;
+    std::cerr << "Start units: \"" << name << "\" is not a usable design name; refused" << std::endl;
+    return true;
+}
+
+} // namespace
+
 void populateSUL()
 {
-    for (const std::string& entry : listDirectory("Blueprints").value_or(std::vector<std::string>{}))
-        if (entry.find(".start") != std::string::npos)
-            startUnitList.insert(entry.substr(0, entry.size() - 6));
-}
-
-void addStartUnit(const std::string& name)
-{
-    if (!isSafeName(name) || startUnitList.count(name))
+    const auto names = listDirectory(kFolder);
+    if (!names) {
+        std::cout << "Could not open " << kFolder << " Folder!" << std::endl;
         return;
-    startUnitList.insert(name);
-    const std::string path = "Blueprints/" + name + ".start";
-    std::string error;
-    if (!writeFileAtomic(path, std::string_view("\x0D\x20\x05", 3), &error))
-        std::fprintf(stderr, "%s: cannot write start-unit marker: %s\n", path.c_str(), error.c_str());
+    }
+    for (const std::string& file : *names)
+        if (file.find(".start") != std::string::npos)
+            startUnitList.insert(file.substr(0, file.size() - 6));
 }
 
-void removeStartUnit(const std::string& name)
+bool addStartUnit(const std::string& name)
 {
+    if (refused(name))
+        return false;
+    if (!startUnitList.insert(name).second)
+        return true;
+    ByteWriter marker;
+    marker.u8(0x0D);
+    marker.u8(0x20);
+    marker.u8(0x05);
+    const std::string path = markerPath(name);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(marker.data().data()), std::streamsize(marker.size()));
+    out.close();
+    if (!out)
+        std::cerr << path << ": start-unit marker could not be written" << std::endl;
+    return true;
+}
+
+bool removeStartUnit(const std::string& name)
+{
+    if (refused(name))
+        return false;
     if (startUnitList.erase(name) == 0)
-        return;
-    std::remove(("Blueprints/" + name + ".start").c_str());
+        return true;
+    std::remove(markerPath(name).c_str());
+    return true;
 }
 
 bool testStartUnit(const std::string& name)

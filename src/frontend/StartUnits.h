@@ -3,17 +3,32 @@
 #include <set>
 #include <string>
 
-// The blueprint names marked as start units, byte-wise sorted. Each mark is
-// the marker file "Blueprints/<name>.start" (the bytes 0D 20 05).
+// Start units: the designs a player may take into a game as the design their
+// precursor carries. A design is one when its marker "Blueprints/<name>.start"
+// exists beside "Blueprints/<name>.print"; only the marker's presence counts.
+// Main thread only.
+
+// The marked names without extension, in byte order. Filled from the folder
+// on first need (`populateSUL`); after that the set is the authority, changed
+// only by `addStartUnit` and `removeStartUnit`.
 extern std::set<std::string> startUnitList;
 
-// Adds the names of the markers in "Blueprints" to the list.
+// Adds, for every entry of "Blueprints" whose name contains ".start"
+// anywhere, the name less its last six characters. Does not empty the set
+// first. A missing folder prints "Could not open Blueprints Folder!".
 void populateSUL();
-// Marks a design: the name enters the list and its marker is written, unless
-// the list holds it already. A name that may not become a file name is
-// refused (nothing written, the list unchanged).
-void addStartUnit(const std::string& name);
-// Unmarks a design: the name leaves the list and its marker is deleted; a
-// name the list does not hold touches no file.
-void removeStartUnit(const std::string& name);
+
+// Marks a design: a name the set already holds changes nothing; otherwise it
+// enters the set and "Blueprints/<name>.start" receives the three marker
+// bytes 0D 20 05. A marker that cannot be written prints one line naming the
+// file; the name stays in the set. A name that may not become a file name
+// (`isSafeName`) is refused: nothing written, the set unchanged; false.
+bool addStartUnit(const std::string& name);
+
+// Unmarks a design: a name the set does not hold touches no file; otherwise
+// it leaves the set and its marker is deleted (a failing deletion is
+// ignored). A name `isSafeName` refuses changes nothing; false.
+bool removeStartUnit(const std::string& name);
+
+// Whether the set holds the name.
 bool testStartUnit(const std::string& name);
