@@ -17,25 +17,6 @@ namespace {
 
 constexpr size_t kExtLength = 6;   // ".print"
 
-// The precursor's name in any ASCII case.
-bool isPrecursorName(const std::string& name)
-{
-    const std::string_view want = kPrecursorName;
-    if (name.size() != want.size())
-        return false;
-    for (size_t i = 0; i < name.size(); ++i) {
-        char c = name[i];
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-        char w = want[i];
-        if (w >= 'A' && w <= 'Z')
-            w = char(w - 'A' + 'a');
-        if (c != w)
-            return false;
-    }
-    return true;
-}
-
 bool hasExtension(const std::string& name)
 {
     return name.find(".print") != std::string::npos;

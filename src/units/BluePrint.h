@@ -14,6 +14,8 @@
 // The name of every precursor design: the library's entry, the campaign's
 // "Precursor.print" and the design the camera starts over.
 inline constexpr char kPrecursorName[] = "Precursor";
+// True for the precursor's name in any ASCII case ("precursor", "PRECURSOR").
+bool isPrecursorName(std::string_view name);
 
 class Ability;
 class ByteReader;

@@ -154,3 +154,16 @@ TEST_F(StudioGLTest, MirrorsShowThroughModules)
         lighter += mirrored[i] > plain[i] + 5;
     EXPECT_GT(lighter, 5000);
 }
+
+TEST_F(StudioGLTest, RunEndsInTheFrameThatQuits)
+{
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    mainCam.pos = glm::vec3(1, 2, 3);
+    studio->run(testgl::window());
+    EXPECT_TRUE(studio->quit);
+    EXPECT_EQ(mainCam.pos, glm::vec3(-16, -8, -8));
+    EXPECT_EQ(mainCam.angle, glm::vec3(0.95f, -1.5705f, 0));
+    EXPECT_EQ(mainCam.place, CamPlace::Battle);
+}
