@@ -293,6 +293,7 @@ void Studio::freeSnapshot(Snapshot& s)
 Studio::Snapshot Studio::snapshot() const
 {
     Snapshot s;
+    s.reserve(size_t(std::max(print->getNumBlocks(), 0)));
     for (int x = 0; x < 16; ++x)
         for (int y = 0; y < 16; ++y)
             for (int z = 0; z < 16; ++z)
