@@ -1,10 +1,10 @@
 #version 330
 
-in vec3 color;
+in vec4 color;
 
 out vec4 fragColor;
 
 void main()
 {
-    fragColor = vec4(color, 1.0);
+    fragColor = color;
 }

@@ -1,13 +1,14 @@
 #version 330
 
-// Lines in world space in their vertex colours (order paths).
+// Lines and plates in world space in their vertex colours (order paths,
+// the studio's arrow and mirror planes); an RGB colour is opaque.
 in vec3 in_Position;
-in vec3 in_Color;
+in vec4 in_Color;
 
 uniform mat4 projectionMatrix;
 uniform mat4 viewMatrix;
 
-out vec3 color;
+out vec4 color;
 
 void main()
 {

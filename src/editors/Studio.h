@@ -1,20 +1,209 @@
 #pragma once
 
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <SDL.h>
+#include <glm/glm.hpp>
+
+#include "editors/StudioPorts.h"
+#include "editors/StudioTipBox.h"
+#include "engine/VecHelp.h"
+#include "units/Player.h"
+#include "units/UnitStats.h"
+
+class BluePrint;
+class Campaign;
+class Model;
+class Module;
 class TipBox;
+class Tutorial;
+namespace vao {
+class CornerSquare;
+}
+
+// The cell one step across the spot's face (w: +-1 x, +-2 y, +-4 z). Any other
+// face prints the spot and " has no adjacency!" and gives the spot's cell.
+glm::vec3 getAdj(const glm::vec4& spot);
+// A cell and its face reflected in mirror `m`: the cell's image in x, y, z and
+// the face in w, turned over when the face lies along the mirror's normal.
+glm::vec4 reflectPos(glm::vec3 cell, glm::vec3 m, float face);
+// The one non-zero component of `v` less `f`, on its own axis; zero stays zero.
+glm::vec3 deMirror(glm::vec3 v, float f);
+
+// Frame clock of the studio loop: whole 14 ms ticks since `start`.
+struct StudioClock {
+    uint32_t start = 0;
+    uint32_t ticks = 0;
+    // The ticks the frame ending at `now` (ms, SDL's clock) advances by.
+    int advance(uint32_t now);
+};
 
 /**
- * The unit studio. So far it holds its tip box, which the tip box's own
- * buttons hide.
+ * The unit studio: one design on the 16 by 16 by 16 grid, the placement
+ * settings, the editing mode and view, the cross-section, the mirror planes,
+ * the Edit-mode selection and the undo and redo snapshots, with every editing
+ * operation. Editing needs no window, context or audio: the panels and the
+ * tip box are reached through `StudioPanels` and `StudioTips`, and refusals are
+ * the sound "error" at (8, 8, 8) through `playSound`. Main thread only.
  */
 class Studio {
 public:
-    Studio() = default;
-    // Deletes the tip box.
+    // Snapshots kept for undo.
+    static constexpr size_t kMaxUndo = 26;
+
+    struct TipRecord {
+        bool heat = false;
+        bool cross = false;
+        bool edit = false;
+        bool mirror = false;
+    };
+
+    Studio();
     ~Studio();
     Studio(const Studio&) = delete;
     Studio& operator=(const Studio&) = delete;
 
-    TipBox* mTipBox = nullptr;  // the studio's tip box, owned; null when it shows none
+    // Attaches the panels and the tip box (not owned; null detaches).
+    void setPanels(StudioPanels* panels);
+    void setTips(StudioTips* tips);
+
+    // ---- editing
+    // Picks the spot along a ray from the camera's eye in world direction `dir`.
+    void tracePos(glm::vec3 dir);
+    // Left click with the button's click count.
+    void place(int clicks);
+    // Right click.
+    void remove();
+    void addMod(glm::vec3 cell, int face);
+    void remMod(glm::vec3 cell);
+    void nudge(glm::vec3 step);
+    void undo();
+    void redo();
+    void saveUndoPoint();
+
+    void setMod(int kind);
+    void setSize(int level);
+    void setMeta(int shape);
+    void changeRot(int steps);
+    void cloneMod();
+    void regenNXT();
+    void setMode(int mode);
+    void setView(int view);
+    void moveCSS(int step);
+    void incCSSMode(int step);
+    // Narrows bounds the caller has set to the cross-section.
+    void getCSSBounds(glm::vec3& lo, glm::vec3& hi) const;
+
+    void addArchItem(const std::string& name);
+    // An index outside the list does nothing.
+    void removeArchItem(int index);
+    // "" for an index outside the list.
+    std::string getArchItem(int index) const;
+    int getArchSize() const { return int(archiveList.size()); }
+    void updateSelBlock();
+    void updateSelArchives();
+    Module* getSelectedMod() const;
+    bool hudInput(SDL_Event& event);
+    void togglePresent();
+    void exitStudio() { quit = true; }
+    Campaign* getCampaign() const { return campaign; }
+    int getMod() const { return cMod; }
+    BluePrint* getPrint() const { return print; }
+    // The mirror plane a click on the picked spot adds or erases, from the
+    // camera's viewing axis; zero when no axis strictly dominates.
+    glm::vec3 mirrorVector() const;
+
+    // ---- files, campaign and tips
+    void newPrint();
+    // Opens a design by name; ".print" in the name cuts its last six bytes.
+    // A name that may not become a file name is refused ("error", a console line).
+    void loadPrint(std::string name);
+    // Saves the design under the name (empty: under `pName`). A refused name
+    // or a failed write changes nothing and says so.
+    void savePrint(std::string name);
+    // The campaign's precursor budget test for a save under `target`.
+    bool validate(const std::string& target);
+    bool validate() { return validate(pName); }
+    void setName(const std::string& name);
+    void toggleSU();
+    void setCampaign(Campaign* camp);
+    void activateTutor(Tutorial* tut);
+    void setTipBox(const std::string& text, int ignored, bool* shown);
+    void setMessageBox(const std::string& text);
+    // Where the tip and message boxes stand: right of the left panel, near the bottom.
+    static glm::vec2 tipPos();
+    // The cross-section tip with the names of the keys bound now.
+    static std::string crossTip();
+
+    // ---- loop and views (need the window's context)
+    void run(SDL_Window* window);
+    // One frame of `run` after `dt` ticks: input, camera, drawing, swap.
+    void frame(SDL_Window* window, int dt);
+    void renderPlate(glm::mat4 view);
+    void renderArrow(glm::mat4 view);
+    void renderMirrors(glm::mat4 view);
+    void renderNextCube(glm::mat4 view);
+    void renderSelection(glm::mat4 view);
+    void renderCSS(glm::mat4 view);
+
+    // ---- state (read by the panels, the input and the tests)
+    Module* nxtCube = nullptr;
+    std::unique_ptr<Model> arrow;
+    std::unique_ptr<Model> mirror;
+    std::unique_ptr<Model> selFrame;
+    glm::vec4 pSpot{0.0f};
+    int cMod = 1;
+    int cRot = 0;
+    int cMeta = 0;
+    int cSize = 1;
+    int cMode = 0;
+    int cView = 0;
+    int cssMode = 0;
+    int cssPos = 8;
+    float present = 0;
+    bool resetHUD = true;
+    bool isStartUnit = false;
+    bool quit = false;
+    Tutorial* tutorial = nullptr;
+    Campaign* campaign = nullptr;
+    BluePrint* print = nullptr;
+    UnitStats cStats;
+    std::unique_ptr<vao::CornerSquare> plate;   // made at the first draw
+    Player player;
+    std::string pName;
+    std::vector<glm::vec3> selected;
+    std::vector<std::string> archiveList;
+    std::set<glm::vec3, veccomp> mirrors;
+    std::list<std::vector<Module*>> undoList;
+    std::list<std::vector<Module*>> redoList;
+    StudioPanels* hud;
+    StudioTips* tips;
+    // The box on screen, owned through `boxTips`; null when none shows.
+    TipBox* mTipBox = nullptr;
+    TipRecord tipRecord;
+
+private:
+    using Snapshot = std::vector<Module*>;
+    static void freeSnapshot(Snapshot& s);
+    Snapshot snapshot() const;
+    // Empties the design and adds clones of the snapshot's modules.
+    void restore(const Snapshot& s);
+    // Recomputes `cStats` from the design and shows them.
+    void refreshStats();
+    // Sets the level without the campaign's test (the preview and the Edit-mode selection follow).
+    void applySize(int level);
+    void refuse();
+    bool outsideSection(glm::vec3 cell) const;
+    void drawDesign(glm::mat4 view);
+    void pollInput();
+
+    StudioPanels noPanels;
+    StudioTipBox boxTips{mTipBox};
 };
 
 // The running unit studio: set while the studio (and its test battle) runs,

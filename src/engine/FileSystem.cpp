@@ -1,9 +1,13 @@
 #include "engine/FileSystem.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <dirent.h>
 #include <fstream>
 #include <iterator>
+#include <unistd.h>
 
 std::optional<std::vector<std::string>> listDirectory(const std::string& path, bool withDots)
 {
@@ -28,6 +32,37 @@ std::optional<std::string> readFile(const std::string& path)
     if (!in)
         return std::nullopt;
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool writeFileAtomic(const std::string& path, std::string_view bytes, std::string* error)
+{
+    const std::string temp = path + ".tmp";
+    auto fail = [&](bool tempMade) {
+        const int code = errno;
+        if (tempMade)
+            std::remove(temp.c_str());
+        if (error)
+            *error = code ? std::strerror(code) : "write failed";
+        return false;
+    };
+    errno = 0;
+    FILE* f = std::fopen(temp.c_str(), "wb");
+    if (!f)
+        return fail(false);
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    ok = ok && std::fflush(f) == 0;
+    // On disk before it replaces the old file, so a crash leaves one of the two.
+    ok = ok && fsync(fileno(f)) == 0;
+    const int writeErrno = errno;
+    ok = (std::fclose(f) == 0) && ok;
+    if (!ok) {
+        if (writeErrno)
+            errno = writeErrno;
+        return fail(true);
+    }
+    if (std::rename(temp.c_str(), path.c_str()) != 0)
+        return fail(true);
+    return true;
 }
 
 bool isSafeName(std::string_view name)

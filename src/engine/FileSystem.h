@@ -13,6 +13,13 @@ std::optional<std::vector<std::string>> listDirectory(const std::string& path, b
 // The whole file, or nothing when it cannot be read.
 std::optional<std::string> readFile(const std::string& path);
 
+// Replaces the whole file at once: the bytes go to "<path>.tmp" beside it,
+// are flushed to the disk and then renamed over the target, so a reader (or
+// a crash) sees the old file or the new one, never a part. On failure the
+// target is unchanged, no temporary is left, `error` (when given) holds the
+// reason and the result is false. Nothing is printed.
+bool writeFileAtomic(const std::string& path, std::string_view bytes, std::string* error = nullptr);
+
 // True for a name that may become one path component: 1 to 127 bytes, no
 // path separators, no NUL or other control characters, not "." or "..".
 // Every design or file name that arrives from outside passes this check

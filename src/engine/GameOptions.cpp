@@ -8,7 +8,7 @@
 #include <limits>
 #include <sstream>
 
-#include <unistd.h>
+#include "engine/FileSystem.h"
 
 GameOptions gameOptions("settings.ini");
 GameOptions localOptions;
@@ -139,26 +139,13 @@ void GameOptions::setKey(const std::string& key, SDL_Keycode value)
 
 bool GameOptions::writeOptions(const std::string& path) const
 {
-    const std::string temp = path + ".tmp";
-    FILE* f = std::fopen(temp.c_str(), "wb");
-    if (!f) {
-        std::fprintf(stderr, "%s: cannot write settings: %s\n", path.c_str(), std::strerror(errno));
-        return false;
-    }
-    bool ok = true;
-    for (const auto& [key, value] : properties) {
-        if (value.empty())
-            continue;
-        const std::string line = key + "=" + value + "\n";
-        ok = ok && std::fwrite(line.data(), 1, line.size(), f) == line.size();
-    }
-    ok = (std::fflush(f) == 0) && ok;
-    // On disk before it replaces the old file, so a crash leaves one of the two.
-    ok = (fsync(fileno(f)) == 0) && ok;
-    ok = (std::fclose(f) == 0) && ok;
-    if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
-        std::fprintf(stderr, "%s: cannot write settings: %s\n", path.c_str(), std::strerror(errno));
-        std::remove(temp.c_str());
+    std::string text;
+    for (const auto& [key, value] : properties)
+        if (!value.empty())
+            text += key + "=" + value + "\n";
+    std::string error;
+    if (!writeFileAtomic(path, text, &error)) {
+        std::fprintf(stderr, "%s: cannot write settings: %s\n", path.c_str(), error.c_str());
         return false;
     }
     return true;

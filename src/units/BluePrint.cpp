@@ -274,3 +274,11 @@ bool printExists(const std::string& printName)
     char byte;
     return static_cast<bool>(in.get(byte));
 }
+
+bool isPrecursorName(std::string_view name)
+{
+    const std::string_view want = kPrecursorName;
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    return name.size() == want.size() &&
+           std::equal(name.begin(), name.end(), want.begin(), [&](char a, char b) { return lower(a) == lower(b); });
+}

@@ -11,6 +11,12 @@
 #include "units/Octree.h"
 #include "units/UnitStats.h"
 
+// The name of every precursor design: the library's entry, the campaign's
+// "Precursor.print" and the design the camera starts over.
+inline constexpr char kPrecursorName[] = "Precursor";
+// True for the precursor's name in any ASCII case ("precursor", "PRECURSOR").
+bool isPrecursorName(std::string_view name);
+
 class Ability;
 class ByteReader;
 class ByteWriter;

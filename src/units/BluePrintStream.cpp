@@ -149,7 +149,7 @@ BluePrint* BluePrint::makePre1(Player* player)
 {
     if (player && player->getPrecursor())
         return player->getPrecursor();
-    auto* print = new BluePrint("Precursor");
+    auto* print = new BluePrint(kPrecursorName);
     print->read(builtinPrint(player ? player->precursorChoice : 0), player, "built-in design");
     if (!player)
         return print;

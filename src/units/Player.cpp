@@ -176,7 +176,7 @@ void Player::addTempPrint(const std::string& printName, BluePrint* print)
 
 void Player::clientPrecursor(BluePrint* print)
 {
-    addTempPrint("Precursor", print);
+    addTempPrint(kPrecursorName, print);
 }
 
 void Player::setPrecursor(BluePrint* print)

@@ -192,7 +192,7 @@ Unit* World::startUnit() const
     const bool observer = local && local->isObs();
     for (const auto& [id, unit] : unitLookup) {
         const BluePrint* print = unit->getPrint();
-        if (print && print->getName() == "Precursor" && (observer || unit->getFaction() == thisPlayer))
+        if (print && print->getName() == kPrecursorName && (observer || unit->getFaction() == thisPlayer))
             return unit;
     }
     return nullptr;

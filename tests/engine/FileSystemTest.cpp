@@ -39,3 +39,26 @@ TEST(FileSystem, SafeNames)
     for (const auto& c : cases)
         EXPECT_EQ(isSafeName(c.name), c.safe) << c.name;
 }
+
+TEST(FileSystem, AtomicWrites)
+{
+    TempDir dir;
+    std::string error;
+    // New, then replaced whole.
+    EXPECT_TRUE(writeFileAtomic(dir / "f.bin", std::string_view("\0\1\2", 3), &error));
+    EXPECT_EQ(dir.read("f.bin"), std::string("\0\1\2", 3));
+    EXPECT_TRUE(writeFileAtomic(dir / "f.bin", "x", &error));
+    EXPECT_EQ(dir.read("f.bin"), "x");
+    EXPECT_FALSE(dir.exists("f.bin.tmp"));
+    // A missing folder, and a folder as the target: false with a reason, the
+    // target as it was, no temporary left.
+    error.clear();
+    EXPECT_FALSE(writeFileAtomic(dir / "missing/f.bin", "x", &error));
+    EXPECT_FALSE(error.empty());
+    dir.write("d/inside", "kept");
+    error.clear();
+    EXPECT_FALSE(writeFileAtomic(dir / "d", "x", &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(dir.read("d/inside"), "kept");
+    EXPECT_FALSE(dir.exists("d.tmp"));
+}

@@ -1,0 +1,173 @@
+// The studio's files, campaign limits, tutorial and tip boxes.
+#include "editors/Studio.h"
+
+#include <cstdio>
+
+#include "engine/ByteStream.h"
+#include "engine/FileSystem.h"
+#include "engine/GameOptions.h"
+#include "engine/Local.h"
+#include "engine/Sound.h"
+#include "frontend/Campaign.h"
+#include "frontend/StartUnits.h"
+#include "hud/KeyBinding.h"
+#include "units/BluePrint.h"
+
+namespace {
+
+constexpr size_t kExtLength = 6;   // ".print"
+
+bool hasExtension(const std::string& name)
+{
+    return name.find(".print") != std::string::npos;
+}
+
+} // namespace
+
+void Studio::setName(const std::string& name)
+{
+    pName = name;
+    hud->setSaved(true);
+}
+
+void Studio::newPrint()
+{
+    setName("");
+    print = player.getPrint("");
+    print->clear();
+    refreshStats();
+    isStartUnit = false;
+    hud->updateSUButton(false);
+    hud->setHUDPane(0);
+    hud->setDesc("");
+    mirrors.clear();
+}
+
+void Studio::loadPrint(std::string name)
+{
+    if (hasExtension(name))
+        name.resize(name.size() >= kExtLength ? name.size() - kExtLength : 0);
+    if (!isSafeName(name)) {
+        std::fprintf(stderr, "studio: \"%s\" is no design name; nothing loaded\n", name.c_str());
+        playSound("error", glm::vec3(8), 1.0f);
+        return;
+    }
+    setName(name);
+    print = player.getPrint(name);
+    refreshStats();
+    isStartUnit = testStartUnit(name);
+    hud->updateSUButton(isStartUnit);
+    hud->setHUDPane(0);
+    hud->setDesc(print->getDesc());
+    mirrors.clear();
+}
+
+bool Studio::validate(const std::string& target)
+{
+    if (!campaign)
+        return true;
+    if (!isPrecursorName(print->getName()) && !isPrecursorName(target))
+        return true;
+    if (print->getCarbCost() <= campaign->getPreCarb() && print->getHydroCost() <= campaign->getPreHydro())
+        return true;
+    setMessageBox("precursor is too expensive!");
+    return false;
+}
+
+void Studio::savePrint(std::string name)
+{
+    if (name.empty())
+        name = pName;
+    if (name.empty()) {
+        hud->saveSubMenu();
+        return;
+    }
+    std::string file = hasExtension(name) ? name : name + ".print";
+    std::string base = file.substr(0, file.size() - kExtLength);
+    if (isPrecursorName(base)) {
+        base = kPrecursorName;
+        file = base + ".print";
+    }
+    if (!isSafeName(file)) {
+        std::fprintf(stderr, "studio: \"%s\" is no design name; nothing saved\n", name.c_str());
+        playSound("error", glm::vec3(8), 1.0f);
+        return;
+    }
+    if (!validate(base))
+        return;
+    print->setDesc(hud->getDesc());
+    const std::string path = (campaign ? "Campaigns/" + campaign->getName() + "/" : std::string("Blueprints/")) + file;
+    ByteWriter out;
+    print->write(out);
+    const std::vector<uint8_t>& bytes = out.data();
+    std::string error;
+    if (!writeFileAtomic(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), &error)) {
+        std::fprintf(stderr, "%s: could not save: %s\n", path.c_str(), error.c_str());
+        setMessageBox("Could not save " + base);
+        return;
+    }
+    setName(base);
+    if (isStartUnit)
+        addStartUnit(base);
+    else
+        removeStartUnit(base);
+    hud->setHUDPane(0);
+    if (tutorial)
+        tips->tellTutorial(tutorial, print->getCarbCost(), print->getHydroCost(), base);
+}
+
+void Studio::toggleSU()
+{
+    isStartUnit = !isStartUnit;
+    hud->updateSUButton(isStartUnit);
+}
+
+void Studio::setCampaign(Campaign* camp)
+{
+    campaign = camp;
+    const std::string folder = "Campaigns/" + camp->getName();
+    player.setPrintDir(folder);
+    print = player.getPrint(kPrecursorName);
+    // The limits read the statistics: they are the precursor's from now on.
+    refreshStats();
+    hud->setFolder(folder);
+    hud->popMods();
+}
+
+void Studio::activateTutor(Tutorial* tut)
+{
+    tutorial = tut;
+    tips->showTutorial(tut, tipPos());
+}
+
+glm::vec2 Studio::tipPos()
+{
+    const int w = gameOptions.getInt("STUDIO_WIDTH", 300);
+    const int h = gameOptions.getInt("YRES", 600);
+    return {float(w + 50), 0.95f * float(h)};
+}
+
+void Studio::setTipBox(const std::string& text, int, bool* shown)
+{
+    if (tutorial || *shown)
+        return;
+    *shown = true;
+    tips->show(text, false, tipPos());
+}
+
+void Studio::setMessageBox(const std::string& text)
+{
+    tips->show(text, true, tipPos());
+}
+
+std::string Studio::crossTip()
+{
+    // The keys bound now: the settings hold their names only once the
+    // settings screen has saved them.
+    const std::string k1 = SDL_GetKeyName(keyBinds.cssInc.key.key);
+    const std::string k2 = SDL_GetKeyName(keyBinds.cssDec.key.key);
+    const std::string k3 = SDL_GetKeyName(keyBinds.cssMode.key.key);
+    const std::string t1 = getLocalText("TIP1");
+    return t1 + " " + k1 + "," + k2 + " " + getLocalText("TIP5a") + "\n" + t1 + " " + k3 + " " +
+           getLocalText("TIP5b");
+}

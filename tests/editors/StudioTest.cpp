@@ -1,0 +1,592 @@
+#include "editors/Studio.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <gtest/gtest.h>
+
+#include "editors/StudioRecorders.h"
+#include "engine/ByteStream.h"
+#include "engine/Camera.h"
+#include "engine/GameOptions.h"
+#include "engine/Local.h"
+#include "frontend/Campaign.h"
+#include "hud/KeyBinding.h"
+#include "support/ShiftHeld.h"
+#include "units/Archive.h"
+
+namespace {
+
+// A campaign with a chosen precursor budget.
+struct TestCampaign : Campaign {
+    TestCampaign(const std::string& name, int carb = 500, int hydro = 500) : Campaign(name)
+    {
+        preCarb = carb;
+        preHydro = hydro;
+    }
+};
+
+// A studio in a fresh working directory holding "Blueprints", with
+// recorders for its panels and tips, the camera reset and no start units.
+class StudioFixture : public ::testing::Test {
+protected:
+    StudioFixture() : cwd(dir.path())
+    {
+        dir.write("Blueprints/.keep", "");
+        startUnitList.clear();
+        mainCam = Camera();
+        studio = std::make_unique<Studio>();
+        studio->setPanels(&panels);
+        studio->setTips(&tips);
+    }
+    ~StudioFixture() override { startUnitList.clear(); }
+
+    // The camera looking along an axis: the third row of the view's turn.
+    static void lookAlong(glm::vec3 axis)
+    {
+        mainCam.view = glm::mat4(1.0f);
+        for (int c = 0; c < 3; ++c)
+            mainCam.view[c][2] = axis[c];
+    }
+
+    // A Place-mode click on the floor below (x, z): places at (x, 0, z).
+    void clickFloor(int x, int z)
+    {
+        studio->pSpot = glm::vec4(x, -1, z, 2);
+        studio->place(1);
+    }
+
+    TempDir dir;
+    ScopedCwd cwd;
+    ShiftHeld shift{false};
+    PanelRecorder panels;
+    TipRecorder tips;
+    ErrorSounds errors;
+    std::unique_ptr<Studio> studio;
+};
+
+std::vector<uint8_t> bytesOf(const std::string& text)
+{
+    return {text.begin(), text.end()};
+}
+
+} // namespace
+
+TEST(StudioFree, AdjacencyAndReflection)
+{
+    // The floor spot's neighbour is on the floor.
+    EXPECT_EQ(getAdj(glm::vec4(4, -1, 9, 2)), glm::vec3(4, 0, 9));
+    EXPECT_EQ(getAdj(glm::vec4(4, 5, 9, -1)), glm::vec3(3, 5, 9));
+    EXPECT_EQ(getAdj(glm::vec4(4, 5, 9, 4)), glm::vec3(4, 5, 10));
+    EXPECT_EQ(getAdj(glm::vec4(4, 5, 9, 3)), glm::vec3(4, 5, 9));   // no such face
+
+    // Mirror (8, 0, 0): cells 7 and 6 trade places; (8.5, 0, 0) keeps 7.
+    EXPECT_EQ(glm::vec3(reflectPos({7, 2, 3}, {8, 0, 0}, 2)), glm::vec3(6, 2, 3));
+    EXPECT_EQ(glm::vec3(reflectPos({6, 2, 3}, {8, 0, 0}, 2)), glm::vec3(7, 2, 3));
+    EXPECT_EQ(glm::vec3(reflectPos({7, 2, 3}, {8.5f, 0, 0}, 2)), glm::vec3(7, 2, 3));
+    EXPECT_EQ(glm::vec3(reflectPos({6, 2, 3}, {8.5f, 0, 0}, 2)), glm::vec3(8, 2, 3));
+    // Its plane is drawn at world x 7.
+    EXPECT_EQ(deMirror({8, 0, 0}, 1), glm::vec3(7, 0, 0));
+    EXPECT_EQ(deMirror({0, 0, 0}, 1), glm::vec3(0));
+    // A face along the mirror's normal turns over; others stay.
+    EXPECT_EQ(reflectPos({7, 2, 3}, {8, 0, 0}, 1).w, -1);
+    EXPECT_EQ(reflectPos({7, 2, 3}, {0, 8, 0}, 1).w, 1);
+    EXPECT_EQ(reflectPos({7, 2, 3}, {0, 8, 0}, -2).w, 2);
+    EXPECT_EQ(reflectPos({7, 2, 3}, {0, 0, 8}, 4).w, -4);
+}
+
+TEST(StudioFree, LoopTicks)
+{
+    StudioClock clock{1000};
+    EXPECT_EQ(clock.advance(1010), 0);
+    EXPECT_EQ(clock.ticks, 0u);
+    EXPECT_EQ(clock.advance(1020), 1);
+    EXPECT_EQ(clock.ticks, 1u);
+    EXPECT_EQ(clock.advance(1030), 1);
+    EXPECT_EQ(clock.ticks, 2u);
+}
+
+TEST_F(StudioFixture, Mirrors)
+{
+    // Picked x 7 looking along x: (8, 0, 0) without shift, (8.5, 0, 0) with.
+    lookAlong({1, 0, 0});
+    studio->setMode(2);
+    studio->pSpot = glm::vec4(7, 3, 4, 1);
+    EXPECT_EQ(studio->mirrorVector(), glm::vec3(8, 0, 0));
+    {
+        ShiftHeld held(true);
+        EXPECT_EQ(studio->mirrorVector(), glm::vec3(8.5f, 0, 0));
+    }
+    // One plane twice: one entry; a right click erases it.
+    studio->place(1);
+    studio->place(1);
+    EXPECT_EQ(studio->mirrors.size(), 1u);
+    studio->remove();
+    EXPECT_TRUE(studio->mirrors.empty());
+
+    // No strictly dominant axis: nothing.
+    lookAlong({0.6f, 0, 0.6f});
+    studio->place(1);
+    EXPECT_TRUE(studio->mirrors.empty());
+    // The floor spot with y dominant: nothing without shift.
+    lookAlong({0, 1, 0});
+    studio->pSpot = glm::vec4(3, -1, 3, 2);
+    studio->place(1);
+    EXPECT_TRUE(studio->mirrors.empty());
+    {
+        ShiftHeld held(true);
+        studio->place(1);
+    }
+    EXPECT_EQ(studio->mirrors.size(), 1u);
+    EXPECT_EQ(*studio->mirrors.begin(), glm::vec3(0, 0.5f, 0));
+    studio->mirrors.clear();
+
+    // x and z mirrors: three modules a click.
+    studio->setMode(0);
+    studio->mirrors = {glm::vec3(8, 0, 0), glm::vec3(0, 0, 8)};
+    clickFloor(5, 5);
+    EXPECT_EQ(cellsOf(*studio->print), (std::vector<std::tuple<int, int, int, int, int>>{
+                                           {5, 0, 5, 1, 1}, {5, 0, 8, 1, 1}, {8, 0, 5, 1, 1}}));
+    // An image off the grid is dropped; the undo point is taken.
+    studio->mirrors = {glm::vec3(2, 0, 0)};
+    const size_t undos = studio->undoList.size();
+    clickFloor(9, 1);
+    EXPECT_EQ(studio->undoList.size(), undos + 1);
+    EXPECT_EQ(studio->print->getNumBlocks(), 4);
+    EXPECT_NE(studio->print->getMod({9, 0, 1}), nullptr);
+}
+
+TEST_F(StudioFixture, UndoAndRedo)
+{
+    auto sameStats = [&] {
+        const UnitStats want = studio->print->genStats();
+        EXPECT_EQ(studio->cStats.hp, want.hp);
+        EXPECT_EQ(studio->cStats.speed, want.speed);
+        EXPECT_EQ(studio->cStats.airPower, want.airPower);
+        EXPECT_EQ(studio->cStats.ldps, want.ldps);
+        EXPECT_EQ(panels.stats.airPower, want.airPower);
+    };
+    for (int i = 0; i < 27; ++i)
+        clickFloor(i % 16, i / 16);
+    EXPECT_EQ(studio->undoList.size(), 26u);
+    const auto present = cellsOf(*studio->print);
+    studio->undo();
+    auto before = present;
+    before.erase(std::find(before.begin(), before.end(), std::make_tuple(10, 0, 1, 1, 1)));   // the 27th
+    EXPECT_EQ(cellsOf(*studio->print), before);
+    sameStats();
+    studio->redo();
+    EXPECT_EQ(cellsOf(*studio->print), present);
+    sameStats();
+
+    // Placement, removal, nudge and a kind change each empty the redo list.
+    auto emptiesRedo = [&](const char* what, auto action) {
+        studio->undo();
+        ASSERT_GE(studio->redoList.size(), 2u) << what;
+        action();
+        EXPECT_TRUE(studio->redoList.empty()) << what;
+    };
+    emptiesRedo("place", [&] { clickFloor(15, 15); });
+    emptiesRedo("remove", [&] { studio->pSpot = glm::vec4(0, 0, 0, 2); studio->remove(); });
+    emptiesRedo("nudge", [&] { studio->nudge({0, 1, 0}); });
+    emptiesRedo("kind", [&] { studio->setMod(14); });
+
+    // A click with nothing picked records a point and places nothing; in the
+    // Cross view (mode 0 at 8) the zero spot lies outside: "error" too.
+    studio->setMod(1);
+    const auto cells = cellsOf(*studio->print);
+    size_t undos = studio->undoList.size();
+    studio->pSpot = glm::vec4(0.0f);
+    studio->place(1);
+    EXPECT_EQ(studio->undoList.size(), std::min<size_t>(undos + 1, 26));
+    EXPECT_EQ(errors.count, 0);
+    studio->setView(1);
+    studio->place(1);
+    EXPECT_EQ(errors.count, 1);
+    EXPECT_EQ(cellsOf(*studio->print), cells);
+    studio->setView(0);
+
+    // Undo keeps the selection; a selected cell that undo emptied is skipped.
+    studio = std::make_unique<Studio>();
+    studio->setPanels(&panels);
+    studio->setTips(&tips);
+    clickFloor(1, 1);
+    clickFloor(2, 2);
+    studio->setMode(1);
+    studio->selected = {glm::vec3(1, 0, 1), glm::vec3(2, 0, 2)};
+    studio->undo();
+    EXPECT_EQ(studio->selected.size(), 2u);
+    ASSERT_EQ(studio->print->getMod({2, 0, 2}), nullptr);
+    studio->setSize(2);
+    EXPECT_EQ(studio->print->getMod({1, 0, 1})->getSize(), 2);
+    EXPECT_EQ(studio->print->getMod({2, 0, 2}), nullptr);
+    sameStats();
+}
+
+TEST_F(StudioFixture, CrossSection)
+{
+    struct Case {
+        int mode;
+        glm::vec3 lo, hi;
+    };
+    const Case cases[] = {
+        {0, {5, 0, 0}, {16, 16, 16}}, {1, {0, 0, 0}, {5, 16, 16}}, {2, {0, 5, 0}, {16, 16, 16}},
+        {3, {0, 0, 0}, {16, 5, 16}},  {4, {0, 0, 5}, {16, 16, 16}}, {5, {0, 0, 0}, {16, 16, 5}},
+    };
+    studio->cssPos = 5;
+    for (const Case& c : cases) {
+        studio->cssMode = c.mode;
+        glm::vec3 lo(0), hi(16);
+        studio->getCSSBounds(lo, hi);
+        EXPECT_EQ(lo, c.lo) << c.mode;
+        EXPECT_EQ(hi, c.hi) << c.mode;
+    }
+
+    // Looking down on modules at y 10 and 2: with y below 5, the ray starts on
+    // the plane and finds the lower one; with y from 5 the lower one lies
+    // outside, so nothing is picked.
+    studio->print->add(int2Mod(1, 3, 10, 3));
+    studio->print->add(int2Mod(1, 3, 2, 3));
+    mainCam.pos = -glm::vec3(3.5f, 20, 3.5f);
+    studio->tracePos({0, -1, 0});
+    EXPECT_EQ(studio->pSpot, glm::vec4(3, 10, 3, 2));
+    studio->setView(1);
+    studio->cssMode = 3;
+    studio->tracePos({0, -1, 0});
+    EXPECT_EQ(studio->pSpot, glm::vec4(3, 2, 3, 2));
+    studio->cssMode = 2;
+    studio->print->remove({3, 10, 3});
+    studio->tracePos({0, -1, 0});
+    EXPECT_EQ(studio->pSpot, glm::vec4(0.0f));
+
+    // A placement outside the section: "error", nothing placed.
+    studio->pSpot = glm::vec4(3, 2, 3, 2);
+    studio->place(1);
+    EXPECT_EQ(errors.count, 1);
+    EXPECT_EQ(studio->print->getMod({3, 3, 3}), nullptr);
+
+    studio->cssPos = 1;
+    studio->moveCSS(-3);
+    EXPECT_EQ(studio->cssPos, 0);
+    studio->moveCSS(40);
+    EXPECT_EQ(studio->cssPos, 16);
+    studio->cssMode = 5;
+    studio->incCSSMode(1);
+    EXPECT_EQ(studio->cssMode, 0);
+    studio->incCSSMode(-1);
+    EXPECT_EQ(studio->cssMode, 5);
+}
+
+TEST_F(StudioFixture, SettingsAndRefusals)
+{
+    studio->changeRot(-1);
+    EXPECT_EQ(studio->cRot, 3);
+    studio->changeRot(1);
+    EXPECT_EQ(studio->cRot, 0);
+
+    // Nudging drops what leaves the grid, in Place mode only.
+    clickFloor(15, 3);
+    clickFloor(14, 3);
+    studio->setMode(1);
+    studio->nudge({1, 0, 0});
+    EXPECT_EQ(studio->print->getNumBlocks(), 2);
+    studio->setMode(0);
+    studio->nudge({1, 0, 0});
+    EXPECT_EQ(cellsOf(*studio->print), (std::vector<std::tuple<int, int, int, int, int>>{{15, 0, 3, 1, 1}}));
+
+    // A Thruster on a ground design, a Track on a flyer, the Heat view: "error".
+    studio->setMod(2);
+    clickFloor(1, 1);
+    studio->setMod(10);
+    clickFloor(2, 2);
+    EXPECT_EQ(errors.count, 1);
+    EXPECT_EQ(studio->print->getMod({2, 0, 2}), nullptr);
+    studio->newPrint();
+    clickFloor(2, 2);                        // a Thruster on an empty design
+    studio->setMod(2);
+    clickFloor(3, 3);
+    EXPECT_EQ(errors.count, 2);
+    // Undone, the Thruster is gone from the statistics: a Track is accepted.
+    for (int i = 0; i < 5 && studio->print->getNumBlocks() > 0; ++i)
+        studio->undo();
+    ASSERT_EQ(studio->print->getNumBlocks(), 0);
+    clickFloor(3, 3);
+    EXPECT_EQ(errors.count, 2);
+    EXPECT_NE(studio->print->getMod({3, 0, 3}), nullptr);
+    studio->setView(4);
+    clickFloor(4, 4);
+    EXPECT_EQ(errors.count, 3);
+    studio->setView(0);
+
+    // An Archive at size 4 with no names: size 0, recorded 03 00 00.
+    studio->setMod(3);
+    studio->setSize(4);
+    clickFloor(6, 6);
+    ByteWriter out;
+    studio->print->getMod({6, 0, 6})->write(out);
+    EXPECT_EQ(out.data(), (std::vector<uint8_t>{3, 0, 0}));
+    studio->addArchItem("a");
+    clickFloor(7, 7);
+    EXPECT_EQ(studio->print->getMod({7, 0, 7})->getSize(), 1);
+    EXPECT_EQ(studio->getArchItem(1), "");
+    EXPECT_EQ(studio->getArchItem(-1), "");
+    studio->removeArchItem(5);
+    studio->removeArchItem(-1);
+    EXPECT_EQ(studio->getArchSize(), 1);
+    EXPECT_EQ(studio->getArchItem(0), "a");
+
+    // Edit mode: a double click selects every module of that kind and size;
+    // with shift the cells are appended, duplicates kept.
+    studio->newPrint();
+    studio->setMod(1);
+    studio->setSize(1);
+    clickFloor(1, 1);
+    clickFloor(2, 2);
+    studio->setSize(2);
+    clickFloor(3, 3);
+    studio->setMode(1);
+    studio->pSpot = glm::vec4(1, 0, 1, 2);
+    studio->place(2);
+    EXPECT_EQ(studio->cSize, 1);
+    EXPECT_EQ(studio->selected.size(), 2u);
+    {
+        ShiftHeld held(true);
+        studio->place(2);
+    }
+    EXPECT_EQ(studio->selected.size(), 4u);
+    // A single click on the floor spot selects nothing.
+    studio->pSpot = glm::vec4(8, -1, 8, 2);
+    studio->place(1);
+    EXPECT_TRUE(studio->selected.empty());
+}
+
+TEST_F(StudioFixture, CampaignLimits)
+{
+    dir.write("Campaigns/Alpha/.keep", "");
+    TestCampaign camp("Alpha");
+    studio->setCampaign(&camp);
+    studio->setSize(4);   // Structure is unlocked to 2
+    EXPECT_EQ(errors.count, 1);
+    EXPECT_EQ(studio->cSize, 1);
+    // Kind 9 unlocked to 2: the size comes down to 2 first.
+    studio->cSize = 4;
+    studio->setMod(9);
+    EXPECT_EQ(studio->cMod, 9);
+    EXPECT_EQ(studio->cSize, 2);
+    studio->setSize(3);
+    EXPECT_EQ(errors.count, 2);
+    EXPECT_EQ(studio->cSize, 2);
+    EXPECT_EQ(panels.ui.back(), std::make_pair(9, 2));
+    // A locked kind.
+    studio->setMod(10);
+    EXPECT_EQ(errors.count, 3);
+    EXPECT_EQ(studio->cMod, 9);
+    // From a kind locked to level 1, a kind unlocked to 2 still brings the size down.
+    studio->setMod(14);
+    EXPECT_EQ(studio->cSize, 1);
+    studio->cSize = 3;
+    studio->setMod(9);
+    EXPECT_EQ(studio->cSize, 2);
+    EXPECT_EQ(errors.count, 3);
+}
+
+TEST_F(StudioFixture, Files)
+{
+    // One design object by either name.
+    studio->loadPrint("tank.print");
+    BluePrint* tank = studio->print;
+    studio->loadPrint("tank");
+    EXPECT_EQ(studio->print, tank);
+    EXPECT_EQ(studio->pName, "tank");
+    clickFloor(4, 4);
+    EXPECT_FALSE(panels.saved);
+    for (const char* name : {"tank", "tank.print"}) {
+        dir.write("Blueprints/tank.print", "");
+        studio->savePrint(name);
+        EXPECT_EQ(studio->pName, "tank");
+        EXPECT_TRUE(panels.saved);
+        EXPECT_EQ(bytesOf(dir.read("Blueprints/tank.print")), studio->print->toBytes()) << name;
+    }
+    // ".print" anywhere in the name cuts its last six bytes: "a.printx" opens
+    // "a." (cut by six, as the rule says, not the four that "a.pr" would need).
+    studio->loadPrint("a.printx");
+    EXPECT_EQ(studio->pName, "a.");
+    EXPECT_EQ(studio->print->getName(), "a.");
+
+    // Names that would leave the folder are refused: nothing read or written.
+    for (const char* bad : {"../x", "a/b"}) {
+        studio->loadPrint("tank");
+        studio->loadPrint(bad);
+        EXPECT_EQ(studio->print, tank) << bad;
+        EXPECT_EQ(studio->pName, "tank") << bad;
+        studio->savePrint(bad);
+    }
+    EXPECT_EQ(errors.count, 4);
+    EXPECT_FALSE(dir.exists("x.print"));
+    EXPECT_FALSE(dir.exists("Blueprints/a"));
+
+    // Save, load in a fresh studio, save: the same bytes.
+    studio->setMod(14);
+    clickFloor(5, 6);
+    panels.desc = "a test design";
+    studio->savePrint("tank");
+    const std::string first = dir.read("Blueprints/tank.print");
+    {
+        Studio fresh;
+        PanelRecorder freshPanels;
+        fresh.setPanels(&freshPanels);
+        fresh.loadPrint("tank");
+        EXPECT_EQ(fresh.print->getDesc(), "a test design");
+        EXPECT_EQ(fresh.print->getNumBlocks(), 2);
+        fresh.savePrint("");
+    }
+    EXPECT_EQ(dir.read("Blueprints/tank.print"), first);
+
+    // No name at all opens the save page.
+    studio->newPrint();
+    studio->savePrint("");
+    EXPECT_EQ(panels.saveMenus, 1);
+}
+
+TEST_F(StudioFixture, CampaignFiles)
+{
+    // The precursor comes from the campaign's folder.
+    BluePrint source("x");
+    source.add(int2Mod(1, 2, 0, 2));
+    const auto bytes = source.toBytes();
+    dir.write("Campaigns/Alpha/Precursor.print", std::string(bytes.begin(), bytes.end()));
+    TestCampaign camp("Alpha");
+    studio->setCampaign(&camp);
+    EXPECT_EQ(studio->print->getName(), kPrecursorName);
+    EXPECT_EQ(studio->print->getNumBlocks(), 1);
+    EXPECT_EQ(panels.folder, "Campaigns/Alpha");
+
+    // A design marked as start unit: its file in the campaign, its marker in Blueprints.
+    studio->loadPrint("scout");
+    clickFloor(1, 1);
+    studio->toggleSU();
+    EXPECT_TRUE(panels.suButton);
+    studio->savePrint("scout");
+    EXPECT_TRUE(dir.exists("Campaigns/Alpha/scout.print"));
+    EXPECT_FALSE(dir.exists("Blueprints/scout.print"));
+    EXPECT_EQ(dir.read("Blueprints/scout.start"), std::string("\x0D\x20\x05", 3));
+
+    // The precursor's budget: at it saves, one above is refused, also when
+    // the design is saved as "precursor" under another name.
+    studio->loadPrint(kPrecursorName);
+    const int carb = studio->print->getCarbCost();
+    TestCampaign atBudget("Alpha", carb, 500);
+    TestCampaign below("Alpha", carb - 1, 500);
+    studio->campaign = &atBudget;
+    std::remove("Campaigns/Alpha/Precursor.print");
+    studio->savePrint("");
+    EXPECT_TRUE(dir.exists("Campaigns/Alpha/Precursor.print"));
+    EXPECT_TRUE(tips.boxes.empty());
+    studio->campaign = &below;
+    std::remove("Campaigns/Alpha/Precursor.print");
+    studio->savePrint("");
+    EXPECT_FALSE(dir.exists("Campaigns/Alpha/Precursor.print"));
+    ASSERT_EQ(tips.boxes.size(), 1u);
+    EXPECT_EQ(tips.boxes.back().text, "precursor is too expensive!");
+    EXPECT_TRUE(tips.boxes.back().message);
+    // The scout design saved as "precursor" is tested too.
+    studio->loadPrint("scout");
+    studio->print->add(int2Mod(14, 9, 9, 9));
+    TestCampaign tiny("Alpha", 1, 1);
+    studio->campaign = &tiny;
+    studio->savePrint("precursor");
+    EXPECT_FALSE(dir.exists("Campaigns/Alpha/Precursor.print"));
+    EXPECT_FALSE(dir.exists("Campaigns/Alpha/precursor.print"));
+    EXPECT_EQ(tips.boxes.size(), 2u);
+    // Within the budget it is saved under the constant's spelling.
+    studio->campaign = &atBudget;
+    studio->print->remove({9, 9, 9});
+    studio->savePrint("PRECURSOR");
+    EXPECT_TRUE(dir.exists("Campaigns/Alpha/Precursor.print"));
+    EXPECT_EQ(studio->pName, "Precursor");
+}
+
+TEST_F(StudioFixture, FailedWrites)
+{
+    // A missing campaign folder, and a target that is a folder.
+    TestCampaign missing("Nowhere");
+    dir.write("Blueprints/box.print/inside", "");
+    struct Case {
+        const char* name;
+        Campaign* camp;
+        const char* target;
+    };
+    const Case cases[] = {{"scout", &missing, "Campaigns/Nowhere/scout.print"}, {"box", nullptr, "Blueprints/box.print"}};
+    for (const Case& c : cases) {
+        studio->loadPrint("other");
+        studio->campaign = c.camp;
+        clickFloor(2, 2);
+        studio->isStartUnit = true;
+        tips.boxes.clear();
+        studio->savePrint(c.name);
+        EXPECT_FALSE(panels.saved) << c.name;
+        EXPECT_EQ(studio->pName, "other") << c.name;
+        EXPECT_FALSE(dir.exists(std::string("Blueprints/") + c.name + ".start")) << c.name;
+        EXPECT_FALSE(testStartUnit(c.name));
+        EXPECT_FALSE(dir.exists(std::string(c.target) + ".tmp")) << c.name;
+        ASSERT_EQ(tips.boxes.size(), 1u) << c.name;
+        EXPECT_EQ(tips.boxes[0].text, std::string("Could not save ") + c.name);
+    }
+    EXPECT_EQ(dir.read("Blueprints/box.print/inside"), "");
+    studio->campaign = nullptr;
+}
+
+TEST_F(StudioFixture, Tips)
+{
+    dir.copyData({"Locals"});
+    loadLocal("en");
+    const GameOptions saved = gameOptions;
+    gameOptions.setInt("YRES", 600);
+    gameOptions.setInt("STUDIO_WIDTH", 300);
+    EXPECT_EQ(Studio::tipPos(), glm::vec2(350, 570));
+    studio->setMode(1);
+    studio->setMode(0);
+    studio->setMode(1);
+    ASSERT_EQ(tips.boxes.size(), 1u);
+    EXPECT_EQ(tips.boxes[0].text, getLocalText("TIP7"));
+    EXPECT_FALSE(tips.boxes[0].message);
+    EXPECT_EQ(tips.boxes[0].pos, glm::vec2(350, 570));
+    // Each visit shows it again.
+    {
+        Studio next;
+        next.setTips(&tips);
+        next.setMode(1);
+    }
+    EXPECT_EQ(tips.boxes.size(), 2u);
+
+    // With a tutorial: no tip, its box stays; a message box replaces it.
+    Tutorial* tut = reinterpret_cast<Tutorial*>(&tips);   // never dereferenced
+    Studio guided;
+    guided.setTips(&tips);
+    guided.activateTutor(tut);
+    EXPECT_EQ(tips.boxes.back().tutorial, tut);
+    guided.setMode(2);
+    guided.setView(4);
+    EXPECT_EQ(tips.boxes.back().tutorial, tut);
+    guided.setMessageBox("m");
+    EXPECT_EQ(tips.boxes.back().text, "m");
+    EXPECT_TRUE(tips.boxes.back().message);
+    // Saving tells the tutorial the costs and the name.
+    guided.pSpot = glm::vec4(1, -1, 1, 2);
+    guided.place(1);
+    guided.savePrint("t1");
+    ASSERT_EQ(tips.told.size(), 1u);
+    EXPECT_EQ(tips.told[0], std::make_tuple(guided.print->getCarbCost(), guided.print->getHydroCost(), std::string("t1")));
+
+    // The cross-section tip names the keys bound now, not the settings' names.
+    gameOptions.clear();
+    readPrefs();
+    studio->setView(1);
+    studio->setView(1);
+    EXPECT_EQ(tips.boxes.back().text, getLocalText("TIP1") + " Keypad +,Keypad - " + getLocalText("TIP5a") + "\n" +
+                                          getLocalText("TIP1") + " Keypad * " +
+                                          getLocalText("TIP5b"));
+    gameOptions = saved;
+    readPrefs();
+}
