@@ -4,12 +4,10 @@ class Container;
 class Lobby;
 class World;
 
-// What the menus and the launch flows ask of the four lobbies, in one place:
-// until the lobby class is linked in, no lobby exists and each slot does
-// nothing (LobbySlots.cpp).
+// What the menus and the launch flows ask of the four lobbies, in one place.
 
 // Builds `singleLobby`, `multiLobby`, `replayLobby` and `tutLobby` (modes 0
-// to 3); each scans the "ai" folder and the start-unit markers.
+// to 3) and points the lobbies' buttons at the launch flows.
 void createLobbies();
 // Deletes each lobby that exists and clears its pointer.
 void deleteLobbies();

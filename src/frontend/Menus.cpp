@@ -41,10 +41,6 @@ KDropMenu* campLoad = nullptr;
 Label* multiMessage = nullptr;
 KButton* saveReplayButton = nullptr;
 OnlineGroup onlineGroup;
-Lobby* singleLobby = nullptr;
-Lobby* multiLobby = nullptr;
-Lobby* replayLobby = nullptr;
-Lobby* tutLobby = nullptr;
 World* preWorld = nullptr;
 
 namespace {

@@ -4,8 +4,6 @@
 #include "frontend/Menus.h"
 #include "world/World.h"
 
-World* netWorld = nullptr;
-
 void deleteNetWorld()
 {
     delete netWorld;

@@ -2,11 +2,7 @@
 
 #include <SDL.h>
 
-class World;
-
-// The world of a network or replay game, from hosting, joining or opening a
-// replay until `resetMulti`; null otherwise. Shut-down deletes it first.
-extern World* netWorld;
+#include "net/Network.h"  // netWorld: shut-down deletes it first
 
 // Leaves a lobby or a finished game: deletes the game's world, detaches the
 // four lobbies and shows the screen the game came from (so far always the
