@@ -80,11 +80,17 @@ void showLoading()
     SDL_GL_SwapWindow(loadingWindow);
 }
 
-// The star backdrop's progress: a loading frame, and the window's events;
-// a close request stops the build.
-bool starProgress(float /*fraction*/)
+// The long loads' progress (the textures, the star backdrop): a loading
+// frame at most every tenth of a second, and the window's events; a close
+// request stops the load.
+bool loadProgress(float /*fraction*/)
 {
-    showLoading();
+    static Uint32 shown = 0;
+    const Uint32 now = SDL_GetTicks();
+    if (shown == 0 || now - shown >= 100) {
+        showLoading();
+        shown = now;
+    }
     return !closeRequested();
 }
 
@@ -246,7 +252,8 @@ extern "C" int SDL_main(int, char*[])
     t1Point.str("init");
 
     // The window's events are handled between the loading steps (and inside
-    // the star backdrop's build), so it answers while loading; a close
+    // the texture load and the star backdrop's build), so it answers while
+    // loading; a close
     // request skips the rest and shuts down. What the loading screen needs
     // comes first, then its first frame, then the long loads.
     loadingWindow = window;
@@ -256,7 +263,10 @@ extern "C" int SDL_main(int, char*[])
         [] { std::printf("%s\n", glErrorText()); },
         [] { setupLocal(); },
         [] { showLoading(); },
-        [] { loadTextures("Textures", gameOptions); },
+        [] {
+            std::printf("Loading the textures\n");
+            loadTextures("Textures", gameOptions, loadProgress);
+        },
         // Opens the audio device and starts SDL's audio thread.
         [] { soundPlayer = new SoundManager(); },
         [] { loadAPack(); },
@@ -271,7 +281,7 @@ extern "C" int SDL_main(int, char*[])
     // The star backdrop, built while the loading screen shows.
     loading.push_back([] {
         std::printf("Building the star backdrop\n");
-        theStars = new StarScape(starProgress);
+        theStars = new StarScape(loadProgress);
     });
     appendAdded(loading, StartupPoint::AfterStars);
     for (const auto& step : loading) {

@@ -26,11 +26,11 @@ glm::vec3 drawZYX(int m)
     return glm::vec3(float(x), float(y), float(z));
 }
 
-// A recycled buffer of n floats and the cursor `put` writes through.
+// A recycled buffer of n floats, as its last owner left them, and the
+// cursor `put` writes through: the caller writes all n.
 float* sized(std::vector<float>& v, size_t n)
 {
     v = takeFloats(n);
-    v.resize(n);
     return v.data();
 }
 
@@ -265,7 +265,7 @@ void RepairEffect::tick(int dt)
 LaserEffect::LaserEffect(int su, glm::vec3 sr, int du, glm::vec3 st, glm::vec3 color)
     : LinkEffect(su, sr, du, st, color)
 {
-    sized(verts, 6);
+    std::fill_n(sized(verts, 6), 6, 0.0f);
     snd = startLoop("laz2", su);
 }
 
