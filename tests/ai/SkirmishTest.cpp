@@ -118,6 +118,11 @@ struct WaveCase {
     std::vector<bool> waves;  // whether each player is to form a wave
 };
 
+void PrintTo(const WaveCase& c, std::ostream* os)
+{
+    *os << c.tunings[0] << " vs " << c.tunings[1];
+}
+
 class ShippedTuning : public testing::TestWithParam<WaveCase> {};
 
 TEST_P(ShippedTuning, FormsWavesAndThePacifistNone)
