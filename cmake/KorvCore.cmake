@@ -12,12 +12,22 @@ find_package(Threads REQUIRED)
 pkg_check_modules(LUA REQUIRED IMPORTED_TARGET lua5.3)
 pkg_check_modules(ENET REQUIRED IMPORTED_TARGET libenet)
 
+# The system headers most of the game's files include, precompiled once for
+# each target that uses them (the library, the test programs): the header
+# parsing they save is most of the build. CMAKE_DISABLE_PRECOMPILE_HEADERS=ON
+# turns this off.
+set(KORV_COMMON_HEADERS
+    <algorithm> <array> <cmath> <cstdint> <cstdio> <cstring> <functional> <iostream> <list>
+    <map> <memory> <optional> <set> <sstream> <string> <string_view> <utility> <vector>
+    <GL/glew.h> <SDL.h> <glm/glm.hpp> <glm/gtc/matrix_transform.hpp> <glm/gtc/type_ptr.hpp>)
+
 function(korv_core_library target root)
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${root}/src/*.cpp)
     list(REMOVE_ITEM sources ${root}/src/main.cpp)
     add_library(${target} STATIC ${sources})
     target_include_directories(${target} PUBLIC ${root}/src)
     target_compile_definitions(${target} PUBLIC GLM_FORCE_CTOR_INIT GLM_ENABLE_EXPERIMENTAL)
+    target_precompile_headers(${target} PRIVATE ${KORV_COMMON_HEADERS})
     target_link_libraries(${target} PUBLIC
         SDL2::SDL2 GLEW::GLEW OpenGL::GL OpenGL::GLU Freetype::Freetype PNG::PNG
         glm::glm PkgConfig::LUA PkgConfig::ENET Threads::Threads ${CMAKE_DL_LIBS})

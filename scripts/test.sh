@@ -18,8 +18,9 @@ use_clang() {
 
 build=build-test
 use_clang "$build"
+# The benchmarks are not run here: they are built without sanitizers.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORV_SANITIZE=ON \
-      -DKORV_FUZZ=ON > /dev/null
+      -DKORV_FUZZ=ON -DKORV_BENCH=OFF > /dev/null
 cmake --build "$build"
 
 xvfb_pid=""

@@ -82,13 +82,17 @@ std::vector<float> takeFloats(std::size_t n)
     if (!listsGone && !lists.floats[k].empty()) {
         buffer = std::move(lists.floats[k].back());
         lists.floats[k].pop_back();
-        buffer.clear();
-        if (buffer.capacity() >= n)
+        if (buffer.capacity() >= n) {
+            // Shrinking moves no float; growing zeros only the new tail.
+            buffer.resize(n);
             return buffer;
+        }
+        buffer.clear();
     }
     // Room rounded up to a power of two, so that it comes back in the
     // bucket the next request of this size looks in first.
     buffer.reserve(std::bit_ceil(std::max<std::size_t>(n, 1)));
+    buffer.resize(n);
     return buffer;
 }
 

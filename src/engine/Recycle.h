@@ -16,8 +16,10 @@ void* recycledNew(std::size_t size);
 void recycledDelete(void* p, std::size_t size) noexcept;
 
 // Float buffers handed from one short-lived owner to the next with their
-// room: `takeFloats` gives an empty buffer with room for at least n floats,
-// `giveFloats` keeps one for later.
+// room: `takeFloats` gives a buffer of n floats, `giveFloats` keeps one for
+// later. A buffer taken again holds what its last owner left (a new one
+// zeros): the taker writes every float it reads, and is spared clearing the
+// whole buffer first.
 std::vector<float> takeFloats(std::size_t n);
 void giveFloats(std::vector<float>&& buffer) noexcept;
 

@@ -6,11 +6,12 @@
 #include <GL/glew.h>
 #include <glm/glm.hpp>
 
-// Told the fraction done (0..1) after each face of the star map and of the
-// diffuse pass, twelve calls in all; start-up shows it on the loading screen
-// and handles the window's events there. Returning false stops the build:
-// the faces not yet drawn stay black and the diffuse light is white.
-using StarProgress = bool (*)(float fraction);
+#include "engine/Textures.h"
+
+// Told the fraction done after each face of the star map and of the diffuse
+// pass, twelve calls in all. Returning false stops the build: the faces not
+// yet drawn stay black and the diffuse light is white.
+using StarProgress = LoadProgress;
 
 /**
  * The sky behind every 3D view: tens of thousands of coloured points drawn as

@@ -80,15 +80,21 @@ void showLoading()
     SDL_GL_SwapWindow(loadingWindow);
 }
 
-// The star backdrop's progress: a loading frame, and the window's events;
-// a close request stops the build.
-bool starProgress(float /*fraction*/)
+// The long loads' progress (the textures, the star backdrop): a loading
+// frame at most every tenth of a second, and the window's events; a close
+// request stops the load.
+bool loadProgress(float /*fraction*/)
 {
-    showLoading();
+    static Uint32 shown = 0;
+    const Uint32 now = SDL_GetTicks();
+    if (shown == 0 || now - shown >= 100) {
+        showLoading();
+        shown = now;
+    }
     return !closeRequested();
 }
 
-bool (*starProgressHook)(float) = starProgress;
+bool (*starProgressHook)(float) = loadProgress;
 
 void printContextFailure()
 {
@@ -110,7 +116,7 @@ void addShutdownStep(std::function<void()> step)
 
 void setStarProgress(bool (*progress)(float fraction))
 {
-    starProgressHook = progress ? progress : starProgress;
+    starProgressHook = progress ? progress : loadProgress;
 }
 
 void setWindowSize()
@@ -253,7 +259,8 @@ extern "C" int SDL_main(int, char*[])
     t1Point.str("init");
 
     // The window's events are handled between the loading steps (and inside
-    // the star backdrop's build), so it answers while loading; a close
+    // the texture load and the star backdrop's build), so it answers while
+    // loading; a close
     // request skips the rest and shuts down. What the loading screen needs
     // comes first, then its first frame, then the long loads.
     loadingWindow = window;
@@ -263,7 +270,10 @@ extern "C" int SDL_main(int, char*[])
         [] { std::printf("%s\n", glErrorText()); },
         [] { setupLocal(); },
         [] { showLoading(); },
-        [] { loadTextures("Textures", gameOptions); },
+        [] {
+            std::printf("Loading the textures\n");
+            loadTextures("Textures", gameOptions, loadProgress);
+        },
         // Opens the audio device and starts SDL's audio thread.
         [] { soundPlayer = new SoundManager(); },
         [] { loadAPack(); },

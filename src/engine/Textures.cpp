@@ -95,17 +95,41 @@ bool isLayerFile(const std::string& name)
     return !name.empty() && std::isdigit(static_cast<unsigned char>(name[0])) && contains(name, ".png");
 }
 
-void loadCubes(const std::string& folder, int faceSize)
+// A load's progress: the steps done of those known so far, told to the
+// caller's function. Once it says stop, every later step is skipped.
+struct Steps {
+    LoadProgress progress = nullptr;
+    int done = 0;
+    int total = 0;
+    bool stopped = false;
+
+    // Counts one step done; false once the load is to stop.
+    bool next()
+    {
+        ++done;
+        if (progress && !stopped && !progress(float(done) / float(std::max(total, done))))
+            stopped = true;
+        return !stopped;
+    }
+};
+
+GLuint loadCubeMapArray(const std::string& folder, int size, Steps* steps);
+GLuint loadTexArray(const std::string& folder, int width, int height, Steps* steps);
+
+void loadCubes(const std::string& folder, int faceSize, Steps& steps)
 {
     std::vector<std::string> entries;
     scanDirectory(entries, folder);
     const bool glv4 = gameOptions.getBool("GLV4", true);
     for (const std::string& entry : entries) {
+        if (steps.stopped)
+            return;
         if (glv4 && entry.find('.') == std::string::npos) {
-            assignTexture(entry, loadCubeMapArray(folder + "/" + entry, faceSize));
+            assignTexture(entry, loadCubeMapArray(folder + "/" + entry, faceSize, &steps));
         } else if (!glv4 && contains(entry, ".c0") && entry.size() > 7) {
             const std::string name = entry.substr(0, entry.size() - 7);
             assignTexture(name, loadCubeMap(folder + "/" + name));
+            steps.next();
         }
     }
 }
@@ -156,10 +180,13 @@ void unloadTextures()
     loadedTextures.clear();
 }
 
-void loadTextures(const std::string& folder, const GameOptions& store)
+bool loadTextures(const std::string& folder, const GameOptions& store, LoadProgress progress)
 {
     std::vector<std::string> entries;
     scanDirectory(entries, folder);
+    Steps steps;
+    steps.progress = progress;
+    steps.total = int(entries.size());
     bool cubes = false, modp = false, moda = false;
     for (const std::string& entry : entries) {
         if (entry == "cubes")
@@ -170,14 +197,17 @@ void loadTextures(const std::string& folder, const GameOptions& store)
             moda = true;
         else
             assignTexture(textureName(entry), loadPicture(folder + "/" + entry));
+        if (!steps.next())
+            return false;
     }
     if (cubes)
-        loadCubes(folder + "/cubes", store.getInt("TT_SIZE", 512));
+        loadCubes(folder + "/cubes", store.getInt("TT_SIZE", 512), steps);
     const int layerSize = store.getInt("MT_SIZE", 128);
-    if (modp)
-        assignTexture("modp", loadTexArray(folder + "/modp/", layerSize, layerSize));
-    if (moda)
-        assignTexture("moda", loadTexArray(folder + "/moda/", layerSize, layerSize));
+    if (modp && !steps.stopped)
+        assignTexture("modp", loadTexArray(folder + "/modp/", layerSize, layerSize, &steps));
+    if (moda && !steps.stopped)
+        assignTexture("moda", loadTexArray(folder + "/moda/", layerSize, layerSize, &steps));
+    return !steps.stopped;
 }
 
 GLuint loadPicture(const std::string& path)
@@ -249,6 +279,13 @@ GLuint loadCubeMap(const std::string& base)
 
 GLuint loadCubeMapArray(const std::string& folder, int size)
 {
+    return loadCubeMapArray(folder, size, nullptr);
+}
+
+namespace {
+
+GLuint loadCubeMapArray(const std::string& folder, int size, Steps* steps)
+{
     std::vector<std::string> entries;
     scanDirectory(entries, folder);
     const int faces = int(std::count_if(entries.begin(), entries.end(), isFaceFile));
@@ -261,24 +298,41 @@ GLuint loadCubeMapArray(const std::string& folder, int size)
     glTexImage3D(GL_TEXTURE_CUBE_MAP_ARRAY, 0, GL_RGBA, size, size, faces, 0, GL_RGBA,
                  GL_UNSIGNED_BYTE, nullptr);
     setFilters(GL_TEXTURE_CUBE_MAP_ARRAY, GL_REPEAT, GL_LINEAR_MIPMAP_LINEAR);
-    for (int i = 0; i < faces; ++i)
+    if (steps)
+        steps->total += faces;
+    for (int i = 0; i < faces; ++i) {
         loadPNG(folder + "/c" + std::to_string(i) + ".png", texture, GL_TEXTURE_CUBE_MAP_ARRAY, i);
+        if (steps && !steps->next())
+            break;
+    }
     glGenerateMipmap(GL_TEXTURE_CUBE_MAP_ARRAY);
     return texture;
 }
 
-GLuint loadTexArray(const std::string& folder, int width, int height)
+GLuint loadTexArray(const std::string& folder, int width, int height, Steps* steps)
 {
     std::vector<std::string> entries;
     scanDirectory(entries, folder);
     const int layers = int(std::count_if(entries.begin(), entries.end(), isLayerFile));
+    if (steps)
+        steps->total += layers;
     const GLuint texture = newTexture(GL_TEXTURE_2D_ARRAY);
     glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGB, width, height, layers, 0, GL_RGB, GL_UNSIGNED_BYTE,
                  nullptr);
     setFilters(GL_TEXTURE_2D_ARRAY, GL_CLAMP_TO_EDGE, GL_LINEAR);
-    for (int i = 0; i < layers; ++i)
+    for (int i = 0; i < layers; ++i) {
         loadPNG(folder + std::to_string(i) + ".png", texture, GL_TEXTURE_2D_ARRAY, i);
+        if (steps && !steps->next())
+            break;
+    }
     return texture;
+}
+
+} // namespace
+
+GLuint loadTexArray(const std::string& folder, int width, int height)
+{
+    return loadTexArray(folder, width, height, nullptr);
 }
 
 SDL_Surface* loadPNGSurface(const std::string& path)

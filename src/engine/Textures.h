@@ -9,6 +9,11 @@
 
 class GameOptions;
 
+// Told the fraction done (0..1) as a long load goes on; start-up shows it on
+// the loading screen and handles the window's events there. Returning false
+// stops the load: what is not yet loaded stays unloaded.
+using LoadProgress = bool (*)(float fraction);
+
 // Every registered texture by name; the registry owns them.
 extern std::map<std::string, GLuint> loadedTextures;
 
@@ -17,8 +22,11 @@ extern std::map<std::string, GLuint> loadedTextures;
 // sub-folders when "GLV4" is true), "modp" and "moda" as 2D texture arrays of
 // their numbered layers 0.png, 1.png, ... "TT_SIZE" (default 512) and
 // "MT_SIZE" (default 128) come from the store given, "GLV4" from
-// `gameOptions`. Later loads replace same-named textures.
-void loadTextures(const std::string& folder, const GameOptions& store);
+// `gameOptions`. Later loads replace same-named textures. `progress`, when
+// given, is told after each picture, cube map and array layer; false from it
+// stops the load there (a texture array stopped part-way keeps its undefined
+// layers), and the call returns false.
+bool loadTextures(const std::string& folder, const GameOptions& store, LoadProgress progress = nullptr);
 
 // Registers a texture under a name, deleting the one it replaces. 0 is ignored.
 void assignTexture(const std::string& name, GLuint texture);

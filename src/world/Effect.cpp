@@ -26,11 +26,19 @@ glm::vec3 drawZYX(int m)
     return glm::vec3(float(x), float(y), float(z));
 }
 
-// A recycled buffer of n floats and the cursor `put` writes through.
+glm::vec3 drawZYX(RandomStream& r, int m)
+{
+    const int z = r.next() % m;
+    const int y = r.next() % m;
+    const int x = r.next() % m;
+    return glm::vec3(float(x), float(y), float(z));
+}
+
+// A recycled buffer of n floats, as its last owner left them, and the
+// cursor `put` writes through: the caller writes all n.
 float* sized(std::vector<float>& v, size_t n)
 {
     v = takeFloats(n);
-    v.resize(n);
     return v.data();
 }
 
@@ -73,16 +81,21 @@ std::atomic<int32_t>* startLoop(const char* name, int uid)
 
 DeathEffect::DeathEffect(glm::vec3 pos, glm::vec3 color, float size) : pos(pos), color(color), size(size)
 {
+    drawLater(200 * 19);
+}
+
+void DeathEffect::drawVertices(RandomStream& r)
+{
     float* out = sized(verts, 600 * 9);
     for (int i = 0; i < 200; ++i) {
         glm::vec3 corner[3];
-        corner[0] = drawZYX(1000) / 1000.0f;
-        corner[1] = corner[0] + drawZYX(1000) / 3000.0f;
-        corner[2] = corner[0] + drawZYX(1000) / 3000.0f;
-        glm::vec3 shade[3] = {color, color + (drawZYX(1000) / 5000.0f - 0.15f), glm::vec3(0.0f)};
-        shade[2] = color + (drawZYX(1000) / 5000.0f - 0.15f);
-        const float speed = size * float(randomInt() % 1000 - 500) / 1500.0f;
-        const glm::vec3 dir = drawZYX(1000) - 500.0f;
+        corner[0] = drawZYX(r, 1000) / 1000.0f;
+        corner[1] = corner[0] + drawZYX(r, 1000) / 3000.0f;
+        corner[2] = corner[0] + drawZYX(r, 1000) / 3000.0f;
+        glm::vec3 shade[3] = {color, color + (drawZYX(r, 1000) / 5000.0f - 0.15f), glm::vec3(0.0f)};
+        shade[2] = color + (drawZYX(r, 1000) / 5000.0f - 0.15f);
+        const float speed = size * float(r.next() % 1000 - 500) / 1500.0f;
+        const glm::vec3 dir = drawZYX(r, 1000) - 500.0f;
         const glm::vec3 vel = speed * glm::normalize(dir);
         for (int c = 0; c < 3; ++c) {
             put(out, corner[c]);
@@ -118,14 +131,19 @@ glm::mat4 MineEffect::modelMatrix() const
     return glm::translate(m, glm::vec3(-0.5f));
 }
 
-FlameEffect::FlameEffect(glm::vec3 pos, glm::vec3 color, glm::vec3 d) : pos(pos), color(color)
+FlameEffect::FlameEffect(glm::vec3 pos, glm::vec3 color, glm::vec3 d) : pos(pos), color(color), dir(d)
+{
+    drawLater(200 * 7);
+}
+
+void FlameEffect::drawVertices(RandomStream& r)
 {
     float* out = sized(verts, 600 * 7);
-    const glm::vec3 base = d / 25.0f;
+    const glm::vec3 base = dir / 25.0f;
     for (int i = 0; i < 200; ++i) {
-        const glm::vec4 c0(base, float(randomInt() % 250) / 10.0f);
-        const glm::vec4 c1 = c0 + glm::vec4(drawZYX(100) / 1000.0f - 0.05f, 0.0f);
-        const glm::vec4 c2 = c0 + glm::vec4(drawZYX(100) / 1000.0f - 0.05f, 0.0f);
+        const glm::vec4 c0(base, float(r.next() % 250) / 10.0f);
+        const glm::vec4 c1 = c0 + glm::vec4(drawZYX(r, 100) / 1000.0f - 0.05f, 0.0f);
+        const glm::vec4 c2 = c0 + glm::vec4(drawZYX(r, 100) / 1000.0f - 0.05f, 0.0f);
         put(out, c0);
         put(out, glm::vec3(1.0f, 0.0f, 0.0f));
         put(out, c1);
@@ -178,14 +196,19 @@ HarvestEffect::HarvestEffect(int su, glm::vec3 sr, int du, glm::vec3 st, glm::ve
 {
     ownerColors(su, slcolor, shcolor);
     ownerColors(du, dlcolor, dhcolor);
+    drawLater(200 * 16);
+}
+
+void HarvestEffect::drawVertices(RandomStream& r)
+{
     float* out = sized(verts, 600 * 7);
     for (int i = 0; i < 200; ++i) {
-        const float w = float(randomInt() % 100 + 1);
-        const glm::vec4 c0(drawZYX(1000) / 1000.0f, w);
-        const glm::vec4 c1 = c0 + glm::vec4(drawZYX(1000) / 3000.0f, 0.0f);
-        const glm::vec4 c2 = c0 + glm::vec4(drawZYX(1000) / 3000.0f, 0.0f);
-        const glm::vec3 k1 = color + (drawZYX(1000) / 5000.0f - 0.15f);
-        const glm::vec3 k2 = color + (drawZYX(1000) / 5000.0f - 0.15f);
+        const float w = float(r.next() % 100 + 1);
+        const glm::vec4 c0(drawZYX(r, 1000) / 1000.0f, w);
+        const glm::vec4 c1 = c0 + glm::vec4(drawZYX(r, 1000) / 3000.0f, 0.0f);
+        const glm::vec4 c2 = c0 + glm::vec4(drawZYX(r, 1000) / 3000.0f, 0.0f);
+        const glm::vec3 k1 = color + (drawZYX(r, 1000) / 5000.0f - 0.15f);
+        const glm::vec3 k2 = color + (drawZYX(r, 1000) / 5000.0f - 0.15f);
         put(out, c0);
         put(out, color);
         put(out, c1);
@@ -232,10 +255,15 @@ RepairEffect::RepairEffect(int su, glm::vec3 sr, int du, glm::vec3 st, glm::vec3
     : LinkEffect(su, sr, du, st, color)
 {
     ownerColors(su, lcolor, hcolor);
+    drawLater(300 * 4);
+}
+
+void RepairEffect::drawVertices(RandomStream& r)
+{
     float* out = sized(verts, 300 * 4);
     for (int i = 0; i < 300; ++i) {
-        put(out, drawZYX(100) / 100.0f - 0.5f);
-        *out++ = float(randomInt() % 100);
+        put(out, drawZYX(r, 100) / 100.0f - 0.5f);
+        *out++ = float(r.next() % 100);
     }
 }
 
@@ -265,7 +293,7 @@ void RepairEffect::tick(int dt)
 LaserEffect::LaserEffect(int su, glm::vec3 sr, int du, glm::vec3 st, glm::vec3 color)
     : LinkEffect(su, sr, du, st, color)
 {
-    sized(verts, 6);
+    std::fill_n(sized(verts, 6), 6, 0.0f);
     snd = startLoop("laz2", su);
 }
 

@@ -6,6 +6,7 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/RandomStream.h"
 #include "engine/Recycle.h"
 
 class Module;
@@ -14,10 +15,11 @@ class Unit;
 /**
  * A visual effect in the world's list: ticked and drawn every frame, deleted
  * by the world once done. Effects never change the simulation, but their
- * particle data is drawn from the game's generator, so each constructor
- * (and the laser's tick) makes its vertex data in main memory whether or
- * not a window exists; the first `render` uploads it. Per-axis draws run
- * z, then y, then x.
+ * particle data is drawn from the game's generator: each constructor passes
+ * over the draws its particles take, keeping the point they start at, and
+ * the vertex data is made from them when first read (the first `render`
+ * uploads it), so a world without a window never makes it. The laser draws
+ * in its tick. Per-axis draws run z, then y, then x.
  */
 class Effect : public Recycled {
 public:
@@ -34,14 +36,38 @@ public:
     virtual void render(const glm::mat4& /*view*/) {}
     bool isDone() const { return done; }
     // The vertex data made for drawing, floats per vertex times vertices.
-    const std::vector<float>& getVertices() const { return verts; }
+    const std::vector<float>& getVertices()
+    {
+        makeVertices();
+        return verts;
+    }
 
 protected:
+    // Passes over the game's next `draws` draws for the particles, which
+    // `drawVertices` draws later.
+    void drawLater(uint32_t draws)
+    {
+        drawn = skipRandom(draws);
+        pending = true;
+    }
+    // Makes `verts` from the draws put aside (as many as were passed over).
+    virtual void drawVertices(RandomStream& /*draws*/) {}
+    void makeVertices()
+    {
+        if (!pending)
+            return;
+        pending = false;
+        RandomStream draws(drawn);
+        drawVertices(draws);
+    }
+
     // Uploads `verts` once into a vertex array with the attributes (index,
     // component count) in that order; true when it is ready to draw.
     bool upload(std::initializer_list<std::pair<int, int>> attributes, bool stream = false);
 
     bool done = false;
+    bool pending = false;  // `verts` still to be drawn from `drawn`
+    uint32_t drawn = 0;
     std::vector<float> verts;
     unsigned vao = 0;
     unsigned vbo = 0;
@@ -64,6 +90,8 @@ public:
     float getSize() const { return size; }
 
 private:
+    void drawVertices(RandomStream& draws) override;
+
     glm::vec3 pos;
     glm::vec3 color;
     int time = 0;
@@ -109,8 +137,11 @@ public:
     void render(const glm::mat4& view) override;
 
 private:
+    void drawVertices(RandomStream& draws) override;
+
     glm::vec3 pos;
     glm::vec3 color;
+    glm::vec3 dir;
     int time = 0;
 };
 
@@ -173,6 +204,8 @@ public:
     bool isCooling() const { return cooldown; }
 
 private:
+    void drawVertices(RandomStream& draws) override;
+
     glm::vec3 slcolor{0.0f}, shcolor{0.0f}, dlcolor{0.0f}, dhcolor{0.0f};
     int time = 0;
     glm::vec3 src{0.0f}, dst{0.0f};
@@ -190,6 +223,8 @@ public:
     void render(const glm::mat4& view) override;
 
 private:
+    void drawVertices(RandomStream& draws) override;
+
     glm::vec3 lcolor{0.0f}, hcolor{0.0f};
     int time = 0;
     bool cooldown = false;

@@ -39,6 +39,7 @@ bool Effect::upload(std::initializer_list<std::pair<int, int>> attributes, bool 
 {
     if (vao != 0)
         return true;
+    makeVertices();
     if (verts.empty())
         return false;
     int stride = 0;

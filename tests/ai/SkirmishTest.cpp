@@ -57,13 +57,17 @@ Result play(uint32_t seed, int type, const std::string& tuning, uint32_t limit)
 
 TEST(Skirmish, TwoStandardPlayersFinishAGameAndReplayIt)
 {
+    // Seed 4 is one of the shorter whole games (about 38,000 ticks when
+    // built without sanitizers): played twice, it stays well within the
+    // test's time on a loaded machine.
     const uint32_t kLimit = 100000;  // about 23 minutes of game time
-    const Result first = play(2026, 2, "standard", kLimit);
+    const uint32_t kSeed = 4;
+    const Result first = play(kSeed, 2, "standard", kLimit);
     EXPECT_TRUE(first.ended) << testing::PrintToString(first);
     EXPECT_NE(first.winner, 0) << testing::PrintToString(first);
     for (size_t i = 0; i < first.built.size(); ++i)
         EXPECT_GE(first.built[i], 5) << "player " << i + 1 << ": " << testing::PrintToString(first);
-    const Result again = play(2026, 2, "standard", kLimit);
+    const Result again = play(kSeed, 2, "standard", kLimit);
     EXPECT_EQ(again, first);
 }
 
@@ -107,36 +111,47 @@ TEST(Skirmish, AFlatWorldNeverEndsAtItsStart)
 
 // The other shipped tuning files: each attacking one, played against itself,
 // builds attackers and forms a wave on both sides; the pacifist, played
-// against the default, forms none over a run in which the default does.
-TEST(Skirmish, ShippedTuningFilesFormWavesAndThePacifistNone)
+// against the default, forms none over a run in which the default does. One
+// test per pairing, so that they run side by side.
+struct WaveCase {
+    std::vector<std::string> tunings;
+    std::vector<bool> waves;  // whether each player is to form a wave
+};
+
+void PrintTo(const WaveCase& c, std::ostream* os)
 {
-    struct Case {
-        std::vector<std::string> tunings;
-        std::vector<bool> waves;  // whether each player is to form a wave
-    };
-    const std::vector<Case> cases = {
-        {{"medium", "medium"}, {true, true}},
-        {{"hard", "hard"}, {true, true}},
-        {{"adaptive", "adaptive"}, {true, true}},
-        {{"standard", "pacifist"}, {true, false}},
-    };
-    const uint32_t kLimit = 40000;
-    for (const Case& c : cases) {
-        const std::string name = c.tunings[0] + " vs " + c.tunings[1];
-        testing::internal::CaptureStdout();
-        Skirmish s({7, 4, 7}, c.tunings, 2026, 2);
-        EXPECT_GE(s.script, 0) << name;
-        std::vector<uint32_t> formed(c.tunings.size(), 0);  // tick of each player's first wave
-        for (uint32_t tick = 1; tick <= kLimit && !s.world.hasQuit(); ++tick) {
-            s.world.step(1);
-            for (size_t i = 0; i < formed.size(); ++i)
-                if (formed[i] == 0 && s.world.getPlayer(int(i) + 1)->ai->wavesSent > 0)
-                    formed[i] = tick;
-            if (std::all_of(formed.begin(), formed.end(), [](uint32_t t) { return t > 0; }))
-                break;
-        }
-        testing::internal::GetCapturedStdout();
-        for (size_t i = 0; i < formed.size(); ++i)
-            EXPECT_EQ(formed[i] > 0, c.waves[i]) << name << ": player " << i + 1 << " first wave at " << formed[i];
-    }
+    *os << c.tunings[0] << " vs " << c.tunings[1];
 }
+
+class ShippedTuning : public testing::TestWithParam<WaveCase> {};
+
+TEST_P(ShippedTuning, FormsWavesAndThePacifistNone)
+{
+    const WaveCase& c = GetParam();
+    const uint32_t kLimit = 40000;
+    const std::string name = c.tunings[0] + " vs " + c.tunings[1];
+    testing::internal::CaptureStdout();
+    Skirmish s({7, 4, 7}, c.tunings, 2026, 2);
+    EXPECT_GE(s.script, 0) << name;
+    std::vector<uint32_t> formed(c.tunings.size(), 0);  // tick of each player's first wave
+    for (uint32_t tick = 1; tick <= kLimit && !s.world.hasQuit(); ++tick) {
+        s.world.step(1);
+        for (size_t i = 0; i < formed.size(); ++i)
+            if (formed[i] == 0 && s.world.getPlayer(int(i) + 1)->ai->wavesSent > 0)
+                formed[i] = tick;
+        if (std::all_of(formed.begin(), formed.end(), [](uint32_t t) { return t > 0; }))
+            break;
+    }
+    testing::internal::GetCapturedStdout();
+    for (size_t i = 0; i < formed.size(); ++i)
+        EXPECT_EQ(formed[i] > 0, c.waves[i]) << name << ": player " << i + 1 << " first wave at " << formed[i];
+}
+
+INSTANTIATE_TEST_SUITE_P(Skirmish, ShippedTuning,
+                         testing::Values(WaveCase{{"medium", "medium"}, {true, true}},
+                                         WaveCase{{"hard", "hard"}, {true, true}},
+                                         WaveCase{{"adaptive", "adaptive"}, {true, true}},
+                                         WaveCase{{"standard", "pacifist"}, {true, false}}),
+                         [](const testing::TestParamInfo<WaveCase>& info) {
+                             return info.param.tunings[0] + "_" + info.param.tunings[1];
+                         });

@@ -1,4 +1,7 @@
 #include "engine/Random.h"
+#include "engine/RandomStream.h"
+
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -18,4 +21,23 @@ TEST(Random, FifteenBitSequence)
     }
     EXPECT_EQ(lo, 0);
     EXPECT_EQ(hi, kRandomMax);
+}
+
+// Passing over draws at once leaves the sequence where drawing them one by
+// one does, and a stream from the point returned draws them again.
+TEST(Random, SkippedDrawsReplayFromTheirPoint)
+{
+    for (uint32_t n : {0u, 1u, 2u, 7u, 1200u, 3800u, 65537u}) {
+        seedRandom(99);
+        std::vector<int> drawn;
+        for (uint32_t i = 0; i < n; ++i)
+            drawn.push_back(randomInt());
+        const int next = randomInt();
+
+        seedRandom(99);
+        RandomStream again(skipRandom(n));
+        EXPECT_EQ(randomInt(), next) << n;
+        for (uint32_t i = 0; i < n; ++i)
+            ASSERT_EQ(again.next(), drawn[i]) << n << " draw " << i;
+    }
 }

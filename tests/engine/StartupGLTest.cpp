@@ -147,14 +147,14 @@ TEST(Startup, CloseDuringLoadingShutsDownCleanly)
     dir.copyData(kShippedData);
     dir.settings("FULLSCREEN=2\nMSAA=0\nDYNAMIC_DIFF=true\n");
     // SDL turns SIGTERM into the same quit event as the window's close
-    // button: before the long loads, and while the star backdrop builds
-    // (where its progress handles the window's events).
-    for (const char* when : {"Using GL", "Building the star backdrop"}) {
+    // button: before the long loads, and while the textures load or the star
+    // backdrop builds (where their progress handles the window's events).
+    for (const char* when : {"Using GL", "Loading the textures", "Building the star backdrop"}) {
         const ChildResult closed = runChild(KORV_BINARY, {}, dir.path(), {}, 60, {when, SIGTERM});
         EXPECT_EQ(closed.status, 0) << when << closed.out << closed.err;
         EXPECT_TRUE(contains(closed.out, "Exited cleanly\n")) << when << closed.out;
         EXPECT_EQ(closed.err, "") << when;
-        if (std::string(when) == "Using GL")
+        if (std::string(when) != "Building the star backdrop")
             EXPECT_FALSE(contains(closed.out, "Building the star backdrop")) << "the long loads were skipped";
     }
 }

@@ -1,6 +1,8 @@
 #include "world/Effect.h"
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -78,16 +80,42 @@ TEST(Effect, FixedLives)
     EXPECT_EQ(jet.getVertices().size(), 600u * 7u);
 }
 
-// Particle data draws from the game's generator in a fixed order.
+// Particle data draws from the game's generator in a fixed order: each
+// effect passes over its particles' draws when made, whether or not its
+// vertex data is ever made (and it is the same made early or late).
 TEST(Effect, DrawsAreSeeded)
 {
     seedRandom(7);
     DeathEffect a(glm::vec3(0.0f), glm::vec3(1.0f), 1.0f);
+    const std::vector<float> early = a.getVertices();
     const int after = randomInt();
     seedRandom(7);
     DeathEffect b(glm::vec3(0.0f), glm::vec3(1.0f), 1.0f);
-    EXPECT_EQ(a.getVertices(), b.getVertices());
     EXPECT_EQ(randomInt(), after);
+    EXPECT_EQ(b.getVertices(), early);
+
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<Effect>()> make;
+        int draws;
+    };
+    const glm::vec3 p(1.0f);
+    const std::vector<Case> cases = {
+        {"death", [&] { return std::make_unique<DeathEffect>(p, p, 1.0f); }, 200 * 19},
+        {"flame", [&] { return std::make_unique<FlameEffect>(p, p, p); }, 200 * 7},
+        {"harvest", [&] { return std::make_unique<HarvestEffect>(1, p, 2, p, p, true); }, 200 * 16},
+        {"repair", [&] { return std::make_unique<RepairEffect>(1, p, 2, p, p); }, 300 * 4},
+    };
+    for (const Case& c : cases) {
+        seedRandom(11);
+        for (int i = 0; i < c.draws; ++i)
+            randomInt();
+        const int expected = randomInt();
+        seedRandom(11);
+        const auto effect = c.make();
+        EXPECT_EQ(randomInt(), expected) << c.name;
+        EXPECT_FALSE(effect->getVertices().empty()) << c.name;
+    }
 }
 
 TEST(Effect, HarvestBeamCoolsDown)
