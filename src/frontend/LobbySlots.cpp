@@ -5,6 +5,9 @@
 #include "frontend/LobbyHooks.h"
 #include "frontend/Menus.h"
 #include "frontend/MultiFlows.h"
+#include "net/NetScreens.h"
+#include "ui/KChatBox.h"
+#include "ui/Label.h"
 
 namespace {
 
@@ -19,6 +22,33 @@ void hookLobbies()
     lobbyHooks.netWorld = [] { return netWorld; };
 }
 
+// The screens the network's packets and connection events reach; the
+// online game list's entries come with the online screen's flow.
+void hookNetScreens()
+{
+    NetScreens& n = netScreens();
+    n.triggerEvent = triggerEvent;
+    n.setWST = [](int type, int size) {
+        if (multiLobby)
+            multiLobby->setWST(type, size);
+    };
+    n.setMapName = [](const std::string& name) {
+        if (multiLobby)
+            multiLobby->setMapName(name);
+    };
+    n.addLobbyChat = [](const std::string& line) {
+        if (onlineGroup.chat)
+            onlineGroup.chat->addChat(line);
+    };
+    n.setDCMessage = [](const std::string& text) {
+        if (multiMessage)
+            multiMessage->setText(text);
+        if (onlineGroup.message)
+            onlineGroup.message->setText(text);
+    };
+    n.multiPlayer = [] { multiPlayer(nullptr); };
+}
+
 template <class Each>
 void forEachLobby(Each each)
 {
@@ -31,6 +61,7 @@ void forEachLobby(Each each)
 void createLobbies()
 {
     hookLobbies();
+    hookNetScreens();
     deleteLobbies();
     singleLobby = new Lobby(0);
     multiLobby = new Lobby(1);

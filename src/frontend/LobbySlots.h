@@ -7,7 +7,8 @@ class World;
 // What the menus and the launch flows ask of the four lobbies, in one place.
 
 // Builds `singleLobby`, `multiLobby`, `replayLobby` and `tutLobby` (modes 0
-// to 3) and points the lobbies' buttons at the launch flows.
+// to 3), points the lobbies' buttons at the launch flows and the network's
+// screen calls at the lobbies and the multiplayer and online screens.
 void createLobbies();
 // Deletes each lobby that exists and clears its pointer.
 void deleteLobbies();
