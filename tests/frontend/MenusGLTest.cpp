@@ -6,6 +6,7 @@
 
 #include "engine/StarScape.h"
 #include "frontend/LaunchFlows.h"
+#include "frontend/Lobby.h"
 #include "frontend/MenuScreens.h"
 #include "frontend/MultiFlows.h"
 #include "frontend/ScoreScreen.h"
@@ -278,6 +279,9 @@ TEST_F(MenuGL, SkirmishRunsFromTheLoadingScreenToTheScoreScreenAndBack)
         p.ready = true;
         preWorld->addPlayer(p);
     }
+    // The lobby's rows follow the world's players, as after its own buttons.
+    ASSERT_NE(singleLobby, nullptr);
+    singleLobby->updatePlayers();
     preWorld->setFrameLimit(50);
     setProgressHook(recordAndShow);
     progressTexts.clear();
