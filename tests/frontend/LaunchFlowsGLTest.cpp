@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include <GL/glew.h>
 #include <gtest/gtest.h>
 
 #include "editors/Studio.h"
@@ -91,6 +92,15 @@ TEST_F(MenuGL, TestBattlePlaysTheStudiosDesignAndGivesItBack)
     testing::internal::GetCapturedStdout();
     setProgressHook(menuProgress);
     setMenuClock(nullptr);
+
+    // The battle's one frame, as it went to the window (Mesa keeps the back
+    // buffer after the swap): the test floor under the HUD.
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(mainUI->getWindow(), &w, &h);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    const std::vector<uint8_t> frame = testgl::readPixels(w, h);
+    testgl::saveScreenshot("test_battle", w, h, frame);
+    EXPECT_GT(testgl::countNot(frame, 0, 0, 0), w * h / 20);
 
     ASSERT_FALSE(seen.tasks.empty());
     EXPECT_EQ(seen.tasks.front(), "Starting");
