@@ -1,10 +1,13 @@
 #include "frontend/LaunchFlows.h"
 
+#include "editors/Studio.h"
+#include "engine/Camera.h"
 #include "engine/Local.h"
 #include "frontend/LobbySlots.h"
 #include "frontend/Menus.h"
 #include "frontend/ScoreScreen.h"
 #include "hud/PointerInput.h"
+#include "hud/Tutorial.h"
 #include "ui/UI.h"
 #include "units/Player.h"
 #include "world/World.h"
@@ -19,6 +22,16 @@ void showStudioLoading()
     showLoadingScreen();
     updateProgress(getLocalText("LDD"), 0);
     mainUI->tick();
+}
+
+// Runs the studio's loop on the menu's window with `theStudio` set, then
+// resets the input for the menus.
+void runStudio(Studio& studio)
+{
+    theStudio = &studio;
+    studio.run(mainUI->getWindow());
+    theStudio = nullptr;
+    resetInput();
 }
 
 // A fresh `preWorld` holding the local player 1, "player".
@@ -63,10 +76,13 @@ void startSingleGame(void* worldSlot)
 
 void runTutorial(void*)
 {
+    // The studio pages through the tutorial's first part; the tutorial
+    // world takes it over and deletes it with itself.
+    auto* tutorial = new Tutorial();
     showStudioLoading();
-    // The tutorial studio comes with the studio; until then the tutorial
-    // goes straight to its lobby, as leaving the studio at once does.
-    resetInput();
+    Studio studio;
+    studio.activateTutor(tutorial);
+    runStudio(studio);
 
     newPreWorld();
     preWorld->addPlayer(Player(preWorld->playerCount(), "ai", false));
@@ -74,6 +90,7 @@ void runTutorial(void*)
     ai->startPrint = "HR Base";
     ai->precursorChoice = 0;
     ai->ready = true;
+    preWorld->setTutorial(tutorial);
     openLobby(tutLobby, preWorld);
 }
 
@@ -85,9 +102,9 @@ void startTutGame(void*)
 
 void blueStudio(void*)
 {
-    // The unit studio's loop comes with the studio.
     showStudioLoading();
-    resetInput();
+    Studio studio;
+    runStudio(studio);
     showMainMenu();
 }
 
@@ -98,4 +115,30 @@ void startMapMaker(void*)
     showMainMenu();
 }
 
-void testBattle(void*) {}
+void testBattle(void* studioArg)
+{
+    auto* studio = static_cast<Studio*>(studioArg);
+    if (!studio)
+        return;
+    World world(false);
+    theWorld = &world;
+    world.setSize(5, 3, 5);
+    world.addPlayer(Player(1, "Test", false));
+    // The test world places a unit of the player's precursor: the design
+    // being edited, which stays the studio's.
+    Player* tester = world.getPlayer(1);
+    tester->lendPrecursor(studio->getPrint());
+    world.getPlayer(0)->color2 = glm::vec3(0.5f);
+    showLoadingScreen();
+    updateProgress("Starting", 0);
+    mainCam.pos = glm::vec3(-40, -16, -32);
+    mainCam.angle = glm::vec3(0.95f, -3.1415f, 0);
+    world.generate(true, 0, -1);
+    world.run(mainUI->getWindow());
+    theWorld = nullptr;
+    // A player deletes its precursor with itself; this one is only lent.
+    tester->setPrecursor(nullptr);
+    // Back at the studio's view; the studio loop keeps the mouse as it needs it.
+    mainCam.pos = glm::vec3(-16, -8, -8);
+    mainCam.angle = glm::vec3(0.95f, -1.5705f, 0);
+}

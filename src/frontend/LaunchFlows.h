@@ -13,12 +13,16 @@ void skirmish(void*);
 void startSingleGame(void* worldSlot);
 // The main menu's "TU": the tutorial studio, then the tutorial lobby with
 // "player" and "ai" (start unit "HR Base", precursor 0, ready, no computer
-// player).
+// player); the tutorial world takes the tutorial the studio paged through.
 void runTutorial(void*);
 // The tutorial lobby's start button.
 void startTutGame(void*);
-// The main menu's "BPS" and "ME": the unit studio and the map maker.
+// The main menu's "BPS" and "ME": the unit studio and the map maker, each
+// back to the main menu.
 void blueStudio(void*);
 void startMapMaker(void*);
-// The studio's test battle; its argument is the running studio.
+// The studio's test battle; its argument is the running studio. A 5 by 3 by
+// 5 test world where player 1 "Test" has the design being edited as its
+// precursor (lent, never deleted), played to its end; then the camera is back
+// at the studio's view. The menus stay on the loading screen.
 void testBattle(void* studio);

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -67,5 +70,36 @@ inline int saveScreen(Component& c, const std::string& name)
     testgl::saveScreenshot(name, int(size.x), int(size.y), px);
     return testgl::countNot(px, 0, 0, 0);
 }
+
+/**
+ * Ends an editor loop that a flow starts after its own menu step: pushes a
+ * quit event every few milliseconds from a second thread (the menu step
+ * takes those before the loop starts; a later one ends the loop) until
+ * destroyed, then drops the quit events left over.
+ */
+class QuitPusher {
+public:
+    QuitPusher()
+        : thread([this] {
+              while (!done) {
+                  SDL_Event quit{};
+                  quit.type = SDL_QUIT;
+                  SDL_PushEvent(&quit);
+                  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+              }
+          })
+    {
+    }
+    ~QuitPusher()
+    {
+        done = true;
+        thread.join();
+        SDL_FlushEvent(SDL_QUIT);
+    }
+
+private:
+    std::atomic<bool> done{false};
+    std::thread thread;
+};
 
 } // namespace menutest

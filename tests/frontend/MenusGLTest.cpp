@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include "editors/Studio.h"
 #include "engine/StarScape.h"
 #include "frontend/LaunchFlows.h"
 #include "frontend/Lobby.h"
 #include "frontend/MenuScreens.h"
 #include "frontend/MultiFlows.h"
 #include "frontend/ScoreScreen.h"
+#include "hud/Tutorial.h"
 #include "frontend/MenuFixture.h"
 #include "ui/KButton.h"
 #include "ui/KFileChooser.h"
@@ -243,8 +245,17 @@ TEST_F(MenuGL, ResetDeletesTheSinglePlayerWorldAndShowsTheMainMenu)
 TEST_F(MenuGL, TutorialWorldHoldsThePlayerAndItsReadyOpponent)
 {
     build();
-    runTutorial(nullptr);
+    {
+        // Leaving the tutorial studio at once still leads to the lobby.
+        menutest::QuitPusher quit;
+        runTutorial(nullptr);
+    }
+    EXPECT_EQ(theStudio, nullptr);
     ASSERT_NE(preWorld, nullptr);
+    // The world took the tutorial the studio paged through, on its first page.
+    ASSERT_NE(preWorld->getTutorial(), nullptr);
+    EXPECT_EQ(preWorld->getTutorial()->getPos(), 0);
+    EXPECT_FALSE(preWorld->getTipText().empty());
     ASSERT_EQ(preWorld->playerCount(), 3);
     EXPECT_EQ(preWorld->getPlayer(1)->name, "player");
     const Player* ai = preWorld->getPlayer(2);
