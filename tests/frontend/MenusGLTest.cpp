@@ -311,6 +311,9 @@ TEST_F(MenuGL, SkirmishRunsFromTheLoadingScreenToTheScoreScreenAndBack)
         EXPECT_NE(preWorld->getPlayer(pid)->ai, nullptr);
         EXPECT_TRUE(preWorld->getPlayer(pid)->ready);
     }
+    // The lobby's rows follow the world's players, as after its own buttons.
+    ASSERT_NE(singleLobby, nullptr);
+    singleLobby->updatePlayers();
     preWorld->setFrameLimit(50);
     setProgressHook(recordAndShow);
     progressTexts.clear();
