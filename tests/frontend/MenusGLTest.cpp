@@ -311,9 +311,8 @@ TEST_F(MenuGL, SkirmishRunsFromTheLoadingScreenToTheScoreScreenAndBack)
         EXPECT_NE(preWorld->getPlayer(pid)->ai, nullptr);
         EXPECT_TRUE(preWorld->getPlayer(pid)->ready);
     }
-    // The lobby's rows follow the world's players, as after its own buttons.
-    ASSERT_NE(singleLobby, nullptr);
-    singleLobby->updatePlayers();
+    // The lobby's own buttons keep its rows in step with the world's players.
+    EXPECT_EQ(singleLobby->rowCount(), 3);
     preWorld->setFrameLimit(50);
     setProgressHook(recordAndShow);
     progressTexts.clear();
