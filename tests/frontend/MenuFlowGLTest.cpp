@@ -1,11 +1,16 @@
 // End to end: the real program on its own X server, driven through the main
 // menu and the single-player pages by clicks at the points the menus' own
 // layout gives.
+#include <functional>
+
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include "frontend/LobbyRules.h"
 #include "frontend/MenuLayout.h"
+#include "hud/HudRules.h"
 #include "support/GameDriver.h"
+#include "ui/Layout.h"
 
 namespace {
 
@@ -16,6 +21,14 @@ bool litAt(const Frame& f, glm::vec2 centre)
 {
     const int x0 = int(centre.x) - 165, y0 = int(centre.y) - 6;
     return f.lit(x0, y0, x0 + 10, y0 + 12) > 60;
+}
+
+// A button whose left end is `halfWidth` from its centre: the bright edge
+// every button begins with is drawn there.
+bool buttonAt(const Frame& f, glm::vec2 centre, float halfWidth)
+{
+    const int x0 = int(centre.x - halfWidth) + 1, y0 = int(centre.y) - 6;
+    return f.lit(x0, y0, x0 + 4, y0 + 12) > 36;
 }
 
 glm::vec2 mainButton(int index)
@@ -49,6 +62,72 @@ std::string screenOf(const Frame& f)
     if (lit(2, 1) && lit(2, 2) && !lit(2, 3))
         return "single 2";
     return "other";
+}
+
+// The centres of children of these sizes under a container layout, offset
+// by the container's corner.
+std::vector<glm::vec2> laidOut(int layout, float width, const std::vector<glm::vec2>& sizes, glm::vec2 corner = {})
+{
+    std::vector<ui::ChildBox> boxes;
+    for (glm::vec2 size : sizes)
+        boxes.push_back({glm::vec2(0.0f), size, false, false});
+    std::vector<glm::vec2> at = ui::layoutChildren(layout, width, boxes);
+    for (size_t i = 0; i < at.size(); ++i)
+        at[i] += corner + sizes[i] * 0.5f;
+    return at;
+}
+
+// The skirmish lobby's options pane, the screen's left column, top down:
+// the tip listener, "WY" and the world types, the size box, "VY" and the
+// victory menu, "MXP" and its field, the tip area, then "RA", "AAI", "BG"
+// and "QT".
+enum LobbyWidget { kAddAI = 10, kBegin = 11, kQuit = 12 };
+glm::vec2 lobbyWidget(int index)
+{
+    const lobby::Sizes s = lobby::sizes(kW, kH, 0);
+    const float w = float(s.optionsW), line = float(s.line);
+    return laidOut(3, w,
+                   {{w, 1}, {w, line}, {w, line}, {w, float(s.swapH)}, {w, line}, {w, line}, {w, line}, {w, line},
+                    {w, float(s.tipH)}, {w, line}, {w, line}, {w, line}, {w, line}})[size_t(index)];
+}
+
+// The in-game menu, in the window's top left corner once it has slid in:
+// "MU", then "ST", "QT" and "BK" rows.
+glm::vec2 gameMenuWidget(int index)
+{
+    const hud::Geometry g = hud::geometry(kW, kH, 0.1f, 300);
+    const glm::vec2 row(float(g.menuWidth), float(g.rowHeight));
+    return laidOut(0, row.x, {row, row, row, row})[size_t(index)];
+}
+
+// The score screen's "AC": below the outcome row, after the heading row and
+// the rows of players of the part the score screen fills.
+glm::vec2 acceptButton()
+{
+    const glm::vec2 outcome(menus::outcomeRowSize(kW, kH));
+    const glm::vec2 stats(menus::gameStatSize(kW, kH));
+    const glm::vec2 cell(menus::scoreCellSize(kW, kH));
+    const glm::vec2 corner = laidOut(3, float(kW), {outcome, stats})[1] - stats * 0.5f;
+    return laidOut(0, stats.x, {{float(kW), cell.y}, glm::vec2(menus::scoreRowsSize(kW, kH)), cell}, corner)[2];
+}
+
+bool lobbyShown(const Frame& f)
+{
+    const float half = float(lobby::sizes(kW, kH, 0).optionsW) / 2;
+    return buttonAt(f, lobbyWidget(kAddAI), half) && buttonAt(f, lobbyWidget(kBegin), half) &&
+           buttonAt(f, lobbyWidget(kQuit), half);
+}
+
+// The HUD's panel strip along the bottom edge, drawn over most of its width.
+bool hudShown(const Frame& f)
+{
+    const int h = hud::geometry(kW, kH, 0.1f, 300).hudHeight;
+    return f.lit(0, kH - h + 4, kW / 2, kH - 4) > (kW / 2) * (h - 8) * 9 / 10;
+}
+
+bool scoreShown(const Frame& f)
+{
+    return !hudShown(f) && !lobbyShown(f) && buttonAt(f, acceptButton(), menus::scoreCellSize(kW, kH).x / 2.0f);
 }
 
 } // namespace
@@ -91,6 +170,77 @@ TEST(MenuFlow, MainMenuSinglePlayerPagesAndExit)
     ASSERT_TRUE(waitScreen("single 2", "single_2"));
     ASSERT_TRUE(game.click(pageWidget(2, 2)));  // its "BK"
     ASSERT_TRUE(waitScreen("main", "main_last"));
+
+    ASSERT_TRUE(game.click(mainButton(7)));  // "EX"
+    const ChildResult r = game.finish(120);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("Exited cleanly"), std::string::npos) << r.out;
+}
+
+// A skirmish as a player plays it: the lobby's two computer players, a battle
+// of 20 seconds, the in-game menu's "QT", the score screen, back to the main
+// menu and out.
+TEST(MenuFlow, SkirmishFromTheMainMenuToTheScoreScreenAndExit)
+{
+    GameDriver game("STAR_RES=256\nDYNAMIC_DIFF=false\n", kW, kH);
+    ASSERT_TRUE(game.display().ok());
+    ASSERT_TRUE(game.start(60));
+
+    Frame f;
+    const auto waitScreen = [&](const std::function<bool(const Frame&)>& shown, const std::string& shot,
+                                int seconds = 60) {
+        const bool ok = game.waitFor(shown, seconds, &f);
+        game.screenshot("e2e_skirmish_" + shot);
+        EXPECT_TRUE(ok) << "waiting for " << shot << ", showing " << screenOf(f);
+        return ok;
+    };
+    const auto isScreen = [](const std::string& name) {
+        return [name](const Frame& fr) { return screenOf(fr) == name; };
+    };
+    ASSERT_TRUE(waitScreen(isScreen("main"), "main", 180));
+    ASSERT_TRUE(game.click(mainButton(0)));  // "SP"
+    ASSERT_TRUE(waitScreen(isScreen("single 0"), "single_0"));
+    ASSERT_TRUE(game.click(pageWidget(0, 0)));  // "SK"
+    ASSERT_TRUE(waitScreen(lobbyShown, "lobby"));
+    ASSERT_TRUE(game.click(lobbyWidget(kAddAI)));
+    ASSERT_TRUE(game.click(lobbyWidget(kAddAI)));
+    // Two rows below the local player's: the name column's third row drawn.
+    const lobby::Sizes s = lobby::sizes(kW, kH, 0);
+    ASSERT_TRUE(waitScreen(
+        [&](const Frame& fr) {
+            return lobbyShown(fr) && fr.lit(s.optionsW + 4, s.headingH + 2 * s.rowH + 4, s.optionsW + 40,
+                                            s.headingH + 3 * s.rowH - 4) > 40;
+        },
+        "lobby_two_ai"));
+
+    ASSERT_TRUE(game.click(lobbyWidget(kBegin)));  // "BG"
+    // The loading screen, then the battle with the HUD.
+    const bool sawLoading = game.waitFor([](const Frame& fr) { return !lobbyShown(fr) && !hudShown(fr); }, 30, &f);
+    if (sawLoading)
+        game.screenshot("e2e_skirmish_loading");
+    ASSERT_TRUE(waitScreen(hudShown, "battle", 240));
+    SDL_Delay(20000);
+    ASSERT_TRUE(waitScreen(hudShown, "battle_20s", 10));
+
+    // The in-game menu slides in over the top left corner: wait until it
+    // covers that corner and has come to rest.
+    ASSERT_TRUE(game.key("Escape"));
+    const Frame before = f;
+    const int menuW = hud::geometry(kW, kH, 0.1f, 300).menuWidth;
+    const int menuBottom = int(gameMenuWidget(3).y * 2 - gameMenuWidget(2).y);
+    Frame previous;
+    ASSERT_TRUE(waitScreen(
+        [&](const Frame& fr) {
+            const bool resting = fr.differing(before, 0, 0, menuW, menuBottom) > menuW * menuBottom / 4 &&
+                                 fr.differing(previous, 0, 0, menuW, menuBottom) < 200;
+            previous = fr;
+            return resting && buttonAt(fr, gameMenuWidget(2), menuW / 2.0f);
+        },
+        "game_menu", 30));
+    ASSERT_TRUE(game.click(gameMenuWidget(2)));  // "QT"
+    ASSERT_TRUE(waitScreen(scoreShown, "score", 60));
+    ASSERT_TRUE(game.click(acceptButton()));  // "AC"
+    ASSERT_TRUE(waitScreen(isScreen("main"), "main_after"));
 
     ASSERT_TRUE(game.click(mainButton(7)));  // "EX"
     const ChildResult r = game.finish(120);

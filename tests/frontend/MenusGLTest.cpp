@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ai/AI.h"
 #include "editors/Studio.h"
 #include "engine/StarScape.h"
 #include "frontend/LaunchFlows.h"
@@ -14,8 +15,10 @@
 #include "hud/Tutorial.h"
 #include "frontend/MenuFixture.h"
 #include "ui/KButton.h"
+#include "ui/KDropMenu.h"
 #include "ui/KFileChooser.h"
 #include "ui/Label.h"
+#include "ui/KSlider.h"
 #include "ui/MultiContainer.h"
 #include "ui/ProgressBar.h"
 #include "ui/UI.h"
@@ -46,6 +49,28 @@ void collectTexts(Component* c, std::vector<std::string>& out)
     if (auto* k = dynamic_cast<Container*>(c))
         for (const auto& [pos, child] : k->getChildren())
             collectTexts(child, out);
+}
+
+// A left click on a button, as the pointer gives it.
+void press(KButton* button)
+{
+    ASSERT_NE(button, nullptr);
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT;
+    button->handleEvent(e);
+}
+
+// The first button of the widget tree showing `text`.
+KButton* buttonLabelled(Component* c, const std::string& text)
+{
+    if (auto* b = dynamic_cast<KButton*>(c); b && b->getText() == text)
+        return b;
+    if (auto* k = dynamic_cast<Container*>(c))
+        for (const auto& [pos, child] : k->getChildren())
+            if (KButton* found = buttonLabelled(child, text))
+                return found;
+    return nullptr;
 }
 
 std::vector<std::string> textsOf(Component* c)
@@ -283,21 +308,27 @@ TEST_F(MenuGL, SkirmishRunsFromTheLoadingScreenToTheScoreScreenAndBack)
     build();
     skirmish(nullptr);
     ASSERT_NE(preWorld, nullptr);
-    // What the lobby adds: two computer players.
+    ASSERT_EQ(mainUI->getMainPane(), singleLobby->getMainPane());
+    // The lobby as a player sets it: a "Flat" world of the smallest size
+    // (7 x 4 x 7 sectors) and two computer players.
+    KDropMenu* type = singleLobby->getWorldTypeMenu();
+    type->setSelection(2);
+    updateWorldType(type, singleLobby);
+    singleLobby->getSizeSlider()->setValue(7.0f);
+    press(singleLobby->getAddAIButton());
+    press(singleLobby->getAddAIButton());
+    ASSERT_EQ(preWorld->playerCount(), 4);
     for (int pid : {2, 3}) {
-        Player p(pid, "ai" + std::to_string(pid - 1), false);
-        p.startPos = pid;
-        p.ready = true;
-        preWorld->addPlayer(p);
+        EXPECT_NE(preWorld->getPlayer(pid)->ai, nullptr);
+        EXPECT_TRUE(preWorld->getPlayer(pid)->ready);
     }
-    // The lobby's rows follow the world's players, as after its own buttons.
-    ASSERT_NE(singleLobby, nullptr);
-    singleLobby->updatePlayers();
+    // The lobby's own buttons keep its rows in step with the world's players.
+    EXPECT_EQ(singleLobby->rowCount(), 3);
     preWorld->setFrameLimit(50);
     setProgressHook(recordAndShow);
     progressTexts.clear();
     testing::internal::CaptureStdout();
-    startSingleGame(&preWorld);
+    press(singleLobby->getReadyButton());  // "BG"
     testing::internal::GetCapturedStdout();
     setProgressHook(menuProgress);
 
@@ -306,17 +337,31 @@ TEST_F(MenuGL, SkirmishRunsFromTheLoadingScreenToTheScoreScreenAndBack)
     EXPECT_EQ(theWorld, nullptr);
     ASSERT_NE(preWorld, nullptr);
     EXPECT_EQ(preWorld->getFramesRun(), 50);
+    EXPECT_EQ(glm::ivec3(preWorld->getWidth(), preWorld->getHeight(), preWorld->getDepth()), glm::ivec3(7, 4, 7));
     EXPECT_EQ(mainUI->getMainPane(), endContainer);
     auto* rows = static_cast<Container*>(gameStatContainer->getChildren()[1].second);
     EXPECT_EQ(rows->getChildren().size(), 3u);
     EXPECT_GT(menutest::saveScreen(*endContainer, "menu_skirmish_end"), 5000);
 
     // "AC" leaves through the reset.
-    auto* accept = static_cast<KButton*>(gameStatContainer->getChildren()[2].second);
-    SDL_Event press{};
-    press.type = SDL_MOUSEBUTTONDOWN;
-    press.button.button = SDL_BUTTON_LEFT;
-    accept->handleEvent(press);
+    press(static_cast<KButton*>(gameStatContainer->getChildren()[2].second));
     EXPECT_EQ(preWorld, nullptr);
+    EXPECT_EQ(mainUI->getMainPane(), mainContainer);
+}
+
+// "QT" in the lobby before the game starts deletes the world with its
+// players: nothing of it outlives the reset.
+TEST_F(MenuGL, QuitInTheLobbyDeletesTheUnstartedWorld)
+{
+    build();
+    skirmish(nullptr);
+    press(singleLobby->getAddAIButton());
+    ASSERT_EQ(preWorld->playerCount(), 3);
+    const std::weak_ptr<AI> ai = preWorld->getPlayer(2)->ai;
+    ASSERT_FALSE(ai.expired());
+    press(buttonLabelled(singleLobby->getOptions()->getPane(0), getLocalText("QT")));
+    EXPECT_EQ(preWorld, nullptr);
+    EXPECT_TRUE(ai.expired());
+    EXPECT_EQ(singleLobby->getWorld(), nullptr);
     EXPECT_EQ(mainUI->getMainPane(), mainContainer);
 }
