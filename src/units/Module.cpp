@@ -31,10 +31,14 @@ glm::vec4 Module::getRenderData(Unit*, int)
     return glm::vec4(hp / maxHP(), 0.0f, 0.0f, 0.0f);
 }
 
+const char* moduleNameKey(int kind)
+{
+    return kind >= 1 && kind <= kModuleKinds ? kNameKeys[kind] : "";
+}
+
 const char* Module::getNameKey() const
 {
-    const int t = getType();
-    return t >= 1 && t <= kModuleKinds ? kNameKeys[t] : "";
+    return moduleNameKey(getType());
 }
 
 std::string Module::getName() const

@@ -168,6 +168,8 @@ private:
 // A new module of the kind at the cell, size 1, empty and off; null for a
 // code outside 1..19. The caller owns it.
 Module* int2Mod(int kind, int x, int y, int z);
+// The name key ("MLA", "MWB" ...) of a module kind 1 to 19; "" for others.
+const char* moduleNameKey(int kind);
 
 // Reads one whole module record (kind byte, size, payload) for the cell.
 // An unknown kind prints "Loaded bad mod: <kind>" on standard output; a record

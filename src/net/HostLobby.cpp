@@ -1,0 +1,17 @@
+#include "net/HostLobby.h"
+
+void broadcastLobby() {}
+
+void broadcastReadies() {}
+
+bool testPreready()
+{
+    return false;
+}
+
+bool testPostready()
+{
+    return false;
+}
+
+void sendHostStatus() {}

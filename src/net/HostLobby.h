@@ -1,0 +1,22 @@
+#pragma once
+
+/*
+ * The host's side of the lobby: every player's lobby kept the same, and the
+ * decisions when all load and when the game starts. Main thread only, on
+ * `netWorld`; each does nothing without one.
+ */
+
+// Sends each remote player the lobby with its own index and records the
+// host's view (index 1) into the replay.
+void broadcastLobby();
+// Broadcasts every player's ready flag (packet 4).
+void broadcastReadies();
+// When every human player is ready: clears the flags, orders all to load
+// (packet 16) and fires the host's loading event. True when it did.
+bool testPreready();
+// When every human player has loaded: starts the game (packet 5 (2, 2) and
+// the start event). True when it did.
+bool testPostready();
+// Sends the online lobby server the host's status (packet 19); only an
+// online host with a network world does.
+void sendHostStatus();

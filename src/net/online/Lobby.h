@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include <enet/enet.h>
+
+/** One game the online lobby server lists. */
+struct HostedGame {
+    std::string name;
+    uint16_t password = 0;      // the password's hash; 0: none, no lock shown
+    ENetPeer* host = nullptr;   // reserved; never set or read by a client
+    int maxPlayers = 0;
+    int numPlayers = 0;         // the host included
+    int gameID = 0;             // 1 to 255
+};
+
+// Every game the server has announced, by game id. Changed and read only on
+// the main thread (where the inbox is applied).
+extern std::map<int, HostedGame> onlineHosts;
+
+// The 14-bit hash of a game password; only the hash ever travels.
+uint16_t pjwPassHash(std::string_view text);
