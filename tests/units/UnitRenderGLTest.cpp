@@ -66,9 +66,8 @@ protected:
     {
         GameDataGLTest::SetUp();
         loadGameData({"Textures", "Shaders"});
-        seedRandom(11);
+        makeStars(11);
         testing::internal::CaptureStdout();
-        theStars = new StarScape();
         running = std::make_unique<RunningWorld>();
         testing::internal::GetCapturedStdout();
         world = &running->world;
@@ -96,8 +95,6 @@ protected:
     {
         mainCam = savedCam;
         running.reset();
-        delete theStars;
-        theStars = nullptr;
         GameDataGLTest::TearDown();
     }
 

@@ -30,18 +30,12 @@ protected:
     void SetUp() override
     {
         GameDataGLTest::SetUp();
-        gameOptions.setInt("XRES", kWidth);
-        gameOptions.setInt("YRES", kHeight);
+        setWindowSize(kWidth, kHeight);
         loadGameData({"Textures", "Shaders"});
-        seedRandom(11);
-        testing::internal::CaptureStdout();
-        theStars = new StarScape();
-        testing::internal::GetCapturedStdout();
+        makeStars(11);
     }
     void TearDown() override
     {
-        delete theStars;
-        theStars = nullptr;
         theWorld = nullptr;
         GameDataGLTest::TearDown();
     }

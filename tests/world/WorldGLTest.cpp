@@ -46,16 +46,11 @@ protected:
         GameDataGLTest::SetUp();
         gameOptions.setBool("GLV4", GetParam());
         loadGameData({"Textures", "Shaders"});
-        seedRandom(7);
-        testing::internal::CaptureStdout();
-        theStars = new StarScape();
-        testing::internal::GetCapturedStdout();
+        makeStars(7);
         mainCam.setProj(glm::perspective(0.9f, 1.0f, 1.0f, 5000.0f));
     }
     void TearDown() override
     {
-        delete theStars;
-        theStars = nullptr;
         gameOptions.setBool("GLV4", true);
         GameDataGLTest::TearDown();
     }
