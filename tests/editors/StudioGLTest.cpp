@@ -10,7 +10,6 @@
 #include "engine/Camera.h"
 #include "engine/GameOptions.h"
 #include "engine/Random.h"
-#include "engine/StarScape.h"
 #include "support/GLFixture.h"
 #include "units/BluePrint.h"
 #include "units/Module.h"

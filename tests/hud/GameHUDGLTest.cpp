@@ -12,11 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/Camera.h"
-#include "engine/FontText.h"
 #include "engine/GameOptions.h"
-#include "engine/Local.h"
 #include "engine/Random.h"
-#include "engine/StarScape.h"
 #include "hud/GameInput.h"
 #include "net/Packet.h"
 #include "ui/Container.h"

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include "editors/Studio.h"
-#include "engine/FontText.h"
 #include "engine/GameOptions.h"
 #include "engine/Local.h"
 #include "engine/ShaderHelp.h"

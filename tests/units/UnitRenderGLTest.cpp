@@ -12,7 +12,6 @@
 #include "engine/Model.h"
 #include "engine/Random.h"
 #include "engine/ShaderHelp.h"
-#include "engine/StarScape.h"
 #include "engine/Textures.h"
 #include "support/GLFixture.h"
 #include "support/WorldBuild.h"

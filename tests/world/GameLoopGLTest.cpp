@@ -9,7 +9,6 @@
 #include "engine/Camera.h"
 #include "engine/GameOptions.h"
 #include "engine/Random.h"
-#include "engine/StarScape.h"
 #include "hud/GameInput.h"
 #include "hud/PointerInput.h"
 #include "support/GLFixture.h"
