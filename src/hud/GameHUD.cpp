@@ -12,6 +12,7 @@
 #include "engine/Textures.h"
 #include "engine/Vao.h"
 #include "hud/GameInput.h"
+#include "hud/Overlay.h"
 #include "ui/Container.h"
 #include "ui/IconButton.h"
 #include "ui/KButton.h"
@@ -138,11 +139,6 @@ void GameHUD::makeWidgets()
     const float positions[] = {0, 0, 0, 0, h, 0, xres, h, 0, xres, 0, 0};
     const float texCoords[] = {0, 1, 0, 0, 1, 0, 1, 1};
     panel = std::make_unique<PanelQuad>(positions, texCoords);
-
-    // One projection over the window serves the HUD, the tip box and the tooltip.
-    const GLuint program = getShader("hud");
-    glUseProgram(program);
-    setUniform(program, "projMatrix", glm::ortho(0.0f, xres, 0.0f, float(g.yres), -50.0f, 50.0f));
 
     buildCard();
     backToWindow(g);
@@ -349,8 +345,7 @@ void GameHUD::render(bool show)
     target = boundFramebuffer();
     makeWidgets();
     const hud::Geometry g = hud::currentGeometry();
-    const GLuint program = getShader("hud");
-    glUseProgram(program);
+    const GLuint program = useOverlay();
     glDisable(GL_DEPTH_TEST);
 
     if (show) {

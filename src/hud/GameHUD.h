@@ -33,8 +33,9 @@ extern IngameOptions ingameOptions;
  * The overlay of a running game: the panel strip along the bottom with its
  * text columns, the command card, the in-game menu (game and settings
  * pages), the chat bar with its two modes and the drag rectangle. Its
- * widgets, buffers and the "hud" projection are made at the first draw; the
- * card's design, the tool text, the menu, chat and drag state work before.
+ * widgets and buffers are made at the first draw; the card's design, the
+ * tool text, the menu, chat and drag state work before. Each frame draws
+ * through the overlays' projection (`useOverlay`).
  * Main thread only.
  */
 class GameHUD final : public HudView {
@@ -97,7 +98,7 @@ private:
         Ability* ability;
     };
 
-    // The widgets, buffers and projection; once, with the context current.
+    // The widgets and buffers; once, with the context current.
     void makeWidgets();
     void buildCard();
     void drawQuad(GLuint program, GLuint texture, const glm::mat4& model, GLenum primitive);

@@ -9,6 +9,7 @@
 #include "engine/Model.h"
 #include "engine/WayModel.h"
 #include "engine/Random.h"
+#include "engine/TextRenderer.h"
 #include "hud/TipBox.h"
 #include "hud/Tooltip.h"
 #include "hud/Tutorial.h"

@@ -33,6 +33,7 @@ struct SDL_Window;
 union SDL_Event;
 struct WorldData;
 class Sector;
+class TextRenderer;
 class TipBox;
 class Tooltip;
 class Tutorial;
@@ -529,6 +530,7 @@ private:
         bool selfBuild = false;        // the construction tip was shown
     } tipRecord;
     std::list<std::string> chatView;   // newest first
+    std::unique_ptr<TextRenderer> chatText;   // made at its first draw
     std::vector<std::string> chatLog;  // every accepted line, oldest first
     int chatTimer = 0;
 

@@ -174,8 +174,9 @@ void World::frame(SDL_Window* window, int ticks)
 
     t1Point.str("render ui\n");
     if (draw) {
-        hud->render(showUI);
+        // The tip box first: the HUD's menu page slides in over it.
         renderTipBox();
+        hud->render(showUI);
     }
     if (!chatView.empty())
         chatTimer += deltaTime;

@@ -15,6 +15,7 @@
 #include "engine/TextRenderer.h"
 #include "engine/WayModel.h"
 #include "engine/Textures.h"
+#include "hud/Overlay.h"
 #include "units/Ability.h"
 #include "units/BluePrint.h"
 #include "units/Unit.h"
@@ -133,14 +134,12 @@ void World::renderChat(bool draw)
     }
     if (!draw || chatView.empty())
         return;
-    const GLuint hud = getShader("hud");
-    glUseProgram(hud);
-    const float xres = float(gameOptions.getInt("XRES", 800));
-    const float yres = float(gameOptions.getInt("YRES", 600));
     // Window pixels, y up: the oldest line stands at the top, the newest lowest.
-    setUniform(hud, "projMatrix", glm::ortho(0.0f, xres, 0.0f, yres, -100.0f, 100.0f));
-    TextRenderer text("TextAB");
-    text.setRenderSize(16, 24);
+    const GLuint hud = useOverlay();
+    if (!chatText) {
+        chatText = std::make_unique<TextRenderer>("TextAB");
+        chatText->setRenderSize(16, 24);
+    }
     glUniform1i(glGetUniformLocation(hud, "mode"), 2);
     glUniform3f(glGetUniformLocation(hud, "textColor"), 1.0f, 1.0f, 1.0f);
     const int n = int(chatView.size());
@@ -148,7 +147,7 @@ void World::renderChat(bool draw)
     for (const std::string& line : chatView) {
         const float y = float(gameOptions.getInt("YRES", 600)) - float(n - 1 - k) * 28.0f;
         setUniform(hud, "modelMatrix", glm::translate(glm::mat4(1.0f), glm::vec3(10.0f, y, -1.0f)));
-        text.renderString(line, 0.0f);
+        chatText->renderString(line, 0.0f);
         ++k;
     }
 }

@@ -6,6 +6,7 @@
 #include "engine/GameOptions.h"
 #include "engine/Local.h"
 #include "engine/ShaderHelp.h"
+#include "hud/Overlay.h"
 #include "hud/TipBox.h"
 #include "hud/Tooltip.h"
 #include "hud/Tutorial.h"
@@ -61,11 +62,7 @@ namespace {
 // The overlays lie over the scene: window pixels, y up, no depth test.
 void beginOverlay()
 {
-    const GLuint hud = getShader("hud");
-    glUseProgram(hud);
-    setUniform(hud, "projMatrix",
-               glm::ortho(0.0f, float(gameOptions.getInt("XRES", 800)), 0.0f,
-                          float(gameOptions.getInt("YRES", 600)), -50.0f, 50.0f));
+    useOverlay();
     glDisable(GL_DEPTH_TEST);
 }
 

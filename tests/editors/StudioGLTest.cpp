@@ -10,7 +10,6 @@
 #include "engine/Camera.h"
 #include "engine/GameOptions.h"
 #include "engine/Random.h"
-#include "engine/StarScape.h"
 #include "support/GLFixture.h"
 #include "units/BluePrint.h"
 #include "units/Module.h"
@@ -35,13 +34,9 @@ protected:
     void SetUp() override
     {
         GameDataGLTest::SetUp();
-        gameOptions.setInt("XRES", kSize);
-        gameOptions.setInt("YRES", kSize);
+        setWindowSize(kSize, kSize);
         loadGameData({"Textures", "Shaders"});
-        seedRandom(7);
-        testing::internal::CaptureStdout();
-        theStars = new StarScape();
-        testing::internal::GetCapturedStdout();
+        makeStars(7);
         dir.write("Blueprints/.keep", "");
         studio = std::make_unique<Studio>();
         // A small design placed as a player would: a 3 by 3 floor of blocks
@@ -63,8 +58,6 @@ protected:
     void TearDown() override
     {
         studio.reset();
-        delete theStars;
-        theStars = nullptr;
         GameDataGLTest::TearDown();
     }
 

@@ -12,11 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/Camera.h"
-#include "engine/FontText.h"
 #include "engine/GameOptions.h"
-#include "engine/Local.h"
 #include "engine/Random.h"
-#include "engine/StarScape.h"
 #include "hud/GameInput.h"
 #include "net/Packet.h"
 #include "ui/Container.h"
@@ -41,16 +38,11 @@ protected:
     void SetUp() override
     {
         GameDataGLTest::SetUp();
-        gameOptions.setInt("XRES", kWidth);
-        gameOptions.setInt("YRES", kHeight);
-        gameOptions.setInt("MSAA", 0);
+        setWindowSize(kWidth, kHeight);
         gameOptions.properties.erase("VOL");
         gameOptions.properties.erase("GPAN");
         loadGameData({"Textures", "Shaders", "Fonts", "Locals", "Blueprints"});
-        testing::internal::CaptureStdout();
-        initRenText();
-        loadLocal("en");
-        testing::internal::GetCapturedStdout();
+        loadTexts();
         seedRandom(5);
         thisPlayer = 1;
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
@@ -59,7 +51,6 @@ protected:
     {
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
         theWorld = nullptr;
-        cleanRenText();
         GameDataGLTest::TearDown();
     }
 };
@@ -285,9 +276,7 @@ TEST_F(GameHUDGLTest, TheCardActsAndShowsTips)
 
 TEST_F(GameHUDGLTest, ABattleFrameWithItsHud)
 {
-    testing::internal::CaptureStdout();
-    theStars = new StarScape();
-    testing::internal::GetCapturedStdout();
+    makeStars(5);
     Battle b(4, 2, 2);
     auto print = Battle::gunship();
     b.group(*print, 1, glm::vec3(18.0f, 2.0f, 8.0f), 3, 3, 3.5f);
@@ -318,8 +307,6 @@ TEST_F(GameHUDGLTest, ABattleFrameWithItsHud)
     fb.bind();
     const std::vector<uint8_t> px = fb.read();
     testgl::saveScreenshot("hud-battle", kWidth, kHeight, px);
-    delete theStars;
-    theStars = nullptr;
 
     const auto lit = [&](int x0, int y0, int x1, int y1) {
         int n = 0;
@@ -387,9 +374,7 @@ TEST_F(GameHUDGLTest, CardsOfTheBuiltInDesigns)
 
 TEST_F(GameHUDGLTest, AnOpenMenuTakesTheLoopsInputAndStopsTheClock)
 {
-    testing::internal::CaptureStdout();
-    theStars = new StarScape();
-    testing::internal::GetCapturedStdout();
+    makeStars(5);
     RunningWorld r(1, 1, 1);
     r.addPlayers(1);
     fillFloor(r.world);
@@ -413,6 +398,4 @@ TEST_F(GameHUDGLTest, AnOpenMenuTakesTheLoopsInputAndStopsTheClock)
     EXPECT_TRUE(r.world.hasQuit());
     EXPECT_EQ(r.world.getFramesRun(), 1);
     EXPECT_NE(h.getMenuDrop(), 0.0f);
-    delete theStars;
-    theStars = nullptr;
 }

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include "editors/Studio.h"
-#include "engine/FontText.h"
 #include "engine/GameOptions.h"
 #include "engine/Local.h"
 #include "engine/ShaderHelp.h"
@@ -30,24 +29,15 @@ protected:
     void SetUp() override
     {
         GameDataGLTest::SetUp();
-        savedTexts = localOptions;
         savedBinds = keyBinds;
-        gameOptions.setInt("MSAA", 0);
         gameOptions.setFloat("FONT_RATIO", 0.4f);
         loadGameData({"Textures", "Shaders", "Fonts", "Locals"});
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
-        initRenText();
-        loadLocal("en");
-        testing::internal::GetCapturedStderr();
-        testing::internal::GetCapturedStdout();
+        loadTexts();
         readPrefs();
     }
     void TearDown() override
     {
         closeWindow();
-        cleanRenText();
-        localOptions = savedTexts;
         keyBinds = savedBinds;
         GameDataGLTest::TearDown();
     }
@@ -114,7 +104,6 @@ protected:
 
     SDL_Window* window = nullptr;
     int width = 0, height = 0;
-    GameOptions savedTexts;
     KeyBindings savedBinds;
 };
 
@@ -306,7 +295,7 @@ TEST_F(TipBoxGLTest, RunShowsTheOpeningHintAndStepNineFollowsShowUI)
     openWindow(1024, 768);
     gameOptions.properties.erase("SHOW_TIPS");
     gameOptions.properties.erase("CAMERA");
-    ScopedStars stars(5);
+    makeStars(5);
     {
         RunningWorld r(2, 1, 2);
         fillFloor(r.world, 1);

@@ -4,7 +4,9 @@
 #include <filesystem>
 
 #include "PngWrite.h"
+#include "engine/FontText.h"
 #include "engine/GameOptions.h"
+#include "engine/Local.h"
 #include "engine/Random.h"
 #include "engine/StarScape.h"
 #include "engine/Startup.h"
@@ -68,6 +70,12 @@ void GameDataGLTest::SetUp()
 
 void GameDataGLTest::TearDown()
 {
+    stars.reset();
+    if (textsLoaded) {
+        cleanRenText();
+        localOptions.properties = savedTexts;
+        textsLoaded = false;
+    }
     shutdownGL();
     unloadTextures();
     cwd.reset();
@@ -84,6 +92,29 @@ void GameDataGLTest::loadGameData(std::initializer_list<const char*> names)
     setupGL();
     testing::internal::GetCapturedStderr();
     testing::internal::GetCapturedStdout();
+}
+
+void GameDataGLTest::setWindowSize(int width, int height)
+{
+    gameOptions.setInt("XRES", width);
+    gameOptions.setInt("YRES", height);
+}
+
+void GameDataGLTest::loadTexts()
+{
+    savedTexts = localOptions.properties;
+    textsLoaded = true;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    initRenText();
+    loadLocal("en");
+    testing::internal::GetCapturedStderr();
+    testing::internal::GetCapturedStdout();
+}
+
+void GameDataGLTest::makeStars(uint32_t seed)
+{
+    stars = std::make_unique<ScopedStars>(seed);
 }
 
 ScopedStars::ScopedStars(uint32_t seed)

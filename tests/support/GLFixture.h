@@ -27,29 +27,6 @@ protected:
 };
 
 /**
- * A GL test in a fresh working directory holding parts of the game's data,
- * with its textures loaded and start-up's GL state (`setupGL`). The settings
- * start with the quick star backdrop ("STAR_RES" 64, "DYNAMIC_DIFF" false,
- * "MSAA" 0) and are put back, with the working directory, afterwards.
- */
-class GameDataGLTest : public GLTest {
-protected:
-    void SetUp() override;
-    void TearDown() override;
-
-    // Copies `names` of the runtime directory, enters the directory, loads
-    // "Textures" and runs `setupGL`; their console lines are swallowed.
-    // Settings made before the call (e.g. "XRES") take effect in `setupGL`.
-    void loadGameData(std::initializer_list<const char*> names);
-
-    TempDir dir;
-
-private:
-    std::unique_ptr<ScopedCwd> cwd;
-    std::map<std::string, std::string> savedOptions;
-};
-
-/**
  * The star backdrop `theStars` that drawing designs and the game's frame
  * need, made from a fixed seed (its console lines swallowed) and deleted
  * with this object.
@@ -60,6 +37,41 @@ public:
     ~ScopedStars();
     ScopedStars(const ScopedStars&) = delete;
     ScopedStars& operator=(const ScopedStars&) = delete;
+};
+
+/**
+ * A GL test in a fresh working directory holding parts of the game's data,
+ * with its textures loaded and start-up's GL state (`setupGL`). The settings
+ * start with the quick star backdrop ("STAR_RES" 64, "DYNAMIC_DIFF" false,
+ * "MSAA" 0) and are put back, with the working directory, afterwards; so are
+ * the language texts, the fonts and the star backdrop the calls below make.
+ */
+class GameDataGLTest : public GLTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The game's window size ("XRES", "YRES"); before `loadGameData`, whose
+    // `setupGL` takes it.
+    void setWindowSize(int width, int height);
+    // Copies `names` of the runtime directory, enters the directory, loads
+    // "Textures" and runs `setupGL`; their console lines are swallowed.
+    // Settings made before the call (e.g. "XRES") take effect in `setupGL`.
+    void loadGameData(std::initializer_list<const char*> names);
+    // The fonts and the English texts, their console lines swallowed; needs
+    // "Fonts" and "Locals" among the data.
+    void loadTexts();
+    // The star backdrop from `seed` (see `ScopedStars`), kept to the test's end.
+    void makeStars(uint32_t seed);
+
+    TempDir dir;
+
+private:
+    std::unique_ptr<ScopedCwd> cwd;
+    std::map<std::string, std::string> savedOptions;
+    std::map<std::string, std::string> savedTexts;
+    bool textsLoaded = false;
+    std::unique_ptr<ScopedStars> stars;
 };
 
 namespace testgl {

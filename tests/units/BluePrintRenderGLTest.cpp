@@ -31,10 +31,7 @@ protected:
     {
         GameDataGLTest::SetUp();
         loadGameData({"Textures", "Shaders"});
-        seedRandom(7);
-        testing::internal::CaptureStdout();
-        theStars = new StarScape();
-        testing::internal::GetCapturedStdout();
+        makeStars(7);
         // What the camera's projection step gives the two programs.
         const glm::mat4 proj = glm::perspective(0.9f, 1.0f, 1.0f, 5000.0f);
         for (const char* name : {"mod", "heat"}) {
@@ -50,13 +47,6 @@ protected:
             glUniform3f(glGetUniformLocation(p, "pcol2"), 0.1f, 0.3f, 0.8f);
         }
     }
-    void TearDown() override
-    {
-        delete theStars;
-        theStars = nullptr;
-        GameDataGLTest::TearDown();
-    }
-
     // A view looking at the design's centre from above and to the side.
     static glm::mat4 viewOf(const BluePrint& print)
     {

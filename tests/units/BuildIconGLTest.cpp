@@ -22,12 +22,7 @@ protected:
     {
         GameDataGLTest::SetUp();
         loadGameData({"Textures", "Shaders"});
-        stars = std::make_unique<ScopedStars>(3);
-    }
-    void TearDown() override
-    {
-        stars.reset();
-        GameDataGLTest::TearDown();
+        makeStars(3);
     }
 
     // A texture's level 0 as RGBA bytes, top row (texture row 0) first, and its size.
@@ -41,7 +36,6 @@ protected:
         glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
         return out;
     }
-    std::unique_ptr<ScopedStars> stars;
 
     static const uint8_t* pixel(const std::vector<uint8_t>& rgba, int w, int x, int y)
     {

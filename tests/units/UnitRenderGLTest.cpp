@@ -12,7 +12,6 @@
 #include "engine/Model.h"
 #include "engine/Random.h"
 #include "engine/ShaderHelp.h"
-#include "engine/StarScape.h"
 #include "engine/Textures.h"
 #include "support/GLFixture.h"
 #include "support/WorldBuild.h"
@@ -66,9 +65,8 @@ protected:
     {
         GameDataGLTest::SetUp();
         loadGameData({"Textures", "Shaders"});
-        seedRandom(11);
+        makeStars(11);
         testing::internal::CaptureStdout();
-        theStars = new StarScape();
         running = std::make_unique<RunningWorld>();
         testing::internal::GetCapturedStdout();
         world = &running->world;
@@ -96,8 +94,6 @@ protected:
     {
         mainCam = savedCam;
         running.reset();
-        delete theStars;
-        theStars = nullptr;
         GameDataGLTest::TearDown();
     }
 

@@ -9,7 +9,6 @@
 #include "engine/Camera.h"
 #include "engine/GameOptions.h"
 #include "engine/Random.h"
-#include "engine/StarScape.h"
 #include "hud/GameInput.h"
 #include "hud/PointerInput.h"
 #include "support/GLFixture.h"
@@ -30,18 +29,12 @@ protected:
     void SetUp() override
     {
         GameDataGLTest::SetUp();
-        gameOptions.setInt("XRES", kWidth);
-        gameOptions.setInt("YRES", kHeight);
+        setWindowSize(kWidth, kHeight);
         loadGameData({"Textures", "Shaders"});
-        seedRandom(11);
-        testing::internal::CaptureStdout();
-        theStars = new StarScape();
-        testing::internal::GetCapturedStdout();
+        makeStars(11);
     }
     void TearDown() override
     {
-        delete theStars;
-        theStars = nullptr;
         theWorld = nullptr;
         GameDataGLTest::TearDown();
     }

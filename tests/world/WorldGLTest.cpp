@@ -10,7 +10,6 @@
 #include "engine/Model.h"
 #include "engine/Random.h"
 #include "engine/ShaderHelp.h"
-#include "engine/StarScape.h"
 #include "engine/Textures.h"
 #include "support/GLFixture.h"
 #include "support/WorldBuild.h"
@@ -46,16 +45,11 @@ protected:
         GameDataGLTest::SetUp();
         gameOptions.setBool("GLV4", GetParam());
         loadGameData({"Textures", "Shaders"});
-        seedRandom(7);
-        testing::internal::CaptureStdout();
-        theStars = new StarScape();
-        testing::internal::GetCapturedStdout();
+        makeStars(7);
         mainCam.setProj(glm::perspective(0.9f, 1.0f, 1.0f, 5000.0f));
     }
     void TearDown() override
     {
-        delete theStars;
-        theStars = nullptr;
         gameOptions.setBool("GLV4", true);
         GameDataGLTest::TearDown();
     }
