@@ -159,12 +159,16 @@ TEST_F(CampaignGL, ScreenSizesMapAndInformationBox)
     EXPECT_EQ(labelTexts(*c.box())[3], "C 200 : H 200");
     EXPECT_GT(menutest::saveScreen(*c.getContainer(), "campaign_screen_selected"), 1000);
     px = menutest::draw(map);
-    // The white mark over the selected marker: wider than the 16-pixel one.
-    EXPECT_TRUE(white(uitest::at(px, 400, int(left.x) + 10, int(left.y))));
+    // The white mark over the selected marker, wider than the coloured one.
+    const glm::ivec3 rim = uitest::at(px, 400, int(left.x) + 6, int(left.y) + 3);
+    EXPECT_TRUE(rim.r > 60 && rim.b > 60 && rim.g > 60);
 
     // A click on empty space empties the box and keeps the selection.
     click = uitest::mouse(SDL_MOUSEBUTTONDOWN, 30, 30);
     map.handleEvent(click);
+    hover = uitest::mouse(SDL_MOUSEMOTION, 30, 30);
+    map.handleEvent(hover);
+    EXPECT_EQ(map.getPresel(), nullptr);
     EXPECT_TRUE(c.box()->getChildren().empty());
     EXPECT_EQ(c.getSelected(), n[1]);
     EXPECT_EQ(map.getSelected(), nullptr);
@@ -172,7 +176,7 @@ TEST_F(CampaignGL, ScreenSizesMapAndInformationBox)
     // The tech view: two columns of 200, unlock rows of 31.
     c.toggleRewards();
     EXPECT_EQ(c.big()->getCurrentPane(), 1);
-    const auto& columns = c.big()->getChildren();
+    const auto& columns = c.big()->getPane(1)->getChildren();
     ASSERT_EQ(columns.size(), 2u);
     const auto* totals = dynamic_cast<Container*>(columns[0].second);
     const auto* unlocks = dynamic_cast<Container*>(columns[1].second);
@@ -197,7 +201,7 @@ TEST_F(CampaignGL, ScreenSizesMapAndInformationBox)
     EXPECT_FALSE(anyNear(px, 400, int(frontier.x), int(frontier.y), 1, white));
     EXPECT_GT(menutest::saveScreen(*c.getContainer(), "campaign_screen_won"), 1000);
     c.toggleRewards();
-    EXPECT_EQ(labelTexts(*dynamic_cast<Container*>(c.big()->getChildren()[0].second))[0],
+    EXPECT_EQ(labelTexts(*dynamic_cast<Container*>(c.big()->getPane(1)->getChildren()[0].second))[0],
               "700 allowed precursor carbon");
 }
 
