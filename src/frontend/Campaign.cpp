@@ -17,6 +17,7 @@
 #include "units/BluePrint.h"
 #include "units/FactionGen.h"
 #include "units/Module.h"
+#include "world/World.h"
 
 Campaign* theCamp = nullptr;
 
@@ -184,6 +185,7 @@ bool Campaign::primeFiles()
     bool whole = true;
     for (int t = 1; t <= 4 && whole; ++t) {
         const std::string prefix = "T" + std::to_string(t);
+        updateProgress("Generating faction " + prefix, float(t - 1) / 4.0f);
         const int written = genFaction(prefix, 4, 5);
         if (written < kFactionPrints) {
             std::fprintf(stderr, "campaign: faction %s came out short (%d of %d designs)\n", prefix.c_str(),
