@@ -11,36 +11,12 @@
 
 #include "frontend/Campaign.h"
 #include "frontend/CampaignScreen.h"
-#include "frontend/MenuLayout.h"
-#include "hud/HudRules.h"
+#include "frontend/MenuPoints.h"
 #include "support/GameDriver.h"
-#include "ui/Layout.h"
 
 namespace {
 
-constexpr int kW = 800, kH = 600;
-
-glm::vec2 mainButton(int index)
-{
-    return menus::columnWidgetCentre(kW, kH, false, menus::mainMenuColumn(kH), index + 2);
-}
-
-glm::vec2 pageWidget(int page, int index)
-{
-    return menus::nestedWidgetCentre(kW, kH, menus::spColumn(kH), 2, page == 0 ? 4 : 0, menus::spPage0(kH),
-                                     index);
-}
-
-std::vector<glm::vec2> laidOut(int layout, float width, const std::vector<glm::vec2>& sizes, glm::vec2 corner = {})
-{
-    std::vector<ui::ChildBox> boxes;
-    for (glm::vec2 size : sizes)
-        boxes.push_back({glm::vec2(0.0f), size, false, false});
-    std::vector<glm::vec2> at = ui::layoutChildren(layout, width, boxes);
-    for (size_t i = 0; i < at.size(); ++i)
-        at[i] += corner + sizes[i] * 0.5f;
-    return at;
-}
+using namespace menupoints;
 
 // The campaign screen's side column, right of its 50-pixel spacer: the
 // title, the information box, then "Campaign blueprints", "Show Tech", "SM"
@@ -83,19 +59,6 @@ bool mainShown(const Frame& f)
             return false;
     }
     return true;
-}
-
-bool hudShown(const Frame& f)
-{
-    const int h = hud::geometry(kW, kH, 0.1f, 300).hudHeight;
-    return f.lit(0, kH - h + 4, kW / 2, kH - 4) > (kW / 2) * (h - 8) * 9 / 10;
-}
-
-glm::vec2 gameMenuWidget(int index)
-{
-    const hud::Geometry g = hud::geometry(kW, kH, 0.1f, 300);
-    const glm::vec2 row(float(g.menuWidth), float(g.rowHeight));
-    return laidOut(0, row.x, {row, row, row, row})[size_t(index)];
 }
 
 // The systems of a saved campaign; empty when it cannot be read.
