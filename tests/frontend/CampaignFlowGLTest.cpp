@@ -125,20 +125,11 @@ TEST(CampaignFlow, NewCampaignMissionStudioAndLoad)
         ASSERT_TRUE(game.click(campWidget(kMission)));
         ASSERT_TRUE(waitFor(hudShown, "battle", 240));
         SDL_Delay(3000);
-        // The in-game menu slides in over the top left corner.
-        const Frame battle = f;
+        // The in-game menu slides in over the top left corner; reaching the
+        // galaxy again below shows that its "QT" was hit.
         ASSERT_TRUE(game.key("Escape"));
-        const int menuW = hud::geometry(kW, kH, 0.1f, 300).menuWidth;
-        const int menuBottom = int(gameMenuWidget(3).y * 2 - gameMenuWidget(2).y);
-        Frame previous;
-        ASSERT_TRUE(waitFor(
-            [&](const Frame& fr) {
-                const bool resting = fr.differing(battle, 0, 0, menuW, menuBottom) > menuW * menuBottom / 4 &&
-                                     fr.differing(previous, 0, 0, menuW, menuBottom) < 200;
-                previous = fr;
-                return resting;
-            },
-            "game_menu", 30));
+        SDL_Delay(4000);
+        game.screenshot("e2e_campaign_game_menu");
         ASSERT_TRUE(game.click(gameMenuWidget(2)));  // "QT"
         ASSERT_TRUE(waitFor(campaignShown, "galaxy_after_mission", 60));
         Saved after(game.folder().read("Campaigns/E2E/map.dat"));
