@@ -1,10 +1,41 @@
 #include "frontend/Campaign.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <memory>
+#include <optional>
 #include <utility>
 
+#include "engine/ByteStream.h"
+#include "engine/FileSystem.h"
+#include "engine/Random.h"
+#include "frontend/VMap.h"
+#include "ui/Container.h"
+#include "units/BluePrint.h"
+#include "units/FactionGen.h"
 #include "units/Module.h"
+#include "world/World.h"
 
 Campaign* theCamp = nullptr;
+
+namespace {
+
+// The templates every campaign folder starts with, copied from "Campaigns".
+const char* const kTemplates[] = {"Precursor", "worker", "fighter", "base"};
+// What `genFaction` writes for one faction of 4 units in each of 5 tiers.
+constexpr int kFactionPrints = 38;
+
+// a + b, held at the ends of int's range instead of wrapping.
+int saturatedAdd(int a, int b)
+{
+    const long long sum = static_cast<long long>(a) + b;
+    return static_cast<int>(std::clamp<long long>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+} // namespace
 
 Campaign::Campaign(std::string name) : filename(std::move(name))
 {
@@ -18,7 +49,304 @@ Campaign::Campaign(std::string name) : filename(std::move(name))
     modUnlocks[int(ModKind::Armor)] = 1;
 }
 
+Campaign::Campaign(std::string name, bool isNew) : Campaign(std::move(name))
+{
+    if (isNew)
+        makeNewVMap();
+    else
+        load();
+    buildScreen();
+}
+
+Campaign::~Campaign()
+{
+    delete campView;
+    deleteNodes();
+}
+
+void Campaign::deleteNodes()
+{
+    for (VNode* n : nodes)
+        delete n;
+    nodes.clear();
+    selected = nullptr;
+}
+
 int Campaign::getUnlocks(int kind) const
 {
     return kind >= 0 && kind < 20 ? modUnlocks[kind] : 0;
+}
+
+void Campaign::makeNewVMap()
+{
+    deleteNodes();
+    for (int i = 0; i < kGalaxySize; ++i)
+        nodes.push_back(new VNode());
+    for (VNode* n : nodes) {
+        const int b = randomInt() % 256;
+        const int a = randomInt() % 256;
+        const int y = randomInt() % 160 - 80;
+        const int x = randomInt() % 160 - 80;
+        const int owner = randomInt() % 4 + 1;
+        n->name = "10.0." + std::to_string(a) + "." + std::to_string(b);
+        n->pos = glm::vec2(float(x), float(y));
+        n->owner = owner;
+        n->cRating = 0;
+        n->rSlots = 1;
+    }
+    nodes[0]->pos = glm::vec2(0.0f);
+
+    for (int t = 0; t < 10 * kGalaxySize; ++t) {
+        const int i = randomInt() % kGalaxySize;
+        const int j = randomInt() % kGalaxySize;
+        if (i == j)
+            continue;
+        if (intersects(nodes[size_t(i)]->pos, nodes[size_t(j)]->pos, nodes))
+            continue;
+        nodes[size_t(i)]->path.push_back(nodes[size_t(j)]);
+        nodes[size_t(j)]->path.push_back(nodes[size_t(i)]);
+    }
+
+    // Strength: fixed the first time a depth-first walk from home meets it.
+    nodes[0]->cRating = 1;
+    std::vector<VNode*> stack{nodes[0]};
+    while (!stack.empty()) {
+        VNode* at = stack.back();
+        stack.pop_back();
+        for (VNode* next : at->path) {
+            if (next->cRating == 0) {
+                stack.push_back(next);
+                next->cRating = at->cRating + 1;
+            }
+        }
+    }
+    for (size_t i = 1; i < nodes.size(); ++i) {
+        VNode* n = nodes[i];
+        if (n->cRating == 0)
+            n->cRating = kGalaxySize * 3 / 4;  // not connected to home
+        n->rCarb = 100 * n->cRating;
+        n->rHydro = 100 * n->cRating;
+    }
+    for (size_t i = 1; i < nodes.size(); ++i) {
+        VNode* n = nodes[i];
+        const int rewards = n->cRating <= 3 ? 4 : 6 - n->cRating;
+        for (int r = 0; r < rewards;) {
+            const int kind = randomInt() % 19 + 1;
+            // The depots are never a reward.
+            if (kind == int(ModKind::CDepot) || kind == int(ModKind::HDepot))
+                continue;
+            const int level = randomInt() % n->cRating + 1;
+            n->rMods.emplace_back(kind, level);
+            ++r;
+        }
+    }
+    nodes[0]->owner = 0;
+}
+
+VNode* Campaign::getCloseNode(glm::vec2 p, float radius) const
+{
+    for (VNode* n : nodes) {
+        const glm::vec2 d = n->pos - p;
+        if (d.x * d.x + d.y * d.y < radius * radius)
+            return n;
+    }
+    return nullptr;
+}
+
+void Campaign::appReward(const VNode* node)
+{
+    if (!node)
+        return;
+    preCarb = saturatedAdd(preCarb, node->rCarb);
+    preHydro = saturatedAdd(preHydro, node->rHydro);
+    printSlots = saturatedAdd(printSlots, node->rSlots);
+    for (glm::ivec2 m : node->rMods)
+        if (m.x >= 0 && m.x < 20)
+            modUnlocks[m.x] = saturatedAdd(modUnlocks[m.x], m.y);
+}
+
+bool Campaign::primeFiles()
+{
+    const std::string folder = "Campaigns/" + filename;
+    std::error_code error;
+    std::filesystem::create_directory(folder, error);
+    if (error || !std::filesystem::is_directory(folder, error)) {
+        std::fprintf(stderr, "campaign: could not make the folder %s\n", folder.c_str());
+        return false;
+    }
+    for (const char* name : kTemplates) {
+        const std::string file = std::string(name) + ".print";
+        if (!copyFile("Campaigns/" + file, folder + "/" + file)) {
+            std::fprintf(stderr, "campaign: the template Campaigns/%s is missing\n", file.c_str());
+            return false;
+        }
+    }
+    setGenDir(folder);
+    bool whole = true;
+    for (int t = 1; t <= 4 && whole; ++t) {
+        const std::string prefix = "T" + std::to_string(t);
+        updateProgress("Generating faction " + prefix, float(t - 1) / 4.0f);
+        const int written = genFaction(prefix, 4, 5);
+        if (written < kFactionPrints) {
+            std::fprintf(stderr, "campaign: faction %s came out short (%d of %d designs)\n", prefix.c_str(),
+                         written, kFactionPrints);
+            whole = false;
+        }
+    }
+    // Later generated designs (the studio's) go to the game's own folder.
+    setGenDir("Blueprints");
+    return whole;
+}
+
+bool Campaign::save()
+{
+    const std::vector<uint8_t> bytes = writeGalaxy(nodes);
+    std::string error;
+    const bool ok =
+        writeFileAtomic(mapPath(), std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), &error);
+    if (!ok)
+        std::fprintf(stderr, "%s: could not save: %s\n", mapPath().c_str(), error.c_str());
+    if (vmap)
+        vmap->genGalaxy(getVRoot());
+    return ok;
+}
+
+bool Campaign::load()
+{
+    const std::optional<std::string> bytes = readFile(mapPath());
+    std::vector<VNode*> read;
+    std::string why = "missing";
+    if (!bytes || !readGalaxy(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size(), read, &why)) {
+        std::fprintf(stderr, "%s: refused: %s\n", mapPath().c_str(), why.c_str());
+        return false;
+    }
+    deleteNodes();
+    nodes = std::move(read);
+    for (VNode* n : nodes)
+        if (n->owner == 0)
+            appReward(n);
+    if (vmap)
+        vmap->genGalaxy(getVRoot());
+    return true;
+}
+
+bool copyFile(const std::string& from, const std::string& to)
+{
+    const std::optional<std::string> bytes = readFile(from);
+    std::ofstream out(to, std::ios::binary | std::ios::trunc);
+    if (!bytes || !out)
+        return false;
+    out.write(bytes->data(), std::streamsize(bytes->size()));
+    return bool(out.flush());
+}
+
+float cross2d(glm::vec2 a, glm::vec2 b)
+{
+    return a.x * b.y - a.y * b.x;
+}
+
+bool intersects(glm::vec2 p1a, glm::vec2 p1b, glm::vec2 p2a, glm::vec2 p2b)
+{
+    const glm::vec2 r = p1b - p1a;
+    const glm::vec2 s = p2b - p2a;
+    const float d = cross2d(r, s);
+    // Parallel or collinear: never a crossing.
+    if (d == 0.0f)
+        return false;
+    const float t = cross2d(p2a - p1a, s) / d;
+    const float u = cross2d(p2a - p1a, r) / d;
+    return t > 0.0f && t < 1.0f && u > 0.0f && u < 1.0f;
+}
+
+bool intersects(glm::vec2 p1a, glm::vec2 p1b, const std::vector<VNode*>& nodes)
+{
+    for (const VNode* n : nodes)
+        for (const VNode* to : n->path)
+            if (intersects(p1a, p1b, n->pos, to->pos))
+                return true;
+    return false;
+}
+
+std::vector<uint8_t> writeGalaxy(const std::vector<VNode*>& nodes)
+{
+    ByteWriter out;
+    out.i16(int16_t(nodes.size()));
+    for (const VNode* n : nodes) {
+        out.i8(int8_t(n->owner));
+        out.i8(int8_t(n->cRating));
+        out.f32(n->pos.x);
+        out.f32(n->pos.y);
+        out.i16(int16_t(n->name.size()));
+        out.text(n->name);
+        out.i16(int16_t(n->path.size()));
+        for (const VNode* to : n->path)
+            out.i16(int16_t(std::find(nodes.begin(), nodes.end(), to) - nodes.begin()));
+        out.i16(n->rSlots);
+        out.i32(n->rCarb);
+        out.i32(n->rHydro);
+        out.i16(int16_t(n->rMods.size()));
+        for (glm::ivec2 m : n->rMods) {
+            out.i32(m.x);
+            out.i32(m.y);
+        }
+    }
+    return std::move(out.data());
+}
+
+bool readGalaxy(const uint8_t* data, size_t size, std::vector<VNode*>& out, std::string* why)
+{
+    out.clear();
+    ByteReader in(data, size);
+    std::vector<std::unique_ptr<VNode>> made;
+    const auto refuse = [&](const std::string& reason) {
+        if (why)
+            *why = reason;
+        return false;
+    };
+    const int count = in.i16();
+    if (!in.ok())
+        return refuse("it ends before the system count");
+    if (count < 1)
+        return refuse("it holds " + std::to_string(count) + " systems");
+    // Every system exists before the records, so a link may name a later one.
+    for (int i = 0; i < count; ++i)
+        made.push_back(std::make_unique<VNode>());
+    for (int i = 0; i < count; ++i) {
+        VNode& n = *made[size_t(i)];
+        const std::string at = "system " + std::to_string(i) + ": ";
+        n.owner = in.i8();
+        n.cRating = in.i8();
+        n.pos.x = in.f32();
+        n.pos.y = in.f32();
+        const int nameLength = in.i16();
+        if (nameLength > kMaxSystemName)
+            return refuse(at + "a name of " + std::to_string(nameLength) + " bytes");
+        n.name = nameLength > 0 ? in.text(size_t(nameLength)) : std::string();
+        const int links = in.i16();
+        for (int k = 0; k < links && in.ok(); ++k) {
+            const int to = in.i16();
+            if (to >= 0 && to < count)
+                n.path.push_back(made[size_t(to)].get());
+        }
+        n.rSlots = in.i16();
+        n.rCarb = in.i32();
+        n.rHydro = in.i32();
+        const int rewards = in.i16();
+        for (int r = 0; r < rewards && in.ok(); ++r) {
+            const int kind = in.i32();
+            const int level = in.i32();
+            if (in.ok() && (kind < 0 || kind > 19))
+                return refuse(at + "a reward of module kind " + std::to_string(kind));
+            n.rMods.emplace_back(kind, level);
+        }
+        if (!in.ok())
+            return refuse(at + "the file ends inside its record");
+        if (n.owner < 0 || n.owner > 4)
+            return refuse(at + "owner " + std::to_string(n.owner));
+        if (n.cRating < 1 || n.cRating > kMaxStrength)
+            return refuse(at + "strength " + std::to_string(n.cRating));
+    }
+    for (auto& n : made)
+        out.push_back(n.release());
+    return true;
 }

@@ -1,33 +1,152 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+class Container;
+class KButton;
+class MultiContainer;
+class VMap;
+
+/** One system of the galaxy: a plain record its campaign owns. */
+struct VNode {
+    // The linked systems; every link is held by both ends.
+    std::vector<VNode*> path;
+    int owner = 0;  // 0 the player, 1 to 4 the enemy faction T1 to T4
+    std::string name;
+    glm::vec2 pos{0.0f};
+    int cRating = 0;  // strength; 0 only while generating
+    int16_t rSlots = 0;
+    std::vector<glm::ivec2> rMods;  // (module kind, levels granted)
+    int rCarb = 0;
+    int rHydro = 0;
+};
+
+// The number of systems of a generated galaxy.
+inline constexpr int kGalaxySize = 25;
+// Limits a progress file must keep to be read.
+inline constexpr int kMaxSystemName = 256;
+inline constexpr int kMaxStrength = 25;
 
 /**
- * One open campaign: its name (also its folder "Campaigns/<name>/") and the
- * limits its progress grants: the allowed level of each module kind, the
- * precursor's resource budget and the blueprint slots. Only the limits the
- * unit studio reads are here so far.
+ * One open campaign: its galaxy of systems, the limits its progress grants
+ * (the allowed level of each module kind, the precursor's budget and the
+ * blueprint slots) and its screen. Its name is also its folder
+ * "Campaigns/<name>/". Main thread only.
+ *
+ * The model needs no OpenGL: `Campaign(name)` makes one with the starting
+ * limits and no screen; generation, the rewards and the progress file work
+ * on it. `Campaign(name, isNew)` also builds the screen.
  */
 class Campaign {
 public:
-    // The starting limits, before any system is won.
+    // The starting limits, no systems and no screen.
     explicit Campaign(std::string name);
-    virtual ~Campaign() = default;
+    // The starting limits, then a new galaxy (`isNew`) or the one in
+    // "map.dat", then the screen bound to it. A file that could not be read
+    // leaves no systems: `getVRoot` is null.
+    Campaign(std::string name, bool isNew);
+    virtual ~Campaign();
+    Campaign(const Campaign&) = delete;
+    Campaign& operator=(const Campaign&) = delete;
 
+    // Generates the 25 systems from `randomInt()`.
+    void makeNewVMap();
+
+    VNode* getVRoot() const { return nodes.empty() ? nullptr : nodes.front(); }
+    VNode* getSelected() const { return selected; }
+    Container* getContainer() const { return campView; }
     std::string getName() const { return filename; }
-    // The highest level of the module kind (1..19) the campaign allows; 0 or
+    const std::vector<VNode*>& getNodes() const { return nodes; }
+    VMap* getMap() const { return vmap; }
+
+    // The highest level of the module kind (0..19) the campaign allows; 0 or
     // less: locked. Any other code is locked.
     int getUnlocks(int kind) const;
     int getPreCarb() const { return preCarb; }
     int getPreHydro() const { return preHydro; }
+    int getPrintSlots() const { return printSlots; }
+
+    // The first system in list order strictly within `radius` of `p`; null
+    // when none.
+    VNode* getCloseNode(glm::vec2 p, float radius) const;
+    // Adds the system's rewards to the totals (each total saturates rather
+    // than wrapping).
+    void appReward(const VNode* node);
+
+    // Makes the folder "Campaigns/<name>", copies the four templates into it
+    // and generates the four enemy factions there; the generation folder is
+    // "Blueprints" again afterwards. False, with a line on standard error
+    // saying what failed, when the folder cannot be made, a template is
+    // missing or a faction comes out short.
+    bool primeFiles();
+    // Writes "Campaigns/<name>/map.dat" whole (replacing it at once), then
+    // has the map rebuild its link lines. False, with a line, when the file
+    // could not be written.
+    bool save();
+    // Reads "Campaigns/<name>/map.dat" in place of the systems and applies
+    // the rewards of every owned system. A missing or damaged file is refused
+    // whole with a line on standard error: false, and nothing changes.
+    bool load();
+
+    // The screen: shows the system in the information box and selects it;
+    // null empties the box and keeps the selection.
+    void select(VNode* node);
+    // Switches the large area between the galaxy map and the tech view.
+    void toggleRewards();
+    // Builds the screen (the constructor with `isNew` does it).
+    void buildScreen();
+
+    // The file's path, "Campaigns/<name>/map.dat".
+    std::string mapPath() const { return "Campaigns/" + filename + "/map.dat"; }
 
 protected:
+    Container* campView = nullptr;
+    Container* textBox = nullptr;
+    MultiContainer* bigBox = nullptr;
+    KButton* viewButton = nullptr;
+    VMap* vmap = nullptr;
     std::string filename;
     int modUnlocks[20] = {};
     int printSlots = 2;
     int preCarb = 500;
     int preHydro = 500;
+    std::vector<VNode*> nodes;
+    VNode* selected = nullptr;
+
+private:
+    void deleteNodes();
+
+    // The window size the screen was built for.
+    int screenW = 800;
+    int screenH = 600;
 };
 
 // The open campaign, or null.
 extern Campaign* theCamp;
+
+// Copies the file byte for byte; the destination is created (or truncated)
+// first, so a source that cannot be read leaves it empty. False then.
+bool copyFile(const std::string& from, const std::string& to);
+
+// The two-dimensional cross product a.x * b.y - a.y * b.x.
+float cross2d(glm::vec2 a, glm::vec2 b);
+// Whether the segments cross strictly inside both: a shared end, a touch
+// at one end, parallel and collinear segments never do.
+bool intersects(glm::vec2 p1a, glm::vec2 p1b, glm::vec2 p2a, glm::vec2 p2b);
+// Whether the segment crosses any link of the systems.
+bool intersects(glm::vec2 p1a, glm::vec2 p1b, const std::vector<VNode*>& nodes);
+
+// The progress file "map.dat": the system count, then one record per system
+// (owner, strength, position, name, links by list index, slots, carbon,
+// hydrogen, module rewards), little-endian.
+std::vector<uint8_t> writeGalaxy(const std::vector<VNode*>& nodes);
+// Reads a whole progress file into new systems (owned by the caller through
+// `out`, empty on refusal). Refused, with the reason in `why`: a file that
+// ends early, a count below 1, a name over 256 bytes, a reward kind outside
+// 0..19, an owner outside 0..4 or a strength outside 1..25. A link index
+// outside the list is skipped, a negative count reads nothing.
+bool readGalaxy(const uint8_t* data, size_t size, std::vector<VNode*>& out, std::string* why);

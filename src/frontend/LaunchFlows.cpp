@@ -14,26 +14,6 @@
 
 namespace {
 
-// Shows the loading screen with "LDD" at once and draws it before the
-// studio is built.
-void showStudioLoading()
-{
-    uiTickTime = 0;
-    showLoadingScreen();
-    updateProgress(getLocalText("LDD"), 0);
-    mainUI->tick();
-}
-
-// Runs the studio's loop on the menu's window with `theStudio` set, then
-// resets the input for the menus.
-void runStudio(Studio& studio)
-{
-    theStudio = &studio;
-    studio.run(mainUI->getWindow());
-    theStudio = nullptr;
-    resetInput();
-}
-
 // A fresh `preWorld` holding the local player 1, "player".
 void newPreWorld()
 {
@@ -60,6 +40,22 @@ void playGame(World* world, Lobby* lobby)
 }
 
 } // namespace
+
+void showStudioLoading()
+{
+    uiTickTime = 0;
+    showLoadingScreen();
+    updateProgress(getLocalText("LDD"), 0);
+    mainUI->tick();
+}
+
+void runStudio(Studio& studio)
+{
+    theStudio = &studio;
+    studio.run(mainUI->getWindow());
+    theStudio = nullptr;
+    resetInput();
+}
 
 void skirmish(void*)
 {

@@ -4,6 +4,15 @@
 // map maker, runs its loop to the end on the main thread (nested in the menu
 // loop's input pass) and then picks the next screen.
 
+class Studio;
+
+// Shows the loading screen with "LDD" at once and draws it before a studio
+// is built.
+void showStudioLoading();
+// Runs the studio's loop on the menu's window with `theStudio` set, then
+// resets the input for the menus.
+void runStudio(Studio& studio);
+
 // The single-player screen's "SK": a new skirmish world (`preWorld`, player 1
 // "player") in the skirmish lobby.
 void skirmish(void*);

@@ -8,6 +8,7 @@
 #include "engine/Local.h"
 #include "engine/Startup.h"
 #include "engine/Textures.h"
+#include "frontend/CampaignFlows.h"
 #include "frontend/LaunchFlows.h"
 #include "frontend/MenuLayout.h"
 #include "frontend/Menus.h"

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "engine/Local.h"
+#include "frontend/CampaignFlows.h"
 #include "frontend/LobbySlots.h"
 #include "frontend/MenuScreens.h"
 #include "frontend/MultiFlows.h"

@@ -3,7 +3,6 @@
 #include "frontend/PendingFlows.h"
 
 #include "frontend/Menus.h"
-#include "ui/MultiContainer.h"
 
 void joinGame(void*) {}
 void hostGame(void*) {}
@@ -12,18 +11,3 @@ void hostOnlineGame(void*) {}
 void resetOnline(void*) { showMainMenu(); }
 void sendOnlineChat(KChatBox*, void*) {}
 void enterReplayLobby(void*) {}
-
-void pnewCampaign(void*)
-{
-    spOptions->setCurrentPane(1);
-}
-
-// Filling `campLoad` with the saved campaigns comes with the campaign.
-void ploadCampaign(void*)
-{
-    spOptions->setCurrentPane(2);
-}
-
-void newCampaign(void*) {}
-void loadCampaign(void*) {}
-void deleteOpenCampaign() {}

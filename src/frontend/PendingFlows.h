@@ -2,8 +2,8 @@
 
 class KChatBox;
 
-// Callbacks of screens whose flows are built elsewhere (network play, the
-// campaign, replays). Until then each stand-in of
+// Callbacks of screens whose flows are built elsewhere (network play,
+// replays). Until then each stand-in of
 // PendingFlows.cpp does nothing, so their buttons exist and are inert; the
 // flow that lands replaces its stand-in there.
 
@@ -16,11 +16,3 @@ void resetOnline(void*);
 void sendOnlineChat(KChatBox* chat, void*);
 // The replay screen's "WT": its argument is the screen's file chooser.
 void enterReplayLobby(void* chooser);
-// The campaign's single-player pages: "NC" shows page 1, "LC" page 2; "BG"
-// on either opens the campaign.
-void pnewCampaign(void*);
-void ploadCampaign(void*);
-void newCampaign(void*);
-void loadCampaign(void*);
-// The open campaign, deleted with the menus.
-void deleteOpenCampaign();

@@ -7,14 +7,12 @@
 #include <gtest/gtest.h>
 
 #include "frontend/LobbyRules.h"
-#include "frontend/MenuLayout.h"
-#include "hud/HudRules.h"
+#include "frontend/MenuPoints.h"
 #include "support/GameDriver.h"
-#include "ui/Layout.h"
 
 namespace {
 
-constexpr int kW = 800, kH = 600;
+using namespace menupoints;
 
 // A widget's left end at `centre` is drawn: its band is lit.
 bool litAt(const Frame& f, glm::vec2 centre)
@@ -29,19 +27,6 @@ bool buttonAt(const Frame& f, glm::vec2 centre, float halfWidth)
 {
     const int x0 = int(centre.x - halfWidth) + 1, y0 = int(centre.y) - 6;
     return f.lit(x0, y0, x0 + 4, y0 + 12) > 36;
-}
-
-glm::vec2 mainButton(int index)
-{
-    return menus::columnWidgetCentre(kW, kH, false, menus::mainMenuColumn(kH), index + 2);
-}
-
-// Widget `index` of single-player page `page`: page 0 lays its buttons out
-// with gaps (layout 4), pages 1 and 2 without (layout 0).
-glm::vec2 pageWidget(int page, int index)
-{
-    return menus::nestedWidgetCentre(kW, kH, menus::spColumn(kH), 2, page == 0 ? 4 : 0, menus::spPage0(kH),
-                                     index);
 }
 
 // Which screen the frame shows: "main", "single 0" to "single 2" or "other".
@@ -64,19 +49,6 @@ std::string screenOf(const Frame& f)
     return "other";
 }
 
-// The centres of children of these sizes under a container layout, offset
-// by the container's corner.
-std::vector<glm::vec2> laidOut(int layout, float width, const std::vector<glm::vec2>& sizes, glm::vec2 corner = {})
-{
-    std::vector<ui::ChildBox> boxes;
-    for (glm::vec2 size : sizes)
-        boxes.push_back({glm::vec2(0.0f), size, false, false});
-    std::vector<glm::vec2> at = ui::layoutChildren(layout, width, boxes);
-    for (size_t i = 0; i < at.size(); ++i)
-        at[i] += corner + sizes[i] * 0.5f;
-    return at;
-}
-
 // The skirmish lobby's options pane, the screen's left column, top down:
 // the tip listener, "WY" and the world types, the size box, "VY" and the
 // victory menu, "MXP" and its field, the tip area, then "RA", "AAI", "BG"
@@ -89,15 +61,6 @@ glm::vec2 lobbyWidget(int index)
     return laidOut(3, w,
                    {{w, 1}, {w, line}, {w, line}, {w, float(s.swapH)}, {w, line}, {w, line}, {w, line}, {w, line},
                     {w, float(s.tipH)}, {w, line}, {w, line}, {w, line}, {w, line}})[size_t(index)];
-}
-
-// The in-game menu, in the window's top left corner once it has slid in:
-// "MU", then "ST", "QT" and "BK" rows.
-glm::vec2 gameMenuWidget(int index)
-{
-    const hud::Geometry g = hud::geometry(kW, kH, 0.1f, 300);
-    const glm::vec2 row(float(g.menuWidth), float(g.rowHeight));
-    return laidOut(0, row.x, {row, row, row, row})[size_t(index)];
 }
 
 // The score screen's "AC": below the outcome row, after the heading row and
@@ -116,13 +79,6 @@ bool lobbyShown(const Frame& f)
     const float half = float(lobby::sizes(kW, kH, 0).optionsW) / 2;
     return buttonAt(f, lobbyWidget(kAddAI), half) && buttonAt(f, lobbyWidget(kBegin), half) &&
            buttonAt(f, lobbyWidget(kQuit), half);
-}
-
-// The HUD's panel strip along the bottom edge, drawn over most of its width.
-bool hudShown(const Frame& f)
-{
-    const int h = hud::geometry(kW, kH, 0.1f, 300).hudHeight;
-    return f.lit(0, kH - h + 4, kW / 2, kH - 4) > (kW / 2) * (h - 8) * 9 / 10;
 }
 
 bool scoreShown(const Frame& f)

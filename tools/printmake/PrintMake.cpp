@@ -1,7 +1,7 @@
 // printmake: turns a design source (a readable text, one module per line)
 // into a ".print" file with the game's own design code, and writes the fuzz
-// seed inputs (designs, lobby records, and the unit records of units built
-// from the built-in designs).
+// seed inputs (designs, lobby records, the unit records of units built from
+// the built-in designs, and generated campaign galaxies).
 //
 //   printmake <source.design> <out.print>
 //   printmake --seeds <folder> [<source.design>...]
@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "engine/ByteStream.h"
+#include "engine/Random.h"
+#include "frontend/Campaign.h"
 #include "units/Ability.h"
 #include "units/BluePrint.h"
 #include "units/Module.h"
@@ -213,6 +215,15 @@ bool writeSeeds(const std::filesystem::path& dir, int argc, char** argv)
         ByteWriter out;
         p.writeLobby(out);
         if (!writeBytes(dir / "LobbyReader" / ("player" + std::to_string(i) + ".lobby"), out.data()))
+            return false;
+    }
+    // The campaign reader's: generated galaxies, one a seed.
+    for (uint32_t seed = 1; seed <= 4; ++seed) {
+        seedRandom(seed);
+        Campaign galaxy("seed");
+        galaxy.makeNewVMap();
+        if (!writeBytes(dir / "CampaignReader" / ("galaxy" + std::to_string(seed) + ".dat"),
+                        writeGalaxy(galaxy.getNodes())))
             return false;
     }
     return true;

@@ -1,0 +1,246 @@
+#include "frontend/CampaignFlows.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "ai/AI.h"
+#include "ai/InstalledAIs.h"
+#include "editors/Studio.h"
+#include "engine/FileSystem.h"
+#include "engine/GameOptions.h"
+#include "engine/Random.h"
+#include "engine/Textures.h"
+#include "frontend/Campaign.h"
+#include "frontend/LaunchFlows.h"
+#include "frontend/Menus.h"
+#include "hud/PointerInput.h"
+#include "ui/KDropMenu.h"
+#include "ui/KTextField.h"
+#include "ui/MenuItem.h"
+#include "ui/MultiContainer.h"
+#include "ui/UI.h"
+#include "units/BluePrint.h"
+#include "units/Player.h"
+#include "world/World.h"
+
+namespace {
+
+// The single-player pages: 1 the new campaign, 2 the list.
+constexpr int kNewPage = 1;
+constexpr int kLoadPage = 2;
+
+void showPage(int page)
+{
+    if (spOptions)
+        spOptions->setCurrentPane(page);
+    setScreen(spContainer);
+}
+
+// Makes `c` the open campaign and shows its screen.
+void openCampaign(std::unique_ptr<Campaign> c)
+{
+    delete theCamp;
+    theCamp = c.release();
+    setScreen(theCamp->getContainer());
+}
+
+} // namespace
+
+void pnewCampaign(void*)
+{
+    spOptions->setCurrentPane(kNewPage);
+}
+
+void ploadCampaign(void*)
+{
+    populateCamps();
+    spOptions->setCurrentPane(kLoadPage);
+}
+
+void populateCamps()
+{
+    if (!campLoad)
+        return;
+    campLoad->clearItems();
+    std::vector<std::string> entries;
+    scanDirectory(entries, "Campaigns");
+    const int m = std::max(gameOptions.getInt("YRES", 600) / 21, 50);
+    for (const std::string& name : entries) {
+        // The dot leaves out "." and "..", the templates and other files.
+        if (name.find('.') != std::string::npos || !isSafeName(name))
+            continue;
+        campLoad->addItem(new TextItem(175, m / 2, name, glm::vec3(0.6f, 1.0f, 0.8f)));
+    }
+    campLoad->setSelection(0);
+}
+
+void newCampaign(void*)
+{
+    uiTickTime = 0;
+    const std::string name = campName ? campName->getText() : std::string();
+    if (name.empty())
+        return;
+    if (!isSafeName(name) || name.find('.') != std::string::npos) {
+        std::fprintf(stderr, "campaign: \"%s\" cannot name a campaign folder (no \"/\" and no \".\")\n",
+                     name.c_str());
+        return;
+    }
+    showLoadingScreen();
+    updateProgress("Generating", 0);
+    auto c = std::make_unique<Campaign>(name);
+    c->makeNewVMap();
+    if (!c->primeFiles() || !c->save()) {
+        std::fprintf(stderr, "campaign: \"%s\" was not made\n", name.c_str());
+        showPage(kNewPage);
+        return;
+    }
+    c->buildScreen();
+    openCampaign(std::move(c));
+}
+
+void loadCampaign(void*)
+{
+    uiTickTime = 0;
+    const auto* item = campLoad ? dynamic_cast<const TextItem*>(campLoad->getItem()) : nullptr;
+    if (!item)
+        return;
+    auto c = std::make_unique<Campaign>(item->getText());
+    if (!c->load())
+        return;
+    c->buildScreen();
+    openCampaign(std::move(c));
+}
+
+void startCampMission(void*)
+{
+    if (!theCamp)
+        return;
+    VNode* v = theCamp->getSelected();
+    if (!mission::isTarget(v))
+        return;
+    std::unique_ptr<World> world = mission::makeWorld(*theCamp, *v);
+    uiTickTime = 0;
+    showLoadingScreen();
+    updateProgress("Starting", 0);
+    world->generate(true, 0, mission::worldType(v->cRating));
+    world->run(mainUI->getWindow());
+    theWorld = nullptr;
+    // The game may have left the cursor hidden (free look).
+    resetInput();
+    mission::finish(*theCamp, *v, *world);
+    setScreen(theCamp->getContainer());
+}
+
+void campStudio(void*)
+{
+    if (!theCamp)
+        return;
+    showStudioLoading();
+    Studio studio;
+    studio.setCampaign(theCamp);
+    runStudio(studio);
+    setScreen(theCamp->getContainer());
+}
+
+void deleteOpenCampaign()
+{
+    delete theCamp;
+    theCamp = nullptr;
+}
+
+namespace mission {
+
+bool isTarget(const VNode* v)
+{
+    if (!v || v->owner == 0)
+        return false;
+    bool bordersHome = false;
+    for (const VNode* n : v->path) {
+        std::printf("%d\n", n->owner);
+        bordersHome = bordersHome || n->owner == 0;
+    }
+    return bordersHome;
+}
+
+int aiIndex(const std::string& name)
+{
+    int found = 0;
+    for (size_t i = 0; i < installedAIs.size(); ++i)
+        if (installedAIs[i].name == name)
+            found = int(i);
+    return found;
+}
+
+std::unique_ptr<World> makeWorld(const Campaign& c, const VNode& v)
+{
+    const int s = v.cRating;
+    const int pacifist = aiIndex("pacifist");
+    const int medium = aiIndex("medium");
+    const int hard = aiIndex("hard");
+    const int adaptive = aiIndex("adaptive");
+
+    auto world = std::make_unique<World>(false);
+    theWorld = world.get();
+    world->setSize(unsigned(s + 7), unsigned(s + 4), unsigned(s + 7));
+    world->addPlayer(Player(1, "Test", false));
+    world->getPlayer(0)->color2 = glm::vec3(0.5f);
+
+    const int computers = std::max(s - 3, 1);
+    for (int k = 0; k < computers; ++k) {
+        const int pid = world->playerCount();
+        world->addPlayer(Player(pid, "ai" + std::to_string(pid - 1), false));
+        Player* p = world->getPlayer(pid);
+        p->ai = std::make_shared<AI>();
+        if (s == 1) {
+            p->ai->setEquations(pacifist);
+        } else if (s == 2) {
+            p->ai->setEquations(medium);
+        } else {
+            const int draw = randomInt();
+            p->ai->setEquations(draw % 2 ? hard : adaptive);
+        }
+        p->startPrint = "T" + std::to_string(v.owner) + " Base 0";
+        p->precursorChoice = randomInt() % 6;
+        p->ready = true;
+    }
+
+    const std::string folder = "Campaigns/" + c.getName();
+    for (int i = 1; i < world->playerCount(); ++i)
+        world->getPlayer(i)->setPrintDir(folder);
+    Player* player = world->getPlayer(1);
+    player->setPrecursor(player->getSinglePrint(kPrecursorName, folder + "/" + kPrecursorName + ".print"));
+    return world;
+}
+
+int worldType(int strength)
+{
+    int t = randomInt() % 5 + 3;
+    while (t == 5 && strength <= 3)
+        t = randomInt() % 5 + 3;
+    return t;
+}
+
+bool won(int factions, int playerUnits, int firstAIUnits)
+{
+    return factions > 2 && playerUnits > 0 && firstAIUnits == 0;
+}
+
+bool won(World& w)
+{
+    if (w.playerCount() <= 2)
+        return false;
+    return won(w.playerCount(), w.getPlayer(1)->units, w.getPlayer(2)->units);
+}
+
+bool finish(Campaign& c, VNode& v, World& w)
+{
+    const bool win = won(w);
+    if (win) {
+        v.owner = 0;
+        c.appReward(&v);
+    }
+    c.save();
+    return win;
+}
+
+} // namespace mission

@@ -1,0 +1,318 @@
+// The campaign screen and the galaxy map on the test window, and the
+// campaign's menu flows: the list, a new campaign, loading, the studio.
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "editors/Studio.h"
+#include "engine/Random.h"
+#include "frontend/Campaign.h"
+#include "frontend/CampaignFlows.h"
+#include "frontend/CampaignScreen.h"
+#include "frontend/MenuFixture.h"
+#include "frontend/VMap.h"
+#include "ui/KButton.h"
+#include "ui/KDropMenu.h"
+#include "ui/KTextField.h"
+#include "ui/Label.h"
+#include "ui/MenuItem.h"
+#include "ui/MultiContainer.h"
+#include "ui/UI.h"
+#include "world/World.h"
+
+namespace {
+
+// A campaign of chosen systems with its screen; the test reads its widgets.
+struct ScreenCampaign : Campaign {
+    explicit ScreenCampaign(const std::string& name) : Campaign(name) {}
+    void take(std::vector<VNode*> list)
+    {
+        nodes = std::move(list);
+        buildScreen();
+    }
+    Container* box() const { return textBox; }
+    MultiContainer* big() const { return bigBox; }
+    KButton* viewB() const { return viewButton; }
+};
+
+// Home (0, 0); an owner-3 neighbour of strength 2 at (-50, 0) linked to it;
+// two enemy systems 1.4 units apart at (50, 0) and (51, 1), the first linked
+// to an owner-4 system at (0, 60).
+std::vector<VNode*> testGalaxy()
+{
+    std::vector<VNode*> n;
+    for (int i = 0; i < 5; ++i)
+        n.push_back(new VNode());
+    const auto set = [&](int i, glm::vec2 pos, int owner, int strength, const std::string& name) {
+        n[size_t(i)]->pos = pos;
+        n[size_t(i)]->owner = owner;
+        n[size_t(i)]->cRating = strength;
+        n[size_t(i)]->name = name;
+        n[size_t(i)]->rSlots = 1;
+        if (i > 0)
+            n[size_t(i)]->rCarb = n[size_t(i)]->rHydro = 100 * strength;
+    };
+    set(0, {0, 0}, 0, 1, "10.0.1.2");
+    set(1, {-50, 0}, 3, 2, "10.0.9.33");
+    set(2, {50, 0}, 1, 3, "10.0.7.7");
+    set(3, {51, 1}, 2, 3, "10.0.8.8");
+    set(4, {0, 60}, 4, 3, "10.0.4.4");
+    n[1]->rMods = {{9, 2}, {14, 1}};
+    const auto link = [&](int a, int b) {
+        n[size_t(a)]->path.push_back(n[size_t(b)]);
+        n[size_t(b)]->path.push_back(n[size_t(a)]);
+    };
+    link(0, 1);
+    link(2, 4);
+    return n;
+}
+
+std::vector<std::string> labelTexts(const Container& c)
+{
+    std::vector<std::string> out;
+    for (const auto& [at, child] : c.getChildren())
+        if (const auto* l = dynamic_cast<const Label*>(child))
+            out.push_back(l->getText());
+    return out;
+}
+
+// Whether some pixel within `r` of (x, y) passes the test.
+bool anyNear(const std::vector<uint8_t>& px, int width, int x, int y, int r,
+             const std::function<bool(glm::ivec3)>& test)
+{
+    for (int dy = -r; dy <= r; ++dy)
+        for (int dx = -r; dx <= r; ++dx)
+            if (test(uitest::at(px, width, x + dx, y + dy)))
+                return true;
+    return false;
+}
+
+bool green(glm::ivec3 c) { return c.g > 180 && c.r < 80 && c.b < 80; }
+bool white(glm::ivec3 c) { return c.r > 180 && c.g > 180 && c.b > 180; }
+bool red(glm::ivec3 c) { return c.r > 180 && c.g < 80 && c.b < 80; }
+
+class CampaignGL : public MenuGL {
+protected:
+    void SetUp() override
+    {
+        MenuGL::SetUp();
+        dir.copyData({"Campaigns"});
+    }
+    void TearDown() override
+    {
+        theWorld = nullptr;
+        MenuGL::TearDown();
+    }
+};
+
+} // namespace
+
+TEST_F(CampaignGL, ScreenSizesMapAndInformationBox)
+{
+    build();
+    std::filesystem::create_directories("Campaigns/Screen");
+    ScreenCampaign c("Screen");
+    c.take(testGalaxy());
+    VNode* const* n = c.getNodes().data();
+    VMap& map = *c.getMap();
+
+    EXPECT_EQ(c.getContainer()->getSize(), glm::vec2(800, 600));
+    EXPECT_EQ(c.box()->getSize(), glm::vec2(350, 325));
+    EXPECT_EQ(map.getSize(), glm::vec2(400, 600));
+    EXPECT_EQ(map.lineVertices(), 8);
+
+    // Galaxy (0, 0) is drawn at pixel (200, 300): the home marker, green.
+    std::vector<uint8_t> px = menutest::draw(map);
+    EXPECT_TRUE(green(uitest::at(px, 400, 200, 300)));
+    // Links by owners: home to its enemy neighbour white, enemy to enemy red.
+    const glm::vec2 frontier = camp::galaxyToPixel({-25, 0}, {400, 600});
+    const glm::vec2 enemies = camp::galaxyToPixel({25, 30}, {400, 600});
+    EXPECT_TRUE(anyNear(px, 400, int(frontier.x), int(frontier.y), 1, white));
+    EXPECT_TRUE(anyNear(px, 400, int(enemies.x), int(enemies.y), 1, red));
+
+    // Back from pixels: a click on (200, 300) selects home.
+    SDL_Event click = uitest::mouse(SDL_MOUSEBUTTONDOWN, 200, 300);
+    map.handleEvent(click);
+    EXPECT_EQ(c.getSelected(), n[0]);
+    // Two systems within 2 units of the pointer: the earlier is hovered and
+    // selected.
+    const glm::vec2 both = camp::galaxyToPixel({51, 1}, {400, 600});
+    SDL_Event hover = uitest::mouse(SDL_MOUSEMOTION, int(both.x), int(both.y));
+    map.handleEvent(hover);
+    EXPECT_EQ(map.getPresel(), n[2]);
+    click = uitest::mouse(SDL_MOUSEBUTTONDOWN, int(both.x), int(both.y));
+    map.handleEvent(click);
+    EXPECT_EQ(c.getSelected(), n[2]);
+
+    // The neighbour's information box.
+    const glm::vec2 left = camp::galaxyToPixel({-50, 0}, {400, 600});
+    click = uitest::mouse(SDL_MOUSEBUTTONDOWN, int(left.x), int(left.y));
+    map.handleEvent(click);
+    hover = uitest::mouse(SDL_MOUSEMOTION, int(left.x), int(left.y));
+    map.handleEvent(hover);
+    EXPECT_EQ(c.getSelected(), n[1]);
+    EXPECT_EQ(labelTexts(*c.box()), camp::systemLines(*n[1]));
+    EXPECT_EQ(labelTexts(*c.box())[1], "Strength 2");
+    EXPECT_EQ(labelTexts(*c.box())[3], "C 200 : H 200");
+    EXPECT_GT(menutest::saveScreen(*c.getContainer(), "campaign_screen_selected"), 1000);
+    px = menutest::draw(map);
+    // The white mark over the selected marker, wider than the coloured one.
+    const glm::ivec3 rim = uitest::at(px, 400, int(left.x) + 6, int(left.y) + 3);
+    EXPECT_TRUE(rim.r > 30 && rim.b > 30 && rim.g > 30) << rim.r << " " << rim.g << " " << rim.b;
+
+    // A click on empty space empties the box and keeps the selection.
+    click = uitest::mouse(SDL_MOUSEBUTTONDOWN, 30, 30);
+    map.handleEvent(click);
+    hover = uitest::mouse(SDL_MOUSEMOTION, 30, 30);
+    map.handleEvent(hover);
+    EXPECT_EQ(map.getPresel(), nullptr);
+    EXPECT_TRUE(c.box()->getChildren().empty());
+    EXPECT_EQ(c.getSelected(), n[1]);
+    EXPECT_EQ(map.getSelected(), nullptr);
+
+    // The tech view: two columns of 200, unlock rows of 31.
+    c.toggleRewards();
+    EXPECT_EQ(c.big()->getCurrentPane(), 1);
+    const auto& columns = c.big()->getPane(1)->getChildren();
+    ASSERT_EQ(columns.size(), 2u);
+    const auto* totals = dynamic_cast<Container*>(columns[0].second);
+    const auto* unlocks = dynamic_cast<Container*>(columns[1].second);
+    ASSERT_TRUE(totals && unlocks);
+    EXPECT_EQ(totals->getSize(), glm::vec2(200, 600));
+    EXPECT_EQ(labelTexts(*totals)[0], "500 allowed precursor carbon");
+    ASSERT_EQ(unlocks->getChildren().size(), 19u);
+    EXPECT_EQ(unlocks->getChildren()[0].second->getSize(), glm::vec2(200, 31));
+    EXPECT_GT(menutest::saveScreen(*c.getContainer(), "campaign_screen_tech"), 1000);
+    c.toggleRewards();
+    EXPECT_EQ(c.big()->getCurrentPane(), 0);
+
+    // A headless win: the marker turns green and its link with it.
+    World w(false);
+    w.addPlayer(Player(1, "Test", false));
+    w.addPlayer(Player(2, "ai1", false));
+    w.getPlayer(2)->units = 0;
+    EXPECT_TRUE(mission::finish(c, *n[1], w));
+    px = menutest::draw(map);
+    EXPECT_TRUE(green(uitest::at(px, 400, int(left.x), int(left.y))));
+    EXPECT_TRUE(anyNear(px, 400, int(frontier.x), int(frontier.y), 1, green));
+    EXPECT_FALSE(anyNear(px, 400, int(frontier.x), int(frontier.y), 1, white));
+    EXPECT_GT(menutest::saveScreen(*c.getContainer(), "campaign_screen_won"), 1000);
+    c.toggleRewards();
+    EXPECT_EQ(labelTexts(*dynamic_cast<Container*>(c.big()->getPane(1)->getChildren()[0].second))[0],
+              "700 allowed precursor carbon");
+}
+
+TEST_F(CampaignGL, ListNewAndLoadFlows)
+{
+    build();
+    std::filesystem::create_directories("Campaigns/Zeta");
+    std::filesystem::create_directories("Campaigns/Alpha");
+    std::filesystem::create_directories("Campaigns/a.b");
+    const auto listed = [] {
+        std::vector<std::string> names;
+        for (int i = 0; i < campLoad->getItemNum(); ++i)
+            names.push_back(static_cast<TextItem*>(campLoad->getItem(i))->getText());
+        return names;
+    };
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    populateCamps();
+    populateCamps();
+    EXPECT_EQ(listed(), (std::vector<std::string>{"Alpha", "Zeta"}));
+
+    // An empty list, or a folder without "map.dat": nothing opens.
+    std::filesystem::remove_all("Campaigns/Alpha");
+    std::filesystem::remove_all("Campaigns/Zeta");
+    populateCamps();
+    EXPECT_TRUE(listed().empty());
+    loadCampaign(nullptr);
+    EXPECT_EQ(theCamp, nullptr);
+
+    // Refused names and an empty one make nothing.
+    for (const char* name : {"", "../x", "v1.0"}) {
+        campName->setText(name);
+        newCampaign(nullptr);
+        EXPECT_EQ(theCamp, nullptr) << name;
+    }
+    EXPECT_FALSE(std::filesystem::exists("x"));
+    EXPECT_FALSE(std::filesystem::exists("Campaigns/v1.0"));
+
+    campName->setText("Vega");
+    seedRandom(4);
+    newCampaign(nullptr);
+    ASSERT_NE(theCamp, nullptr);
+    Campaign* first = theCamp;
+    EXPECT_EQ(mainUI->getMainPane(), theCamp->getContainer());
+    EXPECT_TRUE(std::filesystem::exists("Campaigns/Vega/map.dat"));
+    EXPECT_TRUE(std::filesystem::exists("Campaigns/Vega/Precursor.print"));
+    EXPECT_TRUE(std::filesystem::exists("Campaigns/Vega/T4 Base 0.print"));
+    const std::string before = dir.read("Campaigns/Vega/map.dat");
+
+    // The same name again starts afresh.
+    seedRandom(5);
+    newCampaign(nullptr);
+    EXPECT_NE(dir.read("Campaigns/Vega/map.dat"), before);
+    (void)first;
+
+    populateCamps();
+    EXPECT_EQ(listed(), (std::vector<std::string>{"Vega"}));
+    Campaign* made = theCamp;
+    loadCampaign(nullptr);
+    ASSERT_NE(theCamp, nullptr);
+    EXPECT_NE(theCamp, made);
+    EXPECT_EQ(theCamp->getName(), "Vega");
+    EXPECT_EQ(theCamp->getPrintSlots(), 3);
+    EXPECT_EQ(mainUI->getMainPane(), theCamp->getContainer());
+
+    // A damaged file is refused: the open campaign and the page stay.
+    dir.write("Campaigns/Vega/map.dat", "\x01");
+    Campaign* open = theCamp;
+    setScreen(spContainer);
+    loadCampaign(nullptr);
+    EXPECT_EQ(theCamp, open);
+    EXPECT_EQ(mainUI->getMainPane(), spContainer);
+    testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("\"../x\" cannot name a campaign folder"), std::string::npos) << err;
+    EXPECT_NE(err.find("\"v1.0\" cannot name a campaign folder"), std::string::npos) << err;
+    EXPECT_NE(err.find("map.dat: refused"), std::string::npos) << err;
+}
+
+TEST_F(CampaignGL, StudioAndMissionReturnToTheCampaign)
+{
+    build();
+    campName->setText("Run");
+    seedRandom(8);
+    testing::internal::CaptureStdout();
+    newCampaign(nullptr);
+    ASSERT_NE(theCamp, nullptr);
+    {
+        menutest::QuitPusher quit;
+        campStudio(nullptr);
+    }
+    EXPECT_EQ(theStudio, nullptr);
+    EXPECT_EQ(mainUI->getMainPane(), theCamp->getContainer());
+
+    // A mission against a home neighbour, left at once: lost, the owner
+    // unchanged, the campaign saved again.
+    VNode* target = nullptr;
+    for (VNode* n : theCamp->getVRoot()->path)
+        if (n->owner != 0)
+            target = n;
+    ASSERT_NE(target, nullptr);
+    theCamp->select(target);
+    const int owner = target->owner;
+    std::filesystem::remove("Campaigns/Run/map.dat");
+    {
+        menutest::QuitPusher quit;
+        startCampMission(nullptr);
+    }
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(theWorld, nullptr);
+    EXPECT_EQ(target->owner, owner);
+    EXPECT_TRUE(std::filesystem::exists("Campaigns/Run/map.dat"));
+    EXPECT_EQ(mainUI->getMainPane(), theCamp->getContainer());
+}
