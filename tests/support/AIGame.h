@@ -72,6 +72,11 @@ inline AIGameReport playAIGame(const AIGameSpec& spec)
                     continue;
                 std::fprintf(stderr, "%6u p%d units %3d carb %6.0f hydro %6.0f sites %2zu queue %2zu waves", r.ticks, i, p.units,
                              p.getCarb(), p.getHydro(), ai->underCons.size(), ai->buildQueue.size());
+                if (!ai->buildQueue.empty()) {
+                    const UnitMetaData& m = ai->race[size_t(ai->buildQueue.front().type)];
+                    std::fprintf(stderr, " head %s %.0f/%.0f cd %d ex %d/%d", m.print ? m.print->getName().c_str() : "?", m.cCost, m.hCost,
+                                 ai->buildCD, ai->exCarb, ai->exHydro);
+                }
                 for (const auto& w : ai->assault)
                     std::fprintf(stderr, " %d:%d/%d", w->getObjective(), w->size(), w->getWaveSize());
                 std::fprintf(stderr, " miners %d assist %d defend %d", ai->miner->size(), ai->assistant->size(), ai->defender->size());
