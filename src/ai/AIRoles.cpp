@@ -87,6 +87,18 @@ bool repairs(const Unit& u, int target)
     return false;
 }
 
+// Whether the unit has a build or repair order anywhere in its queue.
+bool tends(const Unit& u)
+{
+    for (const Order* o : u.getOrders())
+        if (o->getType() == int(OrderType::Channel)) {
+            Ability* a = static_cast<const ChannelOrder*>(o)->getAble();
+            if (a && (a->getType() == ARepair::kType || a->getType() == ABuild::kType))
+                return true;
+        }
+    return false;
+}
+
 } // namespace
 
 void AI::sendHelper(const Unit& site)
@@ -130,6 +142,8 @@ void AI::sendHelper(const Unit& site)
             if (Ability* channel = h->getChannel())
                 if (channel->getType() == ABuild::kType || channel->getType() == ARepair::kType)
                     continue;
+            if (tends(*h))
+                continue;  // on its way to another site: taking it would leave that one
             const float dist = glm::length(h->getPos() - site.getPos());
             if (!best || dist < bestDist) {
                 best = h;
