@@ -2,7 +2,7 @@
 // in a process of its own so that several run at once; prints one table row
 // per game in a fixed order.
 //
-//   aigames [-j jobs] [-l tick-limit] [-f filter]
+//   aigames [-j jobs] [-l tick-limit] [-f filter] [-t trace-every]
 //
 // The games: "standard" pairs on two seeds and world types 1 to 7 at
 // 12 x 6 x 12; hard against medium from both seats, hard and adaptive
@@ -80,6 +80,7 @@ int main(int argc, char** argv)
     int jobs = 4;
     uint32_t limit = 100000;
     std::string filter;
+    uint32_t trace = 0;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "-j"))
             jobs = std::max(1, std::atoi(argv[i + 1]));
@@ -87,11 +88,15 @@ int main(int argc, char** argv)
             limit = uint32_t(std::atol(argv[i + 1]));
         else if (!std::strcmp(argv[i], "-f"))
             filter = argv[i + 1];
+        else if (!std::strcmp(argv[i], "-t"))
+            trace = uint32_t(std::atol(argv[i + 1]));
     }
     std::vector<Game> games;
     for (Game& g : gameList(limit))
         if (g.name.find(filter) != std::string::npos)
             games.push_back(std::move(g));
+    for (Game& g : games)
+        g.spec.trace = trace;
 
     std::vector<std::string> rows(games.size());
     std::vector<Running> running;

@@ -87,6 +87,18 @@ bool repairs(const Unit& u, int target)
     return false;
 }
 
+// Whether the unit has a build or repair order anywhere in its queue.
+bool tends(const Unit& u)
+{
+    for (const Order* o : u.getOrders())
+        if (o->getType() == int(OrderType::Channel)) {
+            Ability* a = static_cast<const ChannelOrder*>(o)->getAble();
+            if (a && (a->getType() == ARepair::kType || a->getType() == ABuild::kType))
+                return true;
+        }
+    return false;
+}
+
 } // namespace
 
 void AI::sendHelper(const Unit& site)
@@ -118,9 +130,33 @@ void AI::sendHelper(const Unit& site)
     for (const Builder& b : builders)
         if (!consider(b.id))
             return;
+    // With none idle, the nearest builder that drives and is busy with
+    // something other than building or repairing (a start unit mining, say)
+    // leaves it: a site nobody tends waits for ever.
+    bool interrupt = false;
+    if (!best)
+        for (const Builder& b : builders) {
+            Unit* h = theWorld->getUnit(b.id);
+            if (!h || h == &site || !h->getPrint() || !canStill(*h, Skill::Repair) || !canStill(*h, Skill::Move))
+                continue;
+            if (Ability* channel = h->getChannel())
+                if (channel->getType() == ABuild::kType || channel->getType() == ARepair::kType)
+                    continue;
+            if (tends(*h))
+                continue;  // on its way to another site: taking it would leave that one
+            const float dist = glm::length(h->getPos() - site.getPos());
+            if (!best || dist < bestDist) {
+                best = h;
+                bestDist = dist;
+                interrupt = true;
+            }
+        }
     if (best)
-        if (Ability* repair = best->getPrint()->findAbility(ARepair::kType, 1, false))
+        if (Ability* repair = best->getPrint()->findAbility(ARepair::kType, 1, false)) {
+            if (interrupt)
+                best->clearOrders(true);
             best->addOrder(new ChannelOrder(repair, site.getUUID(), glm::vec3(0.0f)));
+        }
 }
 
 void AI::siteLost(const UnderConstruction& c)

@@ -32,7 +32,8 @@ float distance(const Unit& u, glm::vec3 p)
 // Attack-moves along the way points to the point, and to the point itself
 // when a sector route exists. A place (a sector centre, not a unit's
 // position) is gone to where the unit stands in that sector, on its floor.
-void attackMoveTo(Unit& u, glm::vec3 point, bool place)
+// False when no order was given: the unit has no way there.
+bool attackMoveTo(Unit& u, glm::vec3 point, bool place)
 {
     bool can = false;
     const float height = u.getPrint() ? u.getPrint()->getHeight() : 0.0f;
@@ -44,6 +45,7 @@ void attackMoveTo(Unit& u, glm::vec3 point, bool place)
         u.addOrder(new AttackMoveOrder(p, u.getRadius()));
     if (can)
         u.addOrder(new AttackMoveOrder(point, 0.1f));
+    return can || !path.empty();
 }
 
 bool isChannelling(const Unit& u, int type)
@@ -210,8 +212,13 @@ void Captain::tick(int /*dt*/)
                 objective = kGather;  // the wave now gathers at the defence point
                 return kStop;
             }
-            u.addOrder(new AttackMoveOrder(targetPoint, 0.1f));
-            return kKeep;
+            if (attackMoveTo(u, targetPoint, false))
+                return kKeep;
+            // The attacker is out of reach (across water, say): the wave
+            // gathers where this unit stands instead of answering for ever.
+            objective = kGather;
+            targetPoint = u.getPos();
+            return kStop;
         });
         break;
 
@@ -228,8 +235,12 @@ void Captain::tick(int /*dt*/)
                 return kKeep;
             if (distance(u, targetPoint) < 16)
                 targetPoint = findTarget(u.getPos());
-            attackMoveTo(u, targetPoint, targetIsPlace);
-            return kKeep;
+            if (attackMoveTo(u, targetPoint, targetIsPlace))
+                return kKeep;
+            // One with no way to the target (a tank on another island)
+            // defends home instead of holding the wave for ever.
+            ai->addDefender(&u);
+            return kLeave;
         });
         break;
     }

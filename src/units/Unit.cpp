@@ -342,10 +342,16 @@ void Unit::writePPacket(ByteWriter& out) const
 
 glm::vec3 Unit::getPos(glm::vec3 cell) const
 {
-    glm::mat4 m = glm::translate(glm::mat4(1.0f), fData.pos);
-    m = glm::rotate(m, fData.angle.y, glm::vec3(0.0f, 1.0f, 0.0f));
-    m = glm::translate(m, -center);
-    return glm::vec3(m * glm::vec4(cell, 1.0f));
+    // translate(pos) * rotateY(angle) * translate(-centre) applied to the
+    // cell, written out: the same products and sums in the same order as
+    // the matrices make them (their zero terms left out), without building
+    // three matrices for every module looked at.
+    const float c = std::cos(fData.angle.y);
+    const float s = std::sin(fData.angle.y);
+    const float k = c + (1.0f - c);  // the rotation's y scale, as the matrix has it
+    const glm::vec3 t(c * -center.x + s * -center.z + fData.pos.x, k * -center.y + fData.pos.y,
+                      -s * -center.x + c * -center.z + fData.pos.z);
+    return glm::vec3(c * cell.x + (s * cell.z + t.x), k * cell.y + t.y, -s * cell.x + (c * cell.z + t.z));
 }
 
 void Unit::setPos(glm::vec3 p)

@@ -1,6 +1,7 @@
 #include "world/Sector.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 
@@ -68,17 +69,27 @@ glm::vec3 Sector::highestTouching(glm::vec3 corner, glm::vec3 extent) const
     if (lo.x > hi.x || lo.y > hi.y || lo.z > hi.z)
         return none;
     const uint16_t columns = uint16_t(((2u << hi.x) - 1u) & ~((1u << lo.x) - 1u));
+    // Among cells of one level the octree finds first the one whose halves,
+    // from the largest down, are upper in x and then lower in z: the order
+    // of the interleaved bits of 15 - x and z, one table for all sectors.
+    static constexpr auto kOrder = [] {
+        std::array<std::array<uint8_t, 16>, 16> t{};
+        for (int x = 0; x < 16; ++x)
+            for (int z = 0; z < 16; ++z) {
+                int key = 0;
+                for (int b = 3; b >= 0; --b)
+                    key = key * 4 + (1 - ((x >> b) & 1)) * 2 + ((z >> b) & 1);
+                t[size_t(x)][size_t(z)] = uint8_t(key);
+            }
+        return t;
+    }();
     for (int y = hi.y; y >= lo.y; --y) {
-        // Among cells of one level the octree finds first the one whose
-        // halves, from the largest down, are upper in x and then lower in z.
         int bestKey = 1 << 30;
         glm::ivec3 best(-1);
         for (int z = lo.z; z <= hi.z; ++z)
             for (uint32_t bits = occupied[y][z] & columns; bits != 0; bits &= bits - 1) {
                 const int x = std::countr_zero(bits);
-                int key = 0;
-                for (int b = 3; b >= 0; --b)
-                    key = key * 4 + (1 - ((x >> b) & 1)) * 2 + ((z >> b) & 1);
+                const int key = kOrder[size_t(x)][size_t(z)];
                 if (key < bestKey) {
                     bestKey = key;
                     best = glm::ivec3(x, y, z);

@@ -129,13 +129,6 @@ void World::readySectors()
     pathMap = new PathMap(width, height, depth);
 }
 
-Sector* World::getSector(int x, int y, int z) const
-{
-    if (x < 0 || y < 0 || z < 0 || x >= gridW || y >= gridH || z >= gridD)
-        return nullptr;
-    return sectors[(size_t(x) * gridH + y) * gridD + z];
-}
-
 Player* World::getPlayer(int faction)
 {
     if (faction < 0 || faction >= int(factions.size()))

@@ -106,7 +106,12 @@ public:
     // grid first; registered units stay registered.
     void readySectors();
     // The sector at a grid index; null outside the grid or without one.
-    Sector* getSector(int x, int y, int z) const;
+    Sector* getSector(int x, int y, int z) const
+    {
+        if (x < 0 || y < 0 || z < 0 || x >= gridW || y >= gridH || z >= gridD)
+            return nullptr;
+        return sectors[(size_t(x) * gridH + y) * gridD + z];
+    }
     Sector* getSector(glm::ivec3 v) const { return getSector(v.x, v.y, v.z); }
     // The sector holding a world point (see `sectorIndex`); null outside.
     Sector* sectorAt(glm::vec3 p) const { return getSector(sectorIndex(p)); }

@@ -1,11 +1,16 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "ai/Captain.h"
+#include "units/Ability.h"
+#include "units/BluePrint.h"
+#include "units/Unit.h"
 #include "support/Skirmish.h"
 
 /** One whole game between computer players: the world and who plays. */
@@ -15,6 +20,7 @@ struct AIGameSpec {
     uint32_t seed = 2026;
     std::vector<std::string> tunings;  // one tuning file per player, from player 1 on
     uint32_t limit = 100000;           // ticks played at most
+    uint32_t trace = 0;                // every so many ticks a line per player on standard error; 0 for none
 };
 
 /** What a game came to, per game and per player (player 1 first). */
@@ -58,7 +64,48 @@ inline AIGameReport playAIGame(const AIGameSpec& spec)
             const uint32_t since = begun.emplace(id, r.ticks).first->second;
             r.longestBuild = std::max(r.longestBuild, int(r.ticks - since));
         }
+        if (spec.trace && r.ticks % spec.trace == 0)
+            for (int i = 1; i <= players; ++i) {
+                const Player& p = *s.world.getPlayer(i);
+                const AI* ai = p.ai.get();
+                if (!ai)
+                    continue;
+                std::fprintf(stderr, "%6u p%d units %3d carb %6.0f hydro %6.0f sites %2zu queue %2zu waves", r.ticks, i, p.units,
+                             p.getCarb(), p.getHydro(), ai->underCons.size(), ai->buildQueue.size());
+                if (!ai->buildQueue.empty()) {
+                    const UnitMetaData& m = ai->race[size_t(ai->buildQueue.front().type)];
+                    std::fprintf(stderr, " head %s %.0f/%.0f cd %d ex %d/%d", m.print ? m.print->getName().c_str() : "?", m.cCost, m.hCost,
+                                 ai->buildCD, ai->exCarb, ai->exHydro);
+                }
+                for (const auto& w : ai->assault)
+                    std::fprintf(stderr, " %d:%d/%d", w->getObjective(), w->size(), w->getWaveSize());
+                std::fprintf(stderr, " miners %d assist %d defend %d", ai->miner->size(), ai->assistant->size(), ai->defender->size());
+                for (const AI::UnderConstruction& c : ai->underCons)
+                    if (const Unit* u = s.world.getUnit(c.id))
+                        std::fprintf(stderr, " [site %s at %.0f,%.0f,%.0f age %d hp %.0f/%d rep %.2f ch %d]", u->getPrint() ? u->getPrint()->getName().c_str() : "?", u->getPos().x, u->getPos().y, u->getPos().z,
+                                     ai->time - c.begun, u->getStats().hp, u->getPrint() ? u->getPrint()->getMaxHP() : 0,
+                                     u->getStats().repairRate, u->getChannel() ? u->getChannel()->getType() : -1);
+                std::fprintf(stderr, "\n");
+            }
     }
+    if (spec.trace)
+        for (const auto& [id, u] : s.world.getUnits())
+            if (u->getFaction() != 0)
+                std::fprintf(stderr, "end p%d %s at %.0f %.0f %.0f hp %.0f orders %d fly %d\n", u->getFaction(),
+                             u->getPrint() ? u->getPrint()->getName().c_str() : "?", u->getPos().x, u->getPos().y, u->getPos().z,
+                             u->getStats().hp, u->getOrderSize(), u->canFly() ? 1 : 0);
+    if (spec.trace)
+        for (int i = 1; i <= players; ++i)
+            if (const AI* ai = s.world.getPlayer(i)->ai.get())
+                for (const auto& w : ai->assault) {
+                    const glm::vec3 t = w->getTargetPoint();
+                    std::fprintf(stderr, "end p%d wave %d target %.0f %.0f %.0f units", i, w->getObjective(), t.x, t.y, t.z);
+                    for (int id : w->getUnits())
+                        if (const Unit* u = s.world.getUnit(id))
+                            std::fprintf(stderr, " %s@%.0f,%.0f,%.0f", u->getPrint() ? u->getPrint()->getName().c_str() : "?", u->getPos().x,
+                                         u->getPos().y, u->getPos().z);
+                    std::fprintf(stderr, "\n");
+                }
     r.ended = s.world.hasQuit();
     r.fellOff = s.world.fellOff(false);
     r.pilesFellOff = s.world.fellOff(true);

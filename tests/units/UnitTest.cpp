@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/Random.h"
 #include "hud/GameInput.h"
@@ -246,4 +247,22 @@ TEST(Unit, TestInvalid)
     Unit loose(1);
     EXPECT_TRUE(loose.testInvalid());
     EXPECT_EQ(loose.getPos(), glm::vec3(-1));
+}
+
+// A module's place in the world is the unit's translation, turn about y and
+// centring applied to its cell: the written-out sum gives what the three
+// matrices give, to the last bit, at any heading.
+TEST(Unit, ModulePlaceMatchesTheMatrices)
+{
+    auto print = makePrint("Three", structures(3));
+    std::unique_ptr<Unit> u(print->buildUnit(1, true));
+    for (float angle : {0.0f, 0.3f, -1.2f, 1.5707964f, 3.1415927f, 4.0f, 100.0f})
+        for (glm::vec3 at : {glm::vec3(0.0f), glm::vec3(17.25f, 3.5f, -8.125f), glm::vec3(1000.1f, 40.0f, 250.7f)}) {
+            u->setFudge({at, glm::vec3(0.0f, angle, 0.0f)});
+            glm::mat4 m = glm::translate(glm::mat4(1.0f), at);
+            m = glm::rotate(m, angle, glm::vec3(0.0f, 1.0f, 0.0f));
+            m = glm::translate(m, -u->getCenter());
+            for (glm::vec3 cell : {glm::vec3(0.0f), glm::vec3(2.0f, 0.0f, 0.0f), glm::vec3(1.5f, 7.0f, -3.0f)})
+                EXPECT_EQ(u->getPos(cell), glm::vec3(m * glm::vec4(cell, 1.0f))) << angle << " " << cell.x;
+        }
 }
