@@ -307,7 +307,7 @@ TEST_F(StudioHUDGLTest, LockedKindsInACampaign)
 
 TEST_F(StudioHUDGLTest, ArchiveEditorOnTheCard)
 {
-    dir.write("Blueprints/tank.print", "");
+    dir.write("Blueprints/tank.print", "x");
     studio->setMod(3);
     studio->addArchItem("tank");
     studio->addArchItem("ghost");
