@@ -14,6 +14,7 @@
 #include "frontend/Campaign.h"
 #include "frontend/LaunchFlows.h"
 #include "ui/Container.h"
+#include "ui/Draw.h"
 #include "ui/KButton.h"
 #include "ui/KDropMenu.h"
 #include "ui/KFileChooser.h"
@@ -181,22 +182,10 @@ StudioHUD::StudioHUD(Studio* owner) : studio(owner)
     backTo(target, l);
 
     // The crosshair: a unit square, grey at half opacity.
-    const float positions[] = {-0.5f, -0.5f, 0, 0.5f, -0.5f, 0, 0.5f, 0.5f, 0, -0.5f, 0.5f, 0};
-    float colours[16];
-    for (int i = 0; i < 16; ++i)
-        colours[i] = 0.5f;
-    glGenVertexArrays(1, &vao);
-    glBindVertexArray(vao);
-    glGenBuffers(2, vbo);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo[0]);
-    glBufferData(GL_ARRAY_BUFFER, sizeof(positions), positions, GL_STATIC_DRAW);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
-    glEnableVertexAttribArray(0);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo[1]);
-    glBufferData(GL_ARRAY_BUFFER, sizeof(colours), colours, GL_STATIC_DRAW);
-    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 0, nullptr);
-    glEnableVertexAttribArray(1);
-    glBindVertexArray(0);
+    const glm::vec3 corners[] = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}};
+    const glm::vec4 grey[] = {glm::vec4(0.5f), glm::vec4(0.5f), glm::vec4(0.5f), glm::vec4(0.5f)};
+    cross = std::make_unique<ui::ColorMesh>();
+    cross->upload(corners, grey, 4, GL_STATIC_DRAW);
 
     const GLuint program = getShader("hud");
     glUseProgram(program);
@@ -287,8 +276,7 @@ void StudioHUD::buildFilePage()
 StudioHUD::~StudioHUD()
 {
     glBindVertexArray(0);
-    glDeleteVertexArrays(1, &vao);
-    glDeleteBuffers(2, vbo);
+    cross.reset();
     delete hWindow;
     if (fileHack == mFileChooser)
         fileHack = nullptr;
@@ -491,12 +479,11 @@ void StudioHUD::render()
     setUniform(program, "modelMatrix", glm::mat4(1.0f));
     setUniform(program, "mode", 1);
     glDisable(GL_DEPTH_TEST);
-    glBindVertexArray(vao);
     const glm::mat4 centre = glm::translate(glm::mat4(1.0f), glm::vec3(X / 2.0f, Y / 2.0f, 0.0f));
     setUniform(program, "modelMatrix", glm::scale(centre, glm::vec3(2, 15, 1)));
-    glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+    cross->drawFan(0);
     setUniform(program, "modelMatrix", glm::scale(centre, glm::vec3(15, 2, 1)));
-    glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+    cross->drawFan(0);
 
     TextRenderer text("TextAB");
     text.setRenderSize(12, 18);

@@ -21,6 +21,9 @@ class Studio;
 namespace vao {
 class CornerSquare;
 }
+namespace ui {
+class ColorMesh;
+}
 
 /**
  * The unit studio's panels: the menu bar, the left column (the editing page
@@ -106,8 +109,7 @@ private:
     KTextField* descField = nullptr;
     KButton* lsButton = nullptr;
     KFileChooser* mFileChooser = nullptr;
-    GLuint vao = 0;
-    GLuint vbo[2] = {0, 0};
+    std::unique_ptr<ui::ColorMesh> cross;   // the crosshair's quad
 };
 
 // Palette and slider callbacks (the studio as argument).

@@ -77,11 +77,6 @@ TechTreeNode::~TechTreeNode()
 {
     for (TechTreeNode* c : children)
         delete c;
-    if (lvao) {
-        glBindVertexArray(0);
-        glDeleteVertexArrays(1, &lvao);
-        glDeleteBuffers(2, vbo);
-    }
 }
 
 std::vector<int> TechTreeNode::childWidths() const
@@ -96,18 +91,8 @@ void TechTreeNode::uploadLines()
 {
     const std::vector<glm::vec3> lines = techLines(width, childWidths());
     const std::vector<glm::vec4> colours(lines.size(), glm::vec4(0, 1, 0, 1));
-    glGenVertexArrays(1, &lvao);
-    glBindVertexArray(lvao);
-    glGenBuffers(2, vbo);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo[0]);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(lines.size() * sizeof(glm::vec3)), lines.data(), GL_STATIC_DRAW);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
-    glEnableVertexAttribArray(0);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo[1]);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(colours.size() * sizeof(glm::vec4)), colours.data(), GL_STATIC_DRAW);
-    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 0, nullptr);
-    glEnableVertexAttribArray(1);
-    glBindVertexArray(0);
+    lineMesh = std::make_unique<ui::ColorMesh>();
+    lineMesh->upload(lines.data(), colours.data(), int(lines.size()), GL_STATIC_DRAW);
 }
 
 float TechTreeNode::update(glm::vec4 v, GLuint squareVao)
@@ -136,12 +121,12 @@ float TechTreeNode::update(glm::vec4 v, GLuint squareVao)
     }
 
     if (!children.empty()) {
-        if (!lvao)
+        if (!lineMesh)
             uploadLines();
         ui::setMode(1);
         glm::mat4 at = glm::translate(glm::mat4(1.0f), glm::vec3(0, 0.15f * h + 20, 10));
         ui::setModel(glm::scale(at, glm::vec3(h, 1, 1)));
-        glBindVertexArray(lvao);
+        glBindVertexArray(lineMesh->vao);
         glDrawArrays(GL_LINES, 0, GLsizei(2 * (children.size() + 1)));
     }
     glBindVertexArray(0);

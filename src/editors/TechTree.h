@@ -11,6 +11,7 @@
 #include "engine/RenText.h"
 #include "engine/Vao.h"
 #include "ui/Component.h"
+#include "ui/Draw.h"
 
 class ABuild;
 class BluePrint;
@@ -57,8 +58,7 @@ private:
     std::vector<TechTreeNode*> children;
     RenText name;
     ABuild* aBuild = nullptr;
-    GLuint lvao = 0;
-    GLuint vbo[2] = {0, 0};
+    std::unique_ptr<ui::ColorMesh> lineMesh;   // the connecting lines, made at the first draw
 };
 
 /**
