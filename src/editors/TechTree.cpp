@@ -79,6 +79,13 @@ TechTreeNode::~TechTreeNode()
         delete c;
 }
 
+void TechTreeNode::prepareIcons()
+{
+    aBuild->getIcon();
+    for (TechTreeNode* c : children)
+        c->prepareIcons();
+}
+
 std::vector<int> TechTreeNode::childWidths() const
 {
     std::vector<int> out;
@@ -157,6 +164,9 @@ TechTree::~TechTree()
 
 bool TechTree::update()
 {
+    // A design's picture is drawn through a framebuffer of its own at its
+    // first use: all of them before this one is bound.
+    root->prepareIcons();
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

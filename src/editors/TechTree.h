@@ -43,6 +43,8 @@ public:
     // Draws the node into the framebuffer rectangle v, then its children;
     // gives the children's total width in pixels.
     float update(glm::vec4 v, GLuint squareVao);
+    // Makes the icons of the node and its children.
+    void prepareIcons();
     int getWidth() const { return width; }
     int getTier() const { return tier; }
     const std::vector<TechTreeNode*>& getChildren() const { return children; }

@@ -62,10 +62,11 @@ bool studioShown(const Frame& f)
     return !mainShown(f) && f.lit(0, 2, kLayout.menuWidth, kLayout.r - 2) > 100 &&
            f.lit(statsX, kLayout.r, kW, kLayout.r + 100) > 50;
 }
-// The file page: its two buttons lit along their full width.
+// The file page: its two buttons lit along their full width, the browser
+// opaque black below its few files where the editing page shows the view.
 bool filePageShown(const Frame& f)
 {
-    return studioShown(f) && f.lit(0, kLayout.r, 300, 3 * kLayout.r) > 3000;
+    return studioShown(f) && f.lit(0, kLayout.r, 300, 3 * kLayout.r) > 3000 && f.lit(0, 420, 290, 560) < 300;
 }
 bool battleShown(const Frame& f)
 {
@@ -92,7 +93,8 @@ void clickAt(GameDriver& game, glm::vec2 p)
 
 TEST(StudioFlow, DesignMirroredSavedClearedLoadedAndTested)
 {
-    GameDriver game("STAR_RES=256\nDYNAMIC_DIFF=false\n", kW, kH);
+    // No tip boxes: they would stand over the menus' rows.
+    GameDriver game("STAR_RES=256\nDYNAMIC_DIFF=false\nSHOW_TIPS=false\n", kW, kH);
     ASSERT_TRUE(game.display().ok());
     ASSERT_TRUE(game.start(60));
     Frame f;
@@ -175,7 +177,10 @@ TEST(StudioFlow, DesignMirroredSavedClearedLoadedAndTested)
     clickAt(game, fileMenu());
     clickAt(game, row(fileMenu(), kLoad));
     ASSERT_TRUE(waitScreen(filePageShown, "load_page", 20));
+    // The name field keeps what was typed for saving: cleared first.
     clickAt(game, chooserName());
+    for (int i = 0; i < 8; ++i)
+        ASSERT_TRUE(game.key("BackSpace"));
     ASSERT_TRUE(game.type("walker.print"));
     SDL_Delay(300);
     clickAt(game, fileButton());

@@ -282,16 +282,16 @@ TEST_F(StudioHUDGLTest, PaletteAndSlider)
     SDL_Event up = ev::release(SDL_BUTTON_LEFT, int(s.x) + 100, int(s.y) + 5);
     hud->input(up);
     EXPECT_EQ(studio->cSize, 7);
+    // Dropped, for a person to look at.
+    click(hud->palette());
+    EXPECT_TRUE(hud->palette()->isDropped());
+    frame("palette");
+    click(hud->palette());
     studio->cSize = 5;
     hud->slider()->setValue(20);
     click(hud->slider(), glm::vec2(hud->slider()->getSize().x - 2, 5));
     EXPECT_EQ(hud->slider()->getValue(), 20.0f);
     EXPECT_EQ(studio->cSize, 20);
-
-    // Dropped, for a person to look at.
-    click(hud->palette());
-    EXPECT_TRUE(hud->palette()->isDropped());
-    frame("palette");
 }
 
 TEST_F(StudioHUDGLTest, LockedKindsInACampaign)
