@@ -185,7 +185,8 @@ TEST(StudioFlow, DesignMirroredSavedClearedLoadedAndTested)
     SDL_Delay(300);
     clickAt(game, fileButton());
     ASSERT_TRUE(waitScreen([](const Frame& fr) { return studioShown(fr) && !filePageShown(fr); }, "loaded", 20));
-    EXPECT_LT(f.differing(placed, midX0 + 10, 2 * kLayout.r, midX1 - 10, kH - 10), 800);
+    // The design as placed, where the plate stands behind it (the sky above moves).
+    EXPECT_LT(f.differing(placed, midX0 + 10, 280, midX1 - 10, kH - 10), 800);
     std::filesystem::remove(saved);
     clickAt(game, fileMenu());
     clickAt(game, row(fileMenu(), kSave));
