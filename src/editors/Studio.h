@@ -141,6 +141,9 @@ public:
     static std::string crossTip();
 
     // ---- loop and views (need the window's context)
+    // Makes the studio's own panels when none are attached and shows the
+    // studio's state on them.
+    void showPanels();
     void run(SDL_Window* window);
     // One frame of `run` after `dt` ticks: input, camera, drawing, swap.
     void frame(SDL_Window* window, int dt);
@@ -200,9 +203,9 @@ private:
     void refuse();
     bool outsideSection(glm::vec3 cell) const;
     void drawDesign(glm::mat4 view);
-    void pollInput();
 
     StudioPanels noPanels;
+    std::unique_ptr<StudioPanels> ownPanels;   // the HUD `showPanels` made
     StudioTipBox boxTips{mTipBox};
 };
 

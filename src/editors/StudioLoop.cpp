@@ -4,7 +4,10 @@
 #include <GL/glew.h>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "editors/StudioHUD.h"
+#include "editors/StudioInput.h"
 #include "engine/Camera.h"
+#include "frontend/Campaign.h"
 #include "engine/Model.h"
 #include "engine/ShaderHelp.h"
 #include "engine/StarScape.h"
@@ -52,33 +55,35 @@ void Studio::run(SDL_Window* window)
     mainCam.pos = glm::vec3(-16, -8, -8);
     mainCam.angle = glm::vec3(0.95f, -1.5705f, 0);
     quit = false;
+    showPanels();
     StudioClock clock{SDL_GetTicks()};
     while (!quit)
         frame(window, clock.advance(SDL_GetTicks()));
     mainCam.place = CamPlace::Battle;
 }
 
-void Studio::pollInput()
+void Studio::showPanels()
 {
-    // Until the studio's own input handler is in: Escape or closing the
-    // window quits; the menu loop's user events are dropped; everything else
-    // goes to the tip box, then to the panels.
-    SDL_Event event;
-    while (SDL_PollEvent(&event)) {
-        if (event.type == SDL_QUIT || (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE)) {
-            quit = true;
-            continue;
-        }
-        if (event.type >= SDL_USEREVENT)
-            continue;
-        if (!tips->input(event))
-            hudInput(event);
+    if (hud != &noPanels)
+        return;
+    ownPanels = std::make_unique<StudioHUD>(this);
+    setPanels(ownPanels.get());
+    if (campaign) {
+        hud->setFolder("Campaigns/" + campaign->getName());
+        hud->popMods();
     }
+    hud->setUI(cMod, cSize);
+    refreshStats();
+    hud->updateModStats(nxtCube);
+    hud->setSaved(true);
+    hud->updateSUButton(isStartUnit);
+    hud->setDesc(print->getDesc());
+    resetHUD = true;
 }
 
 void Studio::frame(SDL_Window* window, int dt)
 {
-    pollInput();
+    studioInput(quit);
     mainCam.tick(dt);
     const GLuint mod = useProgram("mod");
     setUniform(mod, "playerPos", -mainCam.pos);

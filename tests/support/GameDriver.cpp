@@ -76,6 +76,19 @@ bool GameDriver::click(glm::vec2 point)
            x.xdotool({"click", "--window", window, "1"});
 }
 
+bool GameDriver::drag(glm::vec2 from, glm::vec2 to, int button, int steps)
+{
+    const auto moveTo = [&](glm::vec2 p) {
+        return x.xdotool({"mousemove", "--window", window, std::to_string(int(p.x)), std::to_string(int(p.y))});
+    };
+    if (!moveTo(from) || !x.xdotool({"mousedown", "--window", window, std::to_string(button)}))
+        return false;
+    for (int i = 1; i <= steps; ++i)
+        if (!moveTo(from + (to - from) * (float(i) / float(steps))))
+            return false;
+    return x.xdotool({"mouseup", "--window", window, std::to_string(button)});
+}
+
 bool GameDriver::key(const std::string& keysym)
 {
     return x.xdotool({"key", "--window", window, keysym});

@@ -56,6 +56,9 @@ public:
     // Moves the pointer to the window point (pixels from the top left) and
     // clicks the left button there.
     bool click(glm::vec2 point);
+    // Presses a mouse button (1 left, 3 right) at `from`, moves the pointer
+    // to `to` in `steps` equal motions and releases it there.
+    bool drag(glm::vec2 from, glm::vec2 to, int button, int steps);
     // Presses one key by its X keysym name ("Escape", "Return").
     bool key(const std::string& keysym);
     // Types the text into the window.

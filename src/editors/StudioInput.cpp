@@ -1,0 +1,178 @@
+#include "editors/StudioInput.h"
+
+#include <glm/glm.hpp>
+
+#include "editors/Studio.h"
+#include "engine/Camera.h"
+#include "engine/GameOptions.h"
+#include "hud/GameInput.h"
+#include "hud/KeyBinding.h"
+#include "hud/PointerInput.h"
+#include "units/FactionGen.h"
+
+namespace {
+
+bool is(const KeyBind& b, const SDL_Event& e)
+{
+    return testKeyCombo(b.key, e);
+}
+
+bool pointerMode()
+{
+    return mainCam.mode != 0;
+}
+
+bool ctrlHeld(const SDL_Event& e)
+{
+    return (e.key.keysym.mod & (KMOD_LCTRL | KMOD_RCTRL)) != 0;
+}
+
+// The shift nudges, the first binding that matches; true when one did.
+bool nudge(Studio& s, const SDL_Event& e)
+{
+    if (!shiftMod)
+        return false;
+    const struct {
+        const KeyBind& bind;
+        glm::vec3 step;
+    } nudges[] = {
+        {keyBinds.forward, {-1, 0, 0}}, {keyBinds.backward, {1, 0, 0}}, {keyBinds.left, {0, 0, 1}},
+        {keyBinds.right, {0, 0, -1}},   {keyBinds.down, {0, -1, 0}},    {keyBinds.up, {0, 1, 0}},
+    };
+    for (const auto& n : nudges) {
+        if (is(n.bind, e)) {
+            s.nudge(n.step);
+            return true;
+        }
+    }
+    return false;
+}
+
+void keyDown(SDL_Event& e, bool& quit)
+{
+    Studio* s = theStudio;
+    if (pointerMode()) {
+        if (s)
+            s->hudInput(e);
+        // Over the left panel the key is the panel's alone.
+        if (mainCam.mouseLoc.x <= float(gameOptions.getInt("STUDIO_WIDTH", 300)))
+            return;
+    }
+    if (s && nudge(*s, e))
+        return;
+    const SDL_Keycode key = e.key.keysym.sym;
+    if (s && ctrlHeld(e) && key == SDLK_z) {
+        s->undo();
+        return;
+    }
+    if (s && ctrlHeld(e) && key == SDLK_y) {
+        s->redo();
+        return;
+    }
+    moveKeyDown(e);
+    if (key == SDLK_ESCAPE)
+        quit = true;
+    if (key == SDLK_KP_PLUS)
+        genFaction("T2", 4, 5);
+    if (is(keyBinds.togUI, e) && !pointerMode() && s)
+        s->togglePresent();
+    if (s) {
+        if (is(keyBinds.cssInc, e))
+            s->moveCSS(1);
+        if (is(keyBinds.cssDec, e))
+            s->moveCSS(-1);
+        if (is(keyBinds.cssMode, e))
+            s->incCSSMode(1);
+        if (is(keyBinds.clone, e))
+            s->cloneMod();
+    }
+    if (is(keyBinds.studioShift, e))
+        shiftMod = true;
+}
+
+void keyUp(const SDL_Event& e, bool& quit)
+{
+    moveKeyUp(e);
+    if (e.key.keysym.sym == SDLK_ESCAPE)
+        quit = true;
+    if (is(keyBinds.studioShift, e))
+        shiftMod = false;
+}
+
+void motion(SDL_Event& e)
+{
+    mainCam.mouseLoc = glm::vec2(float(e.motion.x), float(e.motion.y));
+    if (Studio* s = theStudio) {
+        if (pointerMode()) {
+            s->tips->input(e);   // its answer is not used
+            checkMousePan(e);
+            if (!s->hudInput(e))
+                s->tracePos(buildRay(e.motion.x, e.motion.y));
+        } else {
+            const glm::vec4 dir = glm::vec4(0, 0, -1, 0) * mainCam.getView();
+            s->tracePos(glm::vec3(dir));
+        }
+    }
+    doCamMotion(e);
+}
+
+void buttonDown(SDL_Event& e)
+{
+    if (Studio* s = theStudio) {
+        if (pointerMode() && (s->tips->input(e) || s->hudInput(e)))
+            return;
+        doDragDown(e);
+    }
+}
+
+void buttonUp(SDL_Event& e)
+{
+    if (doDragUp(e))
+        return;
+    Studio* s = theStudio;
+    if (!s)
+        return;
+    if (pointerMode()) {
+        if (s->hudInput(e))
+            return;
+        s->tracePos(buildRay(e.button.x, e.button.y));
+    }
+    if (e.button.button == SDL_BUTTON_LEFT)
+        s->place(e.button.clicks);
+    else if (e.button.button == SDL_BUTTON_RIGHT)
+        s->remove();
+}
+
+} // namespace
+
+void studioEvent(SDL_Event& e, bool& quit)
+{
+    switch (e.type) {
+    case SDL_QUIT: quit = true; break;
+    case SDL_KEYDOWN: keyDown(e, quit); break;
+    case SDL_KEYUP: keyUp(e, quit); break;
+    case SDL_TEXTINPUT:
+        if (pointerMode() && theStudio)
+            theStudio->hudInput(e);
+        break;
+    case SDL_MOUSEMOTION: motion(e); break;
+    case SDL_MOUSEBUTTONDOWN: buttonDown(e); break;
+    case SDL_MOUSEBUTTONUP: buttonUp(e); break;
+    case SDL_MOUSEWHEEL:
+        if (theStudio) {
+            theStudio->changeRot(e.wheel.y);
+            theStudio->hudInput(e);
+        }
+        break;
+    default: break;
+    }
+}
+
+void studioInput(bool& quit)
+{
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        checkGlobalEvents(e);
+        studioEvent(e, quit);
+    }
+}

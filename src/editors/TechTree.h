@@ -1,0 +1,90 @@
+#pragma once
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <GL/glew.h>
+#include <glm/glm.hpp>
+
+#include "engine/RenText.h"
+#include "engine/Vao.h"
+#include "ui/Component.h"
+#include "ui/Draw.h"
+
+class ABuild;
+class BluePrint;
+
+// A node's width in width units from its children's: 1 + their sum, less 1
+// when that is above 2. A leaf is 1 wide, a node over one leaf 2, over n >= 2 leaves n.
+int techWidth(const std::vector<int>& childWidths);
+// The connecting lines of a node `width` units wide over children of those
+// widths, as vertex pairs (x in width units, y in pixels): the horizontal
+// bar from the first child's centre to the last's, then one upright of 500
+// pixels per child at its centre. None for a leaf.
+std::vector<glm::vec3> techLines(int width, const std::vector<int>& childWidths);
+// The rectangles (x, y, width, height) of the children of a node drawn in
+// `v`: one row of v's height above it, side by side from its left edge.
+std::vector<glm::vec4> techChildRects(glm::vec4 v, const std::vector<int>& childWidths);
+
+/**
+ * One design of the tech tree: its name and icon, joined by lines to the
+ * designs its build and upgrade abilities name above it. A design already
+ * shown earlier (depth first) becomes a leaf, which also ends cycles.
+ */
+class TechTreeNode {
+public:
+    TechTreeNode(ABuild* ability, float fontSize, int tier, std::set<std::string>* scanned);
+    virtual ~TechTreeNode();
+    TechTreeNode(const TechTreeNode&) = delete;
+    TechTreeNode& operator=(const TechTreeNode&) = delete;
+
+    // Draws the node into the framebuffer rectangle v, then its children;
+    // gives the children's total width in pixels.
+    float update(glm::vec4 v, GLuint squareVao);
+    // Makes the icons of the node and its children.
+    void prepareIcons();
+    int getWidth() const { return width; }
+    int getTier() const { return tier; }
+    const std::vector<TechTreeNode*>& getChildren() const { return children; }
+    const RenText& getName() const { return name; }
+    ABuild* getAbility() const { return aBuild; }
+    std::vector<int> childWidths() const;
+
+private:
+    void uploadLines();
+
+    int width = 1;
+    int tier = 0;
+    std::vector<TechTreeNode*> children;
+    RenText name;
+    ABuild* aBuild = nullptr;
+    std::unique_ptr<ui::ColorMesh> lineMesh;   // the connecting lines, made at the first draw
+};
+
+/**
+ * The Tree view's widget: the tree of a design, built once, panned with a
+ * drag or the Left and Right keys and zoomed with the wheel or Up and Down.
+ */
+class TechTree : public Component {
+public:
+    TechTree(int width, int height, BluePrint* design);
+    ~TechTree() override;
+
+    bool update() override;
+    void handleEvent(SDL_Event& e) override;
+
+    TechTreeNode* getRoot() const { return root; }
+    glm::vec2 getOffset() const { return off; }
+    float getTierSize() const { return size; }
+    bool isMoving() const { return moving; }
+
+private:
+    TechTreeNode* root = nullptr;
+    ABuild* aBuild = nullptr;
+    vao::CenterSquare ivao;
+    glm::vec2 off{0.0f};
+    float size = 100.0f;
+    bool moving = false;
+};

@@ -1,0 +1,218 @@
+// End to end: the unit studio driven as a player drives it, on the real
+// program with its own X server, at 800 x 600 (the narrow panel layout):
+// from the main menu into the studio, a mirror plane and modules placed,
+// the design saved, cleared, loaded back, tried in a test battle, and out.
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include "editors/StudioLayout.h"
+#include "frontend/MenuLayout.h"
+#include "hud/HudRules.h"
+#include "support/GameDriver.h"
+#include "units/BluePrint.h"
+#include "units/Module.h"
+
+namespace {
+
+constexpr int kW = 800, kH = 600;
+
+glm::vec2 mainButton(int index)
+{
+    return menus::columnWidgetCentre(kW, kH, false, menus::mainMenuColumn(kH), index + 2);
+}
+
+bool litAt(const Frame& f, glm::vec2 centre)
+{
+    const int x0 = int(centre.x) - 165, y0 = int(centre.y) - 6;
+    return f.lit(x0, y0, x0 + 10, y0 + 12) > 60;
+}
+
+bool mainShown(const Frame& f)
+{
+    for (int i = 0; i < 8; ++i)
+        if (!litAt(f, mainButton(i)))
+            return false;
+    return true;
+}
+
+const StudioLayout kLayout = studioLayout(kW, kH, 300);
+
+// The menu bar's heads and their rows (row 0 of the File menu is its title).
+glm::vec2 fileMenu() { return {kLayout.menuWidth / 2.0f, kLayout.r / 2.0f}; }
+glm::vec2 modeMenu() { return {3 * kLayout.menuWidth + 300 - kLayout.menuWidth / 2.0f, kLayout.r / 2.0f}; }
+glm::vec2 row(glm::vec2 head, int index)
+{
+    return {head.x - kLayout.menuWidth / 4.0f, float(kLayout.r + kLayout.t * index) + kLayout.t / 2.0f};
+}
+enum FileRow { kNew = 1, kSave = 2, kSaveAs = 3, kLoad = 4, kTestUnit = 5 };
+enum ModeRow { kPlace = 0, kMirror = 2 };
+// The file page: its button, then the chooser's name row.
+glm::vec2 fileButton() { return {150, kLayout.r + kLayout.r / 2.0f}; }
+glm::vec2 chooserName() { return {150, 3 * kLayout.r + kLayout.browserRow / 2.0f}; }
+
+// The studio: the menu bar and the statistics column drawn.
+bool studioShown(const Frame& f)
+{
+    const int statsX = kW - kLayout.rightColumn.x;
+    return !mainShown(f) && f.lit(0, 2, kLayout.menuWidth, kLayout.r - 2) > 100 &&
+           f.lit(statsX, kLayout.r, kW, kLayout.r + 100) > 50;
+}
+// The file page: its two buttons lit along their full width, the browser
+// opaque black below its few files where the editing page shows the view.
+bool filePageShown(const Frame& f)
+{
+    return studioShown(f) && f.lit(0, kLayout.r, 300, 3 * kLayout.r) > 3000 && f.lit(0, 420, 290, 560) < 300;
+}
+bool battleShown(const Frame& f)
+{
+    const int h = hud::geometry(kW, kH, 0.1f, 300).hudHeight;
+    return f.lit(0, kH - h + 4, kW / 2, kH - 4) > (kW / 2) * (h - 8) * 9 / 10;
+}
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Clicks and waits for the window to settle (the pointer's motion is an event too).
+void clickAt(GameDriver& game, glm::vec2 p)
+{
+    ASSERT_TRUE(game.click(p));
+    SDL_Delay(400);
+}
+
+} // namespace
+
+TEST(StudioFlow, DesignMirroredSavedClearedLoadedAndTested)
+{
+    // No tip boxes: they would stand over the menus' rows.
+    GameDriver game("STAR_RES=256\nDYNAMIC_DIFF=false\nSHOW_TIPS=false\n", kW, kH);
+    ASSERT_TRUE(game.display().ok());
+    ASSERT_TRUE(game.start(60));
+    Frame f;
+    const auto waitScreen = [&](const std::function<bool(const Frame&)>& shown, const std::string& shot,
+                                int seconds = 60) {
+        const bool ok = game.waitFor(shown, seconds, &f);
+        game.screenshot("e2e_studio_" + shot);
+        EXPECT_TRUE(ok) << "waiting for " << shot;
+        return ok;
+    };
+    ASSERT_TRUE(waitScreen(mainShown, "main", 180));
+    ASSERT_TRUE(game.click(mainButton(2)));  // "BPS"
+    ASSERT_TRUE(waitScreen(studioShown, "start", 120));
+
+    // Turn the camera up with a right drag until a horizontal axis leads:
+    // 14 motions pass before the camera turns, the rest lift the view.
+    const glm::vec2 centre(kW / 2.0f, kH / 2.0f);
+    ASSERT_TRUE(game.drag(centre, centre - glm::vec2(0, 120), 3, 40));
+    SDL_Delay(500);
+    const Frame turned = game.capture();
+    game.screenshot("e2e_studio_turned");
+    const int midX0 = 300, midX1 = 300 + kLayout.middle.x;
+
+    // A mirror plane through the picked spot.
+    clickAt(game, modeMenu());
+    clickAt(game, row(modeMenu(), kMirror));
+    clickAt(game, centre + glm::vec2(0, 40));
+    const Frame mirrored = game.capture();
+    game.screenshot("e2e_studio_mirror");
+    EXPECT_GT(mirrored.differing(turned, midX0, kLayout.r, midX1, kH), 500) << "no plane drawn";
+
+    // Three modules, each with its image across the plane.
+    clickAt(game, modeMenu());
+    clickAt(game, row(modeMenu(), kPlace));
+    for (glm::vec2 p : {glm::vec2(-30, 60), glm::vec2(30, 80), glm::vec2(0, 100)})
+        clickAt(game, centre + p);
+    const Frame placed = game.capture();
+    game.screenshot("e2e_studio_placed");
+    EXPECT_GT(placed.differing(mirrored, midX0, kLayout.r, midX1, kH), 500) << "no modules drawn";
+
+    // File, "Save as", a name typed, saved.
+    clickAt(game, fileMenu());
+    clickAt(game, row(fileMenu(), kSaveAs));
+    ASSERT_TRUE(waitScreen(filePageShown, "save_as", 20));
+    clickAt(game, chooserName());
+    ASSERT_TRUE(game.type("walker"));
+    SDL_Delay(300);
+    clickAt(game, fileButton());
+    const std::string saved = game.folder() / "Blueprints/walker.print";
+    ASSERT_TRUE(game.waitFor([&](const Frame&) { return std::filesystem::exists(saved); }, 20));
+    ASSERT_TRUE(waitScreen([](const Frame& fr) { return studioShown(fr) && !filePageShown(fr); }, "saved", 20));
+    const std::string bytes = readFile(saved);
+    {
+        BluePrint print("walker");
+        print.read(std::string_view(bytes), nullptr);
+        std::set<std::tuple<int, int, int>> cells;
+        for (int x = 0; x < 16; ++x)
+            for (int y = 0; y < 16; ++y)
+                for (int z = 0; z < 16; ++z)
+                    if (print.getMod(glm::vec3(x, y, z)))
+                        cells.insert({x, y, z});
+        EXPECT_EQ(cells.size(), 6u);
+        // Mirrored in one plane across x: each cell has its image.
+        int lo = 16, hi = -1;
+        for (const auto& [x, y, z] : cells) {
+            lo = std::min(lo, x);
+            hi = std::max(hi, x);
+        }
+        for (const auto& [x, y, z] : cells)
+            EXPECT_TRUE(cells.count({lo + hi - x, y, z})) << x << " " << y << " " << z;
+    }
+
+    // "New" empties the view, "Load" brings the design back.
+    clickAt(game, fileMenu());
+    clickAt(game, row(fileMenu(), kNew));
+    SDL_Delay(500);
+    const Frame cleared = game.capture();
+    game.screenshot("e2e_studio_new");
+    EXPECT_GT(cleared.differing(placed, midX0, kLayout.r, midX1, kH), 500);
+    clickAt(game, fileMenu());
+    clickAt(game, row(fileMenu(), kLoad));
+    ASSERT_TRUE(waitScreen(filePageShown, "load_page", 20));
+    // The name field keeps what was typed for saving: cleared first.
+    clickAt(game, chooserName());
+    for (int i = 0; i < 8; ++i)
+        ASSERT_TRUE(game.key("BackSpace"));
+    ASSERT_TRUE(game.type("walker.print"));
+    SDL_Delay(300);
+    clickAt(game, fileButton());
+    ASSERT_TRUE(waitScreen([](const Frame& fr) { return studioShown(fr) && !filePageShown(fr); }, "loaded", 20));
+    // The design as placed, where the plate stands behind it (the sky above moves).
+    EXPECT_LT(f.differing(placed, midX0 + 10, 280, midX1 - 10, kH - 10), 800);
+    std::filesystem::remove(saved);
+    clickAt(game, fileMenu());
+    clickAt(game, row(fileMenu(), kSave));
+    ASSERT_TRUE(game.waitFor([&](const Frame&) { return std::filesystem::exists(saved); }, 20));
+    SDL_Delay(300);
+    EXPECT_EQ(readFile(saved), bytes);
+
+    // The test battle, left through its menu, back in the studio.
+    clickAt(game, fileMenu());
+    ASSERT_TRUE(game.click(row(fileMenu(), kTestUnit)));
+    ASSERT_TRUE(waitScreen(battleShown, "battle", 240));
+    SDL_Delay(3000);
+    game.screenshot("e2e_studio_battle_unit");
+    ASSERT_TRUE(game.key("Escape"));
+    const hud::Geometry g = hud::geometry(kW, kH, 0.1f, 300);
+    const glm::vec2 quit(g.menuWidth / 2.0f, 2.5f * float(g.rowHeight));
+    SDL_Delay(2000);
+    game.screenshot("e2e_studio_battle_menu");
+    ASSERT_TRUE(game.click(quit));  // "QT"
+    ASSERT_TRUE(waitScreen(studioShown, "back", 60));
+
+    // Escape over the view: the main menu.
+    ASSERT_TRUE(game.click(centre + glm::vec2(100, -150)));
+    ASSERT_TRUE(game.key("Escape"));
+    ASSERT_TRUE(waitScreen(mainShown, "main_after", 60));
+    ASSERT_TRUE(game.click(mainButton(7)));  // "EX"
+    const ChildResult r = game.finish(120);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+}

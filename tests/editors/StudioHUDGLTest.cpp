@@ -1,0 +1,455 @@
+#include "editors/StudioHUD.h"
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "editors/ModulePalette.h"
+#include "editors/Studio.h"
+#include "editors/StudioLayout.h"
+#include "editors/StudioRecorders.h"
+#include "editors/TechTree.h"
+#include "engine/Camera.h"
+#include "engine/GameOptions.h"
+#include "engine/Local.h"
+#include "engine/RenText.h"
+#include "frontend/Campaign.h"
+#include "support/GLFixture.h"
+#include "support/InputEvents.h"
+#include "ui/Container.h"
+#include "ui/KButton.h"
+#include "ui/KDropMenu.h"
+#include "ui/KFileChooser.h"
+#include "ui/KSlider.h"
+#include "ui/KTextField.h"
+#include "ui/Label.h"
+#include "ui/TextRules.h"
+#include "ui/MultiContainer.h"
+#include "units/Archive.h"
+#include "units/BluePrint.h"
+
+namespace {
+
+constexpr int kWidth = 800, kHeight = 600;
+
+struct LockedCampaign : Campaign {
+    LockedCampaign() : Campaign("Alpha")
+    {
+        for (int k = 0; k < 20; ++k)
+            modUnlocks[k] = 20;
+        modUnlocks[11] = 0;
+    }
+};
+
+// Where a widget sits in the window: its offset through the containers'
+// current pages; (-1, -1) when it is not shown.
+bool findIn(Component* at, Component* want, glm::vec2 origin, glm::vec2& out)
+{
+    if (at == want) {
+        out = origin;
+        return true;
+    }
+    Container* c = dynamic_cast<Container*>(at);
+    if (auto* multi = dynamic_cast<MultiContainer*>(at))
+        c = multi->getPane(multi->getCurrentPane());
+    if (!c)
+        return false;
+    for (const auto& [pos, child] : c->getChildren())
+        if (findIn(child, want, origin + pos, out))
+            return true;
+    return false;
+}
+
+class StudioHUDGLTest : public GameDataGLTest {
+protected:
+    void SetUp() override
+    {
+        GameDataGLTest::SetUp();
+        gameOptions.setInt("XRES", kWidth);
+        gameOptions.setInt("YRES", kHeight);
+        gameOptions.setInt("MSAA", 0);
+        loadGameData({"Textures", "Shaders", "Fonts", "Locals", "Blueprints"});
+        testing::internal::CaptureStdout();
+        initRenText();
+        loadLocal("en");
+        testing::internal::GetCapturedStdout();
+        startUnitList.clear();
+        stars = std::make_unique<ScopedStars>(7);
+        studio = std::make_unique<Studio>();
+        studio->setTips(&tips);
+        theStudio = studio.get();
+        studio->showPanels();
+        hud = static_cast<StudioHUD*>(studio->hud);
+        mainCam.setup();
+        mainCam.pos = glm::vec3(-16, -8, -8);
+        mainCam.angle = glm::vec3(0.95f, -1.5705f, 0);
+        mainCam.vel = glm::vec3(0);
+        frame();
+    }
+    void TearDown() override
+    {
+        theStudio = nullptr;
+        studio.reset();
+        stars.reset();
+        startUnitList.clear();
+        cleanRenText();
+        GameDataGLTest::TearDown();
+    }
+
+    // Two studio frames (a frame draws the panels' image of the one before).
+    std::vector<uint8_t> frame(const std::string& png = "")
+    {
+        TestFramebuffer fb(kWidth, kHeight);
+        fb.bind();
+        glClearColor(0, 0, 0, 1);
+        studio->frame(nullptr, 0);
+        studio->frame(nullptr, 0);
+        std::vector<uint8_t> pixels = fb.read();
+        if (!png.empty())
+            testgl::saveScreenshot("studio-hud-" + png, kWidth, kHeight, pixels);
+        return pixels;
+    }
+
+    glm::vec2 where(Component* w)
+    {
+        glm::vec2 at(-1);
+        EXPECT_TRUE(findIn(hud->root(), w, glm::vec2(0), at));
+        return at;
+    }
+
+    // A press and a release at a point of the widget, through the panels.
+    void click(Component* w, glm::vec2 inside = glm::vec2(5, 5))
+    {
+        const glm::vec2 p = where(w) + inside;
+        SDL_Event down = ev::press(SDL_BUTTON_LEFT, int(p.x), int(p.y));
+        SDL_Event up = ev::release(SDL_BUTTON_LEFT, int(p.x), int(p.y));
+        hud->input(down);
+        hud->input(up);
+    }
+
+    std::vector<Component*> cardWidgets() const
+    {
+        std::vector<Component*> out;
+        for (const auto& [pos, child] : hud->card()->getChildren())
+            out.push_back(child);
+        return out;
+    }
+
+    std::unique_ptr<ScopedStars> stars;
+    TipRecorder tips;
+    std::unique_ptr<Studio> studio;
+    StudioHUD* hud = nullptr;
+};
+
+// Pixels of a rectangle (window rows from the top) near a colour.
+int near(const std::vector<uint8_t>& rgba, int x0, int y0, int x1, int y1, glm::vec3 want, float tol)
+{
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const uint8_t* p = &rgba[(size_t(y) * kWidth + size_t(x)) * 4];
+            if (glm::all(glm::lessThanEqual(glm::abs(glm::vec3(p[0], p[1], p[2]) - want), glm::vec3(tol))))
+                ++n;
+        }
+    return n;
+}
+
+} // namespace
+
+TEST_F(StudioHUDGLTest, WidgetsFollowTheNarrowLayout)
+{
+    const StudioLayout l = currentStudioLayout();
+    EXPECT_EQ(hud->root()->getSize(), glm::vec2(kWidth, kHeight));
+    // The first row is full: the column, middle and statistics start the second.
+    EXPECT_EQ(where(hud->column()), glm::vec2(0, l.r));
+    EXPECT_EQ(where(hud->middle()), glm::vec2(l.w, l.r));
+    EXPECT_EQ(where(hud->rightColumn()), glm::vec2(l.w + l.middle.x, l.r));
+    EXPECT_EQ(hud->middle()->getSize(), glm::vec2(290, 576));
+    EXPECT_EQ(hud->designStats()->getSize(), glm::vec2(210, 240));
+    EXPECT_EQ(hud->palette()->getItemNum(), kPaletteRows);
+    EXPECT_EQ(hud->palette()->getSelection(), 1);
+    // The statistics boxes hold the studio's first figures.
+    EXPECT_EQ(hud->designStats()->getChildren().size(), 10u);
+    EXPECT_EQ(static_cast<Label*>(hud->designStats()->getChildren()[1].second)->getText(), getLocalText("CC") + " 0");
+    EXPECT_EQ(hud->moduleStats()->getChildren().size(), 4u);
+    // Kind 1: the description, then the four shape buttons.
+    const std::vector<Component*> card = cardWidgets();
+    ASSERT_GE(card.size(), 5u);
+    EXPECT_EQ(static_cast<KButton*>(card[card.size() - 4])->getText(), getLocalText("QW"));
+    EXPECT_EQ(static_cast<KButton*>(card.back())->getText(), getLocalText("QC"));
+
+    const std::vector<uint8_t> pixels = frame("editing");
+    // The panels are drawn over the view: the palette's head and the statistics text.
+    EXPECT_GT(testgl::countNot(pixels, 0, 0, 0), 10000);
+    const glm::vec2 stats = where(hud->designStats());
+    EXPECT_GT(near(pixels, int(stats.x), int(stats.y), int(stats.x) + 210, int(stats.y) + 100, glm::vec3(255), 60), 20);
+}
+
+TEST_F(StudioHUDGLTest, NameFieldStartUnitAndFilePage)
+{
+    studio->savePrint("tank");
+    EXPECT_EQ(hud->nameField()->getText(), "tank");
+    studio->addMod(glm::vec3(8, 0, 8), 2);
+    EXPECT_EQ(hud->nameField()->getText(), "tank*");
+    studio->savePrint("");
+    EXPECT_EQ(hud->nameField()->getText(), "tank");
+
+    click(hud->startUnitButton());
+    EXPECT_EQ(hud->startUnitButton()->getText(), getLocalText("SU") + ": " + getLocalText("Y"));
+    EXPECT_EQ(hud->nameField()->getText(), "tank*");
+    studio->savePrint("");
+    click(hud->startUnitButton());
+    EXPECT_EQ(hud->startUnitButton()->getText(), getLocalText("SU") + ": " + getLocalText("N"));
+    EXPECT_EQ(hud->nameField()->getText(), "tank*");
+
+    // Load, then Save as on the same page: one button, relabelled and
+    // retargeted, the folder read again each time.
+    hud->loadSubMenu();
+    EXPECT_EQ(hud->column()->getCurrentPane(), 1);
+    EXPECT_EQ(hud->fileButton()->getText(), getLocalText("LD"));
+    dir.write("Blueprints/later.print", "");
+    hud->saveSubMenu();
+    EXPECT_EQ(hud->fileButton()->getText(), getLocalText("SV"));
+    bool listed = false;
+    for (const FileEnt& f : hud->getFileChooser()->getFiles())
+        listed = listed || f.name == "later.print";
+    EXPECT_TRUE(listed);
+    frame("file-page");
+    hud->getFileChooser()->setText("copy.print");
+    click(hud->fileButton());
+    EXPECT_TRUE(std::filesystem::exists("Blueprints/copy.print"));
+    EXPECT_EQ(hud->nameField()->getText(), "copy");
+    EXPECT_EQ(hud->column()->getCurrentPane(), 0);
+
+    // Cancel goes back and the studio keeps its design.
+    hud->loadSubMenu();
+    hud->getFileChooser()->setText("tank.print");
+    const size_t buttons = hud->column()->getPane(1)->getChildren().size();
+    ASSERT_EQ(buttons, 3u);
+    click(hud->column()->getPane(1)->getChildren()[1].second);
+    EXPECT_EQ(hud->column()->getCurrentPane(), 0);
+    EXPECT_EQ(studio->pName, "copy");
+
+    studio->newPrint();
+    EXPECT_EQ(hud->nameField()->getText(), "");
+}
+
+TEST_F(StudioHUDGLTest, PointedModuleNameAndLevel)
+{
+    studio->addMod(glm::vec3(8, 0, 8), 2);
+    studio->pSpot = glm::vec4(0.0f);
+    EXPECT_TRUE(hud->pointerText().empty());
+    const std::vector<uint8_t> plain = frame();
+    studio->setSize(3);
+    studio->addMod(glm::vec3(4, 0, 4), 2);
+    studio->pSpot = glm::vec4(4, 0, 4, 2);
+    EXPECT_EQ(hud->pointerText(), (std::vector<std::string>{getModName(1), "Level 3"}));
+    const std::vector<uint8_t> pointed = frame("pointed");
+    // Red text near the bottom left: 10 pixels right, h - 10 up, h = 0.1 X.
+    const int top = kHeight - 80;
+    EXPECT_EQ(near(plain, 0, top - 20, 150, top + 40, glm::vec3(255, 0, 0), 80), 0);
+    EXPECT_GT(near(pointed, 0, top - 20, 150, top + 40, glm::vec3(255, 0, 0), 80), 20);
+}
+
+TEST_F(StudioHUDGLTest, PaletteAndSlider)
+{
+    hud->setUI(1, 3);
+    EXPECT_EQ(hud->palette()->getSelection(), 1);
+    EXPECT_EQ(hud->slider()->getValue(), 3.0f);
+    for (int kind = 1; kind <= 19; ++kind) {
+        hud->setUI(kind, 1);
+        const int row = hud->palette()->getSelection();
+        EXPECT_TRUE(row >= 1 && row <= 24 && int2Mod(row) == kind) << kind;
+    }
+    // A heading snaps back to the studio's kind.
+    studio->setMod(9);
+    studio->addArchItem("kept");
+    hud->palette()->setSelection(13);
+    changeMod(hud->palette(), studio.get());
+    EXPECT_EQ(hud->palette()->getSelection(), 14);
+    EXPECT_EQ(studio->getMod(), 9);
+    EXPECT_EQ(studio->getArchSize(), 1);
+    // A kind row goes to the studio.
+    hud->palette()->setSelection(16);
+    changeMod(hud->palette(), studio.get());
+    EXPECT_EQ(studio->getMod(), 11);
+    EXPECT_EQ(static_cast<TextItem*>(hud->palette()->getItem(16))->getColor(), glm::vec3(0.6f, 1, 0.8f));
+    EXPECT_EQ(static_cast<TextItem*>(hud->palette()->getItem(13))->getColor(), glm::vec3(0.9f, 0.9f, 0.5f));
+
+    // The slider calls back on every release, at its value.
+    hud->slider()->setValue(7);
+    const glm::vec2 s = where(hud->slider());
+    SDL_Event up = ev::release(SDL_BUTTON_LEFT, int(s.x) + 100, int(s.y) + 5);
+    hud->input(up);
+    EXPECT_EQ(studio->cSize, 7);
+    // Dropped, for a person to look at.
+    click(hud->palette());
+    EXPECT_TRUE(hud->palette()->isDropped());
+    frame("palette");
+    click(hud->palette());
+    studio->cSize = 5;
+    hud->slider()->setValue(20);
+    click(hud->slider(), glm::vec2(hud->slider()->getSize().x - 2, 5));
+    EXPECT_EQ(hud->slider()->getValue(), 20.0f);
+    EXPECT_EQ(studio->cSize, 20);
+}
+
+TEST_F(StudioHUDGLTest, LockedKindsInACampaign)
+{
+    dir.write("Campaigns/Alpha/.keep", "");
+    LockedCampaign camp;
+    studio->setCampaign(&camp);
+    EXPECT_EQ(static_cast<TextItem*>(hud->palette()->getItem(16))->getColor(), glm::vec3(0.8f, 0, 0.1f));
+    EXPECT_EQ(static_cast<TextItem*>(hud->palette()->getItem(15))->getColor(), glm::vec3(0.6f, 1, 0.8f));
+    EXPECT_EQ(hud->palette()->getSelection(), 1);
+    EXPECT_EQ(hud->getFileChooser()->getFolder(), "Campaigns/Alpha");
+}
+
+TEST_F(StudioHUDGLTest, ArchiveEditorOnTheCard)
+{
+    dir.write("Blueprints/tank.print", "x");
+    studio->setMod(3);
+    studio->addArchItem("tank");
+    studio->addArchItem("ghost");
+    frame();
+    std::vector<Component*> card = cardWidgets();
+    const size_t desc = ui::splitLines(studio->nxtCube->getDescript()).size();
+    ASSERT_EQ(card.size(), desc + 7);
+    EXPECT_EQ(static_cast<KButton*>(card[desc + 1])->getText(), getLocalText("ALI"));
+    EXPECT_NE(dynamic_cast<KTextField*>(card[desc + 3]), nullptr);
+    auto* first = dynamic_cast<KDropMenu*>(card[desc + 5]);
+    auto* second = dynamic_cast<KDropMenu*>(card[desc + 6]);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->getClosedColor(), glm::vec3(0, 0.2f, 0));
+    EXPECT_EQ(second->getClosedColor(), glm::vec3(0.2f, 0, 0));
+    frame("archive-card");
+
+    // Its own name row changes nothing; "DEL" takes it out, shown next frame.
+    second->setSelection(0);
+    removeAItem(second, reinterpret_cast<void*>(intptr_t(1)));
+    EXPECT_EQ(studio->getArchSize(), 2);
+    second->setSelection(1);
+    removeAItem(second, reinterpret_cast<void*>(intptr_t(1)));
+    EXPECT_EQ(studio->getArchSize(), 1);
+    EXPECT_EQ(cardWidgets().size(), desc + 7);
+    frame();
+    EXPECT_EQ(cardWidgets().size(), desc + 6);
+
+    // Picked files lose only a final ".print".
+    hud->addSubMenu();
+    EXPECT_EQ(hud->fileButton()->getText(), getLocalText("ADD"));
+    hud->getFileChooser()->setText("tank.print");
+    click(hud->fileButton());
+    hud->getFileChooser()->setText("fighter");
+    addAPrint(studio.get());
+    EXPECT_EQ(studio->getArchItem(1), "tank");
+    EXPECT_EQ(studio->getArchItem(2), "fighter");
+    frame();
+    EXPECT_EQ(hud->column()->getCurrentPane(), 0);
+
+    // Enter in the empty name field: an empty entry, in red.
+    card = cardWidgets();
+    auto* field = static_cast<KTextField*>(card[desc + 3]);
+    field->setLastClick(true);
+    SDL_Event enter = ev::down(SDLK_RETURN);
+    field->handleEvent(enter);
+    EXPECT_EQ(studio->getArchSize(), 4);
+    EXPECT_EQ(studio->getArchItem(3), "");
+    frame();
+    EXPECT_EQ(static_cast<KDropMenu*>(cardWidgets().back())->getClosedColor(), glm::vec3(0.2f, 0, 0));
+
+    // No module: an empty card on the editing page.
+    hud->loadSubMenu();
+    hud->setCC(nullptr);
+    EXPECT_TRUE(cardWidgets().empty());
+    EXPECT_EQ(hud->column()->getCurrentPane(), 0);
+}
+
+TEST_F(StudioHUDGLTest, TechTreeShapes)
+{
+    Player& p = studio->player;
+    auto archive = [&](const std::string& name, std::vector<std::string> builds) {
+        BluePrint* print = p.getPrint(name);
+        Module* m = int2Mod(3, 8, 0, 8);
+        auto* list = static_cast<PrintList*>(m);
+        list->setSize(0);
+        for (const std::string& b : builds)
+            list->addName(b);
+        print->add(m);
+        return print;
+    };
+    BluePrint* plain = p.getPrint("plain");
+    BluePrint* self = archive("self", {"self"});
+    BluePrint* a = archive("ping", {"pong"});
+    BluePrint* b = archive("pong", {"ping"});
+    BluePrint* lost = archive("lost", {"nofile"});
+    BluePrint* three = archive("three", {"plain", "lost", "nofile"});
+    for (BluePrint* print : {self, a, b, lost, three})
+        print->setupAbles(&p);
+
+    TechTree none(300, 300, plain);
+    EXPECT_EQ(none.getRoot()->getWidth(), 1);
+    EXPECT_TRUE(none.getRoot()->getChildren().empty());
+
+    TechTree selfTree(300, 300, self);
+    ASSERT_EQ(selfTree.getRoot()->getChildren().size(), 1u);
+    EXPECT_EQ(selfTree.getRoot()->getWidth(), 2);
+    EXPECT_EQ(selfTree.getRoot()->getChildren()[0]->getName().getText(), "self");
+    EXPECT_TRUE(selfTree.getRoot()->getChildren()[0]->getChildren().empty());
+
+    TechTree cycle(300, 300, a);
+    const TechTreeNode* pong = cycle.getRoot()->getChildren().at(0);
+    EXPECT_EQ(pong->getName().getText(), "pong");
+    ASSERT_EQ(pong->getChildren().size(), 1u);
+    EXPECT_EQ(pong->getChildren()[0]->getName().getText(), "ping");
+    EXPECT_TRUE(pong->getChildren()[0]->getChildren().empty());
+    EXPECT_EQ(pong->getChildren()[0]->getTier(), 2);
+
+    TechTree wide(600, 400, three);
+    const TechTreeNode* root = wide.getRoot();
+    ASSERT_EQ(root->getChildren().size(), 3u);
+    // "lost" names a design without a file: a leaf of its own.
+    EXPECT_EQ(root->getChildren()[1]->getWidth(), 2);
+    EXPECT_EQ(root->getChildren()[1]->getChildren()[0]->getName().getText(), "nofile");
+    EXPECT_EQ(root->getChildren()[2]->getName().getText(), "nofile");
+    EXPECT_EQ(root->getWidth(), 4);
+
+    // Zoom and pan.
+    for (int i = 0; i < 4; ++i) {
+        SDL_Event e = ev::down(SDLK_UP);
+        wide.handleEvent(e);
+    }
+    EXPECT_NEAR(wide.getTierSize(), 146.41f, 0.01f);
+    SDL_Event w = ev::wheel(1);
+    wide.handleEvent(w);
+    EXPECT_NEAR(wide.getTierSize(), 161.051f, 0.01f);
+    SDL_Event left = ev::down(SDLK_LEFT), right = ev::down(SDLK_RIGHT);
+    wide.handleEvent(left);
+    EXPECT_EQ(wide.getOffset().x, -10.0f);
+    wide.handleEvent(right);
+    wide.handleEvent(right);
+    EXPECT_EQ(wide.getOffset().x, 10.0f);
+    SDL_Event press = ev::press(SDL_BUTTON_LEFT, 5, 5), drag = ev::motion(9, 12, 4, 7);
+    SDL_Event idle = ev::motion(9, 12, 50, 50), release = ev::release(SDL_BUTTON_LEFT, 9, 12);
+    wide.handleEvent(press);
+    wide.handleEvent(drag);
+    wide.handleEvent(release);
+    wide.handleEvent(idle);
+    EXPECT_EQ(wide.getOffset(), glm::vec2(14, 7));
+}
+
+TEST_F(StudioHUDGLTest, TreeViewOfAShippedDesign)
+{
+    studio->loadPrint("HR Base");
+    studio->setView(2);
+    EXPECT_EQ(hud->middle()->getCurrentPane(), 1);
+    auto* tree = dynamic_cast<TechTree*>(hud->middle()->getPane(1)->getChildren().at(0).second);
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tree->getRoot()->getName().getText(), "HR Base");
+    EXPECT_FALSE(tree->getRoot()->getChildren().empty());
+    const std::vector<uint8_t> pixels = frame("tree");
+    // Green lines in the middle area.
+    EXPECT_GT(near(pixels, 300, 24, 590, 600, glm::vec3(0, 255, 0), 60), 20);
+    studio->setView(0);
+    EXPECT_EQ(hud->middle()->getCurrentPane(), 0);
+}

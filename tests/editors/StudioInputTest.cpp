@@ -1,0 +1,195 @@
+#include "editors/StudioInput.h"
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "editors/Studio.h"
+#include "editors/StudioRecorders.h"
+#include "support/InputEvents.h"
+#include "support/ShiftHeld.h"
+#include "support/TempDir.h"
+#include "units/FactionGen.h"
+
+namespace {
+
+// The panels as the input sees them: every event offered, taken on demand.
+struct InputPanels : PanelRecorder {
+    bool input(SDL_Event& e) override
+    {
+        offered.push_back(e.type);
+        return take;
+    }
+    std::vector<Uint32> offered;
+    bool take = false;
+};
+
+// A running studio with two blocks at (8, 2, 8) and (3, 2, 3), the camera
+// above (8.5, 10, 8.5) looking straight down, in pointer mode, the pointer
+// over the view.
+class StudioInputTest : public InputTest {
+protected:
+    void SetUp() override
+    {
+        InputTest::SetUp();
+        dir.write("Blueprints/.keep", "");
+        cwd = std::make_unique<ScopedCwd>(dir.path());
+        studio = std::make_unique<Studio>();
+        studio->setPanels(&panels);
+        studio->setTips(&tips);
+        theStudio = studio.get();
+        studio->addMod(glm::vec3(8, 2, 8), 2);
+        studio->addMod(glm::vec3(3, 2, 3), 2);
+        mainCam.pos = glm::vec3(-8.5f, -10, -8.5f);
+        mainCam.angle = glm::vec3(1.570795f, 0, 0);
+        mainCam.updateView();
+        ASSERT_LT(cameraForward().y, -0.99f);
+        send(ev::motion(400, 300));
+        panels.offered.clear();
+    }
+    void TearDown() override
+    {
+        theStudio = nullptr;
+        studio.reset();
+        cwd.reset();
+        InputTest::TearDown();
+    }
+
+    void send(SDL_Event e) { studioEvent(e, quit); }
+    std::vector<glm::vec3> cells() const
+    {
+        std::vector<glm::vec3> out;
+        for (const auto& [x, y, z, kind, size] : cellsOf(*studio->print))
+            out.emplace_back(x, y, z);
+        return out;
+    }
+
+    TempDir dir;
+    std::unique_ptr<ScopedCwd> cwd;
+    InputPanels panels;
+    TipRecorder tips;
+    std::unique_ptr<Studio> studio;
+    bool quit = false;
+    ShiftHeld shift{false};
+};
+
+using V = std::vector<glm::vec3>;
+
+} // namespace
+
+TEST_F(StudioInputTest, KeysOverTheLeftPanelReachOnlyThePanels)
+{
+    send(ev::motion(300, 200));
+    for (SDL_Keycode k : {SDLK_ESCAPE, SDLK_w, SDLK_KP_PLUS}) {
+        send(ev::down(k));
+        send(ev::down(SDLK_z, KMOD_LCTRL));
+    }
+    EXPECT_FALSE(quit);
+    EXPECT_EQ(mainCam.vel, glm::vec3(0));
+    EXPECT_EQ(studio->cssPos, 8);
+    EXPECT_EQ(cells(), (V{{3, 2, 3}, {8, 2, 8}}));
+    EXPECT_EQ(panels.offered.size(), 7u);   // the motion and six keys
+    // Released there, Escape still quits.
+    send(ev::up(SDLK_ESCAPE));
+    EXPECT_TRUE(quit);
+}
+
+TEST_F(StudioInputTest, ShiftNudgesAndCtrlUndoes)
+{
+    struct Case {
+        SDL_Keycode key;
+        glm::vec3 step;
+    };
+    const Case nudges[] = {
+        {SDLK_w, {-1, 0, 0}}, {SDLK_s, {1, 0, 0}},  {SDLK_a, {0, 0, 1}},
+        {SDLK_d, {0, 0, -1}}, {SDLK_z, {0, -1, 0}}, {SDLK_SPACE, {0, 1, 0}},
+    };
+    send(ev::down(SDLK_LSHIFT));
+    ASSERT_TRUE(shiftMod);
+    for (const Case& c : nudges) {
+        SCOPED_TRACE(SDL_GetKeyName(c.key));
+        send(ev::down(c.key));
+        EXPECT_EQ(cells(), (V{glm::vec3(3, 2, 3) + c.step, glm::vec3(8, 2, 8) + c.step}));
+        EXPECT_EQ(mainCam.vel, glm::vec3(0));
+        send(ev::up(c.key));
+        shiftMod = false;
+        send(ev::down(SDLK_z, KMOD_LCTRL));   // undo
+        EXPECT_EQ(cells(), (V{{3, 2, 3}, {8, 2, 8}}));
+        send(ev::down(SDLK_y, KMOD_RCTRL));   // redo
+        EXPECT_EQ(cells(), (V{glm::vec3(3, 2, 3) + c.step, glm::vec3(8, 2, 8) + c.step}));
+        send(ev::down(SDLK_z, KMOD_LCTRL));
+        shiftMod = true;
+    }
+    // With the studio-shift key held Ctrl+Z is the down nudge.
+    send(ev::down(SDLK_z, KMOD_LCTRL));
+    EXPECT_EQ(cells(), (V{{3, 1, 3}, {8, 1, 8}}));
+    send(ev::up(SDLK_LSHIFT));
+    EXPECT_FALSE(shiftMod);
+    EXPECT_FALSE(quit);
+}
+
+TEST_F(StudioInputTest, RightClickRemovesAndRightDragTurns)
+{
+    // 13 motions: still a click on release.
+    send(ev::press(SDL_BUTTON_RIGHT, 400, 300));
+    for (int i = 0; i < 13; ++i)
+        send(ev::motion(400, 300, 0, 0));
+    send(ev::release(SDL_BUTTON_RIGHT, 400, 300));
+    EXPECT_EQ(cells(), (V{{3, 2, 3}}));
+
+    studio->addMod(glm::vec3(8, 2, 8), 2);
+    const glm::vec3 angle = mainCam.angle;
+    send(ev::press(SDL_BUTTON_RIGHT, 400, 300));
+    for (int i = 0; i < 14; ++i)
+        send(ev::motion(400, 300, 4, 0));
+    send(ev::release(SDL_BUTTON_RIGHT, 400, 300));
+    EXPECT_EQ(cells(), (V{{3, 2, 3}, {8, 2, 8}}));
+    EXPECT_NE(mainCam.angle, angle);
+}
+
+TEST_F(StudioInputTest, PanelsTakeTheirClicks)
+{
+    panels.take = true;
+    send(ev::press(SDL_BUTTON_RIGHT, 400, 300));
+    send(ev::release(SDL_BUTTON_RIGHT, 400, 300));
+    EXPECT_EQ(cells().size(), 2u);
+    EXPECT_EQ(panels.offered, (std::vector<Uint32>{SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}));
+}
+
+TEST_F(StudioInputTest, DoubleClickSelectsWheelTurnsKeypadMovesTheSection)
+{
+    studio->setMode(1);
+    send(ev::press(SDL_BUTTON_LEFT, 400, 300));
+    send(ev::release(SDL_BUTTON_LEFT, 400, 300, 2));
+    EXPECT_EQ(studio->selected.size(), 2u);   // every block of that kind and size
+
+    send(ev::wheel(1));
+    EXPECT_EQ(studio->cRot, 1);
+    EXPECT_EQ(panels.offered.back(), Uint32(SDL_MOUSEWHEEL));
+
+    setGenDir("Blueprints");
+    send(ev::down(SDLK_KP_PLUS));
+    EXPECT_EQ(studio->cssPos, 9);
+    int generated = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("Blueprints"))
+        if (entry.path().filename().string().rfind("T2", 0) == 0)
+            ++generated;
+    EXPECT_EQ(generated, 38);
+    EXPECT_FALSE(quit);
+}
+
+TEST_F(StudioInputTest, TogglePresentOnlyInFreeLook)
+{
+    send(ev::down(SDLK_u));
+    EXPECT_EQ(studio->cView, 0);
+    mainCam.mode = 0;
+    send(ev::down(SDLK_u));
+    EXPECT_EQ(studio->cView, 3);
+    send(ev::down(SDLK_u));
+    EXPECT_EQ(studio->cView, 0);
+    // In free look the picking ray is the view's centre.
+    send(ev::motion(10, 10));
+    EXPECT_EQ(glm::vec3(studio->pSpot), glm::vec3(8, 2, 8));
+    send(ev::down(SDLK_ESCAPE));
+    EXPECT_TRUE(quit);
+}
