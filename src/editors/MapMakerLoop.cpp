@@ -161,8 +161,11 @@ void MapMaker::renderUI()
     glBindTexture(GL_TEXTURE_2D, ui->getTexture());
     glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
     glBindVertexArray(0);
+    // The widgets draw into their own framebuffers: back to the frame's own.
+    GLint target = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
     ui->update();
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(target));
     glViewport(0, 0, xres, yres);
     glEnable(GL_DEPTH_TEST);
 }
