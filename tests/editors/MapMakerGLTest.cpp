@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/Camera.h"
+#include "engine/FontText.h"
+#include "engine/Local.h"
 #include "engine/GameOptions.h"
 #include "hud/KeyBinding.h"
 #include "hud/PointerInput.h"
@@ -63,7 +65,12 @@ protected:
         gameOptions.setInt("XRES", kSize);
         gameOptions.setInt("YRES", kSize);
         gameOptions.setInt("STUDIO_WIDTH", kStrip);
-        loadGameData({"Textures", "Shaders", "Fonts", "Blueprints", "Maps"});
+        gameOptions.setInt("MSAA", 0);
+        loadGameData({"Textures", "Shaders", "Fonts", "Locals", "Blueprints", "Maps"});
+        testing::internal::CaptureStdout();
+        initRenText();
+        setupLocal();
+        testing::internal::GetCapturedStdout();
         stars = std::make_unique<ScopedStars>(7);
         readPrefs();
         resetInput();
@@ -80,14 +87,16 @@ protected:
         resetInput();
         keyBinds = KeyBindings();
         mainCam = Camera();
+        cleanRenText();
         GameDataGLTest::TearDown();
     }
 
-    // The camera as `run` puts it for the map's size, in pointer mode.
+    // Pointer mode, the eye above the map's middle and back from its far z
+    // face, pitched as `run` starts (looking towards -z).
     void startCamera()
     {
         mainCam.setup();
-        mainCam.pos = glm::vec3(-8.0f * float(maker->width), -16.0f * float(maker->height), -8.0f);
+        mainCam.pos = glm::vec3(-24, -60, -76);
         mainCam.angle = glm::vec3(0.95f, 0, 0);
         mainCam.updateView();
         projView = glm::perspective(67 * 0.01745328f, 1.0f, 1.0f, 5000.0f) * mainCam.getView();
@@ -199,7 +208,8 @@ TEST_F(MapMakerGLTest, DrawsTheMapItsMarkersAndThePanel)
     maker->setDialog(0);
     const auto panel = frames("panel");
     EXPECT_GT(changedIn(bare, panel, 0, 0, kStrip, kSize / 4), 2000);
-    EXPECT_EQ(changedIn(bare, panel, kStrip + 40, 0, kSize, kSize), 0);
+    // Elsewhere only the spinning markers move.
+    EXPECT_LT(changedIn(bare, panel, kStrip + 40, 0, kSize, kSize), 100);
 
     // The units: drawn where they stand.
     maker->curMap->units.clear();
@@ -210,7 +220,7 @@ TEST_F(MapMakerGLTest, DrawsTheMapItsMarkersAndThePanel)
 TEST_F(MapMakerGLTest, PointerModeInput)
 {
     mainCam.setup();   // pointer mode
-    mainCam.pos = glm::vec3(-56, -64, -8);
+    mainCam.pos = glm::vec3(-56, -100, -150);   // back from the far face, looking towards -z
     mainCam.angle = glm::vec3(0.95f, 0, 0);
     mainCam.updateView();
 
@@ -226,11 +236,12 @@ TEST_F(MapMakerGLTest, PointerModeInput)
     feed({ev::press(SDL_BUTTON_LEFT, mx, my), ev::release(SDL_BUTTON_LEFT, mx, my)});
     ASSERT_NE(maker->getSector(cell.x, cell.y, cell.z), nullptr);
 
-    // Motion over the panel keeps the pointed spots.
+    // Motion over the panel's widgets keeps the pointed spots.
     feed({ev::motion(mx, my)});
     const glm::vec3 pointed = maker->preSelect, placed = maker->prePlace;
     ASSERT_NE(pointed, glm::vec3(-1));
-    feed({ev::motion(20, 300)});
+    const glm::vec2 saveAs = barAt(2);
+    feed({ev::motion(int(saveAs.x), int(saveAs.y))});
     EXPECT_EQ(maker->prePlace, placed);
     EXPECT_EQ(maker->preSelect, pointed);
 
