@@ -14,6 +14,7 @@
 #include "hud/KeyBinding.h"
 #include "hud/PointerInput.h"
 #include "support/GLFixture.h"
+#include "support/PixelCount.h"
 #include "support/InputEvents.h"
 #include "ui/Container.h"
 #include "ui/KDropMenu.h"
@@ -30,16 +31,7 @@ namespace {
 constexpr int kSize = 512;
 constexpr int kStrip = 160;   // "STUDIO_WIDTH"
 
-// Pixels whose colour lies within `tolerance` of `want` on every channel.
-int countNear(const std::vector<uint8_t>& rgba, glm::vec3 want, float tolerance)
-{
-    int n = 0;
-    for (size_t i = 0; i + 3 < rgba.size(); i += 4)
-        if (glm::all(glm::lessThanEqual(glm::abs(glm::vec3(rgba[i], rgba[i + 1], rgba[i + 2]) - want),
-                                        glm::vec3(tolerance))))
-            ++n;
-    return n;
-}
+using testgl::countNear;
 
 // Pixels that differ between two pictures inside the window rectangle
 // (x0, y0)-(x1, y1), rows from the top.

@@ -137,6 +137,19 @@ bool scoreShown(const Frame& f)
     return !hudShown(f) && !lobbyShown(f) && buttonAt(f, acceptButton(), menus::scoreCellSize(kW, kH).x / 2.0f);
 }
 
+// Waits for a screen, saves the frame as "<prefix><shot>" for a person to look
+// at and reports a screen that did not come; the last frame goes to `f`.
+std::function<bool(const std::function<bool(const Frame&)>&, const std::string&, int)>
+screenWaiter(GameDriver& game, Frame& f, const std::string& prefix)
+{
+    return [&game, &f, prefix](const std::function<bool(const Frame&)>& shown, const std::string& shot, int seconds) {
+        const bool ok = game.waitFor(shown, seconds, &f);
+        game.screenshot(prefix + shot);
+        EXPECT_TRUE(ok) << "waiting for " << shot << ", showing " << screenOf(f);
+        return ok;
+    };
+}
+
 } // namespace
 
 TEST(MenuFlow, MainMenuSinglePlayerPagesAndExit)
@@ -194,13 +207,9 @@ TEST(MenuFlow, SkirmishFromTheMainMenuToTheScoreScreenAndExit)
     ASSERT_TRUE(game.start(60));
 
     Frame f;
+    const auto waiter = screenWaiter(game, f, "e2e_skirmish_");
     const auto waitScreen = [&](const std::function<bool(const Frame&)>& shown, const std::string& shot,
-                                int seconds = 60) {
-        const bool ok = game.waitFor(shown, seconds, &f);
-        game.screenshot("e2e_skirmish_" + shot);
-        EXPECT_TRUE(ok) << "waiting for " << shot << ", showing " << screenOf(f);
-        return ok;
-    };
+                                int seconds = 60) { return waiter(shown, shot, seconds); };
     const auto isScreen = [](const std::string& name) {
         return [name](const Frame& fr) { return screenOf(fr) == name; };
     };
@@ -336,13 +345,9 @@ TEST(MenuFlow, MapMakerToASkirmishOnTheMap)
     ASSERT_TRUE(game.display().ok());
     ASSERT_TRUE(game.start(60));
     Frame f;
+    const auto waiter = screenWaiter(game, f, "e2e_mapmaker_");
     const auto waitScreen = [&](const std::function<bool(const Frame&)>& shown, const std::string& shot,
-                                int seconds = 60) {
-        const bool ok = game.waitFor(shown, seconds, &f);
-        game.screenshot("e2e_mapmaker_" + shot);
-        EXPECT_TRUE(ok) << "waiting for " << shot << ", showing " << screenOf(f);
-        return ok;
-    };
+                                int seconds = 60) { return waiter(shown, shot, seconds); };
     const auto settle = [&](const std::string& shot) {
         SDL_Delay(700);
         game.screenshot("e2e_mapmaker_" + shot);
