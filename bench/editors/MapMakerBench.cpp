@@ -22,9 +22,9 @@ void put(MapMaker& maker, glm::ivec3 cell, int kind, int meta)
     maker.place();
 }
 
-// One mouse motion over a 125 x 125 x 125 map: a diagonal ray from above a
-// corner. Empty, both passes run their 1600 steps; with a floor of Flats
-// across the middle the first pass stops at it and the second finds a block.
+// One mouse motion over a 125 x 125 x 125 map: a ray down and across from
+// inside the map. Empty, both passes run their 1600 steps; with a floor of
+// Flats below, the first pass stops at it and the second finds a block.
 void BM_SetPrePlace125(benchmark::State& state)
 {
     MapMaker maker;
@@ -33,7 +33,7 @@ void BM_SetPrePlace125(benchmark::State& state)
         for (int x = 40; x < 80; ++x)
             for (int z = 40; z < 80; ++z)
                 put(maker, {x, 0, z}, kFlatform, 0);
-    const glm::vec3 origin(-8, 2008, -8), dir(1, -1.2f, 1);
+    const glm::vec3 origin(500, 400, 500), dir(1, -1.2f, 1);
     const AllocTotals start = allocTotals();
     for (auto _ : state) {
         maker.setPrePlace(origin, dir);

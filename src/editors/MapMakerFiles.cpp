@@ -8,6 +8,7 @@
 
 #include "engine/ByteStream.h"
 #include "engine/FileSystem.h"
+#include "frontend/Menus.h"
 #include "world/Map.h"
 #include "world/ProtoWorld.h"
 #include "world/Sector.h"
@@ -85,7 +86,12 @@ bool MapMaker::load()
     const ProtoWorld* proto = curMap->getProto();
     deleteSectors();
     initSectors(int(proto->width), int(proto->height), int(proto->depth));
+    // A long load shows the loading screen and its progress; the map maker's
+    // own frames cover it again afterwards, and the front end puts its menu
+    // back when the map maker ends.
     const bool report = size_t(width) * height * depth > kProgressCells;
+    if (report)
+        showLoadingScreen();
     for (int x = 0; x < width; ++x) {
         for (int y = 0; y < height; ++y)
             for (int z = 0; z < depth; ++z)
