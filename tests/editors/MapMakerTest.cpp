@@ -15,6 +15,7 @@
 #include "world/Map.h"
 #include "world/ProtoWorld.h"
 #include "world/Sector.h"
+#include "world/World.h"
 
 namespace {
 
@@ -395,4 +396,37 @@ TEST_F(MapMakerFixture, UnitTypesByName)
     }
     EXPECT_FALSE(maker->resetOptions);
     EXPECT_EQ(errors.count, 3);
+}
+
+namespace {
+std::vector<float> progressSeen;
+void recordProgress(const std::string& text, float fraction)
+{
+    if (text == "Loading Map")
+        progressSeen.push_back(fraction);
+}
+} // namespace
+
+TEST_F(MapMakerFixture, ALargeLoadReportsEachXSlice)
+{
+    maker->newMap(30, 30, 30);
+    put({29, 29, 29}, kFlatform);
+    ASSERT_TRUE(maker->saveAs("Maps", "wide"));
+    progressSeen.clear();
+    setProgressHook(recordProgress);
+    EXPECT_TRUE(maker->load());
+    setProgressHook(nullptr);
+    ASSERT_EQ(progressSeen.size(), 30u);
+    EXPECT_FLOAT_EQ(progressSeen.front(), 1.0f / 30);
+    EXPECT_FLOAT_EQ(progressSeen.back(), 1.0f);
+    EXPECT_NE(maker->getSector(29, 29, 29), nullptr);
+
+    // A small map loads without a word.
+    maker->newMap(7, 4, 7);
+    ASSERT_TRUE(maker->saveAs("Maps", "small"));
+    progressSeen.clear();
+    setProgressHook(recordProgress);
+    EXPECT_TRUE(maker->load());
+    setProgressHook(nullptr);
+    EXPECT_TRUE(progressSeen.empty());
 }
