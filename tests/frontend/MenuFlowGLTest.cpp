@@ -475,15 +475,6 @@ TEST(MenuFlow, MapMakerToASkirmishOnTheMap)
     ASSERT_TRUE(waitScreen(hudShown, "battle", 240));
     SDL_Delay(3000);
     game.screenshot("e2e_mapmaker_battle_3s");
-
-    // Out through the in-game menu, the score screen and the main menu.
-    ASSERT_TRUE(game.key("Escape"));
-    SDL_Delay(2000);
-    ASSERT_TRUE(game.click(gameMenuWidget(2)));  // "QT"
-    ASSERT_TRUE(waitScreen(scoreShown, "score", 60));
-    ASSERT_TRUE(game.click(acceptButton()));
-    ASSERT_TRUE(waitScreen([](const Frame& fr) { return screenOf(fr) == "main"; }, "main_last"));
-    ASSERT_TRUE(game.click(mainButton(7)));  // "EX"
-    const ChildResult r = game.finish(120);
-    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    // The way out of a game is the skirmish test's: this one ends here.
+    game.finish(1);
 }
