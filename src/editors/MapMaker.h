@@ -1,7 +1,148 @@
 #pragma once
 
-class MapMaker;
+#include <memory>
+#include <string>
+
+#include <SDL.h>
+#include <glm/glm.hpp>
+
+class Container;
+class Feature;
+class KTextField;
+class Map;
+class Model;
+class Sector;
+namespace vao {
+class CornerSquare;
+}
+
+// Applies the variant counter to a feature: a stair's face and rev from bits
+// 0 and 1, a path's or landing's face from bit 0 (two's complement, so a
+// negative counter still gives 0 or 1), a level's height from the counter
+// modulo 16, where a negative remainder gives 0 (it builds nothing either
+// way, and a negative height would not survive the file's one byte). A null
+// feature is left alone.
+void setFeatMeta(Feature* f, int meta);
+
+// A size typed into the new-map dialog: optional blanks and a sign, then the
+// leading digits, saturating rather than overflowing; no digits give 0. The
+// result is clamped to 1..125.
+int parseMapSize(const std::string& text);
+
+// The file a save or load dialog names: `folder` + "/" + `name`, ".kmap"
+// appended to the name when it holds no ".kmap". Empty (and a line on
+// standard error) when the name may not become a file name.
+std::string mapFilePath(const std::string& folder, const std::string& name);
+
+/**
+ * The map maker: a map of sectors in which terrain features are set cell by
+ * cell, the players' start spots, a palette of designs and the neutral units
+ * placed from it. It owns the edited map, the preview grid of sectors (one
+ * flat array, cell (x, y, z) at (y * width + x) * depth + z) and its meshes.
+ * The panels are built only when a GL context is current; editing, the ray
+ * march and the files need none. Main thread only.
+ */
+class MapMaker {
+public:
+    // A map file holds at most this many start spots, units and palette
+    // entries (a count byte each): the editor refuses the next one.
+    static constexpr int kMaxEntries = 255;
+
+    MapMaker();
+    ~MapMaker();
+    MapMaker(const MapMaker&) = delete;
+    MapMaker& operator=(const MapMaker&) = delete;
+
+    // ---- editing
+    void setMode(int mode);
+    void setFeat(int kind);
+    void setUnit(int index) { curUnit = index; }
+    void changeMeta(int step);
+    // The ray march from the eye `origin` along `direction` (world blocks).
+    void setPrePlace(glm::vec3 origin, glm::vec3 direction);
+    // Left and right click of the current mode.
+    void place();
+    void remove();
+    // The name field's Enter in Unit mode: appends the design to the palette
+    // and asks for the option area to be rebuilt at the next frame's start.
+    // A name that may not become a file name, or a full palette, adds nothing.
+    void addUnitType(const std::string& name);
+    // What the last frame's widget callbacks left to do (the option area's
+    // rebuild); the loop calls it before handling input.
+    void startFrame();
+
+    Sector* getSector(int x, int y, int z) const;
+    void setSector(int x, int y, int z, Sector* s);
+    void initSectors(int x, int y, int z);
+    void deleteSectors();
+    void setMap(Map* m);
+    Map* getMap() const { return curMap; }
+
+    // ---- panels and files
+    void setDialog(int dialog);
+    void setFile(const std::string& path);
+    // Writes the map to `saveFile` through a temporary file; false (and a
+    // line on standard error) when nothing was written.
+    bool save();
+    // Reads `saveFile`; a file that is not a map changes nothing (false).
+    bool load();
+    void newMap(int x, int y, int z);
+    // The dialogs' actions with the chooser's folder and typed name.
+    bool saveAs(const std::string& folder, const std::string& name);
+    bool loadAs(const std::string& folder, const std::string& name);
+    // "Make Map": the three size texts, then back to the main bar.
+    void makeNewMap(const std::string& w, const std::string& h, const std::string& l);
+    bool hasPanels() const { return mainUI != nullptr; }
+
+    // ---- loop, drawing and input (need the window's context)
+    void run(SDL_Window* window);
+    // One frame of `run` without the delay and the swap.
+    void frame(bool& quit);
+    void renderTerrain(glm::mat4 view);
+    void renderBorders(glm::mat4 view);
+    void renderUnits(glm::mat4 view);
+    void renderStarts(glm::mat4 view);
+    void renderUI();
+    bool hudInput(SDL_Event& e);
+
+    // ---- state (read by the panels, the input and the tests)
+    int width = 0, height = 0, depth = 0;
+    std::unique_ptr<vao::CornerSquare> cVAO;
+    Container* ui = nullptr;
+    Container* mainUI = nullptr;
+    Container* subOpt = nullptr;
+    Container* saveDialog = nullptr;
+    Container* loadDialog = nullptr;
+    Container* newDialog = nullptr;
+    Map* curMap = nullptr;
+    Sector** previewMods = nullptr;
+    Model* preMod = nullptr;
+    Model* mapFrame = nullptr;
+    Model* arrow = nullptr;
+    int placeMode = 0;
+    int curFeat = 0;
+    int curUnit = 0;
+    int meta = 0;
+    glm::vec3 prePlace{0.0f};
+    glm::vec3 preSelect{0.0f};
+    std::string saveFile;
+    // The option area is rebuilt at the next frame's start.
+    bool resetOptions = false;
+
+private:
+    void buildPanels();
+    void deletePanels();
+    // Rebuilds a cell's preview sector from the layout.
+    Sector* buildSector(int x, int y, int z);
+    bool full(size_t count, const char* what) const;
+};
 
 // The running map maker: set while it runs, null otherwise. While it runs
 // the camera's place is `CamPlace::MapMaker`.
 extern MapMaker* theMaker;
+// The new-map dialog's Width, Height and Length fields (null without panels).
+extern KTextField* sizeBoxes[3];
+
+// Drains the event queue once for the running map maker; sets `quit` when
+// the player leaves.
+void mapperInput(bool& quit);

@@ -1,5 +1,6 @@
 #include "frontend/LaunchFlows.h"
 
+#include "editors/MapMaker.h"
 #include "editors/Studio.h"
 #include "engine/Camera.h"
 #include "engine/Local.h"
@@ -106,7 +107,10 @@ void blueStudio(void*)
 
 void startMapMaker(void*)
 {
-    // The map maker's loop comes with the map maker.
+    MapMaker maker;
+    theMaker = &maker;
+    maker.run(mainUI->getWindow());
+    theMaker = nullptr;
     resetInput();
     showMainMenu();
 }

@@ -1,5 +1,6 @@
 // The world's drawing: the one terrain mesh.
 #include "world/World.h"
+#include "world/WorldDraw.h"
 
 #include <GL/glew.h>
 #include <glm/gtc/type_ptr.hpp>
@@ -10,11 +11,8 @@
 #include "engine/StarScape.h"
 #include "engine/Textures.h"
 
-void World::renderTerrain(glm::mat4 view)
+void bindTerrainTextures()
 {
-    const GLuint program = getShader("debris");
-    glUseProgram(program);
-    glUniformMatrix4fv(glGetUniformLocation(program, "viewMatrix"), 1, GL_FALSE, glm::value_ptr(view));
     glActiveTexture(GL_TEXTURE4);
     glBindTexture(GL_TEXTURE_CUBE_MAP, theStars ? theStars->getStarMap() : 0);
     glActiveTexture(GL_TEXTURE3);
@@ -25,6 +23,14 @@ void World::renderTerrain(glm::mat4 view)
         glActiveTexture(GLenum(GL_TEXTURE0 + unit));
         glBindTexture(cubes, getTexture(names[unit]));
     }
+}
+
+void World::renderTerrain(glm::mat4 view)
+{
+    const GLuint program = getShader("debris");
+    glUseProgram(program);
+    glUniformMatrix4fv(glGetUniformLocation(program, "viewMatrix"), 1, GL_FALSE, glm::value_ptr(view));
+    bindTerrainTextures();
     if (terrainModel) {
         const bool cull = gameOptions.getBool("TERRAIN_BACK_CULLING", false);
         if (cull)

@@ -11,6 +11,7 @@
 #include "engine/GameOptions.h"
 #include "engine/Random.h"
 #include "support/GLFixture.h"
+#include "support/PixelCount.h"
 #include "units/BluePrint.h"
 #include "units/Module.h"
 
@@ -18,16 +19,7 @@ namespace {
 
 constexpr int kSize = 512;
 
-// Counts pixels close to a colour.
-int countNear(const std::vector<uint8_t>& rgba, glm::vec3 want, float tolerance)
-{
-    int n = 0;
-    for (size_t i = 0; i + 3 < rgba.size(); i += 4)
-        if (glm::all(glm::lessThanEqual(glm::abs(glm::vec3(rgba[i], rgba[i + 1], rgba[i + 2]) - want),
-                                        glm::vec3(tolerance))))
-            ++n;
-    return n;
-}
+using testgl::countNear;
 
 class StudioGLTest : public GameDataGLTest {
 protected:

@@ -4,11 +4,19 @@
 #include <functional>
 
 #include <SDL.h>
+#include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
+
+#include "engine/Camera.h"
 
 #include "frontend/LobbyRules.h"
 #include "frontend/MenuPoints.h"
 #include "support/GameDriver.h"
+#include "ui/Layout.h"
+#include "ui/MenuRules.h"
+#include "world/Feature.h"
+#include "world/Map.h"
+#include "world/ProtoWorld.h"
 
 namespace {
 
@@ -86,6 +94,19 @@ bool scoreShown(const Frame& f)
     return !hudShown(f) && !lobbyShown(f) && buttonAt(f, acceptButton(), menus::scoreCellSize(kW, kH).x / 2.0f);
 }
 
+// Waits for a screen, saves the frame as "<prefix><shot>" for a person to look
+// at and reports a screen that did not come; the last frame goes to `f`.
+std::function<bool(const std::function<bool(const Frame&)>&, const std::string&, int)>
+screenWaiter(GameDriver& game, Frame& f, const std::string& prefix)
+{
+    return [&game, &f, prefix](const std::function<bool(const Frame&)>& shown, const std::string& shot, int seconds) {
+        const bool ok = game.waitFor(shown, seconds, &f);
+        game.screenshot(prefix + shot);
+        EXPECT_TRUE(ok) << "waiting for " << shot << ", showing " << screenOf(f);
+        return ok;
+    };
+}
+
 } // namespace
 
 TEST(MenuFlow, MainMenuSinglePlayerPagesAndExit)
@@ -143,13 +164,9 @@ TEST(MenuFlow, SkirmishFromTheMainMenuToTheScoreScreenAndExit)
     ASSERT_TRUE(game.start(60));
 
     Frame f;
+    const auto waiter = screenWaiter(game, f, "e2e_skirmish_");
     const auto waitScreen = [&](const std::function<bool(const Frame&)>& shown, const std::string& shot,
-                                int seconds = 60) {
-        const bool ok = game.waitFor(shown, seconds, &f);
-        game.screenshot("e2e_skirmish_" + shot);
-        EXPECT_TRUE(ok) << "waiting for " << shot << ", showing " << screenOf(f);
-        return ok;
-    };
+                                int seconds = 60) { return waiter(shown, shot, seconds); };
     const auto isScreen = [](const std::string& name) {
         return [name](const Frame& fr) { return screenOf(fr) == name; };
     };
@@ -216,4 +233,205 @@ TEST(MenuFlow, ProbeReportsThePhasesUpToTheMainMenu)
     for (const char* line : {"phase menus and loading screen", "phase star backdrop", "phase main menu, first pass",
                              "ms per pass over 100 passes", "Exited cleanly"})
         EXPECT_NE(r.out.find(line), std::string::npos) << line << " in\n" << r.out;
+}
+
+namespace {
+
+// The map maker's panels at 800 x 600 ("STUDIO_WIDTH" 300): W x H / 25
+// buttons and menus in a flow from the window's top left corner.
+constexpr float kStripW = 300, kRow = kH / 25, kItemRow = kH / 50;
+
+// Widget `index` of the main bar: the spacer, "SV", "Save As", "New", "LD",
+// the mode menu, then the option area.
+glm::vec2 makerBar(int index)
+{
+    return laidOut(0, kStripW, {{25, 25}, {kStripW, kRow}, {kStripW, kRow}, {kStripW, kRow}, {kStripW, kRow},
+                                {kStripW, kRow}, {kStripW, float(kH)}})[size_t(index)];
+}
+
+// Row `row` of a drop-down list opened below the head centred at `head`.
+glm::vec2 dropRow(glm::vec2 head, float headH, float rowH, int row)
+{
+    return {head.x, head.y - headH / 2 + headH + rowH * float(row) + rowH / 2};
+}
+
+// The option area's first widget (the feature or unit menu).
+glm::vec2 makerOption() { return makerBar(6) - glm::vec2(0, float(kH) / 2) + glm::vec2(0, kRow / 2); }
+
+// Widget `index` of a dialog: the file dialogs' two buttons and chooser, the
+// new-map dialog's two buttons and three fields.
+glm::vec2 makerDialog(int index, bool file)
+{
+    if (file) {
+        const std::vector<glm::vec2> at =
+            laidOut(0, kStripW, {{kStripW, kRow}, {kStripW, kRow}, {kStripW, 2.0f * kH / 5}});
+        if (index < 2)
+            return at[size_t(index)];
+        // The chooser's name field: its top row.
+        return at[2] - glm::vec2(0, kH / 5.0f) + glm::vec2(0, ui::chooserRowHeight(2 * kH / 5, kRow) / 2.0f);
+    }
+    return laidOut(0, kStripW, {{kStripW, kRow}, {kStripW, kRow}, {kStripW, kRow}, {kStripW, kRow}, {kStripW, kRow}})
+        [size_t(index)];
+}
+
+// Where a world point (blocks) shows in the window under the map maker's
+// starting camera.
+glm::vec2 makerPoint(glm::vec3 p)
+{
+    Camera cam;
+    cam.pos = glm::vec3(-56, -64, -8);
+    cam.angle = glm::vec3(0.95f, 0, 0);
+    cam.updateView();
+    const glm::vec4 clip =
+        glm::perspective(67.0f * 0.01745328f, float(kW) / float(kH), 1.0f, 5000.0f) * cam.getView() * glm::vec4(p, 1);
+    const glm::vec2 ndc = glm::vec2(clip) / clip.w;
+    return {(ndc.x * 0.5f + 0.5f) * kW, (0.5f - ndc.y * 0.5f) * kH};
+}
+
+// The map maker's main bar is up: its "SV" button's bright left edge.
+bool makerShown(const Frame& f) { return buttonAt(f, makerBar(1), kStripW / 2) && screenOf(f) == "other"; }
+
+} // namespace
+
+// The map maker as a player uses it: a new 3 x 2 x 3 map, Flat cells, two
+// start spots and a mine, saved and loaded again; then the map chosen in the
+// skirmish lobby and a game started on it.
+TEST(MenuFlow, MapMakerToASkirmishOnTheMap)
+{
+    GameDriver game("STAR_RES=256\nDYNAMIC_DIFF=false\n", kW, kH);
+    ASSERT_TRUE(game.display().ok());
+    ASSERT_TRUE(game.start(60));
+    Frame f;
+    const auto waiter = screenWaiter(game, f, "e2e_mapmaker_");
+    const auto waitScreen = [&](const std::function<bool(const Frame&)>& shown, const std::string& shot,
+                                int seconds = 60) { return waiter(shown, shot, seconds); };
+    const auto settle = [&](const std::string& shot) {
+        SDL_Delay(700);
+        game.screenshot("e2e_mapmaker_" + shot);
+    };
+    ASSERT_TRUE(waitScreen([](const Frame& fr) { return screenOf(fr) == "main"; }, "main", 180));
+    ASSERT_TRUE(game.click(mainButton(4)));  // "ME"
+    ASSERT_TRUE(waitScreen(makerShown, "editor"));
+    // From free look to pointer mode; the pointer's events from before the
+    // switch carry relative-mode positions, so the next click waits.
+    ASSERT_TRUE(game.key("Tab"));
+    SDL_Delay(1000);
+
+    // "New" 3, 2, 3.
+    ASSERT_TRUE(game.click(makerBar(3)));
+    settle("new_dialog");
+    const char* sizes[] = {"3", "2", "3"};
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(game.click(makerDialog(2 + i, false)));
+        ASSERT_TRUE(game.type(sizes[i]));
+    }
+    settle("new_typed");
+    ASSERT_TRUE(game.click(makerDialog(0, false)));  // "Make Map"
+    settle("new_map");
+
+    // Flat into cells (1, 0, 0) and (2, 0, 0): the camera looks along -z from
+    // above z = 8, so the map's z = 0 edge shows at the window's bottom.
+    const glm::vec3 floorSpots[] = {{24, 0, 2}, {40, 0, 2}};
+    for (glm::vec3 p : floorSpots)
+        ASSERT_TRUE(game.click(makerPoint(p)));
+    settle("flats");
+
+    // Two start spots on them.
+    const glm::vec2 modeMenu = makerBar(5);
+    ASSERT_TRUE(game.click(modeMenu));
+    ASSERT_TRUE(game.click(dropRow(modeMenu, kRow, kItemRow, 2)));  // "Start Mode"
+    for (glm::vec3 p : floorSpots)
+        ASSERT_TRUE(game.click(makerPoint(p + glm::vec3(0, 1, 0))));
+    settle("spots");
+
+    // A mine between them.
+    ASSERT_TRUE(game.click(modeMenu));
+    ASSERT_TRUE(game.click(dropRow(modeMenu, kRow, kItemRow, 3)));  // "Unit Mode"
+    ASSERT_TRUE(game.click(makerOption()));
+    ASSERT_TRUE(game.click(dropRow(makerOption(), kRow, kItemRow, 1)));  // "mine"
+    ASSERT_TRUE(game.click(makerPoint({32, 1, 3})));
+    settle("mine");
+
+    // "Save As" "e2e", then "SV".
+    ASSERT_TRUE(game.click(makerBar(2)));
+    ASSERT_TRUE(game.click(makerDialog(2, true)));
+    ASSERT_TRUE(game.type("e2e"));
+    settle("save_as");
+    ASSERT_TRUE(game.click(makerDialog(0, true)));  // its "SV"
+    ASSERT_TRUE(game.click(makerBar(1)));           // "SV"
+    settle("saved");
+    const Frame saved = game.capture();
+    {
+        const std::string path = game.folder() / "Maps/e2e.kmap";
+        const Map map(path, false);
+        ASSERT_TRUE(map.isGood());
+        const ProtoWorld* layout = map.getProto();
+        EXPECT_EQ(glm::ivec3(layout->width, layout->height, layout->depth), glm::ivec3(3, 2, 3));
+        int flats = 0;
+        for (int x = 0; x < 3; ++x)
+            for (int y = 0; y < 2; ++y)
+                for (int z = 0; z < 3; ++z)
+                    if (const Feature* cell = layout->get(x, y, z))
+                        flats += cell->getType() == kFlatform;
+        EXPECT_EQ(flats, 2);
+        EXPECT_NE(layout->get(1, 0, 0), nullptr);
+        EXPECT_NE(layout->get(2, 0, 0), nullptr);
+        EXPECT_EQ(layout->startLoc.size(), 2u);
+        ASSERT_EQ(map.units.size(), 1u);
+        EXPECT_EQ(map.units[0].w, 1);   // "mine"
+        EXPECT_EQ(map.getMaxPlayers(), 2);
+    }
+
+    // "New" empties the map; "LD" "e2e" shows it again.
+    ASSERT_TRUE(game.click(makerBar(3)));
+    ASSERT_TRUE(game.click(makerDialog(0, false)));
+    settle("emptied");
+    const Frame emptied = game.capture();
+    ASSERT_TRUE(game.click(makerBar(4)));
+    ASSERT_TRUE(game.click(makerDialog(2, true)));
+    ASSERT_TRUE(game.type("e2e"));
+    ASSERT_TRUE(game.click(makerDialog(0, true)));  // its "LD"
+    settle("loaded");
+    const Frame loaded = game.capture();
+    // The map's corner of the window, below the panel.
+    const int mapBox[4] = {0, 470, 400, kH};
+    const int emptiedChange = emptied.differing(saved, mapBox[0], mapBox[1], mapBox[2], mapBox[3]);
+    EXPECT_GT(emptiedChange, 5000);
+    EXPECT_LT(loaded.differing(saved, mapBox[0], mapBox[1], mapBox[2], mapBox[3]), emptiedChange / 4);
+
+    // Back to the main menu, into the skirmish lobby, the map chosen there.
+    ASSERT_TRUE(game.key("Escape"));
+    ASSERT_TRUE(waitScreen([](const Frame& fr) { return screenOf(fr) == "main"; }, "main_again"));
+    ASSERT_TRUE(game.click(mainButton(0)));  // "SP"
+    ASSERT_TRUE(waitScreen([](const Frame& fr) { return screenOf(fr) == "single 0"; }, "single_0"));
+    ASSERT_TRUE(game.click(pageWidget(0, 0)));  // "SK"
+    ASSERT_TRUE(waitScreen(lobbyShown, "lobby"));
+    const lobby::Sizes s = lobby::sizes(kW, kH, 0);
+    const glm::vec2 types = lobbyWidget(2);
+    ASSERT_TRUE(game.click(types));
+    ASSERT_TRUE(game.click(dropRow(types, float(s.line), float(s.menuItemH), 0)));  // "Custom"
+    settle("custom");
+    // The map button below "MN" in the size-or-map box opens the chooser pane:
+    // "CHM", "AC", then the chooser with its name field on top.
+    ASSERT_TRUE(game.click(lobbyWidget(3) + glm::vec2(0, float(s.line) - float(s.swapH) / 2 + float(s.line) / 2)));
+    settle("chooser");
+    const float nameRow = float(ui::chooserRowHeight(s.chooserH, float(s.chooserRow)));
+    ASSERT_TRUE(game.click({float(s.optionsW) / 2, 2.0f * float(s.line) + nameRow / 2}));
+    ASSERT_TRUE(game.type("e2e"));
+    ASSERT_TRUE(game.click({float(s.optionsW) / 2, 1.5f * float(s.line)}));  // "AC"
+    EXPECT_TRUE(game.waitForOutput("read 3 2 3", 30));
+    ASSERT_TRUE(waitScreen(lobbyShown, "lobby_map"));
+    ASSERT_TRUE(game.click(lobbyWidget(kAddAI)));
+    ASSERT_TRUE(waitScreen(
+        [&](const Frame& fr) {
+            return lobbyShown(fr) &&
+                   fr.lit(s.optionsW + 4, s.headingH + s.rowH + 4, s.optionsW + 40, s.headingH + 2 * s.rowH - 4) > 40;
+        },
+        "lobby_ai"));
+    ASSERT_TRUE(game.click(lobbyWidget(kBegin)));
+    ASSERT_TRUE(waitScreen(hudShown, "battle", 240));
+    SDL_Delay(3000);
+    game.screenshot("e2e_mapmaker_battle_3s");
+    // The way out of a game is the skirmish test's: this one ends here.
+    game.finish(1);
 }

@@ -1,0 +1,141 @@
+// The map maker's files: naming, saving, loading and new maps. The bytes are
+// the map's own reader and writer's.
+#include "editors/MapMaker.h"
+
+#include <cctype>
+#include <cstdio>
+#include <memory>
+
+#include "engine/ByteStream.h"
+#include "engine/FileSystem.h"
+#include "frontend/Menus.h"
+#include "world/Map.h"
+#include "world/ProtoWorld.h"
+#include "world/Sector.h"
+#include "world/World.h"
+
+namespace {
+
+constexpr int kMaxNewSide = 125;
+// Loads of more cells than this report their progress, a step per x slice.
+constexpr size_t kProgressCells = 20000;
+
+} // namespace
+
+int parseMapSize(const std::string& text)
+{
+    size_t i = 0;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+    long value = 0;
+    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
+        value = value * 10 + (text[i] - '0');
+        if (value > kMaxNewSide)
+            value = kMaxNewSide + 1;   // saturated: only the clamp reads it
+    }
+    if (negative)
+        value = -value;
+    return value < 1 ? 1 : (value > kMaxNewSide ? kMaxNewSide : int(value));
+}
+
+std::string mapFilePath(const std::string& folder, const std::string& name)
+{
+    const std::string file = name.find(".kmap") == std::string::npos ? name + ".kmap" : name;
+    if (!isSafeName(file)) {
+        std::fprintf(stderr, "Not a map file name: \"%s\"\n", name.c_str());
+        return "";
+    }
+    return folder + "/" + file;
+}
+
+void MapMaker::setFile(const std::string& path)
+{
+    saveFile = path.find(".kmap") == std::string::npos ? path + ".kmap" : path;
+}
+
+bool MapMaker::save()
+{
+    if (saveFile.empty()) {
+        std::fprintf(stderr, "No map file named yet: use Save As\n");
+        return false;
+    }
+    ByteWriter out;
+    if (!curMap->write(out))
+        std::fprintf(stderr, "Map %s: not everything fitted in the file\n", saveFile.c_str());
+    const std::vector<uint8_t>& bytes = out.data();
+    std::string error;
+    if (!writeFileAtomic(saveFile, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                         &error)) {
+        std::fprintf(stderr, "Map %s not saved: %s\n", saveFile.c_str(), error.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool MapMaker::load()
+{
+    auto loaded = std::make_unique<Map>(saveFile, true);
+    if (!loaded->isGood()) {
+        std::fprintf(stderr, "Map %s not loaded: the edited map is kept\n", saveFile.c_str());
+        return false;
+    }
+    setMap(loaded.release());
+    const ProtoWorld* proto = curMap->getProto();
+    deleteSectors();
+    initSectors(int(proto->width), int(proto->height), int(proto->depth));
+    // A long load shows the loading screen and its progress; the map maker's
+    // own frames cover it again afterwards, and the front end puts its menu
+    // back when the map maker ends.
+    const bool report = size_t(width) * height * depth > kProgressCells;
+    if (report)
+        showLoadingScreen();
+    for (int x = 0; x < width; ++x) {
+        for (int y = 0; y < height; ++y)
+            for (int z = 0; z < depth; ++z)
+                if (proto->get(x, y, z))
+                    setSector(x, y, z, buildSector(x, y, z));
+        if (report)
+            updateProgress("Loading Map", float(x + 1) / float(width));
+    }
+    return true;
+}
+
+void MapMaker::newMap(int x, int y, int z)
+{
+    setMap(new Map(x, y, z));
+    deleteSectors();
+    initSectors(x, y, z);
+}
+
+bool MapMaker::saveAs(const std::string& folder, const std::string& name)
+{
+    const std::string path = mapFilePath(folder, name);
+    if (path.empty())
+        return false;
+    setFile(path);
+    return save();
+}
+
+bool MapMaker::loadAs(const std::string& folder, const std::string& name)
+{
+    const std::string path = mapFilePath(folder, name);
+    if (path.empty())
+        return false;
+    // The file is named only once it proved to be a map, so that the next
+    // save cannot overwrite what could not be read.
+    const std::string previous = saveFile;
+    setFile(path);
+    if (load())
+        return true;
+    saveFile = previous;
+    return false;
+}
+
+void MapMaker::makeNewMap(const std::string& w, const std::string& h, const std::string& l)
+{
+    newMap(parseMapSize(w), parseMapSize(h), parseMapSize(l));
+    setDialog(0);
+}

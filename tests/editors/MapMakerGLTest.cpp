@@ -1,0 +1,318 @@
+#include "editors/MapMaker.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <gtest/gtest.h>
+
+#include "engine/Camera.h"
+#include "engine/FontText.h"
+#include "engine/Local.h"
+#include "engine/GameOptions.h"
+#include "hud/KeyBinding.h"
+#include "hud/PointerInput.h"
+#include "support/GLFixture.h"
+#include "support/PixelCount.h"
+#include "support/InputEvents.h"
+#include "ui/Container.h"
+#include "ui/KDropMenu.h"
+#include "ui/KFileChooser.h"
+#include "ui/KTextField.h"
+#include "units/BluePrint.h"
+#include "world/Feature.h"
+#include "world/GridIndex.h"
+#include "world/Map.h"
+#include "world/ProtoWorld.h"
+
+namespace {
+
+constexpr int kSize = 512;
+constexpr int kStrip = 160;   // "STUDIO_WIDTH"
+
+using testgl::countNear;
+
+// Pixels that differ between two pictures inside the window rectangle
+// (x0, y0)-(x1, y1), rows from the top.
+int changedIn(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int x0, int y0, int x1, int y1)
+{
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const size_t i = (size_t(y) * kSize + size_t(x)) * 4;
+            n += a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2];
+        }
+    return n;
+}
+
+// A running map maker (panels and all) on the test's context, with the game
+// data, a star backdrop, the default key bindings and the camera as the
+// loop starts it.
+class MapMakerGLTest : public GameDataGLTest {
+protected:
+    void SetUp() override
+    {
+        GameDataGLTest::SetUp();
+        gameOptions.setInt("XRES", kSize);
+        gameOptions.setInt("YRES", kSize);
+        gameOptions.setInt("STUDIO_WIDTH", kStrip);
+        gameOptions.setInt("MSAA", 0);
+        loadGameData({"Textures", "Shaders", "Fonts", "Locals", "Blueprints", "Maps"});
+        testing::internal::CaptureStdout();
+        initRenText();
+        setupLocal();
+        testing::internal::GetCapturedStdout();
+        stars = std::make_unique<ScopedStars>(7);
+        readPrefs();
+        resetInput();
+        hasFocus = true;
+        maker = std::make_unique<MapMaker>();
+        theMaker = maker.get();
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    }
+    void TearDown() override
+    {
+        theMaker = nullptr;
+        maker.reset();
+        stars.reset();
+        resetInput();
+        keyBinds = KeyBindings();
+        mainCam = Camera();
+        cleanRenText();
+        GameDataGLTest::TearDown();
+    }
+
+    // Pointer mode, the eye above the map's middle and back from its far z
+    // face, pitched as `run` starts (looking towards -z).
+    void startCamera()
+    {
+        mainCam.setup();
+        mainCam.pos = glm::vec3(-24, -60, -76);
+        mainCam.angle = glm::vec3(0.95f, 0, 0);
+        mainCam.updateView();
+        projView = glm::perspective(67 * 0.01745328f, 1.0f, 1.0f, 5000.0f) * mainCam.getView();
+    }
+
+    void put(glm::ivec3 cell, int kind, int meta)
+    {
+        maker->meta = meta;
+        maker->setFeat(kind);
+        maker->prePlace = glm::vec3(cell) + glm::vec3(0.5f);
+        maker->place();
+    }
+
+    // Frames of the loop into an offscreen picture; the last is saved.
+    std::vector<uint8_t> frames(const std::string& name, int count = 3)
+    {
+        TestFramebuffer fb(kSize, kSize);
+        fb.bind();
+        glEnable(GL_DEPTH_TEST);
+        glClearColor(0, 0, 0, 1);
+        bool quit = false;
+        for (int i = 0; i < count; ++i)
+            maker->frame(quit);
+        std::vector<uint8_t> pixels = fb.read();
+        testgl::saveScreenshot("mapmaker-" + name, kSize, kSize, pixels);
+        return pixels;
+    }
+
+    // Pushes the events and drains them as one frame's input does.
+    bool feed(std::initializer_list<SDL_Event> events)
+    {
+        for (SDL_Event e : events)
+            SDL_PushEvent(&e);
+        bool quit = false;
+        mapperInput(quit);
+        return quit;
+    }
+
+    // Where a widget of the main bar's option area stands in the window.
+    glm::vec2 optionAt(size_t index) const
+    {
+        const auto& bar = maker->mainUI->getChildren();
+        const auto& opts = maker->subOpt->getChildren();
+        return bar.back().first + opts.at(index).first + opts.at(index).second->getSize() / 2.0f;
+    }
+
+    glm::vec2 barAt(size_t index) const
+    {
+        const auto& child = maker->mainUI->getChildren().at(index);
+        return child.first + child.second->getSize() / 2.0f;
+    }
+
+    std::unique_ptr<ScopedStars> stars;
+    std::unique_ptr<MapMaker> maker;
+    glm::mat4 projView{1.0f};
+};
+
+} // namespace
+
+TEST_F(MapMakerGLTest, DrawsTheMapItsMarkersAndThePanel)
+{
+    maker->newMap(3, 2, 3);
+    put({0, 0, 0}, kFlatform, 0);
+    put({1, 0, 0}, kFullStair, 1);
+    put({2, 0, 0}, kLevel, 9);
+    put({0, 0, 2}, kBuilding, 0);
+    put({2, 0, 2}, kFlatform, 0);
+    maker->curMap->getProto()->startLoc = {glm::vec3(8, 1, 8), glm::vec3(40, 1, 40)};
+    maker->curMap->addPrint("HR Tank");
+    maker->curMap->units = {glm::ivec4(24, 4, 40, 4), glm::ivec4(40, 12, 8, 4)};
+    maker->meta = 0;
+    maker->setFeat(kFlatform);
+    startCamera();
+
+    // Terrain mode: the preview in cell (1, 1, 1), the red frame on the pointed cell (0, 0, 0).
+    maker->prePlace = glm::vec3(1.5f);
+    maker->preSelect = glm::vec3(0.5f, 0.0f, 0.5f);
+    const auto full = frames("terrain");
+    EXPECT_GT(countNear(full, {255, 0, 0}, 30), 100);
+    EXPECT_GT(countNear(full, {255, 255, 255}, 5), 100);   // the outline and the panel's texts
+
+    // Nothing pointed at: no red frame.
+    maker->preSelect = glm::vec3(-1);
+    const auto unpointed = frames("unpointed");
+    EXPECT_LT(countNear(unpointed, {255, 0, 0}, 30), 10);
+
+    // The preview: gone in Start mode (the markers stay).
+    maker->setMode(2);
+    maker->preSelect = glm::vec3(0.5f, 0.0f, 0.5f);
+    const auto start = frames("start");
+    const glm::vec3 previewSpot(24, 17, 24);   // the middle of cell (1, 1, 1)'s floor
+    EXPECT_NE(testgl::pixelAt(full, kSize, projView, previewSpot),
+              testgl::pixelAt(start, kSize, projView, previewSpot));
+
+    // The start markers float 4 blocks above their spots.
+    const auto spots = maker->curMap->getProto()->startLoc;
+    maker->curMap->getProto()->startLoc.clear();
+    maker->setMode(0);
+    const auto noSpots = frames("no-spots");
+    maker->curMap->getProto()->startLoc = spots;
+    const auto withSpots = frames("spots");
+    for (const glm::vec3& s : spots)
+        EXPECT_NE(testgl::pixelAt(noSpots, kSize, projView, s + glm::vec3(0, 4, 0)),
+                  testgl::pixelAt(withSpots, kSize, projView, s + glm::vec3(0, 4, 0)));
+
+    // The panel on the left strip: its buttons change the picture there.
+    maker->ui = nullptr;
+    const auto bare = frames("no-panel");
+    maker->setDialog(0);
+    const auto panel = frames("panel");
+    EXPECT_GT(changedIn(bare, panel, 0, 0, kStrip, kSize / 4), 2000);
+    // Elsewhere only the spinning markers move.
+    EXPECT_LT(changedIn(bare, panel, kStrip + 40, 0, kSize, kSize), 100);
+
+    // The units: drawn where they stand.
+    maker->curMap->units.clear();
+    const auto noUnits = frames("no-units");
+    EXPECT_GT(changedIn(noUnits, panel, kStrip, 0, kSize, kSize), 200);
+}
+
+TEST_F(MapMakerGLTest, PointerModeInput)
+{
+    mainCam.setup();   // pointer mode
+    mainCam.pos = glm::vec3(-56, -100, -150);   // back from the far face, looking towards -z
+    mainCam.angle = glm::vec3(0.95f, 0, 0);
+    mainCam.updateView();
+
+    // Escape over the panel: the press is the panel's, the release quits.
+    EXPECT_FALSE(feed({ev::motion(20, 300), ev::down(SDLK_ESCAPE)}));
+    EXPECT_TRUE(feed({ev::up(SDLK_ESCAPE)}));
+
+    // Motion over the map points; a left press places a Flat there.
+    const int mx = 350, my = 300;
+    feed({ev::motion(mx, my)});
+    const glm::ivec3 cell = cellIndex(maker->prePlace);
+    ASSERT_TRUE(maker->curMap->getProto()->inside(cell.x, cell.y, cell.z));
+    feed({ev::press(SDL_BUTTON_LEFT, mx, my), ev::release(SDL_BUTTON_LEFT, mx, my)});
+    ASSERT_NE(maker->getSector(cell.x, cell.y, cell.z), nullptr);
+
+    // Motion over the panel's widgets keeps the pointed spots.
+    feed({ev::motion(mx, my)});
+    const glm::vec3 pointed = maker->preSelect, placed = maker->prePlace;
+    ASSERT_NE(pointed, glm::vec3(-1));
+    const glm::vec2 saveAs = barAt(2);
+    feed({ev::motion(int(saveAs.x), int(saveAs.y))});
+    EXPECT_EQ(maker->prePlace, placed);
+    EXPECT_EQ(maker->preSelect, pointed);
+
+    // A press on a widget ("New") neither places nor removes; it opens the dialog.
+    const glm::vec2 newButton = barAt(3);
+    feed({ev::press(SDL_BUTTON_LEFT, int(newButton.x), int(newButton.y))});
+    EXPECT_EQ(maker->ui, maker->newDialog);
+    EXPECT_NE(maker->getSector(cell.x, cell.y, cell.z), nullptr);
+    maker->setDialog(0);
+
+    // A right press removes at once and starts a drag.
+    feed({ev::motion(mx, my), ev::press(SDL_BUTTON_RIGHT, mx, my)});
+    EXPECT_EQ(maker->getSector(cell.x, cell.y, cell.z), nullptr);
+    EXPECT_EQ(dragging, 2);
+    feed({ev::release(SDL_BUTTON_RIGHT, mx, my)});
+    EXPECT_EQ(dragging, 0);
+
+    // Window events and the front end's user events are dropped.
+    SDL_Event user{};
+    user.type = SDL_USEREVENT;
+    EXPECT_FALSE(feed({ev::window(SDL_WINDOWEVENT_EXPOSED), user}));
+}
+
+TEST_F(MapMakerGLTest, FreeLookWheelReachesThePanel)
+{
+    for (int i = 0; i < 30; ++i)
+        dir.write("Maps/m" + std::to_string(100 + i) + ".kmap", "x");
+    maker->setDialog(2);
+    auto* chooser = static_cast<KFileChooser*>(maker->loadDialog->getChildren().at(2).second);
+    chooser->scanDir();
+    mainCam.mode = 0;
+    maker->setMode(1);
+    feed({ev::wheel(1), ev::wheel(1), ev::wheel(-1)});
+    EXPECT_EQ(maker->meta, 1);
+    EXPECT_LT(chooser->getScroll(), 0.0f);
+    EXPECT_EQ(maker->placeMode, 1);
+}
+
+TEST_F(MapMakerGLTest, TypingAUnitTypeOverTheStrip)
+{
+    mainCam.setup();
+    maker->setMode(3);
+    const glm::vec2 field = optionAt(2);
+    // The click gives the field the focus and edits nothing.
+    feed({ev::motion(int(field.x), int(field.y)), ev::press(SDL_BUTTON_LEFT, int(field.x), int(field.y)),
+          ev::release(SDL_BUTTON_LEFT, int(field.x), int(field.y))});
+    EXPECT_TRUE(maker->curMap->units.empty());
+
+    feed({ev::down(SDLK_w), ev::text("w"), ev::up(SDLK_w), ev::text("x")});
+    auto* text = static_cast<KTextField*>(maker->subOpt->getChildren().at(2).second);
+    EXPECT_EQ(text->getText(), "wx");
+    EXPECT_EQ(mainCam.vel, glm::vec3(0));   // the move key went to the field alone
+
+    EXPECT_FALSE(feed({ev::down(SDLK_RETURN)}));
+    EXPECT_EQ(maker->curMap->getUnitPrintCount(), 5);
+    EXPECT_EQ(maker->curMap->getUnitPrint(4)->getName(), "wx");
+    // The list is rebuilt at the next frame's start, with the new entry.
+    EXPECT_TRUE(maker->resetOptions);
+    maker->startFrame();
+    auto* units = static_cast<KDropMenu*>(maker->subOpt->getChildren().at(0).second);
+    EXPECT_EQ(units->getItemNum(), 5);
+    EXPECT_EQ(maker->curUnit, 0);
+
+    // Outside the strip the keys drive the camera as well, and Escape leaves at once.
+    feed({ev::motion(400, 300), ev::down(SDLK_w)});
+    EXPECT_NE(mainCam.vel, glm::vec3(0));
+    EXPECT_TRUE(feed({ev::down(SDLK_ESCAPE)}));
+}
+
+TEST_F(MapMakerGLTest, RunStartsInFreeLookAndEndsOnQuit)
+{
+    maker->saveFile = "Maps/x.kmap";
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    maker->run(testgl::window());
+    EXPECT_EQ(mainCam.mode, 0);
+    EXPECT_EQ(mainCam.pos, glm::vec3(-56, -64, -8));
+    EXPECT_EQ(mainCam.angle, glm::vec3(0.95f, 0, 0));
+    EXPECT_EQ(mainCam.place, CamPlace::Battle);
+    EXPECT_TRUE(maker->saveFile.empty());
+}
