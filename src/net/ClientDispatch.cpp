@@ -74,17 +74,8 @@ public:
             netWorld->addPlayer(Player(netWorld->playerCount(), "", false));
         while (netWorld->playerCount() > n)
             netWorld->erasePlayer(netWorld->playerCount() - 1);
-        for (int i = 1; i < n; ++i) {
-            Player& to = *netWorld->getPlayer(i);
-            const Player& r = records[size_t(i - 1)];
-            to.name = r.name;
-            to.startPrint = r.startPrint;
-            to.team = r.team;
-            to.startPos = r.startPos;
-            to.colorChoice = r.colorChoice;
-            to.colorChoice2 = r.colorChoice2;
-            to.precursorChoice = r.precursorChoice;
-        }
+        for (int i = 1; i < n; ++i)
+            takeLobby(*netWorld->getPlayer(i), records[size_t(i - 1)]);
         fire(0);
     }
 };

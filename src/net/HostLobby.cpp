@@ -129,13 +129,7 @@ void lobbyRecord(int pid, const Player& record)
         return;
     }
     Player& p = *netWorld->getPlayer(pid);
-    p.name = record.name;
-    p.startPrint = record.startPrint;
-    p.team = record.team;
-    p.startPos = record.startPos;
-    p.colorChoice = record.colorChoice;
-    p.colorChoice2 = record.colorChoice2;
-    p.precursorChoice = record.precursorChoice;
+    takeLobby(p, record);
     p.colorFromChoice();
     broadcastLobby();
     fire(0);

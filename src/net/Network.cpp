@@ -31,6 +31,17 @@ int playerOfPeer(ENetPeer* peer)
     return -1;
 }
 
+void takeLobby(Player& to, const Player& record)
+{
+    to.name = record.name;
+    to.startPrint = record.startPrint;
+    to.team = record.team;
+    to.startPos = record.startPos;
+    to.colorChoice = record.colorChoice;
+    to.colorChoice2 = record.colorChoice2;
+    to.precursorChoice = record.precursorChoice;
+}
+
 void renumberPlayers(World& world)
 {
     for (int i = 0; i < world.playerCount(); ++i) {

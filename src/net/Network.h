@@ -63,6 +63,10 @@ struct HostLobbyHooks {
 };
 HostLobbyHooks& hostLobbyHooks();
 
+// Copies the lobby record's fields (name, start design, team, start
+// position, colour and precursor choices) of a record `readLobby` filled.
+void takeLobby(Player& to, const Player& record);
+
 // The index of the player of `netWorld` whose peer it is; -1 for none.
 int playerOfPeer(ENetPeer* peer);
 // Sets every player's `pid` to its index and its peer's user data to the
