@@ -5,6 +5,7 @@
 #include "frontend/LobbyHooks.h"
 #include "frontend/Menus.h"
 #include "frontend/MultiFlows.h"
+#include "net/HostLobby.h"
 #include "net/NetScreens.h"
 #include "ui/KChatBox.h"
 #include "ui/Label.h"
@@ -20,6 +21,8 @@ void hookLobbies()
     lobbyHooks.resetMulti = resetMulti;
     lobbyHooks.preWorld = [] { return preWorld; };
     lobbyHooks.netWorld = [] { return netWorld; };
+    lobbyHooks.mapChosen = broadcastMapName;
+    lobbyHooks.maxPlayersChanged = sendHostStatus;
 }
 
 // The screens the network's packets and connection events reach; the
@@ -47,6 +50,8 @@ void hookNetScreens()
             onlineGroup.message->setText(text);
     };
     n.multiPlayer = [] { multiPlayer(nullptr); };
+    n.lobbyWorldType = [] { return multiLobby ? multiLobby->getWType() : 0; };
+    n.lobbyWorldSize = [] { return multiLobby ? multiLobby->getWSize() : 0; };
 }
 
 template <class Each>
