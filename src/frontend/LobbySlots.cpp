@@ -5,6 +5,7 @@
 #include "frontend/LobbyHooks.h"
 #include "frontend/Menus.h"
 #include "frontend/MultiFlows.h"
+#include "frontend/ReplayFlows.h"
 #include "net/NetScreens.h"
 #include "ui/KChatBox.h"
 #include "ui/Label.h"
@@ -17,6 +18,7 @@ void hookLobbies()
 {
     lobbyHooks.startSingleGame = startSingleGame;
     lobbyHooks.startTutGame = startTutGame;
+    lobbyHooks.startReplay = startReplay;
     lobbyHooks.resetMulti = resetMulti;
     lobbyHooks.preWorld = [] { return preWorld; };
     lobbyHooks.netWorld = [] { return netWorld; };

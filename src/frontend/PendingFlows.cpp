@@ -11,7 +11,6 @@ void onlineMultiPlayer(void*) {}
 void hostOnlineGame(void*) {}
 void resetOnline(void*) { showMainMenu(); }
 void sendOnlineChat(KChatBox*, void*) {}
-void enterReplayLobby(void*) {}
 
 void pnewCampaign(void*)
 {

@@ -14,8 +14,6 @@ void onlineMultiPlayer(void*);
 void hostOnlineGame(void*);
 void resetOnline(void*);
 void sendOnlineChat(KChatBox* chat, void*);
-// The replay screen's "WT": its argument is the screen's file chooser.
-void enterReplayLobby(void* chooser);
 // The campaign's single-player pages: "NC" shows page 1, "LC" page 2; "BG"
 // on either opens the campaign.
 void pnewCampaign(void*);
