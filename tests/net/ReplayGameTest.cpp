@@ -1,6 +1,7 @@
 // A network game recorded and played back: a seeded game between a host and
 // a client, each its own process on loopback, ends the same when either's
 // recording is played back headless with no network.
+#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -33,8 +34,11 @@ TEST(ReplayGame, BothRecordingsPlayBackToTheEndTheGameHad)
     for (const char* seed : {"7", "20240611"}) {
         SCOPED_TRACE(seed);
         TempDir hostDir, clientDir, viewer;
-        hostDir.copyData({"Blueprints"});
-        clientDir.copyData({"Blueprints"});
+        // The resources' designs, where the build has made them.
+        if (std::filesystem::exists(std::string(KORV_RUNDIR) + "/Blueprints")) {
+            hostDir.copyData({"Blueprints"});
+            clientDir.copyData({"Blueprints"});
+        }
         RunningChild host(probe, {"host", seed}, hostDir.path());
         ASSERT_TRUE(host.waitForOutput("port ", 30)) << host.out();
         ASSERT_TRUE(host.waitForOutput("\n", 5));

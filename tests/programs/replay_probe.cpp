@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <list>
 #include <map>
 #include <string>
@@ -67,13 +66,12 @@ void printSummary(const World& w, const std::vector<Outcome>& players)
             std::printf(" %d,%d,%d=%d", std::get<0>(c), std::get<1>(c), std::get<2>(c), kind);
         std::printf("\n");
     }
+    // The score's figures; the others are summed from the units each frame.
     for (size_t i = 0; i < players.size(); ++i) {
-        unsigned char image[sizeof(PlayerStats)];
-        std::memcpy(image, &players[i].stats, sizeof image);
-        std::printf("player %zu units %d %s stats ", i + 1, players[i].units, players[i].units > 0 ? "won" : "lost");
-        for (unsigned char b : image)
-            std::printf("%02x", b);
-        std::printf("\n");
+        const PlayerStats& s = players[i].stats;
+        std::printf("player %zu units %d %s built %d deaths %d carbon %a %a hydrogen %a %a\n", i + 1, players[i].units,
+                    players[i].units > 0 ? "won" : "lost", s.built, s.deaths, double(s.cMined), double(s.cUsed),
+                    double(s.hMined), double(s.hUsed));
     }
     std::printf("}\n");
     std::fflush(stdout);
