@@ -24,6 +24,13 @@ void hookLobbies()
     lobbyHooks.netWorld = [] { return netWorld; };
 }
 
+// The lobby the host's lobby state shows in: the replay lobby while a
+// recording plays back, else the multiplayer lobby.
+Lobby* netLobby()
+{
+    return playsReplay(netWorld) ? replayLobby : multiLobby;
+}
+
 // The screens the network's packets and connection events reach; the
 // online game list's entries come with the online screen's flow.
 void hookNetScreens()
@@ -31,12 +38,12 @@ void hookNetScreens()
     NetScreens& n = netScreens();
     n.triggerEvent = triggerEvent;
     n.setWST = [](int type, int size) {
-        if (multiLobby)
-            multiLobby->setWST(type, size);
+        if (Lobby* lobby = netLobby())
+            lobby->setWST(type, size);
     };
     n.setMapName = [](const std::string& name) {
-        if (multiLobby)
-            multiLobby->setMapName(name);
+        if (Lobby* lobby = netLobby())
+            lobby->setMapName(name);
     };
     n.addLobbyChat = [](const std::string& line) {
         if (onlineGroup.chat)

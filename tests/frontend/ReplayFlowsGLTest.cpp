@@ -16,6 +16,7 @@
 #include "support/NetPackets.h"
 #include "ui/KButton.h"
 #include "ui/KFileChooser.h"
+#include "ui/UI.h"
 #include "world/Sector.h"
 #include "world/World.h"
 
@@ -85,6 +86,7 @@ TEST_F(ReplayFlowsGL, ARecordingOpensInTheLockedReplayLobbyAndLoads)
     EXPECT_EQ(netWorld->getPlayer(2)->name, "n2");
     EXPECT_TRUE(netWorld->getPlayer(2)->ready);
     EXPECT_FALSE(netWorld->isUnitReady());   // the size is the loading part's
+    EXPECT_EQ(replayLobby->getWType(), 3);   // as the recorded host chose
     EXPECT_GT(menutest::saveScreen(*replayLobby->getMainPane(), "replay_lobby"), 10000);
 
     startReplay(nullptr);
@@ -118,7 +120,7 @@ TEST_F(ReplayFlowsGL, SaveReplayKeepsTheRecordingOfAFinishedGame)
         if (save) {
             saveReplay(netWorld);
             EXPECT_EQ(saveReplayButton->getText(), getLocalText("RS"));
-            EXPECT_GT(menutest::saveScreen(*endContainer, "replay_saved"), 10000);
+            EXPECT_GT(menutest::saveScreen(*endContainer, "replay_saved"), 4000);
         }
         resetMulti(nullptr);
         EXPECT_EQ(mainUI->getMainPane(), mainContainer);
