@@ -60,6 +60,8 @@ void BM_FeedFrame(benchmark::State& state)
     {
         Replay recorder(name, false);
         recorder.setTemp(false);
+        // The start ends the loading part; the frame follows.
+        recorder.writePacket(0, packetBytes(make2BPacket(5, 2, 2)));
         for (const auto& p : t.packets)
             recorder.writePacket(1, p);
     }
@@ -75,6 +77,8 @@ void BM_FeedFrame(benchmark::State& state)
             playback.simGame(2);
             t.sw.world.digestEvents();   // the structure records' old modules
             state.PauseTiming();
+            if (playback.fedCount() != t.packets.size() + 1)
+                state.SkipWithError("the frame was not fed");
             calls += allocTotals().calls - before;
         }
         state.ResumeTiming();
