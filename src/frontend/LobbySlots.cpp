@@ -5,6 +5,7 @@
 #include "frontend/LobbyHooks.h"
 #include "frontend/Menus.h"
 #include "frontend/MultiFlows.h"
+#include "frontend/ReplayFlows.h"
 #include "net/HostLobby.h"
 #include "net/NetScreens.h"
 #include "ui/KChatBox.h"
@@ -18,11 +19,19 @@ void hookLobbies()
 {
     lobbyHooks.startSingleGame = startSingleGame;
     lobbyHooks.startTutGame = startTutGame;
+    lobbyHooks.startReplay = startReplay;
     lobbyHooks.resetMulti = resetMulti;
     lobbyHooks.preWorld = [] { return preWorld; };
     lobbyHooks.netWorld = [] { return netWorld; };
     lobbyHooks.mapChosen = broadcastMapName;
     lobbyHooks.maxPlayersChanged = sendHostStatus;
+}
+
+// The lobby the host's lobby state shows in: the replay lobby while a
+// recording plays back, else the multiplayer lobby.
+Lobby* netLobby()
+{
+    return playsReplay(netWorld) ? replayLobby : multiLobby;
 }
 
 // The screens the network's packets and connection events reach; the
@@ -32,12 +41,12 @@ void hookNetScreens()
     NetScreens& n = netScreens();
     n.triggerEvent = triggerEvent;
     n.setWST = [](int type, int size) {
-        if (multiLobby)
-            multiLobby->setWST(type, size);
+        if (Lobby* lobby = netLobby())
+            lobby->setWST(type, size);
     };
     n.setMapName = [](const std::string& name) {
-        if (multiLobby)
-            multiLobby->setMapName(name);
+        if (Lobby* lobby = netLobby())
+            lobby->setMapName(name);
     };
     n.addLobbyChat = [](const std::string& line) {
         if (onlineGroup.chat)

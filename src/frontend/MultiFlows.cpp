@@ -2,6 +2,7 @@
 
 #include "frontend/LobbySlots.h"
 #include "frontend/Menus.h"
+#include "frontend/ReplayFlows.h"
 #include "world/World.h"
 
 void deleteNetWorld()
@@ -15,13 +16,17 @@ void resetMulti(void*)
     // Network play adds its steps here: the withdrawal status to the lobby
     // server, the end of the host roles, and the choice of the online or LAN
     // screen when a network world existed.
+    const bool replay = playsReplay(netWorld);
     deleteNetWorld();
     delete preWorld;
     preWorld = nullptr;
     // Every lobby lets go, the tutorial's and the replay's too: none may keep
     // pointing at a deleted world.
     detachLobbies();
-    showMainMenu();
+    if (replay)
+        backToReplayScreen();
+    else
+        showMainMenu();
 }
 
 void resetMultiEvent(SDL_Event&)

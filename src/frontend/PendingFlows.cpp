@@ -10,4 +10,3 @@ void onlineMultiPlayer(void*) {}
 void hostOnlineGame(void*) {}
 void resetOnline(void*) { showMainMenu(); }
 void sendOnlineChat(KChatBox*, void*) {}
-void enterReplayLobby(void*) {}

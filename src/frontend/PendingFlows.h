@@ -14,5 +14,3 @@ void onlineMultiPlayer(void*);
 void hostOnlineGame(void*);
 void resetOnline(void*);
 void sendOnlineChat(KChatBox* chat, void*);
-// The replay screen's "WT": its argument is the screen's file chooser.
-void enterReplayLobby(void* chooser);
