@@ -5,48 +5,60 @@
 #include "frontend/LobbyHooks.h"
 #include "frontend/Menus.h"
 #include "frontend/MultiFlows.h"
+#include "frontend/NetFlows.h"
+#include "frontend/NetGame.h"
+#include "net/HostLobby.h"
+#include "net/Packet.h"
+#include "net/online/Lobby.h"
 #include "net/NetScreens.h"
-#include "ui/KChatBox.h"
-#include "ui/Label.h"
 
 namespace {
 
-// The lobbies' buttons lead into the launch flows; the network fills its own
-// entries (ready, replays, sharing) when it starts.
+// The lobbies' buttons lead into the launch flows and the network game's
+// start; a lobby change is shared on a host or client.
 void hookLobbies()
 {
     lobbyHooks.startSingleGame = startSingleGame;
     lobbyHooks.startTutGame = startTutGame;
     lobbyHooks.resetMulti = resetMulti;
+    lobbyHooks.ready = ready;
     lobbyHooks.preWorld = [] { return preWorld; };
     lobbyHooks.netWorld = [] { return netWorld; };
+    lobbyHooks.shareLobby = shareLobby;
+    lobbyHooks.mapChosen = [](const std::string& name) { broadcastPacket(makeSafeStringPacket(21, name)); };
+    lobbyHooks.maxPlayersChanged = sendHostStatus;
 }
 
-// The screens the network's packets and connection events reach; the
-// online game list's entries come with the online screen's flow.
+// An online game's status from the lobby server: listed under its id (never
+// 0), withdrawn when its max players is 0.
+void listGame(const HostStatus& s)
+{
+    if (s.gameId == 0)
+        return;
+    if (s.maxPlayers == 0) {
+        onlineHosts.erase(s.gameId);
+        return;
+    }
+    HostedGame& g = onlineHosts[s.gameId];
+    g.name = s.name;
+    g.password = s.password;
+    g.maxPlayers = s.maxPlayers;
+    g.numPlayers = s.players;
+    g.gameID = s.gameId;
+}
+
+// The screens the network's packets and connection events reach.
 void hookNetScreens()
 {
     NetScreens& n = netScreens();
     n.triggerEvent = triggerEvent;
-    n.setWST = [](int type, int size) {
-        if (multiLobby)
-            multiLobby->setWST(type, size);
-    };
-    n.setMapName = [](const std::string& name) {
-        if (multiLobby)
-            multiLobby->setMapName(name);
-    };
-    n.addLobbyChat = [](const std::string& line) {
-        if (onlineGroup.chat)
-            onlineGroup.chat->addChat(line);
-    };
-    n.setDCMessage = [](const std::string& text) {
-        if (multiMessage)
-            multiMessage->setText(text);
-        if (onlineGroup.message)
-            onlineGroup.message->setText(text);
-    };
+    n.setWST = setWST;
+    n.setMapName = setMapName;
+    n.addLobbyChat = addLobbyChat;
+    n.setDCMessage = setDCMessage;
     n.multiPlayer = [] { multiPlayer(nullptr); };
+    n.gameStatus = listGame;
+    n.sectorsReceived = sectorsReceived;
 }
 
 template <class Each>

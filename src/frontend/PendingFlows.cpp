@@ -5,12 +5,6 @@
 #include "frontend/Menus.h"
 #include "ui/MultiContainer.h"
 
-void joinGame(void*) {}
-void hostGame(void*) {}
-void onlineMultiPlayer(void*) {}
-void hostOnlineGame(void*) {}
-void resetOnline(void*) { showMainMenu(); }
-void sendOnlineChat(KChatBox*, void*) {}
 void enterReplayLobby(void*) {}
 
 void pnewCampaign(void*)

@@ -36,6 +36,8 @@ struct NetScreens {
     // An online game's status (packet 19), for the online game list; event
     // 5 follows it.
     std::function<void(const HostStatus& game)> gameStatus;
+    // A client's loading: the fraction of the world's sectors received.
+    std::function<void(float fraction)> sectorsReceived;
 };
 
 // The one set of screen calls, empty until filled.
