@@ -10,6 +10,7 @@
 #include "net/HostLobby.h"
 #include "net/Packet.h"
 #include "net/online/Lobby.h"
+#include "frontend/ReplayFlows.h"
 #include "net/NetScreens.h"
 
 namespace {
@@ -20,6 +21,7 @@ void hookLobbies()
 {
     lobbyHooks.startSingleGame = startSingleGame;
     lobbyHooks.startTutGame = startTutGame;
+    lobbyHooks.startReplay = startReplay;
     lobbyHooks.resetMulti = resetMulti;
     lobbyHooks.ready = ready;
     lobbyHooks.preWorld = [] { return preWorld; };

@@ -13,6 +13,7 @@
 #include "frontend/Menus.h"
 #include "frontend/NetFlows.h"
 #include "frontend/PendingFlows.h"
+#include "frontend/ReplayFlows.h"
 #include "frontend/Settings.h"
 #include "frontend/PrintSpinner.h"
 #include "ui/Container.h"

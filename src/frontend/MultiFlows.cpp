@@ -5,6 +5,7 @@
 #include "frontend/NetFlows.h"
 #include "frontend/NetGame.h"
 #include "net/Service.h"
+#include "frontend/ReplayFlows.h"
 #include "world/World.h"
 
 namespace {
@@ -34,6 +35,7 @@ void resetMulti(void*)
     resetWaiting = false;
     withdrawOnlineGame();
     resetHosts();
+    const bool replay = playsReplay(netWorld);
     const bool networked = netWorld != nullptr;
     deleteNetWorld();
     delete preWorld;
@@ -41,7 +43,9 @@ void resetMulti(void*)
     // Every lobby lets go, the tutorial's and the replay's too: none may keep
     // pointing at a deleted world.
     detachLobbies();
-    if (lobbyPeer.load())
+    if (replay)
+        backToReplayScreen();
+    else if (lobbyPeer.load())
         setScreen(onlineContainer);
     else if (networked)
         multiPlayer(nullptr);

@@ -159,7 +159,10 @@ void clientSkinningEvent(SDL_Event&)
     if (runDeferredReset())
         return;
     reportLoaded();
-    runDeferredReset();
+    if (runDeferredReset() || !netWorld)
+        return;
+    // A replay's world starts here; a live one when its host says so.
+    netWorld->endLoad();
 }
 
 void startEvent(SDL_Event&)

@@ -5,8 +5,6 @@
 #include "frontend/Menus.h"
 #include "ui/MultiContainer.h"
 
-void enterReplayLobby(void*) {}
-
 void pnewCampaign(void*)
 {
     spOptions->setCurrentPane(1);

@@ -1,12 +1,10 @@
 #pragma once
 
-// Callbacks of screens whose flows are built elsewhere (the campaign,
-// replays). Until then each stand-in of
+// Callbacks of screens whose flows are built elsewhere (the campaign).
+// Until then each stand-in of
 // PendingFlows.cpp does nothing, so their buttons exist and are inert; the
 // flow that lands replaces its stand-in there.
 
-// The replay screen's "WT": its argument is the screen's file chooser.
-void enterReplayLobby(void* chooser);
 // The campaign's single-player pages: "NC" shows page 1, "LC" page 2; "BG"
 // on either opens the campaign.
 void pnewCampaign(void*);

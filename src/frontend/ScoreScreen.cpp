@@ -8,6 +8,7 @@
 #include "frontend/MenuLayout.h"
 #include "frontend/Menus.h"
 #include "frontend/MultiFlows.h"
+#include "frontend/ReplayFlows.h"
 #include "net/Replay.h"
 #include "ui/Container.h"
 #include "ui/KButton.h"
@@ -88,8 +89,7 @@ void generateScoreScreen(World* w)
 
     gameStatContainer->add(new KButton(cell.x, cell.y, resetMulti, getLocalText("AC"), nullptr));
     if (w->getReplay() && !w->getReplay()->isReadReplay()) {
-        // Keeping the replay comes with the replay files.
-        saveReplayButton = new KButton(cell.x, cell.y, nullptr, getLocalText("SR"), w);
+        saveReplayButton = new KButton(cell.x, cell.y, saveReplay, getLocalText("SR"), w);
         gameStatContainer->add(saveReplayButton);
     }
 }

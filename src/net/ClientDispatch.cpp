@@ -635,6 +635,40 @@ std::unique_ptr<NetMessage> decodeClientPacket(std::span<const uint8_t> packet, 
 
 void handleClientPacket(std::span<const uint8_t> packet)
 {
+    // A recorded design request is never answered: nobody asks.
+    if (!packet.empty() && packet[0] == 6)
+        return;
     if (auto m = decodeClientPacket(packet, PacketSource::Replay, "replay"))
         m->apply(nullptr);
+}
+
+namespace {
+
+// A packet from the game host, recorded into the network world's replay
+// when it is applied.
+class Recorded : public NetMessage {
+public:
+    Recorded(std::span<const uint8_t> bytes, std::unique_ptr<NetMessage> inner)
+        : bytes(bytes.begin(), bytes.end()), inner(std::move(inner)) {}
+    void apply(ENetPeer* from) override
+    {
+        if (netWorld)
+            netWorld->recordPacket(bytes);
+        inner->apply(from);
+    }
+
+private:
+    std::vector<uint8_t> bytes;
+    std::unique_ptr<NetMessage> inner;
+};
+
+} // namespace
+
+std::unique_ptr<NetMessage> decodeReceivedPacket(std::span<const uint8_t> packet, PacketSource source,
+                                                 const std::string& from)
+{
+    auto m = decodeClientPacket(packet, source, from);
+    if (!m || source != PacketSource::Host)
+        return m;
+    return std::make_unique<Recorded>(packet, std::move(m));
 }

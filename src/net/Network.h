@@ -37,7 +37,13 @@ std::string peerName(const ENetAddress& address);
 // else one line naming `from` and the fault on standard error.
 std::unique_ptr<NetMessage> decodeClientPacket(std::span<const uint8_t> packet, PacketSource source,
                                                const std::string& from);
-// Decodes and applies at once on the main thread (a replay's packets).
+// What the network thread queues of a packet a client received: the
+// decoded packet, which a game host's packet records into the network
+// world's replay when it is applied.
+std::unique_ptr<NetMessage> decodeReceivedPacket(std::span<const uint8_t> packet, PacketSource source,
+                                                 const std::string& from);
+// Decodes and applies at once on the main thread (a replay's packets; a
+// design request, 6, is not answered).
 void handleClientPacket(std::span<const uint8_t> packet);
 
 // ---- host side -----------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/ByteStream.h"
+#include "net/Network.h"
 #include "net/Replay.h"
 #include "net/Service.h"
 #include "units/Player.h"
@@ -238,7 +239,9 @@ void broadcastPacket(ENetPacket* packet)
         return;
     if (tap())
         tap()(*packet);
-    // Recording into the world's replay comes with the replay itself.
+    // What a host tells everybody goes into its recording first.
+    if (netWorld)
+        netWorld->recordPacket(*packet);
     std::lock_guard hold(netLock());
     if (server && packet->dataLength <= kMaxPacket)
         enet_host_broadcast(server, 0, packet);   // frees it when no peer takes it

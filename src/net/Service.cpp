@@ -114,7 +114,7 @@ void handle(const Happening& h)
     if (h.hostRole) {
         hostPacket(h, bytes);
     } else {
-        inbox::post(h.peer, decodeClientPacket(bytes, h.source, peerName(h.address)));
+        inbox::post(h.peer, decodeReceivedPacket(bytes, h.source, peerName(h.address)));
     }
 }
 

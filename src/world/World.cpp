@@ -51,7 +51,7 @@ void updateProgress(const std::string& text, float fraction)
         progressHook(text, fraction);
 }
 
-World::World(bool /*record*/)
+World::World(bool record)
 {
     t1Point.str("World Init\n");
     factions.emplace_back();
@@ -61,6 +61,8 @@ World::World(bool /*record*/)
     preSelectFrame = genWireCube(glm::vec3(1.0f), glm::vec3(0.0f, 0.0f, 1.0f));
     tip = std::make_unique<Tooltip>();
     hud = makeGameHud(this);
+    if (record)
+        startRecording();
 }
 
 World::~World()

@@ -2,11 +2,13 @@
 
 #include <array>
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <list>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,7 @@ class ProtoWorld;
 class Replay;
 class WayModel;
 struct SDL_Window;
+typedef struct _ENetPacket ENetPacket;
 union SDL_Event;
 struct WorldData;
 class Sector;
@@ -236,6 +239,20 @@ public:
     PathMap* getPathMap() const { return pathMap; }
     // The replay being recorded or played back, or null.
     Replay* getReplay() const { return replay; }
+    // ---- replays (WorldReplay.cpp) ----
+    // Replaces the replay by one on `file` (none for an empty name): played
+    // back when `read` (its lobby part fed at once), else recorded. A
+    // recorder that could not create its file leaves no replay.
+    void setupReplay(bool read, const std::string& file);
+    // Colours players 1 on from their choices and feeds the replay's
+    // loading part; "Error no replay to load?" without a replay.
+    void loadReplay();
+    // The end of loading: a playback fires the start event (2).
+    void endLoad();
+    // A packet received or broadcast, recorded at the world's time when the
+    // world records a replay.
+    void recordPacket(std::span<const uint8_t> packet);
+    void recordPacket(const ENetPacket& packet);
     // The world takes the effect; it ticks, draws and deletes it.
     void addEffect(Effect* e) { effects.push_back(e); }
     const std::vector<Effect*>& getEffects() const { return effects; }
@@ -466,6 +483,9 @@ private:
     // in the game) or every player left shares one team.
     void testGameOver();
     void deleteGrid();
+    // With the setting "SAVE_REPLAY" (default true): a recorder on
+    // "Replays/<the time>.replay".
+    void startRecording();
     // Builds every cell of the layout into its sector and links it; after
     // each cell, `resources` places what the cell's meta value asks for.
     // Then the precursors. The caller keeps the layout.
@@ -549,3 +569,5 @@ extern World* theWorld;
 Unit* findUnit(int id);
 // The local player's faction index.
 extern int thisPlayer;
+// The calendar time, for a recording's file name.
+std::time_t rtime();

@@ -204,6 +204,10 @@ void World::frame(SDL_Window* window, int ticks)
 
     tickDeathQueue();
 
+    // What this frame recorded is on disk before the next one.
+    if (replay)
+        replay->flush();
+
     t1Point.str("World end loop\n");
     if (draw)
         SDL_GL_SwapWindow(window);

@@ -9,6 +9,7 @@
 #include "engine/ByteStream.h"
 #include "net/Network.h"
 #include "net/Packet.h"
+#include "support/NetPackets.h"
 #include "support/NetRecorder.h"
 #include "units/BluePrint.h"
 #include "units/Module.h"
@@ -20,13 +21,14 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using netpackets::Bytes;
+using netpackets::bytesOf;
+using netpackets::lobbyPacket;
+using netpackets::sampleUnit;
 
-Bytes bytesOf(ENetPacket* p)
+Bytes record(int type, const Unit& u)
 {
-    Bytes b(p->data, p->data + p->dataLength);
-    enet_packet_destroy(p);
-    return b;
+    return netpackets::unitRecord(type, u);
 }
 
 /** A client's network world of `players` players (neutral included), 2 x 1 x 2 sectors. */
@@ -60,43 +62,6 @@ struct ClientWorld {
     World world{false};
     NetRecorder screens;
 };
-
-Bytes lobbyPacket(int receiver, int n)
-{
-    std::vector<Player> players;
-    for (int i = 0; i < n; ++i) {
-        players.emplace_back();
-        players.back().name = "n" + std::to_string(i);
-    }
-    return bytesOf(makeLobbyPacket(players, receiver, 3, 1, 8, 2));
-}
-
-// A unit of one track module under id 5 of faction 1.
-std::unique_ptr<Unit> sampleUnit()
-{
-    static BluePrint print("Sample");
-    static const bool made = [] {
-        print.add(int2Mod(2, 0, 0, 0));
-        return true;
-    }();
-    (void)made;
-    std::unique_ptr<Unit> u(print.buildUnit(1, true));
-    u->setUUID(5);
-    u->setPos(glm::vec3(8, 4, 8));
-    return u;
-}
-
-Bytes record(int type, const Unit& u)
-{
-    ByteWriter out;
-    if (type == 10)
-        u.writeBPacket(out);
-    else if (type == 8)
-        u.writeSPacket(out, nullptr);
-    else
-        u.writePPacket(out);
-    return bytesOf(makeStringPacket(type, out.data()));
-}
 
 // A good packet of every type a client takes.
 std::vector<Bytes> goodPackets()

@@ -1,0 +1,77 @@
+#include "frontend/ReplayFlows.h"
+
+#include <iostream>
+
+#include "engine/Local.h"
+#include "frontend/Lobby.h"
+#include "frontend/LobbySlots.h"
+#include "frontend/Menus.h"
+#include "frontend/MultiFlows.h"
+#include "net/Network.h"
+#include "net/Replay.h"
+#include "ui/KButton.h"
+#include "ui/KFileChooser.h"
+#include "world/World.h"
+
+namespace {
+
+// The replay screen's chooser, once a recording was opened from it.
+KFileChooser* replayChooser = nullptr;
+
+} // namespace
+
+void enterReplayLobby(void* chooser)
+{
+    auto* files = static_cast<KFileChooser*>(chooser);
+    if (!files || files->getName().find(".replay") == std::string::npos)
+        return;
+    const std::string path = files->getPath();
+    if (path.empty())
+        return;
+    replayChooser = files;
+    // A replay world left from before goes first; no lobby may keep it.
+    detachLobbies();
+    deleteNetWorld();
+    netWorld = new World(false);
+    if (replayLobby)
+        replayLobby->setWorld(netWorld);
+    // Checking a long recording shows its progress.
+    setScreen(loadingContainer);
+    netWorld->setupReplay(true, path);
+    std::cout << path << std::endl;
+    if (replayLobby)
+        replayLobby->setJoined(true);
+    openLobby(replayLobby, netWorld);
+}
+
+void startReplay(void*)
+{
+    if (!netWorld)
+        return;
+    theWorld = netWorld;
+    netWorld->loadReplay();
+    thisPlayer = 0;
+}
+
+void saveReplay(void* world)
+{
+    auto* w = static_cast<World*>(world);
+    if (!w || !w->getReplay())
+        return;
+    w->getReplay()->setTemp(false);
+    if (saveReplayButton)
+        saveReplayButton->setText(getLocalText("RS"));
+}
+
+bool playsReplay(const World* world)
+{
+    return world && world->getReplay() && world->getReplay()->isReadReplay();
+}
+
+void backToReplayScreen()
+{
+    if (replayChooser)
+        toReplayMenu(replayChooser);
+    else
+        showMainMenu();
+}

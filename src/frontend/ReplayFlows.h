@@ -1,0 +1,24 @@
+#pragma once
+
+class World;
+
+// The replay screen's flows: a recording opened into the replay lobby,
+// played, and a finished network game's recording kept.
+
+// The replay screen's "WT", given its file chooser: a chosen name containing
+// ".replay" becomes the replay world (`netWorld`, not recording), whose
+// lobby part is fed at once, shown in the replay lobby, locked. Any other
+// name does nothing.
+void enterReplayLobby(void* chooser);
+// The replay lobby's "BG": the replay world runs (`theWorld`), its loading
+// part is fed (the size and the last sector fire the loading events, the
+// end of loading the start) and the local player observes (`thisPlayer` 0).
+void startReplay(void* worldSlot);
+// The score screen's "SR", given the finished world: its recording is kept
+// and the button reads "RS".
+void saveReplay(void* world);
+// Whether the world plays a recording back; after one, "AC" returns to the
+// replay screen, where the game came from.
+bool playsReplay(const World* world);
+// Shows the replay screen with its list read again.
+void backToReplayScreen();

@@ -1,0 +1,244 @@
+#include "net/Replay.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "engine/ByteStream.h"
+#include "engine/Local.h"
+#include "net/Network.h"
+#include "net/Packet.h"
+#include "world/World.h"
+
+namespace {
+
+constexpr uint8_t kMagic[2] = {'K', 'R'};
+constexpr size_t kHeader = 8;   // time and length
+// Records buffered beyond this are written out at once, frame or not.
+constexpr size_t kFlushAt = 1u << 20;
+// Records checked between two redraws of the loading screen.
+constexpr size_t kProgressEvery = 256;
+// Numbered names tried before a recorder gives up.
+constexpr int kMaxNumber = 1000;
+
+void put32(std::vector<uint8_t>& out, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(uint8_t(v >> (8 * i)));
+}
+
+// "<stem> n.replay" for n from 2, the path itself for 1.
+std::string numbered(const std::string& path, int n)
+{
+    if (n == 1)
+        return path;
+    const std::string suffix = ".replay";
+    const bool ends = path.size() >= suffix.size() && path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0;
+    const std::string stem = ends ? path.substr(0, path.size() - suffix.size()) : path;
+    return stem + " " + std::to_string(n) + (ends ? suffix : "");
+}
+
+bool lobbyEnds(uint8_t type)
+{
+    return type == 5 || type == 16;
+}
+
+bool loadingEnds(uint8_t type)
+{
+    return type == 5;
+}
+
+} // namespace
+
+std::string replayTimeText(std::time_t when)
+{
+    std::tm local{};
+    localtime_r(&when, &local);
+    char text[128];
+    if (std::strftime(text, sizeof text, "%m-%d-%y %H.%M.%S", &local) == 0)
+        text[0] = 0;
+    return text;
+}
+
+Replay::Replay(const std::string& path, bool read, Feeder f)
+    : name(path), read(read), feeder(std::move(f))
+{
+    if (!feeder)
+        feeder = [](std::span<const uint8_t> p) { handleClientPacket(p); };
+    ok = read ? load(path) : openRecorder(path);
+}
+
+Replay::~Replay()
+{
+    if (file) {
+        flush();
+        std::fclose(file);
+        file = nullptr;
+    }
+    if (!read && ok && temp)
+        std::remove(name.c_str());
+}
+
+bool Replay::openRecorder(const std::string& path)
+{
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    std::error_code ec;
+    if (!folder.empty())
+        std::filesystem::create_directories(folder, ec);
+    // Claimed exclusively: a second recording in the same second gets its
+    // own file, and deleting one never deletes the other's.
+    for (int n = 1; n <= kMaxNumber; ++n) {
+        const std::string candidate = numbered(path, n);
+        const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            std::cerr << "Cannot create the replay file " << candidate << ": " << std::strerror(errno)
+                      << "; this game is not recorded" << std::endl;
+            return false;
+        }
+        file = fdopen(fd, "wb");
+        if (!file) {
+            ::close(fd);
+            std::remove(candidate.c_str());
+            break;
+        }
+        name = candidate;
+        temp = true;
+        if (std::fwrite(kMagic, 1, sizeof kMagic, file) != sizeof kMagic || std::fflush(file) != 0) {
+            std::fclose(file);
+            file = nullptr;
+            std::remove(candidate.c_str());
+            break;
+        }
+        return true;
+    }
+    std::cerr << "Cannot create the replay file " << path << "; this game is not recorded" << std::endl;
+    return false;
+}
+
+void Replay::writePacket(uint32_t time, std::span<const uint8_t> packet)
+{
+    if (read || packet.empty() || packet.size() > kMaxPacket)
+        return;
+    std::lock_guard hold(writeLock);
+    if (!file)
+        return;
+    put32(pending, time);
+    put32(pending, uint32_t(packet.size()));
+    pending.insert(pending.end(), packet.begin(), packet.end());
+    if (pending.size() >= kFlushAt) {
+        if (std::fwrite(pending.data(), 1, pending.size(), file) != pending.size()) {
+            std::cerr << "Cannot write the replay file " << name << "; recording stops" << std::endl;
+            std::fclose(file);
+            file = nullptr;
+        }
+        pending.clear();
+    }
+}
+
+void Replay::flush()
+{
+    std::lock_guard hold(writeLock);
+    if (!file)
+        return;
+    const bool written = pending.empty() || std::fwrite(pending.data(), 1, pending.size(), file) == pending.size();
+    pending.clear();
+    if (!written || std::fflush(file) != 0) {
+        std::cerr << "Cannot write the replay file " << name << "; recording stops" << std::endl;
+        std::fclose(file);
+        file = nullptr;
+    }
+}
+
+bool Replay::load(const std::string& path)
+{
+    const auto refuse = [&](size_t index, size_t at, const std::string& fault) {
+        std::cout << "Bad replay file format!" << std::endl;
+        std::cerr << path << ": record " << index << " at byte " << at << ": " << fault << "; the replay is refused"
+                  << std::endl;
+        records.clear();
+        bytes.clear();
+        return false;
+    };
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        std::cout << "Bad replay file format!" << std::endl;
+        std::cerr << path << ": cannot be opened" << std::endl;
+        return false;
+    }
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (bytes.size() < 2 || bytes[0] != kMagic[0] || bytes[1] != kMagic[1]) {
+        std::cout << "Bad replay file format!" << std::endl;
+        std::cerr << path << ": not a replay (no \"KR\" at its start)" << std::endl;
+        bytes.clear();
+        return false;
+    }
+    const std::string checking = getLocalText("CRP");
+    size_t at = 2;
+    while (at < bytes.size()) {
+        const size_t index = records.size() + 1;
+        if (records.size() % kProgressEvery == 0)
+            updateProgress(checking, float(at) / float(bytes.size()));
+        ByteReader head(std::span(bytes).subspan(at));
+        const uint32_t time = head.u32();
+        const uint32_t length = head.u32();
+        if (!head.ok()) {
+            std::cerr << path << ": the recording ends inside record " << index << " at byte " << at << std::endl;
+            break;
+        }
+        if (length == 0 || length > kMaxPacket)
+            return refuse(index, at, "length " + std::to_string(length));
+        if (head.remaining() < length) {
+            std::cerr << path << ": the recording ends inside record " << index << " at byte " << at << std::endl;
+            break;
+        }
+        const std::span<const uint8_t> p = std::span(bytes).subspan(at + kHeader, length);
+        if (!decodeClientPacket(p, PacketSource::Replay, path + " record " + std::to_string(index)))
+            return refuse(index, at, "packet " + std::to_string(int(p[0])) + " refused");
+        records.push_back({time, at + kHeader, length});
+        at += kHeader + length;
+    }
+    return true;
+}
+
+void Replay::feed()
+{
+    const Record& r = records[next++];
+    feeder(packet(r));
+}
+
+void Replay::feedUntil(bool (*stop)(uint8_t type))
+{
+    while (next < records.size() && !stop(typeOf(records[next])))
+        feed();
+}
+
+void Replay::simLobby()
+{
+    if (read)
+        feedUntil(lobbyEnds);
+}
+
+void Replay::simLoad()
+{
+    if (read)
+        feedUntil(loadingEnds);
+}
+
+bool Replay::simGame(int time)
+{
+    if (!read)
+        return true;
+    while (lastTime < time && next < records.size()) {
+        feed();
+        if (next < records.size())
+            lastTime = int32_t(records[next].time);
+    }
+    return next < records.size();
+}

@@ -1,0 +1,129 @@
+// The replay flows on the menus: a recording opened into the replay lobby
+// and started, a finished game's recording kept or let go, and "AC" after a
+// replay back on the replay screen.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "frontend/Lobby.h"
+#include "frontend/MenuFixture.h"
+#include "frontend/MultiFlows.h"
+#include "frontend/ReplayFlows.h"
+#include "frontend/ScoreScreen.h"
+#include "net/Network.h"
+#include "net/Packet.h"
+#include "net/Replay.h"
+#include "support/NetPackets.h"
+#include "ui/KButton.h"
+#include "ui/KFileChooser.h"
+#include "world/Sector.h"
+#include "world/World.h"
+
+namespace {
+
+using netpackets::bytesOf;
+
+class ReplayFlowsGL : public MenuGL {
+protected:
+    void TearDown() override
+    {
+        detachLobbiesAndWorld();
+        MenuGL::TearDown();
+    }
+    void detachLobbiesAndWorld()
+    {
+        theWorld = nullptr;
+        resetMulti(nullptr);
+    }
+    KFileChooser* chooser()
+    {
+        auto* column = static_cast<Container*>(replayContainer->getChildren()[1].second);
+        return static_cast<KFileChooser*>(column->getChildren()[2].second);
+    }
+    // A recording of a lobby of three (this player 1), a 1 x 1 x 1 world,
+    // its one sector, the start, and resources at time 5.
+    void writeRecording(const std::string& rel)
+    {
+        Replay r(dir / rel, false);
+        r.writePacket(0, netpackets::lobbyPacket(1, 3));
+        r.writePacket(0, bytesOf(make2BPacket(4, 2, 1)));
+        r.writePacket(0, bytesOf(make4BPacket(16, 0, 1, 1, 1)));
+        Sector s(0, 0, 0);
+        s.addBlock(1, 0, 1, Block(1, 0, 1, 1));
+        r.writePacket(0, bytesOf(makeSecPacket(s)));
+        r.writePacket(0, bytesOf(make2BPacket(5, 2, 2)));
+        r.writePacket(5, bytesOf(make2fPacket(14, 1.0f, 2.0f)));
+        r.setTemp(false);
+    }
+};
+
+TEST_F(ReplayFlowsGL, ARecordingOpensInTheLockedReplayLobbyAndLoads)
+{
+    build();
+    writeRecording("Replays/game.replay");
+    dir.write("Replays/notes.txt", "x");
+    KFileChooser* files = chooser();
+    toReplayMenu(files);
+
+    // Names without ".replay" do nothing.
+    for (const char* name : {"notes.txt", "", "game.replayz/.."}) {
+        files->setText(name);
+        enterReplayLobby(files);
+        EXPECT_EQ(netWorld, nullptr) << name;
+        EXPECT_EQ(mainUI->getMainPane(), replayContainer) << name;
+    }
+
+    files->setText("game.replay");
+    testing::internal::CaptureStdout();
+    enterReplayLobby(files);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("Replays/game.replay"), std::string::npos);
+    ASSERT_NE(netWorld, nullptr);
+    EXPECT_TRUE(playsReplay(netWorld));
+    EXPECT_EQ(mainUI->getMainPane(), replayLobby->getMainPane());
+    EXPECT_EQ(replayLobby->getWorld(), netWorld);
+    EXPECT_EQ(netWorld->playerCount(), 3);
+    EXPECT_EQ(netWorld->getPlayer(2)->name, "n2");
+    EXPECT_TRUE(netWorld->getPlayer(2)->ready);
+    EXPECT_FALSE(netWorld->isUnitReady());   // the size is the loading part's
+    EXPECT_GT(menutest::saveScreen(*replayLobby->getMainPane(), "replay_lobby"), 10000);
+
+    startReplay(nullptr);
+    EXPECT_EQ(theWorld, netWorld);
+    EXPECT_EQ(thisPlayer, 0);
+    EXPECT_TRUE(netWorld->isUnitReady());
+    EXPECT_TRUE(netWorld->hasGroundBelow(glm::vec3(1.5f, 0.9f, 1.5f), 1.0f));
+
+    // A played-back game offers no keeping; "AC" returns to the replay
+    // screen and the recording stays.
+    generateScoreScreen(netWorld);
+    EXPECT_EQ(saveReplayButton, nullptr);
+    theWorld = nullptr;
+    resetMulti(nullptr);
+    EXPECT_EQ(netWorld, nullptr);
+    EXPECT_EQ(mainUI->getMainPane(), replayContainer);
+    EXPECT_TRUE(dir.exists("Replays/game.replay"));
+}
+
+TEST_F(ReplayFlowsGL, SaveReplayKeepsTheRecordingOfAFinishedGame)
+{
+    build();
+    ScopedCwd here(dir.path());
+    for (bool save : {false, true}) {
+        netWorld = new World(true);
+        netWorld->addPlayer(Player(1, "me", false));
+        ASSERT_NE(netWorld->getReplay(), nullptr);
+        const std::string name = netWorld->getReplay()->getName();
+        generateScoreScreen(netWorld);
+        ASSERT_NE(saveReplayButton, nullptr);
+        if (save) {
+            saveReplay(netWorld);
+            EXPECT_EQ(saveReplayButton->getText(), getLocalText("RS"));
+            EXPECT_GT(menutest::saveScreen(*endContainer, "replay_saved"), 10000);
+        }
+        resetMulti(nullptr);
+        EXPECT_EQ(mainUI->getMainPane(), mainContainer);
+        EXPECT_EQ(dir.exists(name), save) << name;
+    }
+}
+
+} // namespace

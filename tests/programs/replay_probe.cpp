@@ -1,0 +1,295 @@
+// Network games and recordings for the replay tests, each role its own
+// process, all headless on the game's code:
+//   replay_probe record           a network world recording frame after frame
+//                                 until killed ("frames written" after 300)
+//   replay_probe host <seed>      hosts a seeded game on loopback ("port <n>"),
+//                                 destroys the client's precursor after a while
+//   replay_probe client <port>    joins, commands its units, records
+//   replay_probe play <file>      plays a recording back with no network
+// The game roles print their end as a summary between "summary {" and "}"
+// and the recording they kept after "kept ".
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <list>
+#include <map>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+#include "engine/GameOptions.h"
+#include "engine/Random.h"
+#include "net/Inbox.h"
+#include "net/NetScreens.h"
+#include "net/Network.h"
+#include "net/Packet.h"
+#include "net/Replay.h"
+#include "net/Service.h"
+#include "units/Module.h"
+#include "units/Player.h"
+#include "units/Unit.h"
+#include "world/Commands.h"
+#include "world/Sector.h"
+#include "world/World.h"
+
+namespace {
+
+constexpr int kTicks = 2;          // world ticks a frame
+constexpr int kWorldType = 2;      // Flat
+constexpr int kSide = 2;           // sectors a side
+constexpr int kFramesBeforeEnd = 400;
+
+void pause(int ms)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+struct Outcome {
+    int units = 0;
+    PlayerStats stats;
+};
+
+// Live units (id, faction, modules by cell and kind) and each player's units,
+// statistics and outcome as the game-over packet carried them.
+void printSummary(const World& w, const std::vector<Outcome>& players)
+{
+    std::printf("summary {\n");
+    for (const auto& [id, u] : w.getUnits()) {
+        std::map<std::tuple<int, int, int>, int> cells;
+        for (const Module* m : u->getBlocks()) {
+            const glm::vec3 p = m->getPos();
+            cells[{int(p.x), int(p.y), int(p.z)}] = m->getType();
+        }
+        std::printf("unit %d faction %d:", id, u->getFaction());
+        for (const auto& [c, kind] : cells)
+            std::printf(" %d,%d,%d=%d", std::get<0>(c), std::get<1>(c), std::get<2>(c), kind);
+        std::printf("\n");
+    }
+    // The score's figures; the others are summed from the units each frame.
+    for (size_t i = 0; i < players.size(); ++i) {
+        const PlayerStats& s = players[i].stats;
+        std::printf("player %zu units %d %s built %d deaths %d carbon %a %a hydrogen %a %a\n", i + 1, players[i].units,
+                    players[i].units > 0 ? "won" : "lost", s.built, s.deaths, double(s.cMined), double(s.cUsed),
+                    double(s.hMined), double(s.hUsed));
+    }
+    std::printf("}\n");
+    std::fflush(stdout);
+}
+
+std::vector<Outcome> outcomes(World& w)
+{
+    std::vector<Outcome> out;
+    for (int i = 1; i < w.playerCount(); ++i)
+        out.push_back({w.getPlayer(i)->units, w.getPlayer(i)->stats});
+    return out;
+}
+
+void keep(World& w)
+{
+    if (Replay* r = w.getReplay()) {
+        r->setTemp(false);
+        r->flush();
+        std::printf("kept %s\n", r->getName().c_str());
+        std::fflush(stdout);
+    }
+}
+
+// Runs `until` between inbox drains for at most `ms` milliseconds.
+template <typename Done>
+bool waitFor(int ms, Done done)
+{
+    for (int i = 0; i < ms; ++i) {
+        drainInbox();
+        if (done())
+            return true;
+        pause(1);
+    }
+    return false;
+}
+
+int runRecord()
+{
+    World w(true);
+    if (!w.getReplay())
+        return 1;
+    Sector s(0, 0, 0);
+    for (int x = 0; x < 16; ++x)
+        s.addBlock(x, 0, 3, Block(char(x), 0, 3, 1));
+    for (int frame = 1;; ++frame) {
+        for (ENetPacket* p : {make2fPacket(14, float(frame), 1.0f), makeSecPacket(s)}) {
+            w.recordPacket(*p);
+            enet_packet_destroy(p);
+        }
+        w.step(1);
+        if (frame == 300) {
+            std::printf("frames written\n");
+            std::fflush(stdout);
+        }
+        pause(1);
+    }
+}
+
+int runHost(uint32_t seed)
+{
+    setupENet();
+    setupServer(0);
+    if (!server.load())
+        return 1;
+    World w(true);
+    netWorld = theWorld = &w;
+    w.addPlayer(Player(1, "Host", false));
+    w.setWinMode(2);
+    ENetPeer* guest = nullptr;
+    bool loaded = false;
+    hostLobbyHooks().join = [&](ENetPeer* peer, const std::string& name) {
+        Player p(2, name, false);
+        p.peer = peer;
+        p.startPos = 2;
+        w.addPlayer(p);
+        setPeerIndex(peer, 2);
+        guest = peer;
+    };
+    hostLobbyHooks().phase = [&](int pid, int phase, int) { loaded = loaded || (pid == 2 && phase == 0); };
+    // The statistics as the game-over packet tells them.
+    std::vector<Outcome> told;
+    setBroadcastTap([&](const ENetPacket& p) {
+        if (p.dataLength > 0 && p.data[0] == 15)
+            told = outcomes(w);
+    });
+    std::printf("port %u\n", unsigned(server.load()->address.port));
+    std::fflush(stdout);
+    if (!waitFor(20000, [&] { return guest != nullptr; }))
+        return 2;
+
+    // The lobby: the client's view sent, the host's own recorded.
+    std::vector<Player> players;
+    for (int i = 0; i < w.playerCount(); ++i)
+        players.push_back(*w.getPlayer(i));
+    sendPacket(guest, makeLobbyPacket(players, 2, kWorldType, kSide, 4, 2));
+    ENetPacket* own = makeLobbyPacket(players, 1, kWorldType, kSide, 4, 2);
+    w.recordPacket(*own);
+    enet_packet_destroy(own);
+
+    // Loading: the size, then the world and its units broadcast.
+    broadcastPacket(make4BPacket(16, 0, kSide, 1, kSide));
+    w.setSize(kSide, 1, kSide);
+    seedRandom(seed);
+    w.generate(true, 0, kWorldType);
+    if (!waitFor(20000, [&] { return loaded; }))
+        return 3;
+    broadcastPacket(make2BPacket(5, 2, 2));
+
+    w.setRunning(true);
+    for (int frame = 0; !w.hasQuit() && frame < 20000; ++frame) {
+        w.step(kTicks);
+        if (frame == kFramesBeforeEnd)
+            for (const auto& [id, u] : w.getUnits())
+                if (u->getFaction() == 2 && u->getPrint() == w.getPlayer(2)->getPrecursor()) {
+                    u->kill();
+                    w.removeUnit(id);
+                    break;
+                }
+        pause(2);
+    }
+    printSummary(w, told);
+    keep(w);
+    // Time for the last packets to leave.
+    pause(500);
+    netWorld = theWorld = nullptr;
+    cleanupENet();
+    return w.hasQuit() ? 0 : 4;
+}
+
+int runClient(const std::string& port)
+{
+    gameOptions.processINILine("HOST_PORT=" + port);
+    setupENet();
+    World w(true);
+    netWorld = theWorld = &w;
+    std::vector<int> events;
+    netScreens().triggerEvent = [&](int code) { events.push_back(code); };
+    if (!clientConnect("127.0.0.1"))
+        return 1;
+    sendPacket(clientPeer, makeStringPacket(0, std::string("Guest")));
+    bool started = false;
+    const bool ready = waitFor(30000, [&] {
+        for (int code : events) {
+            if (code == 4) {
+                // The last sector: the received world made whole, then loaded.
+                w.generate(false, 0, 0);
+                sendPacket(clientPeer, make2BPacket(5, 0, 0));
+            }
+            started = started || code == 2;
+        }
+        events.clear();
+        return started;
+    });
+    if (!ready)
+        return 2;
+    w.setRunning(true);
+    for (int frame = 0; !w.hasQuit() && frame < 20000; ++frame) {
+        w.step(kTicks);
+        if (frame % 25 == 10) {
+            // Its own units, sent off around the centre of the world.
+            std::list<Unit*> own;
+            for (const auto& [id, u] : w.getUnits())
+                if (u->getFaction() == thisPlayer)
+                    own.push_back(u);
+            const float x = 8.0f + float((frame / 25) % 3) * 4.0f;
+            if (!own.empty())
+                sendAAPacket(glm::vec4(x, 2.0f, 16.0f, 2.0f), 0, own);
+        }
+        pause(2);
+    }
+    // What the host sent along with the end is applied (and recorded) too.
+    waitFor(300, [] { return false; });
+    w.digestEvents();
+    printSummary(w, outcomes(w));
+    keep(w);
+    netWorld = theWorld = nullptr;
+    cleanupENet();
+    return w.hasQuit() ? 0 : 4;
+}
+
+int runPlay(const std::string& file)
+{
+    World w(false);
+    netWorld = theWorld = &w;
+    std::vector<int> events;
+    netScreens().triggerEvent = [&](int code) { events.push_back(code); };
+    w.setupReplay(true, file);
+    w.loadReplay();
+    for (int code : events)
+        if (code == 4) {
+            w.generate(false, 0, 0);
+            w.endLoad();
+        }
+    thisPlayer = 0;
+    w.setRunning(true);
+    while (!w.hasQuit())
+        w.step(kTicks);
+    // The events the last records queued, as the live game digested them.
+    w.digestEvents();
+    printSummary(w, outcomes(w));
+    netWorld = theWorld = nullptr;
+    const bool started = std::find(events.begin(), events.end(), 2) != events.end();
+    return client.load() == nullptr && started ? 0 : 5;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "record")
+        return runRecord();
+    if (mode == "host" && argc > 2)
+        return runHost(uint32_t(std::stoul(argv[2])));
+    if (mode == "client" && argc > 2)
+        return runClient(argv[2]);
+    if (mode == "play" && argc > 2)
+        return runPlay(argv[2]);
+    std::fprintf(stderr, "usage: replay_probe record | host <seed> | client <port> | play <file>\n");
+    return 64;
+}
