@@ -50,4 +50,4 @@ use_clang "$tsan"
 cmake -S . -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORV_TSAN=ON \
       -DKORV_BENCH=OFF -DKORV_FUZZ=OFF > /dev/null
 cmake --build "$tsan" --target korvanthel_thread_tests
-"$tsan/tests/korvanthel_thread_tests" --gtest_filter='WorldEvents.*:SoundDevice.*:Breadcrumb.*:NetConnections.*:NetHostDispatch.*:NetService.*:ReplayGame.*'
+"$tsan/tests/korvanthel_thread_tests" --gtest_filter='WorldEvents.*:SoundDevice.*:Breadcrumb.*:NetConnections.*:NetHostDispatch.*:NetService.*:HostLobby.*:OnlineLobby.*:ReplayGame.*'

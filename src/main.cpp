@@ -7,6 +7,7 @@
 #include "engine/Startup.h"
 #include "frontend/MenuSteps.h"
 #include "hud/KeyBinding.h"
+#include "net/HostLobby.h"
 #include "net/Inbox.h"
 #include "net/Service.h"
 #include "ui/UI.h"
@@ -18,6 +19,8 @@ int main(int argc, char* argv[])
     setupENet();
     addShutdownStep(cleanupENet);
     setNetCleanup(cleanupENet);
+    // A host's handling of its clients' lobby packets.
+    installHostLobby();
     // Every menu pass applies what the network thread decoded.
     UI::setDrainHook(drainInbox);
     // The key bindings take their labels from the language file.

@@ -7,10 +7,8 @@
 #include "frontend/MultiFlows.h"
 #include "frontend/NetFlows.h"
 #include "frontend/NetGame.h"
-#include "net/HostLobby.h"
-#include "net/Packet.h"
-#include "net/online/Lobby.h"
 #include "frontend/ReplayFlows.h"
+#include "net/HostLobby.h"
 #include "net/NetScreens.h"
 
 namespace {
@@ -27,26 +25,8 @@ void hookLobbies()
     lobbyHooks.preWorld = [] { return preWorld; };
     lobbyHooks.netWorld = [] { return netWorld; };
     lobbyHooks.shareLobby = shareLobby;
-    lobbyHooks.mapChosen = [](const std::string& name) { broadcastPacket(makeSafeStringPacket(21, name)); };
+    lobbyHooks.mapChosen = broadcastMapName;
     lobbyHooks.maxPlayersChanged = sendHostStatus;
-}
-
-// An online game's status from the lobby server: listed under its id (never
-// 0), withdrawn when its max players is 0.
-void listGame(const HostStatus& s)
-{
-    if (s.gameId == 0)
-        return;
-    if (s.maxPlayers == 0) {
-        onlineHosts.erase(s.gameId);
-        return;
-    }
-    HostedGame& g = onlineHosts[s.gameId];
-    g.name = s.name;
-    g.password = s.password;
-    g.maxPlayers = s.maxPlayers;
-    g.numPlayers = s.players;
-    g.gameID = s.gameId;
 }
 
 // The screens the network's packets and connection events reach.
@@ -59,8 +39,9 @@ void hookNetScreens()
     n.addLobbyChat = addLobbyChat;
     n.setDCMessage = setDCMessage;
     n.multiPlayer = [] { multiPlayer(nullptr); };
-    n.gameStatus = listGame;
     n.sectorsReceived = sectorsReceived;
+    n.lobbyWorldType = getWType;
+    n.lobbyWorldSize = getWSize;
 }
 
 template <class Each>

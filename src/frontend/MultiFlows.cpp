@@ -4,6 +4,7 @@
 #include "frontend/Menus.h"
 #include "frontend/NetFlows.h"
 #include "frontend/NetGame.h"
+#include "net/HostLobby.h"
 #include "net/Service.h"
 #include "frontend/ReplayFlows.h"
 #include "world/World.h"
@@ -33,7 +34,7 @@ void resetMulti(void*)
         return;
     }
     resetWaiting = false;
-    withdrawOnlineGame();
+    withdrawHostedGame();
     resetHosts();
     const bool replay = playsReplay(netWorld);
     const bool networked = netWorld != nullptr;

@@ -10,6 +10,7 @@
 #include "frontend/LobbySlots.h"
 #include "frontend/Menus.h"
 #include "frontend/MultiFlows.h"
+#include "net/HostLobby.h"
 #include "net/Network.h"
 #include "net/Packet.h"
 #include "net/Service.h"
@@ -89,7 +90,7 @@ void joinGame(void*)
 
 void onlineMultiPlayer(void*)
 {
-    if (!lobbyPeer.load() && lobbyConnect(gameOptions.getString("LOBBY_HOST", "127.0.0.1")))
+    if (!lobbyPeer.load() && lobbyConnect())
         sendPacket(lobbyPeer.load(), makeStringPacket(0, playerName()));
     if (!lobbyPeer.load()) {
         setDCMessage(getLocalText("DC1"));
@@ -112,8 +113,9 @@ void hostOnlineGame(void*)
         server = client.load();
     }
     newNetWorld(true);
-    sendPacket(lobbyPeer.load(), makeHostStatPacket(getGameName(), 0, netWorld->maxPlayers,
-                                                    netWorld->playerCount() - 1, getGamePass()));
+    ownGame.name = getGameName();
+    ownGame.password = getGamePass();
+    sendHostStatus();
     openMultiLobby(false);
 }
 
@@ -173,13 +175,6 @@ void addLobbyChat(const std::string& text)
         onlineGroup.chat->addChat(text);
 }
 
-void withdrawOnlineGame()
-{
-    ENetPeer* lobby = lobbyPeer.load();
-    if (lobby && server.load())
-        sendPacket(lobby, makeHostStatPacket("dead", 0, 0, 0, 0));
-}
-
 void leaveLobbyServer(uint32_t data, bool later)
 {
     std::lock_guard hold(netLock());
@@ -196,7 +191,7 @@ void leaveLobbyServer(uint32_t data, bool later)
 void resetOnline(void*)
 {
     if (lobbyPeer.load()) {
-        withdrawOnlineGame();
+        withdrawHostedGame();
         leaveLobbyServer(kLeaveOnline, true);
     }
     showMainMenu();

@@ -53,9 +53,6 @@ int getWSize();
 void setWST(int type, int size);
 void setMapName(const std::string& name);
 
-// Sends the lobby server the withdrawal ("dead") when this process hosts an
-// online game.
-void withdrawOnlineGame();
 // Leaves the lobby server with the data: no packet of it is applied after
 // this, and its loss shows nothing. `later`: once queued packets are out.
 void leaveLobbyServer(uint32_t data, bool later);

@@ -15,6 +15,7 @@
 #include "net/Network.h"
 #include "net/Packet.h"
 #include "net/Service.h"
+#include "net/online/Lobby.h"
 #include "units/BluePrint.h"
 #include "units/Player.h"
 #include "units/Unit.h"
@@ -73,17 +74,8 @@ public:
             netWorld->addPlayer(Player(netWorld->playerCount(), "", false));
         while (netWorld->playerCount() > n)
             netWorld->erasePlayer(netWorld->playerCount() - 1);
-        for (int i = 1; i < n; ++i) {
-            Player& to = *netWorld->getPlayer(i);
-            const Player& r = records[size_t(i - 1)];
-            to.name = r.name;
-            to.startPrint = r.startPrint;
-            to.team = r.team;
-            to.startPos = r.startPos;
-            to.colorChoice = r.colorChoice;
-            to.colorChoice2 = r.colorChoice2;
-            to.precursorChoice = r.precursorChoice;
-        }
+        for (int i = 1; i < n; ++i)
+            takeLobby(*netWorld->getPlayer(i), records[size_t(i - 1)]);
         fire(0);
     }
 };
@@ -453,11 +445,23 @@ Message decodeChat(ByteReader& in, const std::string& from, bool online)
 
 // ---- 19, 20: the online lobby server ----------------------------------------------------------
 
+// One entry of the online game list: stored under its id (never 0), removed
+// when its max players is 0; the list is redrawn either way.
 class GameStatus : public NetMessage {
 public:
     explicit GameStatus(HostStatus s) : status(std::move(s)) {}
     void apply(ENetPeer*) override
     {
+        if (status.gameId != 0) {
+            HostedGame& game = onlineHosts[status.gameId];
+            game.maxPlayers = status.maxPlayers;
+            game.numPlayers = status.players;
+            game.gameID = status.gameId;
+            game.password = status.password;
+            game.name = status.name;
+        }
+        if (status.maxPlayers == 0)
+            onlineHosts.erase(status.gameId);
         if (netScreens().gameStatus)
             netScreens().gameStatus(status);
         fire(5);
@@ -480,22 +484,18 @@ Message decodeGameStatus(ByteReader& in, const std::string& from)
     return std::make_unique<GameStatus>(std::move(s));
 }
 
-class JoinAnswer : public NetMessage {
+class BadPassword : public NetMessage {
 public:
-    explicit JoinAnswer(ENetAddress a) : address(a) {}
     void apply(ENetPeer*) override
     {
-        if (address.host != 0) {
-            punchConnect(address);
-        } else if (netScreens().setDCMessage) {
+        if (netScreens().setDCMessage)
             netScreens().setDCMessage("Bad Password");
-        }
     }
-
-private:
-    ENetAddress address;
 };
 
+// The lobby server's answer to a join (ours, or on a host a stranger's): the
+// address to connect to, dialled at once from the network thread as
+// connection bookkeeping; host 0 means the password was wrong.
 Message decodeJoinAnswer(ByteReader& in, const std::string& from)
 {
     ENetAddress a{};
@@ -505,7 +505,10 @@ Message decodeJoinAnswer(ByteReader& in, const std::string& from)
     if (!whole(in))
         return drop(from, "join answer of the wrong length");
     std::memcpy(&a.host, host.data(), sizeof a.host);
-    return std::make_unique<JoinAnswer>(a);
+    if (a.host == 0)
+        return std::make_unique<BadPassword>();
+    punchConnect(a);
+    return nullptr;
 }
 
 // ---- 21, 22: map name and palette -------------------------------------------------------------

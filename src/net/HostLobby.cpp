@@ -1,17 +1,266 @@
+// The host's side of the lobby and the start handshake: what it sends every
+// player, and what it does with the lobby packets its clients send. The
+// handlers run on the main thread for the player whose peer sent the packet
+// and trust nothing else the packet says.
 #include "net/HostLobby.h"
 
-void broadcastLobby() {}
+#include <algorithm>
+#include <iostream>
+#include <span>
+#include <string>
 
-void broadcastReadies() {}
+#include "engine/ByteStream.h"
+#include "engine/FileSystem.h"
+#include "net/NetScreens.h"
+#include "net/Network.h"
+#include "net/Packet.h"
+#include "net/Service.h"
+#include "net/online/Lobby.h"
+#include "units/BluePrint.h"
+#include "units/Module.h"
+#include "units/Octree.h"
+#include "units/Player.h"
+#include "world/World.h"
+
+namespace {
+
+enum Phase { kLobby = 0, kLoading = 1, kStarted = 2 };
+
+// A player's name and the lobby record's texts are at most this long.
+constexpr size_t kMaxName = 127;
+// The player count travels in one byte.
+constexpr int kMaxPlayerCount = 255;
+
+void fire(int code)
+{
+    if (netScreens().triggerEvent)
+        netScreens().triggerEvent(code);
+}
+
+int lobbyValue(const std::function<int()>& of)
+{
+    return of ? of() : 0;
+}
+
+bool human(const Player& p)
+{
+    return p.pid != 0 && !p.ai;
+}
+
+bool allHumansReady()
+{
+    for (const Player& p : netWorld->getPlayers())
+        if (human(p) && !p.ready)
+            return false;
+    return true;
+}
+
+bool onlineHost()
+{
+    return server.load() && server.load() == client.load();
+}
+
+bool inPhase(int phase, int pid, const char* what)
+{
+    if (netWorld && netWorld->hostPhase == phase)
+        return true;
+    std::cerr << "player " << pid << ": " << what << " out of its phase; dropped" << std::endl;
+    return false;
+}
+
+// Whether a design image reads whole: its header (or none) and every module
+// record, each on the grid, up to the last byte.
+bool readsWhole(std::span<const uint8_t> image, const std::string& source)
+{
+    ByteReader in(image);
+    const uint8_t first = in.u8();
+    if (!in.ok())
+        return true;   // the empty design
+    if (first == '%') {
+        in.text(in.u8());
+    } else if (first <= 16 || first >= 128) {
+        in = ByteReader(image);
+    } else {
+        return false;
+    }
+    while (in.ok() && !in.atEnd()) {
+        const int8_t x = in.i8(), y = in.i8(), z = in.i8();
+        if (!in.ok())
+            return false;
+        Module* m = readModuleRecord(in, x, y, z, source);
+        if (!m)
+            return false;
+        delete m;
+        if (!onGrid(x, y, z))
+            return false;
+    }
+    return in.ok();
+}
+
+// ---- what clients send ---------------------------------------------------------
+
+void join(ENetPeer* peer, const std::string& name)
+{
+    if (!netWorld || !server.load())
+        return;
+    const int index = netWorld->playerCount();
+    const int room = std::min(netWorld->maxPlayers, kMaxPlayerCount - 1);
+    if (netWorld->hostPhase != kLobby || index - 1 >= room) {
+        std::cerr << "a join of " << name.substr(0, kMaxName) << " the lobby has no place for; refused" << std::endl;
+        disconnectPeer(peer, kNoRoom);
+        return;
+    }
+    Player p(index, name.substr(0, kMaxName), true);
+    p.colorFromChoice();
+    p.peer = peer;
+    setPeerIndex(peer, index);
+    netWorld->addPlayer(p);
+    broadcastLobby();
+    fire(0);
+    sendHostStatus();
+}
+
+void lobbyRecord(int pid, const Player& record)
+{
+    if (!inPhase(kLobby, pid, "lobby record"))
+        return;
+    if (!isSafeName(record.startPrint)) {
+        std::cerr << "player " << pid << ": lobby record naming an unsafe start design; dropped" << std::endl;
+        return;
+    }
+    Player& p = *netWorld->getPlayer(pid);
+    takeLobby(p, record);
+    p.colorFromChoice();
+    broadcastLobby();
+    fire(0);
+}
+
+void ready(int pid, bool /*the flag the client names: a press toggles*/)
+{
+    if (!inPhase(kLobby, pid, "ready"))
+        return;
+    Player& p = *netWorld->getPlayer(pid);
+    p.ready = !p.ready;
+    broadcastReadies();
+    fire(0);
+    testPreready();
+}
+
+void loaded(int pid, int phase, int argument)
+{
+    if (!inPhase(kLoading, pid, "loaded"))
+        return;
+    if (phase != 0 || argument != 0) {
+        std::cerr << "player " << pid << ": phase " << phase << ", " << argument << " from a client; dropped"
+                  << std::endl;
+        return;
+    }
+    netWorld->getPlayer(pid)->ready = true;
+    testPostready();
+}
+
+// A design the host asked the player for: read into the library's design of
+// that name (units and abilities already point at it); never written anywhere.
+void designImage(int pid, const std::string& name, std::span<const uint8_t> image)
+{
+    if (!netWorld)
+        return;
+    Player& p = *netWorld->getPlayer(pid);
+    if (!isSafeName(name) || !p.takeAnswer(name) || !p.hasPrint(name)) {
+        std::cerr << "player " << pid << ": a design not asked for; dropped" << std::endl;
+        return;
+    }
+    const std::string source = "design " + name + " of player " + std::to_string(pid);
+    if (!readsWhole(image, source)) {
+        std::cerr << source << " does not read whole; left empty" << std::endl;
+        return;
+    }
+    p.getPrint(name)->read(image, &p, source);
+}
+
+} // namespace
+
+void broadcastLobby()
+{
+    if (!netWorld)
+        return;
+    const std::vector<Player>& players = netWorld->getPlayers();
+    const int type = lobbyValue(netScreens().lobbyWorldType);
+    const int size = lobbyValue(netScreens().lobbyWorldSize);
+    const int most = netWorld->maxPlayers;
+    const int mode = netWorld->getWinMode();
+    for (size_t i = 1; i < players.size(); ++i)
+        if (players[i].peer)
+            sendPacket(players[i].peer, makeLobbyPacket(players, int(i), type, size, most, mode));
+    recordOnly(makeLobbyPacket(players, 1, type, size, most, mode));
+}
+
+void broadcastReadies()
+{
+    if (!netWorld)
+        return;
+    for (const Player& p : netWorld->getPlayers())
+        if (p.pid != 0)
+            broadcastPacket(make2BPacket(4, char(p.pid), char(p.ready)));
+}
 
 bool testPreready()
 {
-    return false;
+    if (!netWorld || netWorld->hostPhase != kLobby || !allHumansReady())
+        return false;
+    // From here the same flags count the players who have loaded.
+    for (int i = 0; i < netWorld->playerCount(); ++i)
+        netWorld->getPlayer(i)->ready = false;
+    netWorld->hostPhase = kLoading;
+    broadcastPacket(make4BPacket(16, 0, char(netWorld->getWidth()), char(netWorld->getHeight()),
+                                 char(netWorld->getDepth())));
+    fire(1);
+    return true;
 }
 
 bool testPostready()
 {
-    return false;
+    if (!netWorld || netWorld->hostPhase != kLoading || !allHumansReady())
+        return false;
+    netWorld->hostPhase = kStarted;
+    broadcastPacket(make2BPacket(5, 2, 2));
+    fire(2);
+    return true;
 }
 
-void sendHostStatus() {}
+void sendHostStatus()
+{
+    ENetPeer* lobby = lobbyPeer.load();
+    if (!netWorld || !onlineHost() || !lobby)
+        return;
+    sendPacket(lobby, makeHostStatPacket(ownGame.name, 0, netWorld->maxPlayers, netWorld->playerCount() - 1,
+                                         ownGame.password));
+}
+
+void withdrawHostedGame()
+{
+    ENetPeer* lobby = lobbyPeer.load();
+    if (!onlineHost() || !lobby)
+        return;
+    sendPacket(lobby, makeHostStatPacket("dead", 0, 0, 0, 0));
+}
+
+void broadcastMapName(const std::string& name)
+{
+    if (netWorld && server.load())
+        broadcastPacket(makeSafeStringPacket(21, name));
+}
+
+void installHostLobby()
+{
+    HostLobbyHooks& h = hostLobbyHooks();
+    h.join = join;
+    h.lobbyRecord = lobbyRecord;
+    h.ready = ready;
+    h.phase = loaded;
+    h.print = designImage;
+    h.playersChanged = [] {
+        sendHostStatus();
+        testPostready();
+    };
+}

@@ -1,9 +1,14 @@
 #pragma once
 
+#include <string>
+
 /*
  * The host's side of the lobby: every player's lobby kept the same, and the
  * decisions when all load and when the game starts. Main thread only, on
  * `netWorld`; each does nothing without one.
+ *
+ * The host is in the lobby (`World::hostPhase` 0) until `testPreready`
+ * succeeds, loading (1) until `testPostready` succeeds, then started (2).
  */
 
 // Sends each remote player the lobby with its own index and records the
@@ -20,3 +25,13 @@ bool testPostready();
 // Sends the online lobby server the host's status (packet 19); only an
 // online host with a network world does.
 void sendHostStatus();
+// Tells the online lobby server the host's game is gone (19 named "dead");
+// only an online host does.
+void withdrawHostedGame();
+// A host announces the map it chose in the lobby (packet 21).
+void broadcastMapName(const std::string& name);
+
+// Points the host's receiving side (`hostLobbyHooks`) at the handlers here:
+// each checks the phase and the values a client sent and drops the rest
+// with a line on standard error. Called once at start-up.
+void installHostLobby();

@@ -33,9 +33,13 @@ struct NetScreens {
     std::function<void(const std::string& text)> setDCMessage;
     // Shows the multiplayer screen.
     std::function<void()> multiPlayer;
-    // An online game's status (packet 19), for the online game list; event
-    // 5 follows it.
+    // An online game's status (packet 19), after the online game list took
+    // it; event 5 follows it.
     std::function<void(const HostStatus& game)> gameStatus;
+    // The world type and size chosen on the multiplayer lobby (a host sends
+    // them with the lobby state); empty: 0 and 0.
+    std::function<int()> lobbyWorldType;
+    std::function<int()> lobbyWorldSize;
     // A client's loading: the fraction of the world's sectors received.
     std::function<void(float fraction)> sectorsReceived;
 };

@@ -31,6 +31,17 @@ int playerOfPeer(ENetPeer* peer)
     return -1;
 }
 
+void takeLobby(Player& to, const Player& record)
+{
+    to.name = record.name;
+    to.startPrint = record.startPrint;
+    to.team = record.team;
+    to.startPos = record.startPos;
+    to.colorChoice = record.colorChoice;
+    to.colorChoice2 = record.colorChoice2;
+    to.precursorChoice = record.precursorChoice;
+}
+
 void renumberPlayers(World& world)
 {
     for (int i = 0; i < world.playerCount(); ++i) {
@@ -81,14 +92,19 @@ private:
 };
 
 // On a host, the player of the lost peer: in the lobby it leaves and the
-// rest move down; during play it stays without a peer.
+// rest move down; once loading has begun (its units may exist) it stays
+// without a peer, counted as loaded so it does not hold up the start.
 void LostNotice::leaveHost(ENetPeer* peer)
 {
     const int index = playerOfPeer(peer);
     if (index < 0)
         return;
-    if (netWorld->isRunning()) {
-        netWorld->getPlayer(index)->peer = nullptr;
+    if (netWorld->isRunning() || netWorld->hostPhase != 0) {
+        Player* p = netWorld->getPlayer(index);
+        p->peer = nullptr;
+        p->ready = true;
+        if (hostLobbyHooks().playersChanged)
+            hostLobbyHooks().playersChanged();
         return;
     }
     netWorld->erasePlayer(index);

@@ -63,10 +63,15 @@ struct HostLobbyHooks {
     std::function<void(int pid, bool ready)> ready;                               // 4
     std::function<void(int pid, int phase, int argument)> phase;                  // 5
     std::function<void(int pid, const std::string& name, std::span<const uint8_t> print)> print; // 7
-    // A player left the lobby: the online host resends its status (19).
+    // A player left the lobby (the online host resends its status, 19) or
+    // lost its peer while loading (the host tests again whether all loaded).
     std::function<void()> playersChanged;
 };
 HostLobbyHooks& hostLobbyHooks();
+
+// Copies the lobby record's fields (name, start design, team, start
+// position, colour and precursor choices) of a record `readLobby` filled.
+void takeLobby(Player& to, const Player& record);
 
 // The index of the player of `netWorld` whose peer it is; -1 for none.
 int playerOfPeer(ENetPeer* peer);

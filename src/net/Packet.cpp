@@ -29,6 +29,12 @@ BroadcastTap& sendTap()
     return t;
 }
 
+BroadcastTap& recordTap()
+{
+    static BroadcastTap t;
+    return t;
+}
+
 }
 
 bool takesRecords()
@@ -211,15 +217,19 @@ ENetPacket* makeAddressPacket(const ENetAddress& address)
     return reliable(out);
 }
 
-void broadcastNewUnit(const Unit* unit)
+std::array<ENetPacket*, 3> makeNewUnitPackets(const Unit* unit)
 {
     ByteWriter summary;
     unit->writeBPacket(summary);
-    broadcastPacket(makeStringPacket(10, summary.data()));
     ByteWriter structure;
     unit->writeSPacket(structure, nullptr);
-    broadcastPacket(makeStringPacket(8, structure.data()));
-    broadcastPacket(makeUnitPosPacket(unit));
+    return {makeStringPacket(10, summary.data()), makeStringPacket(8, structure.data()), makeUnitPosPacket(unit)};
+}
+
+void broadcastNewUnit(const Unit* unit)
+{
+    for (ENetPacket* p : makeNewUnitPackets(unit))
+        broadcastPacket(p);
 }
 
 void sendPacket(ENetPeer* peer, ENetPacket* packet)
@@ -247,6 +257,21 @@ void broadcastPacket(ENetPacket* packet)
         enet_host_broadcast(server, 0, packet);   // frees it when no peer takes it
     else
         enet_packet_destroy(packet);
+}
+
+void recordOnly(ENetPacket* packet)
+{
+    if (!packet)
+        return;
+    if (recordTap())
+        recordTap()(*packet);
+    // Recording into the world's replay comes with the replay itself.
+    enet_packet_destroy(packet);
+}
+
+void setRecordTap(BroadcastTap t)
+{
+    recordTap() = std::move(t);
 }
 
 void setBroadcastTap(BroadcastTap t)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -40,9 +41,10 @@ ENetPacket* makeStringPacket(int type, std::span<const uint8_t> bytes);
 // String packet 9: the unit's position record.
 ENetPacket* makeUnitPosPacket(const Unit* unit);
 
-// Announces a unit new to the clients: its summary, structure and position
-// records, in that order (string packets 10, 8 and 9), through
-// `broadcastPacket`.
+// A unit new to the clients: its summary, structure and position records,
+// in that order (string packets 10, 8 and 9).
+std::array<ENetPacket*, 3> makeNewUnitPackets(const Unit* unit);
+// Announces a unit new to the clients through `broadcastPacket`.
 void broadcastNewUnit(const Unit* unit);
 
 // 5 bytes: the type and v as a little-endian 32-bit integer (a unit's
@@ -94,6 +96,11 @@ void sendPacket(ENetPeer* peer, ENetPacket* packet);
 // The broadcast tap, when set, sees every packet first.
 void broadcastPacket(ENetPacket* packet);
 
+// Records the packet into the replay without sending it (the host's own
+// view of what it sent each peer differently), then frees it. The record
+// tap, when set, sees it first.
+void recordOnly(ENetPacket* packet);
+
 // Sees each broadcast packet (the tests record them); empty removes it.
 using BroadcastTap = std::function<void(const ENetPacket&)>;
 void setBroadcastTap(BroadcastTap tap);
@@ -101,3 +108,5 @@ void setBroadcastTap(BroadcastTap tap);
 // Sees each packet handed to `sendPacket` (the tests record them); empty
 // removes it.
 void setSendTap(BroadcastTap tap);
+// Sees each packet handed to `recordOnly`; empty removes it.
+void setRecordTap(BroadcastTap tap);

@@ -46,12 +46,11 @@ bool sameAddress(const ENetAddress& a, const ENetAddress& b)
 }
 
 // Whether the `client` host takes an inbound connection from this peer:
-// one it made itself, one from a punch-through partner, or anybody while it
-// hosts an online game.
+// one it made itself or one from a punch-through partner. An online host
+// too takes only the players the lobby server introduced (which checked
+// their password).
 bool acceptedInbound(ENetPeer* peer)
 {
-    if (server.load() == client.load())
-        return true;
     if (std::find(dialled.begin(), dialled.end(), peer) != dialled.end())
         return true;
     return std::any_of(expected.begin(), expected.end(),
@@ -164,6 +163,15 @@ bool pump(std::atomic<ENetHost*>& which, bool serverPump)
                 h.packet = ev.packet;
                 h.hostRole = serverPump || (server.load() == host && ev.peer != lobbyPeer.load());
                 h.source = sourceOf(ev.peer);
+                // The lobby server's introduction (20) is connection
+                // bookkeeping: the partner's own connection may arrive in
+                // this very pass and must find its address expected.
+                if (!h.hostRole && h.source == PacketSource::Lobby && ev.packet->dataLength > 0 &&
+                    ev.packet->data[0] == 20) {
+                    handle(h);
+                    enet_packet_destroy(ev.packet);
+                    break;
+                }
                 batch.push_back(h);
                 break;
             default:
@@ -380,6 +388,11 @@ bool clientConnect(const std::string& address)
     if (!peer)
         return false;
     return waitFor(peer, [peer] { return clientPeer.load() == peer; });
+}
+
+bool lobbyConnect()
+{
+    return lobbyConnect(gameOptions.getString("LOBBY_HOST", "127.0.0.1"));
 }
 
 bool lobbyConnect(const std::string& hostName)

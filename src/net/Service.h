@@ -30,6 +30,7 @@ enum DisconnectData : uint32_t {
     kRefused = 2,       // refused connect data or stranger; also the lobby server
     kKicked = 3,        // a host's "/kick"
     kFlooded = 4,       // a client that sent faster than the host applies
+    kNoRoom = 4,        // a join the lobby has no place for (full, or the game started)
     kDuplicateHost = 5, // a second game host refused
     kLeaving = 6,       // the player leaves the game host or the lobby server
 };
@@ -71,6 +72,8 @@ bool clientConnect(const std::string& address);
 // port of the setting "LOBBY_PORT" (default 21406); on success `lobbyPeer`
 // is the connected peer and true is returned. Blocks up to 6 seconds.
 bool lobbyConnect(const std::string& hostName);
+// The same at the host name of the setting "LOBBY_HOST" (default "127.0.0.1").
+bool lobbyConnect();
 // Starts a connection to the address exactly as given (connect data 3)
 // without waiting; the peer is stored in `place` when given. An inbound
 // connection from that address is accepted from now on (punch-through).

@@ -154,6 +154,7 @@ void Player::loadPrint(const std::string& printName)
             bytes = readFile(path).value_or(std::string());
         print->read(bytes, this, path);
     } else if (peer && isSafeName(printName)) {
+        askedPrints.insert(printName);
         sendPacket(peer, makeStringPacket(6, printName));
     }
 }

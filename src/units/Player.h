@@ -79,6 +79,9 @@ public:
     void clientPrecursor(BluePrint* print);
     // Whether the library holds a design of that name (reads nothing).
     bool hasPrint(const std::string& name) const { return bluePrints.count(name) != 0; }
+    // The peer's answer to a design asked for: true once for each name
+    // `loadPrint` asked the peer for (the name is then no longer waited for).
+    bool takeAnswer(const std::string& name) { return askedPrints.erase(name) != 0; }
 
     BluePrint* getPrecursor() const { return precursor.get(); }
     // The player takes the design. Null lets go of the precursor.
@@ -139,4 +142,6 @@ private:
     std::shared_ptr<BluePrint> precursor;
     std::string printDir = "Blueprints";
     bool netLoad = false;
+    // Designs asked of `peer` and not answered yet.
+    std::set<std::string> askedPrints;
 };

@@ -206,6 +206,7 @@ public:
         return p ? p : getPlayer(0);
     }
     int playerCount() const { return static_cast<int>(factions.size()); }
+    const std::vector<Player>& getPlayers() const { return factions; }
     // Removes the player of that index (1 .. players - 1); later ones move
     // down one. The neutral player and indices outside stay.
     void erasePlayer(int faction)
@@ -448,7 +449,14 @@ public:
     // Where a captain of player `a` with objective `o` goes.
     glm::vec3 findAITarget(glm::vec3 p, int o, int f, Player* a);
 
+    // Sends one peer every sector (17) in the grid's order, then every live
+    // unit in ascending id (10, 8, 9), as the host's generation sent them all.
+    void resendData(ENetPeer* peer);
+
     int maxPlayers = 12;
+    // A network host's start handshake: 0 in the lobby, 1 loading (every
+    // player was ready), 2 started (every player had loaded).
+    int hostPhase = 0;
 
 private:
     // What the picking walk met: the first sector with a unit or a terrain

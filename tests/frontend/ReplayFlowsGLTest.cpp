@@ -16,6 +16,7 @@
 #include "support/NetPackets.h"
 #include "ui/KButton.h"
 #include "ui/KFileChooser.h"
+#include "ui/UI.h"
 #include "world/Sector.h"
 #include "world/World.h"
 

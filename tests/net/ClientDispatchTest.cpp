@@ -70,8 +70,10 @@ std::vector<Bytes> goodPackets()
     std::vector<Player> four(4);
     Pallet pal;
     pal.addColor(glm::vec3(0.5f));
+    // A wrong password's answer: an introduction dials at once and leaves
+    // nothing to apply.
     ENetAddress a{};
-    a.host = 0x0100007f;
+    a.host = 0;
     a.port = 5;
     Sector sec(1, 0, 1);
     sec.addBlock(3, 4, 5, Block(3, 4, 5, 2));

@@ -1,6 +1,7 @@
 #include "net/online/Lobby.h"
 
 std::map<int, HostedGame> onlineHosts;
+HostedGame ownGame;
 
 uint16_t pjwPassHash(std::string_view text)
 {

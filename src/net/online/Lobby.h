@@ -21,5 +21,9 @@ struct HostedGame {
 // the main thread (where the inbox is applied).
 extern std::map<int, HostedGame> onlineHosts;
 
+// The game this process hosts online: its name and password hash, set by
+// the front end as it opens the game; the host's status (19) carries them.
+extern HostedGame ownGame;
+
 // The 14-bit hash of a game password; only the hash ever travels.
 uint16_t pjwPassHash(std::string_view text);

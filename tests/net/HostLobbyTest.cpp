@@ -1,0 +1,464 @@
+// The host's side of the lobby on loopback: its senders, the whole start
+// handshake with two raw clients, and what it does with hostile packets.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ai/AI.h"
+#include "engine/ByteStream.h"
+#include "net/HostLobby.h"
+#include "net/Network.h"
+#include "net/Packet.h"
+#include "support/NetPeers.h"
+#include "support/NetRecorder.h"
+#include "support/WorldBuild.h"
+#include "units/BluePrint.h"
+#include "units/Player.h"
+#include "units/Unit.h"
+#include "world/Sector.h"
+#include "world/World.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes bytesOf(const ENetPacket& p)
+{
+    return Bytes(p.data, p.data + p.dataLength);
+}
+
+// Every packet broadcast, sent to one peer and recorded only, in order.
+struct Taps {
+    Taps()
+    {
+        setBroadcastTap([this](const ENetPacket& p) { broadcast.push_back(bytesOf(p)); });
+        setSendTap([this](const ENetPacket& p) { sent.push_back(bytesOf(p)); });
+        setRecordTap([this](const ENetPacket& p) { recorded.push_back(bytesOf(p)); });
+    }
+    ~Taps()
+    {
+        setBroadcastTap({});
+        setSendTap({});
+        setRecordTap({});
+    }
+    void clear()
+    {
+        broadcast.clear();
+        sent.clear();
+        recorded.clear();
+    }
+    std::vector<Bytes> broadcast, sent, recorded;
+};
+
+Bytes stringPacket(int type, const std::string& text)
+{
+    Bytes b{uint8_t(type)};
+    b.insert(b.end(), text.begin(), text.end());
+    b.push_back(0);
+    return b;
+}
+
+Bytes chatPacket(int sender, const std::string& text)
+{
+    ByteWriter out;
+    out.u8(18);
+    out.u8(uint8_t(sender));
+    out.u8(0);
+    out.text8(text);
+    out.u8(0);
+    return out.data();
+}
+
+Bytes recordPacket(const std::string& name, const std::string& startPrint, const std::string& team = "")
+{
+    Player p(0, name, false);
+    p.startPrint = startPrint;
+    p.team = team;
+    p.startPos = 2;
+    ByteWriter out;
+    out.u8(2);
+    p.writeLobby(out);
+    out.u8(0);
+    return out.data();
+}
+
+Bytes printPacket(const std::string& name, const Bytes& image)
+{
+    ByteWriter out;
+    out.u8(7);
+    out.text8(name);
+    out.bytes(image);
+    return out.data();
+}
+
+// The lobby as the players see it: their records and ready flags.
+Bytes lobbyOf(World& w)
+{
+    ENetPacket* p = makeLobbyPacket(w.getPlayers(), 1, 0, 0, w.maxPlayers, 0);
+    Bytes b = bytesOf(*p);
+    enet_packet_destroy(p);
+    for (const Player& pl : w.getPlayers())
+        b.push_back(uint8_t(pl.ready));
+    return b;
+}
+
+/** A host's network world in the lobby, its handlers installed: player 0 and the host 1. */
+struct Host {
+    Host()
+    {
+        world.addPlayer(Player(1, "Host", false));
+        world.setSize(2, 1, 2);
+        netWorld = &world;
+        theWorld = &world;
+        installHostLobby();
+        setupServer(0);
+    }
+    ~Host()
+    {
+        resetHosts();
+        hostLobbyHooks() = HostLobbyHooks();
+        netWorld = nullptr;
+        theWorld = nullptr;
+    }
+
+    // The raw client connects and joins under the name; its peer of the host.
+    ENetPeer* join(RawHost& c, const std::string& name)
+    {
+        ENetPeer* toHost = c.connect(server.load()->address.port, 3);
+        const int before = world.playerCount();
+        EXPECT_TRUE(pumpUntil({&c}, [&] { return !c.connected.empty(); }));
+        c.send(toHost, stringPacket(0, name));
+        EXPECT_TRUE(pumpUntil({&c}, [&] { return world.playerCount() == before + 1; }));
+        return toHost;
+    }
+
+    // Sends the packet, then a chat line from the same client, and waits
+    // until the line is shown: everything before it has been applied.
+    void settle(RawHost& c, ENetPeer* toHost, const Bytes& packet, const std::string& name)
+    {
+        static int n = 0;
+        const std::string mark = "mark " + std::to_string(++n);
+        c.send(toHost, packet);
+        c.send(toHost, chatPacket(0, mark));
+        EXPECT_TRUE(pumpUntil(clients(), [&] {
+            return !world.getChatLog().empty() && world.getChatLog().back() == name + ": " + mark;
+        }));
+    }
+
+    std::vector<RawHost*> clients() { return {&two, &three}; }
+
+    GameNet net;
+    RawHost two, three;
+    std::unique_ptr<BluePrint> print = boxPrint("Rover", glm::ivec3(2, 1, 1), 1.0f, 1.0f);   // outlives the units
+    World world{false};
+    NetRecorder screens;
+    Taps taps;
+};
+
+bool hasPacket(const RawHost& c, const Bytes& b)
+{
+    return std::find(c.received.begin(), c.received.end(), b) != c.received.end();
+}
+
+} // namespace
+
+TEST(HostLobby, ReadyTestsLoadOnlyWhenEveryHumanIsReady)
+{
+    struct Case {
+        const char* what;
+        std::vector<bool> ready;   // players 1 on; player 2 is a computer player when there are three
+        bool loads;
+    };
+    const Case cases[] = {
+        {"host, ai, ready human", {true, false, true}, true},
+        {"player 3 not ready", {true, false, false}, false},
+        {"the host alone", {true}, true},
+        {"the host alone, not ready", {false}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        World w(false);
+        for (size_t i = 0; i < c.ready.size(); ++i) {
+            w.addPlayer(Player(int(i) + 1, "p", false));
+            w.getPlayer(int(i) + 1)->ready = c.ready[i];
+        }
+        if (c.ready.size() == 3)
+            w.getPlayer(2)->ai = std::make_shared<AI>();
+        netWorld = &w;
+        NetRecorder screens;
+        Taps taps;
+        EXPECT_EQ(testPreready(), c.loads);
+        if (c.loads) {
+            EXPECT_EQ(taps.broadcast, std::vector<Bytes>{Bytes({16, 0, 7, 4, 7})});
+            for (const Player& p : w.getPlayers())
+                EXPECT_FALSE(p.ready);
+            EXPECT_EQ(screens.events, std::vector<int>{1});
+            EXPECT_EQ(w.hostPhase, 1);
+            // Loading: the lobby's test no longer runs.
+            w.getPlayer(1)->ready = true;
+            EXPECT_FALSE(testPreready());
+        } else {
+            EXPECT_TRUE(taps.broadcast.empty());
+            for (size_t i = 0; i < c.ready.size(); ++i)
+                EXPECT_EQ(w.getPlayer(int(i) + 1)->ready, c.ready[i]);
+            EXPECT_TRUE(screens.events.empty());
+            EXPECT_EQ(w.hostPhase, 0);
+        }
+        netWorld = nullptr;
+    }
+}
+
+TEST(HostLobby, EachRemotePlayerGetsItsOwnIndexAndTheReplayTheHosts)
+{
+    Host h;
+    h.join(h.two, "two");
+    h.join(h.three, "three");
+    h.world.getPlayer(3)->ready = true;
+    h.taps.clear();
+
+    broadcastLobby();
+    ASSERT_EQ(h.taps.sent.size(), 2u);
+    EXPECT_EQ(h.taps.sent[0][0], 3);
+    EXPECT_EQ(h.taps.sent[0][1], 2);
+    EXPECT_EQ(h.taps.sent[1][1], 3);
+    ASSERT_EQ(h.taps.recorded.size(), 1u);
+    EXPECT_EQ(h.taps.recorded[0][0], 3);
+    EXPECT_EQ(h.taps.recorded[0][1], 1);
+    EXPECT_TRUE(h.taps.broadcast.empty());
+
+    broadcastReadies();
+    EXPECT_EQ(h.taps.broadcast, (std::vector<Bytes>{{4, 1, 0}, {4, 2, 0}, {4, 3, 1}}));
+}
+
+TEST(HostLobby, AWholeStartLoadsOnceAndStartsOnce)
+{
+    Host h;
+    ENetPeer* p2 = h.join(h.two, "two");
+    ENetPeer* p3 = h.join(h.three, "three");
+    h.screens.events.clear();
+
+    // Lobby records, then both ready.
+    h.two.send(p2, recordPacket("Two", "HR Base", "red"));
+    h.three.send(p3, recordPacket("Three", "HR Base", "red"));
+    ASSERT_TRUE(pumpUntil(h.clients(), [&] { return h.world.getPlayer(3)->name == "Three"; }));
+    EXPECT_EQ(h.world.getPlayer(2)->team, "red");
+    // Each got the lobby with its own index after the other's change.
+    EXPECT_TRUE(pumpUntil(h.clients(), [&] {
+        return std::any_of(h.two.received.begin(), h.two.received.end(),
+                           [](const Bytes& b) { return b.size() > 7 && b[0] == 3 && b[1] == 2; });
+    }));
+    h.two.send(p2, Bytes{4, 0, 1});
+    h.three.send(p3, Bytes{4, 0, 1});
+    ASSERT_TRUE(pumpUntil(h.clients(), [&] { return h.world.getPlayer(2)->ready && h.world.getPlayer(3)->ready; }));
+    EXPECT_EQ(h.world.hostPhase, 0);
+
+    // The host readies: all load.
+    h.world.getPlayer(1)->ready = true;
+    broadcastReadies();
+    ASSERT_TRUE(testPreready());
+    const Bytes size{16, 0, 2, 1, 2};
+    EXPECT_TRUE(pumpUntil(h.clients(), [&] { return hasPacket(h.two, size) && hasPacket(h.three, size); }));
+
+    // The host's own loading step: the sectors and a unit go out, then it is ready.
+    h.world.generate(false, 0, 0);
+    Unit* u = unitAt(*h.print, 2, glm::vec3(8.0f, 2.0f, 8.0f));
+    u->setUUID(5);
+    h.world.placeUnit(u);
+    broadcastNewUnit(u);
+    h.world.getPlayer(1)->ready = true;
+    EXPECT_FALSE(testPostready());
+    EXPECT_TRUE(pumpUntil(h.clients(), [&] {
+        const auto& r = h.three.received;
+        return std::count_if(r.begin(), r.end(), [](const Bytes& b) { return b[0] == 17; }) == 4 && r.back()[0] == 9;
+    }));
+
+    const Bytes start{5, 2, 2};
+    h.settle(h.two, p2, Bytes{5, 0, 0}, "Two");
+    EXPECT_FALSE(hasPacket(h.two, start));
+    h.three.send(p3, Bytes{5, 0, 0});
+    EXPECT_TRUE(pumpUntil(h.clients(), [&] { return hasPacket(h.two, start) && hasPacket(h.three, start); }));
+    // A repeated "loaded" starts nothing again.
+    h.settle(h.two, p2, Bytes{5, 0, 0}, "Two");
+    EXPECT_EQ(std::count(h.screens.events.begin(), h.screens.events.end(), 2), 1);
+    EXPECT_EQ(std::count(h.three.received.begin(), h.three.received.end(), start), 1);
+    EXPECT_EQ(h.world.hostPhase, 2);
+}
+
+TEST(HostLobby, HostilePacketsChangeNothingOfTheLobby)
+{
+    Host h;
+    ENetPeer* p2 = h.join(h.two, "two");
+    ENetPeer* p3 = h.join(h.three, "three");
+    h.world.getPlayer(3)->startPrint = "HR Base";
+    const Bytes before = lobbyOf(h.world);
+
+    struct Case {
+        const char* what;
+        Bytes packet;
+    };
+    const Case cases[] = {
+        {"a second join", stringPacket(0, "again")},
+        {"a start design ../x", recordPacket("three", "../x")},
+        {"loaded in the lobby", Bytes{5, 0, 0}},
+        {"a start order", Bytes{5, 2, 2}},
+        {"a design not asked for", printPacket("Tank", Bytes{'%', 0})},
+        {"a design named ../../settings.ini", printPacket("../../settings.ini", Bytes{'%', 0})},
+        {"a type for clients", Bytes{3, 1, 0, 0, 0, 0, 2, 0}},
+    };
+    testing::internal::CaptureStderr();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        h.settle(h.three, p3, c.packet, "three");
+        EXPECT_EQ(lobbyOf(h.world), before);
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("not asked for"), std::string::npos) << err;
+    EXPECT_NE(err.find("unsafe start design"), std::string::npos) << err;
+
+    // A ready flag naming player 2 toggles only the sender's.
+    h.settle(h.three, p3, Bytes{4, 2, 1}, "three");
+    EXPECT_FALSE(h.world.getPlayer(2)->ready);
+    EXPECT_TRUE(h.world.getPlayer(3)->ready);
+
+    // Chat naming player 2 shows player 3; a client's "/kick" kicks nobody.
+    h.settle(h.three, p3, chatPacket(2, "hello"), "three");
+    h.settle(h.three, p3, chatPacket(2, "/kick two"), "three");
+    const auto& log = h.world.getChatLog();
+    EXPECT_NE(std::find(log.begin(), log.end(), "three: hello"), log.end());
+    EXPECT_NE(std::find(log.begin(), log.end(), "three: /kick two"), log.end());
+    pumpUntil(h.clients(), [] { return false; }, 100);
+    EXPECT_TRUE(h.two.disconnects.empty());
+    EXPECT_EQ(h.world.playerCount(), 4);
+
+    // A join the lobby has no place for, full or started: refused with 4.
+    for (int phase : {0, 2}) {
+        SCOPED_TRACE(phase);
+        h.world.maxPlayers = phase == 0 ? 3 : 12;
+        h.world.hostPhase = phase;
+        RawHost late;
+        ENetPeer* toHost = late.connect(server.load()->address.port, 3);
+        ASSERT_TRUE(pumpUntil({&late}, [&] { return !late.connected.empty(); }));
+        late.send(toHost, stringPacket(0, "late"));
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(pumpUntil({&late}, [&] { return !late.disconnects.empty(); }));
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(late.disconnects, std::vector<uint32_t>{kNoRoom});
+        EXPECT_EQ(h.world.playerCount(), 4);
+    }
+    h.world.hostPhase = 0;
+    (void)p2;
+}
+
+TEST(HostLobby, ADesignAskedForFillsTheLibrarysDesignOnce)
+{
+    Host h;
+    h.join(h.two, "two");
+    ENetPeer* p3 = h.join(h.three, "three");
+    Player& three = *h.world.getPlayer(3);
+    three.startPrint = "Tank";
+    // The precursor's archive offers the start design: the host asks for it.
+    std::unique_ptr<BluePrint> pre(BluePrint::makePre1(&three));
+    ASSERT_TRUE(three.hasPrint("Tank"));
+    BluePrint* tank = three.getPrint("Tank");
+    EXPECT_FALSE(tank->isLoaded());
+    ASSERT_TRUE(pumpUntil(h.clients(), [&] { return hasPacket(h.three, stringPacket(6, "Tank")); }));
+    // Player 2 answering player 3's request fills nothing.
+    auto image = boxPrint("Tank", glm::ivec3(2, 1, 1), 1.0f, 1.0f)->toBytes();
+    testing::internal::CaptureStderr();
+    h.settle(h.two, h.two.connected[0], printPacket("Tank", image), "two");
+    EXPECT_FALSE(tank->isLoaded());
+
+    h.settle(h.three, p3, printPacket("Tank", image), "three");
+    EXPECT_EQ(three.getPrint("Tank"), tank);
+    EXPECT_TRUE(tank->isLoaded());
+    EXPECT_NE(tank->getMod(glm::vec3(1, 0, 0)), nullptr);
+
+    // Answered: a second image is not taken.
+    auto other = boxPrint("Tank", glm::ivec3(1, 1, 1), 1.0f, 1.0f)->toBytes();
+    h.settle(h.three, p3, printPacket("Tank", other), "three");
+    EXPECT_NE(tank->getMod(glm::vec3(1, 0, 0)), nullptr);
+
+    // An image that does not read whole leaves the design empty.
+    BluePrint* broken = three.getPrint("Broken");
+    Bytes cut = image;
+    cut.resize(cut.size() - 1);
+    h.settle(h.three, p3, printPacket("Broken", cut), "three");
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(broken->isLoaded());
+    EXPECT_NE(err.find("does not read whole"), std::string::npos) << err;
+}
+
+TEST(HostLobby, EveryTruncatedLobbyPacketIsDropped)
+{
+    const Bytes good[] = {
+        stringPacket(0, "name"),
+        recordPacket("three", "HR Base", "red"),
+        Bytes{4, 0, 1},
+        Bytes{5, 0, 0},
+        chatPacket(3, "hi"),
+    };
+    testing::internal::CaptureStderr();
+    for (const Bytes& g : good) {
+        EXPECT_NE(decodeServerPacket(g, "test"), nullptr) << int(g[0]);
+        for (size_t n = 0; n < g.size(); ++n)
+            EXPECT_EQ(decodeServerPacket(std::span(g.data(), n), "test"), nullptr) << int(g[0]) << " cut to " << n;
+    }
+    // A design image cut inside its name; one cut inside the image decodes
+    // and is refused when applied (it does not read whole).
+    const Bytes print = printPacket("Tank", Bytes{'%', 0});
+    for (size_t n = 0; n < 6; ++n)
+        EXPECT_EQ(decodeServerPacket(std::span(print.data(), n), "test"), nullptr) << n;
+    testing::internal::GetCapturedStderr();
+}
+
+TEST(HostLobby, ResendingTheWorldSendsSectorsThenEveryLiveUnit)
+{
+    GameNet net;
+    auto print = boxPrint("Rover", glm::ivec3(1, 1, 1), 1.0f, 1.0f);
+    World w(false);
+    w.setSize(2, 1, 1);
+    w.readySectors();
+    fillFloor(w);
+    for (int id : {7, 3}) {
+        Unit* u = unitAt(*print, 1, glm::vec3(4.0f + float(id), 2.0f, 8.0f));
+        u->setUUID(id);
+        w.placeUnit(u);
+    }
+    RawHost peer;
+    ENetPeer* to = peer.connect(peer.port(), 3);   // never sent on: the tap sees all
+    Taps taps;
+    w.resendData(to);
+    std::vector<int> types;
+    for (const Bytes& b : taps.sent)
+        types.push_back(b[0]);
+    EXPECT_EQ(types, (std::vector<int>{17, 17, 10, 8, 9, 10, 8, 9}));
+    EXPECT_EQ(taps.sent[0], bytesOf(*std::unique_ptr<ENetPacket, void (*)(ENetPacket*)>(
+                                makeSecPacket(*w.getSector(0, 0, 0)), enet_packet_destroy)));
+    // Ascending id.
+    ByteReader first(std::span(taps.sent[2]).subspan(1));
+    EXPECT_EQ(first.i32(), 3);
+    EXPECT_TRUE(taps.broadcast.empty());
+}
+
+TEST(HostLobby, APlayerLostWhileLoadingStaysAndHoldsNothingUp)
+{
+    Host h;
+    h.join(h.two, "two");
+    ENetPeer* p3 = h.join(h.three, "three");
+    for (int i = 1; i <= 3; ++i)
+        h.world.getPlayer(i)->ready = true;
+    ASSERT_TRUE(testPreready());
+    h.world.getPlayer(1)->ready = true;
+
+    enet_peer_disconnect(h.two.connected[0], 0);
+    ASSERT_TRUE(pumpUntil(h.clients(), [&] { return h.world.getPlayer(2)->peer == nullptr; }));
+    EXPECT_EQ(h.world.playerCount(), 4);
+    EXPECT_EQ(h.world.getPlayer(2)->name, "two");
+    EXPECT_EQ(h.world.hostPhase, 1);
+
+    h.three.send(p3, Bytes{5, 0, 0});
+    EXPECT_TRUE(pumpUntil(h.clients(), [&] { return h.world.hostPhase == 2; }));
+    EXPECT_EQ(std::count(h.screens.events.begin(), h.screens.events.end(), 2), 1);
+}
