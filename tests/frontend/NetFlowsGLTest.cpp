@@ -12,6 +12,7 @@
 #include "frontend/MultiFlows.h"
 #include "frontend/NetFlows.h"
 #include "frontend/NetGame.h"
+#include "net/HostLobby.h"
 #include "net/Packet.h"
 #include "net/online/Lobby.h"
 #include "support/NetPeers.h"
@@ -118,6 +119,14 @@ protected:
     std::vector<Bytes> sent;
     std::vector<Bytes> broadcast;
 };
+
+std::vector<std::string> progressTexts;
+void recordProgress(const std::string& text, float fraction)
+{
+    if (progressTexts.empty() || progressTexts.back() != text)
+        progressTexts.push_back(text);
+    menuProgress(text, fraction);
+}
 
 // A port bound by a host nobody services: connections there are never answered.
 struct SilentPort {
@@ -357,4 +366,44 @@ TEST_F(NetFlowsGL, LostHostDuringLoadingWaitsForTheLoadingToReturn)
     EXPECT_EQ(theWorld, nullptr);
     EXPECT_EQ(mainUI->getMainPane(), multiContainer);
     EXPECT_FALSE(runDeferredReset());
+}
+
+TEST_F(NetFlowsGL, HostAloneReadyLoadsAndStartsTheGame)
+{
+    installHostLobby();
+    gameOptions.setInt("HOST_PORT", 0);
+    namePlace->setText("Vega");
+    hostGame(nullptr);
+    ASSERT_NE(server.load(), nullptr);
+    ASSERT_NE(netWorld, nullptr);
+    EXPECT_EQ(netWorld->getPlayer(1)->name, "Vega");
+    EXPECT_FALSE(multiLobby->isJoined());
+    EXPECT_EQ(mainUI->getMainPane(), multiLobby->getMainPane());
+    // A small flat world that ends after a few frames.
+    multiLobby->setWST(2, 7);
+    netWorld->setFrameLimit(3);
+
+    progressTexts.clear();
+    setProgressHook(recordProgress);
+    broadcast.clear();
+    ready(nullptr);
+    ASSERT_FALSE(broadcast.empty());
+    EXPECT_EQ(broadcast.back()[0], 16);
+    dispatch();   // the loading
+    dispatch();   // the start: the game runs its frames, then the score screen
+    setProgressHook(menuProgress);
+    ASSERT_GE(progressTexts.size(), 2u);
+    EXPECT_EQ(progressTexts.front(), "Initiating");
+    EXPECT_EQ(progressTexts.back(), getLocalText("WFP"));
+    EXPECT_EQ(netStep(), NetStep::Over);
+    EXPECT_EQ(mainUI->getMainPane(), endContainer);
+    EXPECT_EQ(theWorld, nullptr);
+
+    // A second start does nothing; "AC" leads back to the LAN screen.
+    triggerEvent(2);
+    dispatch();
+    EXPECT_EQ(mainUI->getMainPane(), endContainer);
+    resetMulti(nullptr);
+    EXPECT_EQ(server.load(), nullptr);
+    EXPECT_EQ(mainUI->getMainPane(), multiContainer);
 }
