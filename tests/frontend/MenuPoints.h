@@ -2,6 +2,7 @@
 // Where the menus' widgets sit on an 800 by 600 window, from the menus' own
 // layout, and what a screenshot shows: the end-to-end tests click and look
 // at these points.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,43 @@ inline bool hudShown(const Frame& f)
 inline bool scoreShown(const Frame& f)
 {
     return !hudShown(f) && !lobbyShown(f) && buttonAt(f, acceptButton(), menus::scoreCellSize(kW, kH).x / 2.0f);
+}
+
+// The LAN screen's column: its name and address fields, "JLAN", "HLAN", "OM",
+// "BK" and the message line, each 350 by H.
+enum LanWidget { kName, kAddress, kJoin, kHost, kOnline, kBack, kMessage };
+inline glm::vec2 lanWidget(int index)
+{
+    const glm::vec2 line(350, float(menus::buttonHeight(kH)));
+    return menus::columnWidgetCentre(kW, kH, false, menus::columnSizes(kH, false, std::vector<glm::vec2>(7, line)),
+                                     index + 2);
+}
+
+inline bool lanShown(const Frame& f)
+{
+    for (int i : {kJoin, kHost, kOnline, kBack})
+        if (!buttonAt(f, lanWidget(i), 175))
+            return false;
+    return !buttonAt(f, mainButton(7), 175);
+}
+
+inline bool mainShown(const Frame& f)
+{
+    return screenOf(f) == "main";
+}
+
+// The network lobby with the name cells of its first `rows` rows drawn.
+inline std::function<bool(const Frame&)> lobbyWithRows(int rows)
+{
+    return [rows](const Frame& f) {
+        if (!lobbyShown(f))
+            return false;
+        const lobby::Sizes s = lobby::sizes(kW, kH, 1);
+        for (int r = 0; r < rows; ++r)
+            if (f.lit(s.optionsW + 4, s.headingH + r * s.rowH + 4, s.optionsW + 40, s.headingH + (r + 1) * s.rowH - 4) <= 40)
+                return false;
+        return true;
+    };
 }
 
 } // namespace menupoints

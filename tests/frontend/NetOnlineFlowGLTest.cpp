@@ -14,15 +14,6 @@ using namespace menupoints;
 
 namespace {
 
-// The LAN screen's column: name, address, "JLAN", "HLAN", "OM", "BK", message.
-enum LanWidget { kName, kAddress, kJoin, kHost, kOnline, kBack, kMessage };
-glm::vec2 lanWidget(int index)
-{
-    const glm::vec2 line(350, float(menus::buttonHeight(kH)));
-    return menus::columnWidgetCentre(kW, kH, false, menus::columnSizes(kH, false, std::vector<glm::vec2>(7, line)),
-                                     index + 2);
-}
-
 // The online screen's left column: game name, password, "Host Game", "BK",
 // the message line.
 enum OnlineWidget { kGameName, kPassword, kHostGame, kLeave, kOnlineMessage };
@@ -37,14 +28,6 @@ const int kRowH = std::min(kH / 25, 50);
 glm::vec2 joinButton(int row)
 {
     return {0.2f * kW + 0.6f * kW + 0.1f * kW, float(row * kRowH + kRowH / 2)};
-}
-
-bool lanShown(const Frame& f)
-{
-    for (int i : {kJoin, kHost, kOnline, kBack})
-        if (!buttonAt(f, lanWidget(i), 175))
-            return false;
-    return !buttonAt(f, mainButton(7), 175);
 }
 
 bool onlineShown(const Frame& f)
@@ -65,19 +48,6 @@ bool messageShown(const Frame& f)
 {
     const glm::vec2 c = onlineWidget(kOnlineMessage);
     return onlineShown(f) && f.lit(int(c.x) - 60, int(c.y) - 8, int(c.x) + 60, int(c.y) + 8) > 30;
-}
-
-std::function<bool(const Frame&)> lobbyWithRows(int rows)
-{
-    return [rows](const Frame& f) {
-        if (!lobbyShown(f))
-            return false;
-        const lobby::Sizes s = lobby::sizes(kW, kH, 1);
-        for (int r = 0; r < rows; ++r)
-            if (f.lit(s.optionsW + 4, s.headingH + r * s.rowH + 4, s.optionsW + 40, s.headingH + (r + 1) * s.rowH - 4) <= 40)
-                return false;
-        return true;
-    };
 }
 
 struct Side {

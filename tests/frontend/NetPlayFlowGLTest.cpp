@@ -31,43 +31,6 @@ int freePort()
     return ok ? ntohs(a.sin_port) : 0;
 }
 
-// The LAN screen's column: its name and address fields, "JLAN", "HLAN", "OM",
-// "BK" and the message line, each 350 by H.
-enum LanWidget { kName, kAddress, kJoin, kHost, kOnline, kBack, kMessage };
-glm::vec2 lanWidget(int index)
-{
-    const glm::vec2 line(350, float(menus::buttonHeight(kH)));
-    return menus::columnWidgetCentre(kW, kH, false, menus::columnSizes(kH, false, std::vector<glm::vec2>(7, line)),
-                                     index + 2);
-}
-
-bool lanShown(const Frame& f)
-{
-    for (int i : {kJoin, kHost, kOnline, kBack})
-        if (!buttonAt(f, lanWidget(i), 175))
-            return false;
-    return !buttonAt(f, mainButton(7), 175);
-}
-
-bool mainShown(const Frame& f)
-{
-    return screenOf(f) == "main";
-}
-
-// The network lobby with the name cells of its first `rows` rows drawn.
-std::function<bool(const Frame&)> lobbyWithRows(int rows)
-{
-    return [rows](const Frame& f) {
-        if (!lobbyShown(f))
-            return false;
-        const lobby::Sizes s = lobby::sizes(kW, kH, 1);
-        for (int r = 0; r < rows; ++r)
-            if (f.lit(s.optionsW + 4, s.headingH + r * s.rowH + 4, s.optionsW + 40, s.headingH + (r + 1) * s.rowH - 4) <= 40)
-                return false;
-        return true;
-    };
-}
-
 /** One of the two programs, with the screens it passes through saved. */
 struct Side {
     Side(const std::string& name, int port)
