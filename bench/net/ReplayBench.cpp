@@ -11,44 +11,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include "engine/ByteStream.h"
 #include "net/Network.h"
 #include "net/Packet.h"
 #include "net/Replay.h"
 #include "support/AllocCount.h"
-#include "support/BenchWorld.h"
+#include "support/HostTraffic.h"
 
 namespace {
-
-std::vector<uint8_t> bytesOf(ENetPacket* p)
-{
-    std::vector<uint8_t> b(p->data, p->data + p->dataLength);
-    enet_packet_destroy(p);
-    return b;
-}
-
-struct Traffic {
-    Traffic()
-    {
-        netWorld = &sw.world;
-        auto print = tank(true);
-        for (int i = 0; i < 1000; ++i)
-            units.push_back(placeAt(sw.world, *print, 1 + i % 4,
-                                    glm::vec3(2.0f + float(i % 50) * 2.0f, 1.5f, 2.0f + float(i / 50) * 5.0f)));
-        for (Unit* u : units)
-            packets.push_back(bytesOf(makeUnitPosPacket(u)));
-        for (int i = 0; i < 100; ++i) {
-            ByteWriter out;
-            units[size_t(i) * 10]->writeSPacket(out, nullptr);
-            packets.push_back(bytesOf(makeStringPacket(8, out.data())));
-        }
-    }
-    ~Traffic() { netWorld = nullptr; }
-
-    BenchWorld sw;
-    std::vector<Unit*> units;
-    std::vector<std::vector<uint8_t>> packets;
-};
 
 std::string scratchName(const char* what)
 {
@@ -67,7 +36,7 @@ void perRecord(benchmark::State& state, uint64_t calls, size_t records)
 
 void BM_RecordFrame(benchmark::State& state)
 {
-    Traffic t;
+    HostTraffic t;
     Replay recorder(scratchName("record"), false);
     recorder.writePacket(0, t.packets.front());   // the buffer grown once
     recorder.flush();
@@ -86,11 +55,13 @@ BENCHMARK(BM_RecordFrame)->Unit(benchmark::kMillisecond);
 
 void BM_FeedFrame(benchmark::State& state)
 {
-    Traffic t;
+    HostTraffic t;
     const std::string name = scratchName("feed");
     {
         Replay recorder(name, false);
         recorder.setTemp(false);
+        // The start ends the loading part; the frame follows.
+        recorder.writePacket(0, packetBytes(make2BPacket(5, 2, 2)));
         for (const auto& p : t.packets)
             recorder.writePacket(1, p);
     }
@@ -106,6 +77,8 @@ void BM_FeedFrame(benchmark::State& state)
             playback.simGame(2);
             t.sw.world.digestEvents();   // the structure records' old modules
             state.PauseTiming();
+            if (playback.fedCount() != t.packets.size() + 1)
+                state.SkipWithError("the frame was not fed");
             calls += allocTotals().calls - before;
         }
         state.ResumeTiming();

@@ -29,13 +29,26 @@ void hookLobbies()
     lobbyHooks.maxPlayersChanged = sendHostStatus;
 }
 
+// The lobby the host's lobby state shows in: the replay lobby while a
+// recording plays back, else the multiplayer lobby.
+Lobby* netLobby()
+{
+    return playsReplay(netWorld) ? replayLobby : multiLobby;
+}
+
 // The screens the network's packets and connection events reach.
 void hookNetScreens()
 {
     NetScreens& n = netScreens();
     n.triggerEvent = triggerEvent;
-    n.setWST = setWST;
-    n.setMapName = setMapName;
+    n.setWST = [](int type, int size) {
+        if (Lobby* lobby = netLobby())
+            lobby->setWST(type, size);
+    };
+    n.setMapName = [](const std::string& name) {
+        if (Lobby* lobby = netLobby())
+            lobby->setMapName(name);
+    };
     n.addLobbyChat = addLobbyChat;
     n.setDCMessage = setDCMessage;
     n.multiPlayer = [] { multiPlayer(nullptr); };

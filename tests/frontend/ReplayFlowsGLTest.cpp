@@ -86,6 +86,7 @@ TEST_F(ReplayFlowsGL, ARecordingOpensInTheLockedReplayLobbyAndLoads)
     EXPECT_EQ(netWorld->getPlayer(2)->name, "n2");
     EXPECT_TRUE(netWorld->getPlayer(2)->ready);
     EXPECT_FALSE(netWorld->isUnitReady());   // the size is the loading part's
+    EXPECT_EQ(replayLobby->getWType(), 3);   // as the recorded host chose
     EXPECT_GT(menutest::saveScreen(*replayLobby->getMainPane(), "replay_lobby"), 10000);
 
     startReplay(nullptr);

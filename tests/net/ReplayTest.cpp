@@ -109,7 +109,7 @@ TEST(ReplayFile, FeedsEachPartInItsPhaseAndTheGameByTime)
         EXPECT_EQ(p.take(), V{5});
     }
     // After the loading part: records at 5, 70 and 140.
-    std::vector<Rec> game = {{0, packetOfType(16)}, {5, packetOfType(14)}, {70, packetOfType(9)}, {140, packetOfType(4)}};
+    std::vector<Rec> game = {{0, packetOfType(16)}, {5, packetOfType(5)}, {70, packetOfType(9)}, {140, packetOfType(4)}};
     Playback p(fileOf(game));
     p.replay->simLobby();
     p.replay->simLoad();
@@ -118,7 +118,7 @@ TEST(ReplayFile, FeedsEachPartInItsPhaseAndTheGameByTime)
         int time;
         V fed;
         bool more;
-    } steps[] = {{1, {14}, true}, {70, {}, true}, {71, {9}, true}, {140, {}, true}, {141, {4}, false}, {500, {}, false}};
+    } steps[] = {{1, {5}, true}, {70, {}, true}, {71, {9}, true}, {140, {}, true}, {141, {4}, false}, {500, {}, false}};
     for (const auto& s : steps) {
         EXPECT_EQ(p.replay->simGame(s.time), s.more) << s.time;
         EXPECT_EQ(p.take(), s.fed) << s.time;
