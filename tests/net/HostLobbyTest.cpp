@@ -2,15 +2,18 @@
 // handshake with two raw clients, and what it does with hostile packets.
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "ai/AI.h"
 #include "engine/ByteStream.h"
+#include "engine/GameOptions.h"
 #include "net/HostLobby.h"
 #include "net/Network.h"
 #include "net/Packet.h"
+#include "net/online/Lobby.h"
 #include "support/NetPeers.h"
 #include "support/NetRecorder.h"
 #include "support/WorldBuild.h"
@@ -461,4 +464,39 @@ TEST(HostLobby, APlayerLostWhileLoadingStaysAndHoldsNothingUp)
     h.three.send(p3, Bytes{5, 0, 0});
     EXPECT_TRUE(pumpUntil(h.clients(), [&] { return h.world.hostPhase == 2; }));
     EXPECT_EQ(std::count(h.screens.events.begin(), h.screens.events.end(), 2), 1);
+}
+
+TEST(HostLobby, OnlyAnOnlineHostWithANetworkWorldSendsItsStatus)
+{
+    GameNet net;
+    RawHost lobby;
+    gameOptions.setString("LOBBY_PORT", std::to_string(lobby.port()));
+    std::thread serve([&] { pumpUntil({&lobby}, [&] { return !lobby.connected.empty(); }, 3000, false); });
+    ASSERT_TRUE(lobbyConnect());
+    serve.join();
+    ownGame.name = "Alpha";
+    ownGame.password = 2043;
+    World w(false);
+    w.addPlayer(Player(1, "Host", false));
+    w.maxPlayers = 4;
+    Taps taps;
+
+    // A joined client (no server), or no network world: nothing.
+    netWorld = &w;
+    sendHostStatus();
+    netWorld = nullptr;
+    server = client.load();
+    sendHostStatus();
+    EXPECT_TRUE(taps.sent.empty());
+
+    netWorld = &w;
+    sendHostStatus();
+    withdrawHostedGame();
+    server = nullptr;
+    netWorld = nullptr;
+    const Bytes status{19, 0, 4, 1, 0xFB, 0x07, 5, 'A', 'l', 'p', 'h', 'a', 0};
+    const Bytes dead{19, 0, 0, 0, 0, 0, 4, 'd', 'e', 'a', 'd', 0};
+    EXPECT_EQ(taps.sent, (std::vector<Bytes>{status, dead}));
+    EXPECT_TRUE(pumpUntil({&lobby}, [&] { return lobby.received.size() == 2; }, 3000, false));
+    ownGame = HostedGame();
 }
