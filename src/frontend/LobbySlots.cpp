@@ -5,24 +5,26 @@
 #include "frontend/LobbyHooks.h"
 #include "frontend/Menus.h"
 #include "frontend/MultiFlows.h"
+#include "frontend/NetFlows.h"
+#include "frontend/NetGame.h"
 #include "frontend/ReplayFlows.h"
 #include "net/HostLobby.h"
 #include "net/NetScreens.h"
-#include "ui/KChatBox.h"
-#include "ui/Label.h"
 
 namespace {
 
-// The lobbies' buttons lead into the launch flows; the network fills its own
-// entries (ready, replays, sharing) when it starts.
+// The lobbies' buttons lead into the launch flows and the network game's
+// start; a lobby change is shared on a host or client.
 void hookLobbies()
 {
     lobbyHooks.startSingleGame = startSingleGame;
     lobbyHooks.startTutGame = startTutGame;
     lobbyHooks.startReplay = startReplay;
     lobbyHooks.resetMulti = resetMulti;
+    lobbyHooks.ready = ready;
     lobbyHooks.preWorld = [] { return preWorld; };
     lobbyHooks.netWorld = [] { return netWorld; };
+    lobbyHooks.shareLobby = shareLobby;
     lobbyHooks.mapChosen = broadcastMapName;
     lobbyHooks.maxPlayersChanged = sendHostStatus;
 }
@@ -34,8 +36,7 @@ Lobby* netLobby()
     return playsReplay(netWorld) ? replayLobby : multiLobby;
 }
 
-// The screens the network's packets and connection events reach; the
-// online game list's entries come with the online screen's flow.
+// The screens the network's packets and connection events reach.
 void hookNetScreens()
 {
     NetScreens& n = netScreens();
@@ -48,19 +49,12 @@ void hookNetScreens()
         if (Lobby* lobby = netLobby())
             lobby->setMapName(name);
     };
-    n.addLobbyChat = [](const std::string& line) {
-        if (onlineGroup.chat)
-            onlineGroup.chat->addChat(line);
-    };
-    n.setDCMessage = [](const std::string& text) {
-        if (multiMessage)
-            multiMessage->setText(text);
-        if (onlineGroup.message)
-            onlineGroup.message->setText(text);
-    };
+    n.addLobbyChat = addLobbyChat;
+    n.setDCMessage = setDCMessage;
     n.multiPlayer = [] { multiPlayer(nullptr); };
-    n.lobbyWorldType = [] { return multiLobby ? multiLobby->getWType() : 0; };
-    n.lobbyWorldSize = [] { return multiLobby ? multiLobby->getWSize() : 0; };
+    n.sectorsReceived = sectorsReceived;
+    n.lobbyWorldType = getWType;
+    n.lobbyWorldSize = getWSize;
 }
 
 template <class Each>

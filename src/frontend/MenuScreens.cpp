@@ -12,7 +12,7 @@
 #include "frontend/LaunchFlows.h"
 #include "frontend/MenuLayout.h"
 #include "frontend/Menus.h"
-#include "frontend/PendingFlows.h"
+#include "frontend/NetFlows.h"
 #include "frontend/ReplayFlows.h"
 #include "frontend/Settings.h"
 #include "frontend/PrintSpinner.h"
@@ -120,6 +120,7 @@ void buildOnlineScreen()
     onlineGroup.gameName = new KTextField(left, h30, nullptr, "Game Name:");
     column->add(onlineGroup.gameName);
     onlineGroup.gamePass = new KTextField(left, h30, nullptr, "Password:");
+    onlineGroup.gamePass->setMasked(true);
     column->add(onlineGroup.gamePass);
     column->add(new KButton(left, h, hostOnlineGame, "Host Game", nullptr));
     column->add(new KButton(left, h, resetOnline, getLocalText("BK"), nullptr));

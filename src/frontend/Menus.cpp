@@ -9,7 +9,8 @@
 #include "frontend/LobbySlots.h"
 #include "frontend/MenuScreens.h"
 #include "frontend/MultiFlows.h"
-#include "frontend/PendingFlows.h"
+#include "frontend/NetFlows.h"
+#include "frontend/NetGame.h"
 #include "frontend/Settings.h"
 #include "ui/Container.h"
 #include "ui/KFileChooser.h"
@@ -46,12 +47,13 @@ World* preWorld = nullptr;
 
 namespace {
 
-// The user-event table by code. Codes 0 to 6 are the network flows' (0 the
-// lobby's refresh, 1 and 2 the loading and start of a network or replay game,
-// 3 and 4 a client's loading and skinning, 5 the online game list, 6 an
-// online game joined); they stay empty until those flows land. 7 is unused.
+// The user-event table by code: 0 the lobby's refresh, 1 and 2 the loading
+// and start of a network or replay game, 3 and 4 a client's loading and
+// skinning, 5 the online game list, 6 an online game joined, 8 the way back
+// from a lost game host. 7 is unused.
 const std::array<UserCallback, 9> kUserEvents = {
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, resetMultiEvent,
+    regenEvent,        loadingEvent,      startEvent,       clientLoadingEvent, clientSkinningEvent,
+    updateOnlineGames, joinedOnlineGame, nullptr,          resetMultiEvent,
 };
 
 uint32_t sdlClock()

@@ -381,8 +381,13 @@ public:
         if (Sector* s = netWorld->getSector(x, y, z))
             for (const Block& b : blocks)
                 s->addBlock(b.pos[0], b.pos[1], b.pos[2], b);
+        // The host sends the grid in order, x outermost: the loading bar
+        // follows the sector's place in it.
+        const int w = netWorld->getWidth(), h = netWorld->getHeight(), d = netWorld->getDepth();
+        if (netScreens().sectorsReceived && netWorld->getSector(x, y, z))
+            netScreens().sectorsReceived(float((x * h + y) * d + z + 1) / float(w * h * d));
         // The last sector in the host's order, with or without blocks.
-        if (x == netWorld->getWidth() - 1 && y == netWorld->getHeight() - 1 && z == netWorld->getDepth() - 1)
+        if (x == w - 1 && y == h - 1 && z == d - 1)
             fire(4);
     }
 };

@@ -40,6 +40,8 @@ struct NetScreens {
     // them with the lobby state); empty: 0 and 0.
     std::function<int()> lobbyWorldType;
     std::function<int()> lobbyWorldSize;
+    // A client's loading: the fraction of the world's sectors received.
+    std::function<void(float fraction)> sectorsReceived;
 };
 
 // The one set of screen calls, empty until filled.

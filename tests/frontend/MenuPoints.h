@@ -1,32 +1,34 @@
 #pragma once
-
+// Where the menus' widgets sit on an 800 by 600 window, from the menus' own
+// layout, and what a screenshot shows: the end-to-end tests click and look
+// at these points.
+#include <functional>
+#include <string>
 #include <vector>
 
-#include <glm/glm.hpp>
-
+#include "frontend/LobbyRules.h"
 #include "frontend/MenuLayout.h"
 #include "hud/HudRules.h"
 #include "support/GameDriver.h"
 #include "ui/Layout.h"
 
-// Where the end-to-end tests click and look: points of the menus, the HUD
-// and the in-game menu from the game's own layout, for a window of kW by kH.
 namespace menupoints {
 
-constexpr int kW = 800, kH = 600;
+inline constexpr int kW = 800, kH = 600;
 
-// The centres of children of these sizes under a container layout, offset
-// by the container's corner.
-inline std::vector<glm::vec2> laidOut(int layout, float width, const std::vector<glm::vec2>& sizes,
-                                      glm::vec2 corner = {})
+// A widget's left end at `centre` is drawn: its band is lit.
+inline bool litAt(const Frame& f, glm::vec2 centre)
 {
-    std::vector<ui::ChildBox> boxes;
-    for (glm::vec2 size : sizes)
-        boxes.push_back({glm::vec2(0.0f), size, false, false});
-    std::vector<glm::vec2> at = ui::layoutChildren(layout, width, boxes);
-    for (size_t i = 0; i < at.size(); ++i)
-        at[i] += corner + sizes[i] * 0.5f;
-    return at;
+    const int x0 = int(centre.x) - 165, y0 = int(centre.y) - 6;
+    return f.lit(x0, y0, x0 + 10, y0 + 12) > 60;
+}
+
+// A button whose left end is `halfWidth` from its centre: the bright edge
+// every button begins with is drawn there.
+inline bool buttonAt(const Frame& f, glm::vec2 centre, float halfWidth)
+{
+    const int x0 = int(centre.x - halfWidth) + 1, y0 = int(centre.y) - 6;
+    return f.lit(x0, y0, x0 + 4, y0 + 12) > 36;
 }
 
 inline glm::vec2 mainButton(int index)
@@ -42,6 +44,53 @@ inline glm::vec2 pageWidget(int page, int index)
                                      index);
 }
 
+// Which screen the frame shows: "main", "single 0" to "single 2" or "other".
+inline std::string screenOf(const Frame& f)
+{
+    bool main = true;
+    for (int i = 0; i < 8; ++i)
+        main = main && litAt(f, mainButton(i));
+    if (main)
+        return "main";
+    if (litAt(f, mainButton(7)))
+        return "other";
+    const auto lit = [&](int page, int index) { return litAt(f, pageWidget(page, index)); };
+    if (lit(0, 0) && lit(0, 1) && lit(0, 2) && lit(0, 3))
+        return "single 0";
+    if (!lit(1, 0) && lit(1, 1) && lit(1, 2) && lit(1, 3))
+        return "single 1";
+    if (lit(2, 1) && lit(2, 2) && !lit(2, 3))
+        return "single 2";
+    return "other";
+}
+
+// The centres of children of these sizes under a container layout, offset
+// by the container's corner.
+inline std::vector<glm::vec2> laidOut(int layout, float width, const std::vector<glm::vec2>& sizes, glm::vec2 corner = {})
+{
+    std::vector<ui::ChildBox> boxes;
+    for (glm::vec2 size : sizes)
+        boxes.push_back({glm::vec2(0.0f), size, false, false});
+    std::vector<glm::vec2> at = ui::layoutChildren(layout, width, boxes);
+    for (size_t i = 0; i < at.size(); ++i)
+        at[i] += corner + sizes[i] * 0.5f;
+    return at;
+}
+
+// The skirmish lobby's options pane, the screen's left column, top down:
+// the tip listener, "WY" and the world types, the size box, "VY" and the
+// victory menu, "MXP" and its field, the tip area, then "RA", "AAI", "BG"
+// and "QT".
+enum LobbyWidget { kAddAI = 10, kBegin = 11, kQuit = 12 };
+inline glm::vec2 lobbyWidget(int index, int mode = 0)
+{
+    const lobby::Sizes s = lobby::sizes(kW, kH, mode);
+    const float w = float(s.optionsW), line = float(s.line);
+    return laidOut(3, w,
+                   {{w, 1}, {w, line}, {w, line}, {w, float(s.swapH)}, {w, line}, {w, line}, {w, line}, {w, line},
+                    {w, float(s.tipH)}, {w, line}, {w, line}, {w, line}, {w, line}})[size_t(index)];
+}
+
 // The in-game menu, in the window's top left corner once it has slid in:
 // "MU", then "ST", "QT" and "BK" rows.
 inline glm::vec2 gameMenuWidget(int index)
@@ -51,11 +100,71 @@ inline glm::vec2 gameMenuWidget(int index)
     return laidOut(0, row.x, {row, row, row, row})[size_t(index)];
 }
 
+// The score screen's "AC": below the outcome row, after the heading row and
+// the rows of players of the part the score screen fills.
+inline glm::vec2 acceptButton()
+{
+    const glm::vec2 outcome(menus::outcomeRowSize(kW, kH));
+    const glm::vec2 stats(menus::gameStatSize(kW, kH));
+    const glm::vec2 cell(menus::scoreCellSize(kW, kH));
+    const glm::vec2 corner = laidOut(3, float(kW), {outcome, stats})[1] - stats * 0.5f;
+    return laidOut(0, stats.x, {{float(kW), cell.y}, glm::vec2(menus::scoreRowsSize(kW, kH)), cell}, corner)[2];
+}
+
+inline bool lobbyShown(const Frame& f)
+{
+    const float half = float(lobby::sizes(kW, kH, 0).optionsW) / 2;
+    return buttonAt(f, lobbyWidget(kAddAI), half) && buttonAt(f, lobbyWidget(kBegin), half) &&
+           buttonAt(f, lobbyWidget(kQuit), half);
+}
+
 // The HUD's panel strip along the bottom edge, drawn over most of its width.
 inline bool hudShown(const Frame& f)
 {
     const int h = hud::geometry(kW, kH, 0.1f, 300).hudHeight;
     return f.lit(0, kH - h + 4, kW / 2, kH - 4) > (kW / 2) * (h - 8) * 9 / 10;
+}
+
+inline bool scoreShown(const Frame& f)
+{
+    return !hudShown(f) && !lobbyShown(f) && buttonAt(f, acceptButton(), menus::scoreCellSize(kW, kH).x / 2.0f);
+}
+
+// The LAN screen's column: its name and address fields, "JLAN", "HLAN", "OM",
+// "BK" and the message line, each 350 by H.
+enum LanWidget { kName, kAddress, kJoin, kHost, kOnline, kBack, kMessage };
+inline glm::vec2 lanWidget(int index)
+{
+    const glm::vec2 line(350, float(menus::buttonHeight(kH)));
+    return menus::columnWidgetCentre(kW, kH, false, menus::columnSizes(kH, false, std::vector<glm::vec2>(7, line)),
+                                     index + 2);
+}
+
+inline bool lanShown(const Frame& f)
+{
+    for (int i : {kJoin, kHost, kOnline, kBack})
+        if (!buttonAt(f, lanWidget(i), 175))
+            return false;
+    return !buttonAt(f, mainButton(7), 175);
+}
+
+inline bool mainShown(const Frame& f)
+{
+    return screenOf(f) == "main";
+}
+
+// The network lobby with the name cells of its first `rows` rows drawn.
+inline std::function<bool(const Frame&)> lobbyWithRows(int rows)
+{
+    return [rows](const Frame& f) {
+        if (!lobbyShown(f))
+            return false;
+        const lobby::Sizes s = lobby::sizes(kW, kH, 1);
+        for (int r = 0; r < rows; ++r)
+            if (f.lit(s.optionsW + 4, s.headingH + r * s.rowH + 4, s.optionsW + 40, s.headingH + (r + 1) * s.rowH - 4) <= 40)
+                return false;
+        return true;
+    };
 }
 
 } // namespace menupoints

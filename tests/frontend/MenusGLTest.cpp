@@ -11,6 +11,8 @@
 #include "frontend/Lobby.h"
 #include "frontend/MenuScreens.h"
 #include "frontend/MultiFlows.h"
+#include "frontend/NetFlows.h"
+#include "frontend/NetGame.h"
 #include "frontend/ScoreScreen.h"
 #include "hud/Tutorial.h"
 #include "frontend/MenuFixture.h"
@@ -82,13 +84,15 @@ std::vector<std::string> textsOf(Component* c)
 
 } // namespace
 
-TEST_F(MenuGL, UserEventTableHoldsOnlyTheResetAndRunsItOnTheMainThread)
+TEST_F(MenuGL, UserEventTableRunsItsHandlersOnTheMainThread)
 {
     build();
     ASSERT_EQ(mainUI->userEventCount(), 9u);
+    const UserCallback handlers[] = {regenEvent,        loadingEvent,     startEvent, clientLoadingEvent,
+                                     clientSkinningEvent, updateOnlineGames, joinedOnlineGame, nullptr,
+                                     resetMultiEvent};
     for (int code = 0; code < 9; ++code)
-        EXPECT_EQ(mainUI->userEvent(code) != nullptr, code == 8) << code;
-    EXPECT_EQ(mainUI->userEvent(8), &resetMultiEvent);
+        EXPECT_EQ(mainUI->userEvent(code), handlers[code]) << code;
     EXPECT_NE(USER_EVENT, UINT32_MAX);
 
     SDL_PumpEvents();

@@ -123,7 +123,8 @@ TEST_F(ReplayFlowsGL, SaveReplayKeepsTheRecordingOfAFinishedGame)
             EXPECT_GT(menutest::saveScreen(*endContainer, "replay_saved"), 4000);
         }
         resetMulti(nullptr);
-        EXPECT_EQ(mainUI->getMainPane(), mainContainer);
+        // A network game's "AC" leads back to the LAN screen.
+        EXPECT_EQ(mainUI->getMainPane(), multiContainer);
         EXPECT_EQ(dir.exists(name), save) << name;
     }
 }

@@ -170,6 +170,8 @@ TEST(ClientDispatch, SectorsFireTheLastOnly)
         EXPECT_NE(w.world.getSector(0, 0, 1)->getBlocks()->get(1, 2, 3), nullptr);
         EXPECT_TRUE(w.take(bytesOf(makeSecPacket(empty))));
         EXPECT_EQ(w.screens.events, std::vector<int>{4});
+        // The loading bar: each sector's place in the grid's order, x outermost.
+        EXPECT_EQ(w.screens.fractions, (std::vector<float>{0.5f, 1.0f}));
         // A cell of 16 drops the whole packet.
         EXPECT_FALSE(w.take(Bytes{17, 0, 0, 0, 1, 1, 1, 1, 1, 16, 0, 0}));
     }

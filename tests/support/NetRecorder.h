@@ -17,6 +17,7 @@ struct NetRecorder {
         s.setDCMessage = [this](const std::string& t) { messages.push_back(t); };
         s.multiPlayer = [this] { calls.push_back("multiplayer"); };
         s.gameStatus = [this](const HostStatus& g) { calls.push_back("game " + g.name); };
+        s.sectorsReceived = [this](float f) { fractions.push_back(f); };
     }
     ~NetRecorder() { netScreens() = NetScreens(); }
     NetRecorder(const NetRecorder&) = delete;
@@ -25,4 +26,5 @@ struct NetRecorder {
     std::vector<int> events;
     std::vector<std::string> calls;
     std::vector<std::string> messages;
+    std::vector<float> fractions;   // a client's loading bar
 };

@@ -1,0 +1,188 @@
+#include "frontend/NetGame.h"
+
+#include "engine/ByteStream.h"
+#include "engine/Local.h"
+#include "frontend/Lobby.h"
+#include "frontend/LobbyHooks.h"
+#include "frontend/LobbySlots.h"
+#include "frontend/Menus.h"
+#include "frontend/MultiFlows.h"
+#include "frontend/NetFlows.h"
+#include "frontend/ScoreScreen.h"
+#include "hud/PointerInput.h"
+#include "net/HostLobby.h"
+#include "net/Network.h"
+#include "net/Packet.h"
+#include "net/Service.h"
+#include "ui/Label.h"
+#include "ui/ProgressBar.h"
+#include "ui/UI.h"
+#include "units/BluePrint.h"
+#include "units/Player.h"
+#include "world/World.h"
+
+namespace {
+
+// The world whose step `step` is: a different network world starts afresh.
+const World* stepWorld = nullptr;
+NetStep step = NetStep::Lobby;
+
+// True when a network world exists and is in the step `expected`; the
+// handler then moves it on to `next`.
+bool advance(NetStep expected, NetStep next)
+{
+    if (!netWorld || netStep() != expected)
+        return false;
+    step = next;
+    return true;
+}
+
+// Loading done: the host counts itself loaded, a client tells its host.
+void reportLoaded()
+{
+    updateProgress(getLocalText("WFP"), 1);
+    if (!netWorld)
+        return;
+    if (server.load()) {
+        if (Player* host = netWorld->getPlayer(1))
+            host->ready = true;
+        testPostready();
+    } else if (ENetPeer* host = clientPeer.load()) {
+        sendPacket(host, make2BPacket(5, 0, 0));
+    }
+}
+
+// The world as the lobby set it up: terrain and, on the host, units.
+void generateNetWorld()
+{
+    theWorld = netWorld;
+    netWorld->generate(server.load() != nullptr, getWSize(), getWType());
+}
+
+} // namespace
+
+NetStep netStep()
+{
+    if (netWorld != stepWorld) {
+        stepWorld = netWorld;
+        step = NetStep::Lobby;
+    }
+    return step;
+}
+
+void forgetNetStep()
+{
+    stepWorld = nullptr;
+    step = NetStep::Lobby;
+}
+
+bool shareLobby()
+{
+    if (server.load()) {
+        broadcastLobby();
+        if (multiLobby)
+            multiLobby->updatePlayers();
+        return true;
+    }
+    ENetPeer* host = clientPeer.load();
+    if (!host)
+        return false;
+    if (netWorld)
+        if (const Player* me = netWorld->getPlayer(thisPlayer)) {
+            ByteWriter record;
+            me->writeLobby(record);
+            sendPacket(host, makeStringPacket(2, record.data()));
+        }
+    return true;
+}
+
+void ready(void*)
+{
+    lobbyCatchRemains(multiLobby);
+    informOthers();
+    if (server.load()) {
+        if (!netWorld || netStep() != NetStep::Lobby)
+            return;
+        if (Player* host = netWorld->getPlayer(1))
+            host->ready = !host->ready;
+        broadcastReadies();
+        if (multiLobby)
+            multiLobby->updatePlayers();
+        testPreready();
+    } else if (ENetPeer* host = clientPeer.load()) {
+        sendPacket(host, make2BPacket(4, 0, 1));
+    }
+}
+
+void regenEvent(SDL_Event&)
+{
+    if (netWorld && multiLobby && netStep() == NetStep::Lobby)
+        multiLobby->updatePlayers();
+}
+
+void loadingEvent(SDL_Event&)
+{
+    if (!advance(NetStep::Lobby, NetStep::Loading))
+        return;
+    uiTickTime = 0;
+    showLoadingScreen();
+    theWorld = netWorld;
+    updateProgress("Initiating", 0);
+    if (netWorld)
+        generateNetWorld();
+    // The world may have gone while the loading screen ran its passes.
+    if (runDeferredReset())
+        return;
+    step = NetStep::Loaded;
+    reportLoaded();
+    runDeferredReset();
+}
+
+void clientLoadingEvent(SDL_Event&)
+{
+    if (!advance(NetStep::Lobby, NetStep::Loading))
+        return;
+    uiTickTime = 0;
+    showLoadingScreen();
+    updateProgress(getLocalText("BT"), 0);
+    if (runDeferredReset() || !netWorld)
+        return;
+    if (Player* me = netWorld->getPlayer(thisPlayer))
+        netWorld->getPlayer(0)->clientPrecursor(BluePrint::makePre1(me));
+}
+
+void clientSkinningEvent(SDL_Event&)
+{
+    if (!advance(NetStep::Loading, NetStep::Loaded))
+        return;
+    generateNetWorld();
+    if (runDeferredReset())
+        return;
+    reportLoaded();
+    if (runDeferredReset() || !netWorld)
+        return;
+    // A replay's world starts here; a live one when its host says so.
+    netWorld->endLoad();
+}
+
+void startEvent(SDL_Event&)
+{
+    if (runDeferredReset() || !advance(NetStep::Loaded, NetStep::Running))
+        return;
+    // A running game has no lobby server.
+    leaveLobbyServer(kLeaving, false);
+    World* world = netWorld;
+    theWorld = world;
+    world->run(mainUI->getWindow());
+    theWorld = nullptr;
+    resetInput();
+    step = NetStep::Over;
+    generateScoreScreen(world);
+    setScreen(endContainer);
+}
+
+void sectorsReceived(float fraction)
+{
+    if (netWorld && netStep() == NetStep::Loading && theBar)
+        theBar->setProgress(fraction);
+}

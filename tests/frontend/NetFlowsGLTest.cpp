@@ -1,0 +1,409 @@
+// The network flows of the menus on a real context and loopback: joining,
+// the online screen with a lobby server of the test's, its list and chat,
+// leaving, the ready button and the start handlers' guards.
+#include <atomic>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "engine/Local.h"
+#include "frontend/Lobby.h"
+#include "frontend/MenuFixture.h"
+#include "frontend/MultiFlows.h"
+#include "frontend/NetFlows.h"
+#include "frontend/NetGame.h"
+#include "net/HostLobby.h"
+#include "net/Packet.h"
+#include "net/online/Lobby.h"
+#include "support/NetPeers.h"
+#include "ui/IconButton.h"
+#include "ui/KButton.h"
+#include "ui/KChatBox.h"
+#include "ui/KTextField.h"
+#include "ui/Label.h"
+#include "ui/ProgressBar.h"
+#include "ui/UI.h"
+#include "units/Player.h"
+#include "world/World.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// A left press on a button, as the pointer gives it.
+void press(Component* button)
+{
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT;
+    button->handleEvent(e);
+}
+
+Bytes bytesOf(const ENetPacket& p)
+{
+    return Bytes(p.data, p.data + p.dataLength);
+}
+
+/** Services a raw host on a thread of its own while a blocking flow waits. */
+class Servicing {
+public:
+    explicit Servicing(RawHost& raw) : thread([this, &raw] {
+        while (!done)
+            raw.service();
+    })
+    {
+    }
+    ~Servicing()
+    {
+        done = true;
+        thread.join();
+    }
+
+private:
+    std::atomic<bool> done{false};
+    std::thread thread;
+};
+
+// A packet 19 as the lobby server sends it.
+Bytes status(int id, int maxPlayers, int players, uint16_t password, const std::string& name)
+{
+    Bytes b = {19, uint8_t(id), uint8_t(maxPlayers), uint8_t(players), uint8_t(password & 0xFF),
+               uint8_t(password >> 8), uint8_t(name.size())};
+    b.insert(b.end(), name.begin(), name.end());
+    b.push_back(0);
+    return b;
+}
+
+class NetFlowsGL : public MenuGL {
+protected:
+    void SetUp() override
+    {
+        MenuGL::SetUp();
+        build();
+        net = std::make_unique<GameNet>();
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        setSendTap([this](const ENetPacket& p) { sent.push_back(bytesOf(p)); });
+        setBroadcastTap([this](const ENetPacket& p) { broadcast.push_back(bytesOf(p)); });
+    }
+    void TearDown() override
+    {
+        setSendTap(nullptr);
+        setBroadcastTap(nullptr);
+        resetMulti(nullptr);
+        net.reset();
+        onlineHosts.clear();
+        MenuGL::TearDown();
+    }
+
+    // Connects the game to `raw` as its online lobby server and opens the
+    // online screen.
+    void goOnline(RawHost& raw)
+    {
+        gameOptions.setInt("LOBBY_PORT", raw.port());
+        gameOptions.setString("LOBBY_HOST", "127.0.0.1");
+        namePlace->setText("Vega");
+        {
+            Servicing s(raw);
+            onlineMultiPlayer(nullptr);
+        }
+        ASSERT_NE(lobbyPeer.load(), nullptr);
+        ASSERT_TRUE(pumpUntil({&raw}, [&] { return !raw.received.empty(); }));
+        EXPECT_EQ(raw.received[0], (Bytes{0, 'V', 'e', 'g', 'a', 0}));
+        EXPECT_EQ(mainUI->getMainPane(), onlineContainer);
+    }
+
+    // The user events queued so far, dispatched as the menu loop would.
+    void dispatch() { mainUI->input(); }
+
+    std::unique_ptr<GameNet> net;
+    std::vector<Bytes> sent;
+    std::vector<Bytes> broadcast;
+};
+
+std::vector<std::string> progressTexts;
+void recordProgress(const std::string& text, float fraction)
+{
+    if (progressTexts.empty() || progressTexts.back() != text)
+        progressTexts.push_back(text);
+    menuProgress(text, fraction);
+}
+
+// A port bound by a host nobody services: connections there are never answered.
+struct SilentPort {
+    RawHost raw;
+    uint16_t port() const { return raw.port(); }
+};
+
+} // namespace
+
+TEST_F(NetFlowsGL, NobodyAnsweringShowsDC0OrDC1AfterSixSeconds)
+{
+    SilentPort silent;
+    gameOptions.setInt("HOST_PORT", silent.port());
+    gameOptions.setInt("LOBBY_PORT", silent.port());
+    multiPlayer(nullptr);
+    ipPlace->setText("127.0.0.1");
+    uint32_t start = SDL_GetTicks();
+    joinGame(nullptr);
+    EXPECT_GE(SDL_GetTicks() - start, 5500u);
+    EXPECT_LT(SDL_GetTicks() - start, 9000u);
+    EXPECT_EQ(multiMessage->getText(), getLocalText("DC0"));
+    EXPECT_EQ(netWorld, nullptr);
+    EXPECT_EQ(mainUI->getMainPane(), multiContainer);
+
+    start = SDL_GetTicks();
+    onlineMultiPlayer(nullptr);
+    EXPECT_GE(SDL_GetTicks() - start, 5500u);
+    EXPECT_EQ(multiMessage->getText(), getLocalText("DC1"));
+    EXPECT_EQ(onlineGroup.message->getText(), getLocalText("DC1"));
+    EXPECT_EQ(lobbyPeer.load(), nullptr);
+    EXPECT_EQ(mainUI->getMainPane(), multiContainer);
+}
+
+TEST_F(NetFlowsGL, OnlineScreenListChatAndJoin)
+{
+    RawHost server;
+    goOnline(server);
+    EXPECT_TRUE(onlineGroup.gamePass->isMasked());
+
+    // Entering again while connected: no second connection or name, but the
+    // chat and the list start empty.
+    onlineGroup.chat->addChat("old line");
+    onlineGroup.chat->update();
+    onlineHosts[4].gameID = 4;
+    updateOnlineGames();
+    ASSERT_EQ(onlineGroup.onlineGames->getChildren().size(), 1u);
+    multiPlayer(nullptr);
+    sent.clear();
+    onlineMultiPlayer(nullptr);
+    EXPECT_TRUE(sent.empty());
+    EXPECT_TRUE(onlineGroup.chat->getLog().empty());
+    EXPECT_TRUE(onlineHosts.empty());
+    EXPECT_TRUE(onlineGroup.onlineGames->getChildren().empty());
+    EXPECT_EQ(mainUI->getMainPane(), onlineContainer);
+    pumpUntil({&server}, [] { return false; }, 200);
+    EXPECT_EQ(server.connected.size(), 1u);
+    EXPECT_EQ(server.received.size(), 1u);
+
+    // The server lists games 9 (with a password) and 3: rows by game id, the
+    // lock only on 9.
+    ENetPeer* player = server.connected[0];
+    server.send(player, status(9, 6, 1, 0x0101, "Beta"));
+    server.send(player, status(3, 4, 2, 0, "Alpha"));
+    ASSERT_TRUE(pumpUntil({&server}, [] { return onlineHosts.size() == 2; }));
+    dispatch();
+    const auto& rows = onlineGroup.onlineGames->getChildren();
+    ASSERT_EQ(rows.size(), 2u);
+    const auto cellOf = [&](size_t row, size_t i) {
+        return static_cast<Container*>(rows[row].second)->getChildren()[i].second;
+    };
+    EXPECT_EQ(dynamic_cast<IconButton*>(cellOf(0, 0)), nullptr);
+    EXPECT_NE(dynamic_cast<IconButton*>(cellOf(1, 0)), nullptr);
+    EXPECT_EQ(static_cast<Label*>(cellOf(0, 1))->getText(), "Alpha   2/4");
+    EXPECT_EQ(static_cast<Label*>(cellOf(1, 1))->getText(), "Beta   1/6");
+    EXPECT_EQ(rows[0].second->getSize(), glm::vec2(640, 24));
+    EXPECT_GT(menutest::saveScreen(*onlineContainer, "net_online_list"), 10000);
+
+    // Game 9 withdrawn while its row still shows: its "Join" does nothing.
+    auto* join9 = static_cast<KButton*>(cellOf(1, 2));
+    auto* join3 = static_cast<KButton*>(cellOf(0, 2));
+    server.send(player, status(9, 0, 0, 0, ""));
+    ASSERT_TRUE(pumpUntil({&server}, [] { return onlineHosts.size() == 1; }));
+    sent.clear();
+    press(join9);
+    EXPECT_TRUE(sent.empty());
+    onlineGroup.gamePass->setText("abc");
+    press(join3);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0], (Bytes{20, 0xFB, 0x07, 0, 0, 3, 0, 0, 0}));   // hash 2043, game 3
+    dispatch();
+    EXPECT_EQ(onlineGroup.onlineGames->getChildren().size(), 1u);
+
+    // Chat: 255 bytes in one packet, 600 in 255, 255 and 90, nothing for none.
+    const struct {
+        size_t length;
+        std::vector<int> packets;
+    } lines[] = {{255, {255}}, {600, {255, 255, 90}}, {0, {}}};
+    for (const auto& line : lines) {
+        sent.clear();
+        onlineGroup.chat->setText(std::string(line.length, 'x'));
+        sendOnlineChat(onlineGroup.chat, nullptr);
+        ASSERT_EQ(sent.size(), line.packets.size()) << line.length;
+        for (size_t i = 0; i < sent.size(); ++i) {
+            EXPECT_EQ(sent[i][0], 18);
+            EXPECT_EQ(sent[i][1], 0);
+            EXPECT_EQ(sent[i][2], 0);
+            EXPECT_EQ(sent[i][3], line.packets[i]) << line.length << " packet " << i;
+        }
+    }
+    // A line from the server shows in the chat box.
+    server.send(player, {18, 0, 0, 5, 'H', 'e', 'l', 'l', 'o', 0});
+    ASSERT_TRUE(pumpUntil({&server}, [] { return !onlineGroup.chat->getQueue().empty(); }));
+    EXPECT_EQ(onlineGroup.chat->getQueue().back(), "Hello");
+}
+
+TEST_F(NetFlowsGL, LeavingAnOnlineGameWithdrawsItFirst)
+{
+    RawHost lobby;
+    goOnline(lobby);
+    onlineGroup.gameName->setText("Alpha");
+    onlineGroup.gamePass->setText("abc");
+    sent.clear();
+    hostOnlineGame(nullptr);
+    EXPECT_EQ(server.load(), client.load());
+    ASSERT_NE(netWorld, nullptr);
+    EXPECT_EQ(netWorld->getPlayer(1)->name, "Vega");
+    EXPECT_EQ(mainUI->getMainPane(), multiLobby->getMainPane());
+    EXPECT_FALSE(multiLobby->isJoined());
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0], (Bytes{19, 0, 12, 1, 0xFB, 0x07, 5, 'A', 'l', 'p', 'h', 'a', 0}));
+
+    sent.clear();
+    resetMulti(nullptr);
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent[0], (Bytes{19, 0, 0, 0, 0, 0, 4, 'd', 'e', 'a', 'd', 0}));
+    EXPECT_EQ(server.load(), nullptr);
+    EXPECT_EQ(netWorld, nullptr);
+    EXPECT_EQ(mainUI->getMainPane(), onlineContainer);
+
+    // "BK" leaves the server once its packets are out, and shows the main menu.
+    resetOnline(nullptr);
+    EXPECT_EQ(lobbyPeer.load(), nullptr);
+    EXPECT_EQ(mainUI->getMainPane(), mainContainer);
+    ASSERT_TRUE(pumpUntil({&lobby}, [&] { return !lobby.disconnects.empty(); }));
+    EXPECT_EQ(lobby.disconnects[0], 0u);
+    pumpUntil({&lobby}, [] { return false; }, 300);
+    EXPECT_EQ(mainUI->getMainPane(), mainContainer);
+}
+
+TEST_F(NetFlowsGL, ClientJoinsAndReadiesTwice)
+{
+    RawHost host;
+    gameOptions.setInt("HOST_PORT", host.port());
+    namePlace->setText("Rigel");
+    ipPlace->setText("127.0.0.1");
+    {
+        Servicing s(host);
+        joinGame(nullptr);
+    }
+    ASSERT_NE(clientPeer.load(), nullptr);
+    ASSERT_NE(netWorld, nullptr);
+    EXPECT_TRUE(multiLobby->isJoined());
+    EXPECT_EQ(mainUI->getMainPane(), multiLobby->getMainPane());
+    ASSERT_TRUE(pumpUntil({&host}, [&] { return !host.received.empty(); }));
+    EXPECT_EQ(host.received[0], (Bytes{0, 'R', 'i', 'g', 'e', 'l', 0}));
+
+    sent.clear();
+    ready(nullptr);
+    ready(nullptr);
+    std::vector<Bytes> readies;
+    for (const Bytes& b : sent)
+        if (b[0] == 4)
+            readies.push_back(b);
+    EXPECT_EQ(readies, (std::vector<Bytes>{{4, 0, 1}, {4, 0, 1}}));
+
+    // The host leaving: back on the LAN screen with its message.
+    host.service();
+    enet_peer_disconnect(host.connected[0], 3);
+    ASSERT_TRUE(pumpUntil({&host}, [] { return clientPeer.load() == nullptr; }));
+    pumpUntil({&host}, [] { return false; }, 100);
+    dispatch();
+    EXPECT_EQ(netWorld, nullptr);
+    EXPECT_EQ(mainUI->getMainPane(), multiContainer);
+    EXPECT_EQ(multiMessage->getText(), getLocalText("DC5"));
+}
+
+TEST_F(NetFlowsGL, MapNameWithoutTheLobbyDoesNothing)
+{
+    cleanupMenus();
+    setMapName("Crater");
+    setWST(2, 3);
+    EXPECT_EQ(getWType(), 0);
+    EXPECT_EQ(getWSize(), 0);
+}
+
+TEST_F(NetFlowsGL, StartHandlersOnlyInTheirStep)
+{
+    SDL_Event e{};
+    // No world: nothing happens.
+    setScreen(multiContainer);
+    for (auto handler : {loadingEvent, startEvent, clientLoadingEvent, clientSkinningEvent, regenEvent})
+        handler(e);
+    EXPECT_EQ(mainUI->getMainPane(), multiContainer);
+    EXPECT_EQ(theWorld, nullptr);
+
+    // A client's world in the lobby: the start and skinning wait for loading.
+    netWorld = new World(true);
+    netWorld->addPlayer(Player(1, "a", false));
+    startEvent(e);
+    clientSkinningEvent(e);
+    EXPECT_EQ(mainUI->getMainPane(), multiContainer);
+    EXPECT_EQ(netStep(), NetStep::Lobby);
+    clientLoadingEvent(e);
+    EXPECT_EQ(mainUI->getMainPane(), loadingContainer);
+    EXPECT_EQ(netStep(), NetStep::Loading);
+    setScreen(multiContainer);
+    clientLoadingEvent(e);   // twice: nothing
+    loadingEvent(e);
+    EXPECT_EQ(mainUI->getMainPane(), multiContainer);
+    EXPECT_EQ(netStep(), NetStep::Loading);
+
+    // The sector packets move the bar while loading.
+    sectorsReceived(0.25f);
+    EXPECT_FLOAT_EQ(theBar->getProgress(), 0.25f);
+}
+
+TEST_F(NetFlowsGL, LostHostDuringLoadingWaitsForTheLoadingToReturn)
+{
+    netWorld = new World(true);
+    netWorld->addPlayer(Player(1, "a", false));
+    netWorld->setSize(3, 2, 3);
+    triggerEvent(8);
+    SDL_Event e{};
+    loadingEvent(e);
+    // The reset ran after the world was made, not inside the making.
+    EXPECT_EQ(netWorld, nullptr);
+    EXPECT_EQ(theWorld, nullptr);
+    EXPECT_EQ(mainUI->getMainPane(), multiContainer);
+    EXPECT_FALSE(runDeferredReset());
+}
+
+TEST_F(NetFlowsGL, HostAloneReadyLoadsAndStartsTheGame)
+{
+    installHostLobby();
+    gameOptions.setInt("HOST_PORT", 0);
+    namePlace->setText("Vega");
+    hostGame(nullptr);
+    ASSERT_NE(server.load(), nullptr);
+    ASSERT_NE(netWorld, nullptr);
+    EXPECT_EQ(netWorld->getPlayer(1)->name, "Vega");
+    EXPECT_FALSE(multiLobby->isJoined());
+    EXPECT_EQ(mainUI->getMainPane(), multiLobby->getMainPane());
+    // A small flat world that ends after a few frames.
+    multiLobby->setWST(2, 7);
+    netWorld->setFrameLimit(3);
+
+    progressTexts.clear();
+    setProgressHook(recordProgress);
+    broadcast.clear();
+    ready(nullptr);
+    ASSERT_FALSE(broadcast.empty());
+    EXPECT_EQ(broadcast.back()[0], 16);
+    dispatch();   // the loading
+    dispatch();   // the start: the game runs its frames, then the score screen
+    setProgressHook(menuProgress);
+    ASSERT_GE(progressTexts.size(), 2u);
+    EXPECT_EQ(progressTexts.front(), "Initiating");
+    EXPECT_EQ(progressTexts.back(), getLocalText("WFP"));
+    EXPECT_EQ(netStep(), NetStep::Over);
+    EXPECT_EQ(mainUI->getMainPane(), endContainer);
+    EXPECT_EQ(theWorld, nullptr);
+
+    // A second start does nothing; "AC" leads back to the LAN screen.
+    triggerEvent(2);
+    dispatch();
+    EXPECT_EQ(mainUI->getMainPane(), endContainer);
+    resetMulti(nullptr);
+    EXPECT_EQ(server.load(), nullptr);
+    EXPECT_EQ(mainUI->getMainPane(), multiContainer);
+}

@@ -1,0 +1,134 @@
+// End to end: two programs meet through the online lobby server's stand-in on
+// loopback, each on an X server of its own: one hosts a game with a password,
+// the other finds it with the lock, is refused with a wrong password and
+// joins with the right one.
+#include <functional>
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include "frontend/MenuPoints.h"
+#include "support/ChildProcess.h"
+
+using namespace menupoints;
+
+namespace {
+
+// The online screen's left column: game name, password, "Host Game", "BK",
+// the message line.
+enum OnlineWidget { kGameName, kPassword, kHostGame, kLeave, kOnlineMessage };
+glm::vec2 onlineWidget(int index)
+{
+    const float w = 0.2f * kW, h30 = float(menus::onlineFieldHeight(kH)), h = float(menus::buttonHeight(kH));
+    return laidOut(3, w, {{w, h30}, {w, h30}, {w, h}, {w, h}, {w, h30}})[size_t(index)];
+}
+
+// A row of the game list: the lock's square, the label, "Join".
+const int kRowH = std::min(kH / 25, 50);
+glm::vec2 joinButton(int row)
+{
+    return {0.2f * kW + 0.6f * kW + 0.1f * kW, float(row * kRowH + kRowH / 2)};
+}
+
+bool onlineShown(const Frame& f)
+{
+    return buttonAt(f, onlineWidget(kHostGame), 0.1f * kW) && buttonAt(f, onlineWidget(kLeave), 0.1f * kW) &&
+           !lobbyShown(f);
+}
+
+// The online list's first row: a game with its lock drawn.
+bool lockedGameListed(const Frame& f)
+{
+    const int x0 = int(0.2f * kW);
+    return onlineShown(f) && f.lit(x0, 0, x0 + kRowH, kRowH) > kRowH * kRowH / 4 &&
+           buttonAt(f, joinButton(0), 0.1f * kW);
+}
+
+bool messageShown(const Frame& f)
+{
+    const glm::vec2 c = onlineWidget(kOnlineMessage);
+    return onlineShown(f) && f.lit(int(c.x) - 60, int(c.y) - 8, int(c.x) + 60, int(c.y) + 8) > 30;
+}
+
+struct Side {
+    Side(const std::string& name, int lobbyPort)
+        : name(name), game("STAR_RES=256\nDYNAMIC_DIFF=false\nLOBBY_HOST=127.0.0.1\nLOBBY_PORT=" +
+                               std::to_string(lobbyPort) + "\n", kW, kH)
+    {
+    }
+    bool waitScreen(const std::function<bool(const Frame&)>& shown, const std::string& shot, int seconds = 60)
+    {
+        Frame f;
+        const bool ok = game.waitFor(shown, seconds, &f);
+        game.screenshot("e2e_online_" + name + "_" + shot);
+        EXPECT_TRUE(ok) << name << " waiting for " << shot << ", showing " << screenOf(f);
+        return ok;
+    }
+    bool toOnline(const std::string& player)
+    {
+        return waitScreen([](const Frame& f) { return screenOf(f) == "main"; }, "main", 180) &&
+               game.click(mainButton(1)) && waitScreen(lanShown, "lan") && game.click(lanWidget(kName)) &&
+               game.type(player) && game.click(lanWidget(kOnline)) && waitScreen(onlineShown, "online", 30);
+    }
+    std::string name;
+    GameDriver game;
+};
+
+} // namespace
+
+TEST(NetOnlineFlow, HostWithAPasswordAndJoinThroughTheLobbyServer)
+{
+    TempDir serverDir;
+    RunningChild server(KORV_LOBBYSERVER, {"0"}, serverDir.path());
+    ASSERT_TRUE(server.waitForOutput("listening on port ", 20)) << server.out();
+    const size_t at = server.out().find("listening on port ") + 18;
+    const int port = std::stoi(server.out().substr(at));
+    ASSERT_GT(port, 0);
+
+    Side host("host", port), joiner("client", port);
+    ASSERT_TRUE(host.game.start(60));
+    ASSERT_TRUE(joiner.game.start(60));
+    ASSERT_TRUE(host.toOnline("Vega"));
+    ASSERT_TRUE(host.game.click(onlineWidget(kGameName)));
+    ASSERT_TRUE(host.game.type("Alpha"));
+    ASSERT_TRUE(host.game.click(onlineWidget(kPassword)));
+    ASSERT_TRUE(host.game.type("abc"));
+    SDL_Delay(300);
+    host.game.screenshot("e2e_online_host_typed");
+    ASSERT_TRUE(host.game.click(onlineWidget(kHostGame)));
+    ASSERT_TRUE(host.waitScreen(lobbyWithRows(1), "lobby_alone"));
+
+    ASSERT_TRUE(joiner.toOnline("Rigel"));
+    ASSERT_TRUE(joiner.waitScreen(lockedGameListed, "list", 30));
+
+    // A wrong password: "Bad Password", still on the online screen.
+    ASSERT_TRUE(joiner.game.click(onlineWidget(kPassword)));
+    ASSERT_TRUE(joiner.game.type("abd"));
+    ASSERT_TRUE(joiner.game.click(joinButton(0)));
+    ASSERT_TRUE(joiner.waitScreen(messageShown, "bad_password", 30));
+
+    // The right one: both lobbies list both players.
+    ASSERT_TRUE(joiner.game.click(onlineWidget(kPassword)));
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(joiner.game.key("BackSpace"));
+    ASSERT_TRUE(joiner.game.type("abc"));
+    ASSERT_TRUE(joiner.game.click(joinButton(0)));
+    ASSERT_TRUE(joiner.waitScreen(lobbyWithRows(2), "lobby", 60));
+    ASSERT_TRUE(host.waitScreen(lobbyWithRows(2), "lobby", 30));
+
+    // Out again: each lobby's "QT" leads back to the online screen.
+    for (Side* side : {&joiner, &host}) {
+        ASSERT_TRUE(side->game.click(lobbyWidget(kQuit, 1)));
+        ASSERT_TRUE(side->waitScreen(onlineShown, "online_after", 30));
+        ASSERT_TRUE(side->game.click(onlineWidget(kLeave)));
+        ASSERT_TRUE(side->waitScreen([](const Frame& f) { return screenOf(f) == "main"; }, "main_after"));
+        ASSERT_TRUE(side->game.click(mainButton(7)));
+        const ChildResult r = side->game.finish(120);
+        EXPECT_EQ(r.status, 0) << side->name << r.out << r.err;
+        // Neither the password nor its hash in anything the game printed.
+        EXPECT_EQ(r.out.find("abc"), std::string::npos) << side->name;
+        EXPECT_EQ(r.err.find("abc"), std::string::npos) << side->name;
+    }
+    const ChildResult s = server.finish(1);
+    EXPECT_EQ(s.out.find("abc"), std::string::npos);
+}

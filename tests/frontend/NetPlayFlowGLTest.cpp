@@ -1,0 +1,131 @@
+// End to end: the real program twice on loopback, each on an X server of its
+// own, a local-network game played as two players would: host and join, both
+// lobbies, ready, loading, the game, leaving it, the score screens and back.
+#include <functional>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include "frontend/MenuPoints.h"
+
+using namespace menupoints;
+
+namespace {
+
+// A UDP port on loopback nobody holds just now.
+int freePort()
+{
+    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    const bool ok = bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+                    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0;
+    close(fd);
+    return ok ? ntohs(a.sin_port) : 0;
+}
+
+/** One of the two programs, with the screens it passes through saved. */
+struct Side {
+    Side(const std::string& name, int port)
+        : name(name), game("STAR_RES=256\nDYNAMIC_DIFF=false\nHOST_PORT=" + std::to_string(port) + "\n", kW, kH)
+    {
+    }
+
+    bool waitScreen(const std::function<bool(const Frame&)>& shown, const std::string& shot, int seconds = 60)
+    {
+        Frame f;
+        const bool ok = game.waitFor(shown, seconds, &f);
+        game.screenshot("e2e_lan_" + name + "_" + shot);
+        EXPECT_TRUE(ok) << name << " waiting for " << shot << ", showing " << screenOf(f);
+        return ok;
+    }
+
+    // From the main menu to the LAN screen with the name typed.
+    bool toLan(const std::string& player)
+    {
+        return waitScreen(mainShown, "main", 180) && game.click(mainButton(1)) && waitScreen(lanShown, "lan") &&
+               game.click(lanWidget(kName)) && game.type(player);
+    }
+
+    // Leaves the game by the in-game menu's "QT".
+    bool leaveGame()
+    {
+        if (!game.key("Escape"))
+            return false;
+        SDL_Delay(1500);   // the menu slides in
+        return game.click(gameMenuWidget(2)) && waitScreen(scoreShown, "score", 60);
+    }
+
+    std::string name;
+    GameDriver game;
+};
+
+} // namespace
+
+TEST(NetPlayFlow, LanGameBetweenTwoProgramsFromLobbyToScoreScreens)
+{
+    const int port = freePort();
+    ASSERT_NE(port, 0);
+    Side host("host", port), joiner("client", port);
+    ASSERT_TRUE(host.game.display().ok());
+    ASSERT_TRUE(joiner.game.display().ok());
+    ASSERT_TRUE(host.game.start(60));
+    ASSERT_TRUE(joiner.game.start(60));
+
+    ASSERT_TRUE(host.toLan("Vega"));
+    ASSERT_TRUE(host.game.click(lanWidget(kHost)));
+    ASSERT_TRUE(host.waitScreen(lobbyWithRows(1), "lobby_alone"));
+
+    ASSERT_TRUE(joiner.toLan("Rigel"));
+    ASSERT_TRUE(joiner.game.click(lanWidget(kAddress)));
+    ASSERT_TRUE(joiner.game.type("127.0.0.1"));
+    ASSERT_TRUE(joiner.game.click(lanWidget(kJoin)));
+    // Both lobbies list both players.
+    ASSERT_TRUE(joiner.waitScreen(lobbyWithRows(2), "lobby", 60));
+    ASSERT_TRUE(host.waitScreen(lobbyWithRows(2), "lobby", 30));
+
+    // The client readies first; the host's ready starts the loading.
+    ASSERT_TRUE(joiner.game.click(lobbyWidget(kBegin, 1)));
+    SDL_Delay(1500);
+    ASSERT_TRUE(host.game.click(lobbyWidget(kBegin, 1)));
+    const auto loading = [](const Frame& f) { return !lobbyShown(f) && !hudShown(f); };
+    if (joiner.game.waitFor(loading, 30))
+        joiner.game.screenshot("e2e_lan_client_loading");
+
+    // Both in the game: terrain and the HUD.
+    ASSERT_TRUE(host.waitScreen(hudShown, "game", 240));
+    ASSERT_TRUE(joiner.waitScreen(hudShown, "game", 240));
+    SDL_Delay(8000);
+    host.game.screenshot("e2e_lan_host_game_8s");
+    joiner.game.screenshot("e2e_lan_client_game_8s");
+    // Terrain above the HUD on both.
+    for (Side* side : {&host, &joiner}) {
+        const Frame f = side->game.capture();
+        EXPECT_GT(f.lit(0, 0, kW, kH / 2), kW * kH / 8) << side->name;
+    }
+
+    // Both leave by the in-game menu: the score screens.
+    ASSERT_TRUE(joiner.leaveGame());
+    ASSERT_TRUE(host.leaveGame());
+
+    // "AC": back on the LAN screen, then out through the main menu.
+    for (Side* side : {&joiner, &host}) {
+        ASSERT_TRUE(side->game.click(acceptButton()));
+        ASSERT_TRUE(side->waitScreen(lanShown, "lan_after"));
+    }
+    for (Side* side : {&joiner, &host}) {
+        ASSERT_TRUE(side->game.click(lanWidget(kBack)));
+        ASSERT_TRUE(side->waitScreen(mainShown, "main_after"));
+        ASSERT_TRUE(side->game.click(mainButton(7)));
+        const ChildResult r = side->game.finish(120);
+        EXPECT_EQ(r.status, 0) << side->name << r.out << r.err;
+        EXPECT_NE(r.out.find("Exited cleanly"), std::string::npos) << side->name << r.out;
+    }
+}
