@@ -21,7 +21,7 @@ using namespace menupoints;
 // The campaign screen's side column, right of its 50-pixel spacer: the
 // title, the information box, then "Campaign blueprints", "Show Tech", "SM"
 // and "QT".
-enum CampWidget { kBlueprints = 2, kMission = 4, kQuit = 5 };
+enum CampWidget { kCampBlueprints = 2, kCampMission = 4, kCampQuit = 5 };
 glm::vec2 campWidget(int index)
 {
     const camp::ScreenSizes s = camp::screenSizes(kW, kH);
@@ -47,18 +47,8 @@ bool litButton(const Frame& f, glm::vec2 centre)
 bool campaignShown(const Frame& f)
 {
     const glm::ivec3 home = f.at(600, 300);
-    return litButton(f, campWidget(kBlueprints)) && litButton(f, campWidget(kQuit)) && home.g > 150 &&
+    return litButton(f, campWidget(kCampBlueprints)) && litButton(f, campWidget(kCampQuit)) && home.g > 150 &&
            home.r < 100 && home.b < 100;
-}
-
-bool mainShown(const Frame& f)
-{
-    for (int i = 0; i < 8; ++i) {
-        const glm::vec2 c = mainButton(i);
-        if (f.lit(int(c.x) - 165, int(c.y) - 6, int(c.x) - 155, int(c.y) + 6) <= 60)
-            return false;
-    }
-    return true;
 }
 
 // The systems of a saved campaign; empty when it cannot be read.
@@ -122,7 +112,7 @@ TEST(CampaignFlow, NewCampaignMissionStudioAndLoad)
         ASSERT_TRUE(game.click(galaxyPoint(target->pos)));
         SDL_Delay(500);
         game.screenshot("e2e_campaign_selected");
-        ASSERT_TRUE(game.click(campWidget(kMission)));
+        ASSERT_TRUE(game.click(campWidget(kCampMission)));
         ASSERT_TRUE(waitFor(hudShown, "battle", 240));
         SDL_Delay(3000);
         // The in-game menu slides in over the top left corner; reaching the
@@ -141,7 +131,7 @@ TEST(CampaignFlow, NewCampaignMissionStudioAndLoad)
     }
 
     // "Campaign blueprints": the studio on the campaign; Escape returns.
-    ASSERT_TRUE(game.click(campWidget(kBlueprints)));
+    ASSERT_TRUE(game.click(campWidget(kCampBlueprints)));
     ASSERT_TRUE(waitFor([](const Frame& fr) { return !campaignShown(fr) && fr.lit(0, 0, kW, kH) > 5000; },
                         "studio", 120));
     SDL_Delay(2000);
@@ -150,7 +140,7 @@ TEST(CampaignFlow, NewCampaignMissionStudioAndLoad)
     ASSERT_TRUE(waitFor(campaignShown, "galaxy_after_studio", 60));
 
     // "QT", then "LC": the list offers "E2E"; "BG" loads it.
-    ASSERT_TRUE(game.click(campWidget(kQuit)));
+    ASSERT_TRUE(game.click(campWidget(kCampQuit)));
     ASSERT_TRUE(waitFor(mainShown, "main_again"));
     ASSERT_TRUE(game.click(mainButton(0)));
     SDL_Delay(500);
@@ -160,7 +150,7 @@ TEST(CampaignFlow, NewCampaignMissionStudioAndLoad)
     ASSERT_TRUE(game.click(pageWidget(2, 1)));  // "BG"
     ASSERT_TRUE(waitFor(campaignShown, "galaxy_loaded", 60));
 
-    ASSERT_TRUE(game.click(campWidget(kQuit)));
+    ASSERT_TRUE(game.click(campWidget(kCampQuit)));
     ASSERT_TRUE(waitFor(mainShown, "main_last"));
     ASSERT_TRUE(game.click(mainButton(7)));  // "EX"
     const ChildResult r = game.finish(120);
