@@ -100,15 +100,29 @@ inline glm::vec2 gameMenuWidget(int index)
     return laidOut(0, row.x, {row, row, row, row})[size_t(index)];
 }
 
-// The score screen's "AC": below the outcome row, after the heading row and
-// the rows of players of the part the score screen fills.
-inline glm::vec2 acceptButton()
+// The score screen's buttons, "AC" (0) and "SR" (1): below the outcome row,
+// after the heading row and the rows of players of the part the score screen
+// fills.
+inline glm::vec2 scoreButton(int index)
 {
     const glm::vec2 outcome(menus::outcomeRowSize(kW, kH));
     const glm::vec2 stats(menus::gameStatSize(kW, kH));
     const glm::vec2 cell(menus::scoreCellSize(kW, kH));
     const glm::vec2 corner = laidOut(3, float(kW), {outcome, stats})[1] - stats * 0.5f;
-    return laidOut(0, stats.x, {{float(kW), cell.y}, glm::vec2(menus::scoreRowsSize(kW, kH)), cell}, corner)[2];
+    return laidOut(0, stats.x, {{float(kW), cell.y}, glm::vec2(menus::scoreRowsSize(kW, kH)), cell, cell},
+                   corner)[size_t(2 + index)];
+}
+inline glm::vec2 acceptButton()
+{
+    return scoreButton(0);
+}
+inline glm::vec2 saveReplayPoint()
+{
+    return scoreButton(1);
+}
+inline bool saveReplayShown(const Frame& f)
+{
+    return buttonAt(f, saveReplayPoint(), menus::scoreCellSize(kW, kH).x / 2.0f);
 }
 
 inline bool lobbyShown(const Frame& f)
@@ -138,6 +152,30 @@ inline glm::vec2 lanWidget(int index)
     const glm::vec2 line(350, float(menus::buttonHeight(kH)));
     return menus::columnWidgetCentre(kW, kH, false, menus::columnSizes(kH, false, std::vector<glm::vec2>(7, line)),
                                      index + 2);
+}
+
+// The replay screen's column: the chooser of "Replays" (450 by YRES / 2,
+// rows 50 high below its name field), "WT" and "BK".
+enum ReplayWidget { kChooser, kWatch, kReplayBack };
+inline glm::vec2 replayWidget(int index)
+{
+    const glm::vec2 button(350, 50);
+    return menus::columnWidgetCentre(kW, kH, true,
+                                     menus::columnSizes(kH, true, {{450, float(kH / 2)}, button, button}),
+                                     index + 2);
+}
+// The middle of the chooser's listed entry `row` (0 is the first below the
+// name field), unscrolled.
+inline glm::vec2 replayEntry(int row)
+{
+    const glm::vec2 top = replayWidget(kChooser) - glm::vec2(0, float(kH / 2) / 2);
+    return top + glm::vec2(0, 50.0f * float(row + 1) + 25);
+}
+
+inline bool replayScreenShown(const Frame& f)
+{
+    return buttonAt(f, replayWidget(kWatch), 175) && buttonAt(f, replayWidget(kReplayBack), 175) &&
+           screenOf(f) != "main";
 }
 
 inline bool lanShown(const Frame& f)

@@ -1,7 +1,11 @@
 // End to end: the real program twice on loopback, each on an X server of its
 // own, a local-network game played as two players would: host and join, both
-// lobbies, ready, loading, the game, leaving it, the score screens and back.
+// lobbies, ready, loading, the game, leaving it, the score screens, the
+// client's recording kept and played back alone to its end.
+#include <filesystem>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -29,6 +33,17 @@ int freePort()
                     getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0;
     close(fd);
     return ok ? ntohs(a.sin_port) : 0;
+}
+
+// The recordings in a runtime folder's "Replays".
+std::vector<std::string> replaysIn(const TempDir& folder)
+{
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(folder / "Replays", ec))
+        if (e.path().extension() == ".replay")
+            names.push_back(e.path().filename().string());
+    return names;
 }
 
 /** One of the two programs, with the screens it passes through saved. */
@@ -63,13 +78,22 @@ struct Side {
         return game.click(gameMenuWidget(2)) && waitScreen(scoreShown, "score", 60);
     }
 
+    // From the main menu: "EX", and a clean end.
+    void exit()
+    {
+        ASSERT_TRUE(game.click(mainButton(7)));
+        const ChildResult r = game.finish(120);
+        EXPECT_EQ(r.status, 0) << name << r.out << r.err;
+        EXPECT_NE(r.out.find("Exited cleanly"), std::string::npos) << name << r.out;
+    }
+
     std::string name;
     GameDriver game;
 };
 
 } // namespace
 
-TEST(NetPlayFlow, LanGameBetweenTwoProgramsFromLobbyToScoreScreens)
+TEST(NetPlayFlow, LanGameBetweenTwoProgramsThenTheClientsRecordingPlayedBack)
 {
     const int port = freePort();
     ASSERT_NE(port, 0);
@@ -115,17 +139,60 @@ TEST(NetPlayFlow, LanGameBetweenTwoProgramsFromLobbyToScoreScreens)
     ASSERT_TRUE(joiner.leaveGame());
     ASSERT_TRUE(host.leaveGame());
 
-    // "AC": back on the LAN screen, then out through the main menu.
+    // The client keeps its recording: "SR" becomes "RS". The host lets its
+    // own go.
+    for (Side* side : {&joiner, &host})
+        EXPECT_TRUE(saveReplayShown(side->game.capture())) << side->name;
+    const Frame unsaved = joiner.game.capture();
+    ASSERT_TRUE(joiner.game.click(saveReplayPoint()));
+    const glm::vec2 sr = saveReplayPoint();
+    const glm::ivec2 cell = menus::scoreCellSize(kW, kH);
+    const auto relabelled = [&](const Frame& f) {
+        return f.differing(unsaved, int(sr.x) - cell.x / 2, int(sr.y) - cell.y / 2, int(sr.x) + cell.x / 2,
+                           int(sr.y) + cell.y / 2) > 20;
+    };
+    ASSERT_TRUE(joiner.waitScreen(relabelled, "score_saved", 10));
+
+    // "AC": back on the LAN screen; only the kept recording stays.
     for (Side* side : {&joiner, &host}) {
         ASSERT_TRUE(side->game.click(acceptButton()));
         ASSERT_TRUE(side->waitScreen(lanShown, "lan_after"));
     }
-    for (Side* side : {&joiner, &host}) {
+    EXPECT_EQ(replaysIn(joiner.game.folder()).size(), 1u);
+    EXPECT_EQ(replaysIn(host.game.folder()).size(), 0u);
+
+    // The host is gone before the client plays the recording back.
+    for (Side* side : {&host, &joiner}) {
         ASSERT_TRUE(side->game.click(lanWidget(kBack)));
         ASSERT_TRUE(side->waitScreen(mainShown, "main_after"));
-        ASSERT_TRUE(side->game.click(mainButton(7)));
-        const ChildResult r = side->game.finish(120);
-        EXPECT_EQ(r.status, 0) << side->name << r.out << r.err;
-        EXPECT_NE(r.out.find("Exited cleanly"), std::string::npos) << side->name << r.out;
     }
+    host.exit();
+
+    // From the main menu's "RP" to the replay screen; the recording is the
+    // chooser's first entry after "..".
+    ASSERT_TRUE(joiner.game.click(mainButton(5)));
+    ASSERT_TRUE(joiner.waitScreen(replayScreenShown, "replays"));
+    ASSERT_TRUE(joiner.game.click(replayEntry(1)));
+    SDL_Delay(500);
+    joiner.game.screenshot("e2e_lan_client_replays_chosen");
+    ASSERT_TRUE(joiner.game.click(replayWidget(kWatch)));
+    // The replay lobby lists both recorded players; "BG" plays it.
+    ASSERT_TRUE(joiner.waitScreen(lobbyWithRows(2), "replay_lobby", 60));
+    ASSERT_TRUE(joiner.game.click(lobbyWidget(kBegin, 2)));
+    ASSERT_TRUE(joiner.waitScreen(hudShown, "replay_game", 240));
+    SDL_Delay(3000);
+    joiner.game.screenshot("e2e_lan_client_replay_3s");
+    // To its end: a score screen with nothing to keep.
+    ASSERT_TRUE(joiner.waitScreen(scoreShown, "replay_score", 240));
+    SDL_Delay(500);
+    EXPECT_FALSE(saveReplayShown(joiner.game.capture()));
+
+    // "AC" after a replay leads back to the replay screen, the recording
+    // still there.
+    ASSERT_TRUE(joiner.game.click(acceptButton()));
+    ASSERT_TRUE(joiner.waitScreen(replayScreenShown, "replays_after"));
+    EXPECT_EQ(replaysIn(joiner.game.folder()).size(), 1u);
+    ASSERT_TRUE(joiner.game.click(replayWidget(kReplayBack)));
+    ASSERT_TRUE(joiner.waitScreen(mainShown, "main_end"));
+    joiner.exit();
 }
