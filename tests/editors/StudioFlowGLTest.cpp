@@ -12,6 +12,7 @@
 
 #include "editors/StudioLayout.h"
 #include "frontend/MenuLayout.h"
+#include "frontend/MenuPoints.h"
 #include "hud/HudRules.h"
 #include "support/GameDriver.h"
 #include "units/BluePrint.h"
@@ -98,13 +99,9 @@ TEST(StudioFlow, DesignMirroredSavedClearedLoadedAndTested)
     ASSERT_TRUE(game.display().ok());
     ASSERT_TRUE(game.start(60));
     Frame f;
+    const auto waiter = menupoints::screenWaiter(game, f, "e2e_studio_");
     const auto waitScreen = [&](const std::function<bool(const Frame&)>& shown, const std::string& shot,
-                                int seconds = 60) {
-        const bool ok = game.waitFor(shown, seconds, &f);
-        game.screenshot("e2e_studio_" + shot);
-        EXPECT_TRUE(ok) << "waiting for " << shot;
-        return ok;
-    };
+                             int seconds = 60) { return waiter(shown, shot, seconds); };
     ASSERT_TRUE(waitScreen(mainShown, "main", 180));
     ASSERT_TRUE(game.click(mainButton(2)));  // "BPS"
     ASSERT_TRUE(waitScreen(studioShown, "start", 120));

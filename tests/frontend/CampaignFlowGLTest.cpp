@@ -73,13 +73,9 @@ TEST(CampaignFlow, NewCampaignMissionStudioAndLoad)
     ASSERT_TRUE(game.display().ok());
     ASSERT_TRUE(game.start(60));
     Frame f;
+    const auto waiter = screenWaiter(game, f, "e2e_campaign_");
     const auto waitFor = [&](const std::function<bool(const Frame&)>& shown, const std::string& shot,
-                             int seconds = 60) {
-        const bool ok = game.waitFor(shown, seconds, &f);
-        game.screenshot("e2e_campaign_" + shot);
-        EXPECT_TRUE(ok) << "waiting for " << shot;
-        return ok;
-    };
+                             int seconds = 60) { return waiter(shown, shot, seconds); };
     ASSERT_TRUE(waitFor(mainShown, "main", 180));
     ASSERT_TRUE(game.click(mainButton(0)));  // "SP"
     SDL_Delay(500);

@@ -18,24 +18,7 @@
 #include "world/Map.h"
 #include "world/ProtoWorld.h"
 
-namespace {
-
 using namespace menupoints;
-
-// Waits for a screen, saves the frame as "<prefix><shot>" for a person to look
-// at and reports a screen that did not come; the last frame goes to `f`.
-std::function<bool(const std::function<bool(const Frame&)>&, const std::string&, int)>
-screenWaiter(GameDriver& game, Frame& f, const std::string& prefix)
-{
-    return [&game, &f, prefix](const std::function<bool(const Frame&)>& shown, const std::string& shot, int seconds) {
-        const bool ok = game.waitFor(shown, seconds, &f);
-        game.screenshot(prefix + shot);
-        EXPECT_TRUE(ok) << "waiting for " << shot << ", showing " << screenOf(f);
-        return ok;
-    };
-}
-
-} // namespace
 
 TEST(MenuFlow, MainMenuSinglePlayerPagesAndExit)
 {

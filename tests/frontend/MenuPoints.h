@@ -205,4 +205,17 @@ inline std::function<bool(const Frame&)> lobbyWithRows(int rows)
     };
 }
 
+// Waits for a screen, saves the frame as "<prefix><shot>" for a person to look
+// at and reports a screen that did not come; the last frame goes to `f`.
+inline std::function<bool(const std::function<bool(const Frame&)>&, const std::string&, int)>
+screenWaiter(GameDriver& game, Frame& f, const std::string& prefix)
+{
+    return [&game, &f, prefix](const std::function<bool(const Frame&)>& shown, const std::string& shot, int seconds) {
+        const bool ok = game.waitFor(shown, seconds, &f);
+        game.screenshot(prefix + shot);
+        EXPECT_TRUE(ok) << "waiting for " << shot << ", showing " << screenOf(f);
+        return ok;
+    };
+}
+
 } // namespace menupoints
