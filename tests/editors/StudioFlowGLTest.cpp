@@ -20,26 +20,7 @@
 
 namespace {
 
-constexpr int kW = 800, kH = 600;
-
-glm::vec2 mainButton(int index)
-{
-    return menus::columnWidgetCentre(kW, kH, false, menus::mainMenuColumn(kH), index + 2);
-}
-
-bool litAt(const Frame& f, glm::vec2 centre)
-{
-    const int x0 = int(centre.x) - 165, y0 = int(centre.y) - 6;
-    return f.lit(x0, y0, x0 + 10, y0 + 12) > 60;
-}
-
-bool mainShown(const Frame& f)
-{
-    for (int i = 0; i < 8; ++i)
-        if (!litAt(f, mainButton(i)))
-            return false;
-    return true;
-}
+using namespace menupoints;
 
 const StudioLayout kLayout = studioLayout(kW, kH, 300);
 
@@ -99,7 +80,7 @@ TEST(StudioFlow, DesignMirroredSavedClearedLoadedAndTested)
     ASSERT_TRUE(game.display().ok());
     ASSERT_TRUE(game.start(60));
     Frame f;
-    const auto waiter = menupoints::screenWaiter(game, f, "e2e_studio_");
+    const auto waiter = screenWaiter(game, f, "e2e_studio_");
     const auto waitScreen = [&](const std::function<bool(const Frame&)>& shown, const std::string& shot,
                              int seconds = 60) { return waiter(shown, shot, seconds); };
     ASSERT_TRUE(waitScreen(mainShown, "main", 180));
