@@ -10,25 +10,11 @@
 
 #include "ai/AI.h"
 #include "ai/Captain.h"
-#include "ai/PathMap.h"
 #include "support/ComputerPlayerWorld.h"
 #include "units/Ability.h"
 #include "units/Order.h"
 
 namespace {
-
-// Ground and air links both ways between the neighbouring sectors of the bottom layer.
-void linkBottomLayer(World& world)
-{
-    PathMap& map = *world.getPathMap();
-    for (int x = 0; x < world.getWidth(); ++x)
-        for (int z = 0; z < world.getDepth(); ++z)
-            for (glm::ivec3 d : {glm::ivec3(1, 0, 0), glm::ivec3(-1, 0, 0), glm::ivec3(0, 0, 1), glm::ivec3(0, 0, -1)})
-                if (PathNode* to = map.get(glm::ivec3(x, 0, z) + d)) {
-                    map.get(x, 0, z)->ground.push_back(to);
-                    map.get(x, 0, z)->air.push_back(to);
-                }
-}
 
 int frontTarget(const Unit& u)
 {
@@ -38,54 +24,38 @@ int frontTarget(const Unit& u)
 
 } // namespace
 
-// A wave answering an attack goes there along a route; with none (the
-// attacker across water) it gathers where its first unit stands instead of
-// answering for ever.
-TEST(AIFallback, AnAnswerOutOfReachGathersWhereTheWaveStands)
+// A wave's unit with a route goes along it. With none (the attacker or
+// the target across water): a wave answering an attack gathers where its
+// first unit stands instead of answering for ever, and an attacker leaves
+// the wave and defends home rather than holding the wave for ever.
+TEST(AIFallback, AWaveUnitWithNoRouteNeitherAnswersNorAttacksForEver)
 {
-    for (bool linked : {true, false}) {
-        ComputerPlayerWorld w;
-        if (linked)
-            linkBottomLayer(w.world);
-        AI& ai = w.ready(1);
-        auto gun = statPrint("gun", fighterStats());
-        w.place(*gun, 2, {90, 2, 90});
-        Unit* u = w.place(*gun, 1, {20, 2, 20});
-        Captain wave(&ai);
-        wave.setObjective(Captain::kGather);
-        wave.addUnit(u->getUUID());
-        wave.orderDefence({91, 2, 91});
-        ASSERT_EQ(wave.getObjective(), Captain::kAnswerAttack);
-        wave.tick(1);
-        EXPECT_EQ(wave.getObjective(), linked ? Captain::kAnswerAttack : Captain::kGather) << linked;
-        EXPECT_EQ(wave.getTargetPoint(), linked ? glm::vec3(90, 2, 90) : u->getPos()) << linked;
-        EXPECT_EQ(u->getOrderSize() > 0, linked);
-        EXPECT_TRUE(wave.hasUnit(u->getUUID()));
-    }
-}
-
-// An attacker with a route to the target goes; one without leaves the wave
-// and defends home, so the wave is not held by it for ever.
-TEST(AIFallback, AnAttackerWithNoRouteLeavesTheWaveAndDefends)
-{
-    for (bool linked : {true, false}) {
-        ComputerPlayerWorld w;
-        if (linked)
-            linkBottomLayer(w.world);
-        AI& ai = w.ready(1);
-        auto gun = statPrint("gun", fighterStats());
-        w.place(*gun, 2, {90, 2, 90});
-        Unit* u = w.place(*gun, 1, {20, 2, 20});
-        Captain wave(&ai);
-        wave.setObjective(Captain::kAttackNearest);
-        wave.addUnit(u->getUUID());
-        testing::internal::CaptureStdout();
-        wave.tick(1);
-        testing::internal::GetCapturedStdout();
-        EXPECT_EQ(wave.hasUnit(u->getUUID()), linked);
-        EXPECT_EQ(ai.defender->hasUnit(u->getUUID()), !linked);
-        EXPECT_EQ(u->getOrderSize() > 0, linked);
-    }
+    for (bool answering : {true, false})
+        for (bool linked : {true, false}) {
+            ComputerPlayerWorld w;
+            if (linked)
+                linkBottomLayer(w.world);
+            AI& ai = w.ready(1);
+            auto gun = statPrint("gun", fighterStats());
+            w.place(*gun, 2, {90, 2, 90});
+            Unit* u = w.place(*gun, 1, {20, 2, 20});
+            Captain wave(&ai);
+            wave.setObjective(answering ? Captain::kGather : Captain::kAttackNearest);
+            wave.addUnit(u->getUUID());
+            if (answering)
+                wave.orderDefence({91, 2, 91});
+            testing::internal::CaptureStdout();
+            wave.tick(1);
+            testing::internal::GetCapturedStdout();
+            const std::string what = std::string(answering ? "answering" : "attacking") + (linked ? " with" : " without");
+            EXPECT_EQ(u->getOrderSize() > 0, linked) << what;
+            EXPECT_EQ(wave.hasUnit(u->getUUID()), answering || linked) << what;
+            EXPECT_EQ(ai.defender->hasUnit(u->getUUID()), !answering && !linked) << what;
+            if (!answering)
+                continue;
+            EXPECT_EQ(wave.getObjective(), linked ? Captain::kAnswerAttack : Captain::kGather) << what;
+            EXPECT_EQ(wave.getTargetPoint(), linked ? glm::vec3(90, 2, 90) : u->getPos()) << what;
+        }
 }
 
 // A site that cannot build itself, with no idle helper: the nearest builder
