@@ -169,8 +169,23 @@ void AI::siteLost(const UnderConstruction& c)
         Unit* u = theWorld->getUnit(b.id);
         if (!u || canStill(*u, Skill::Move) || glm::length(u->getBuildLoc() - c.place) > kUnwelcomeRadius)
             continue;
+        // A quarter turn, and more while the new build point has no ground
+        // under it: at the rim of the world or of an island the site would
+        // fall out of the world. None with ground: the first quarter.
+        const auto grounded = [u](glm::vec3 offset) {
+            const glm::vec3 p = u->getPos() + offset;
+            return theWorld->hasGroundBelow(glm::vec3(p.x, u->getPos().y, p.z), INFINITY);
+        };
         const glm::vec3 off = u->getBuildOffset();
-        u->setBuildOffset(glm::vec3(-off.z, off.y, off.x));
+        glm::vec3 pick(-off.z, off.y, off.x), turned = pick;
+        for (int quarter = 1; quarter <= 3; ++quarter) {
+            if (grounded(turned)) {
+                pick = turned;
+                break;
+            }
+            turned = glm::vec3(-turned.z, turned.y, turned.x);
+        }
+        u->setBuildOffset(pick);
     }
 }
 

@@ -185,7 +185,7 @@ bool Replay::load(const std::string& path)
         const size_t index = records.size() + 1;
         if (records.size() % kProgressEvery == 0)
             updateProgress(checking, float(at) / float(bytes.size()));
-        ByteReader head(std::span(bytes).subspan(at));
+        ByteReader head{std::span(bytes).subspan(at)};
         const uint32_t time = head.u32();
         const uint32_t length = head.u32();
         if (!head.ok()) {

@@ -317,7 +317,7 @@ protected:
     // Whether the step from `from` to the present position took a ground
     // unit from above ground into a column it would fall out of the world
     // from, or, when `pushed` by another unit, into one with no ground
-    // within its step below.
+    // within its step below; a flier, from inside the world out of it.
     bool leavesGround(glm::vec3 from, bool pushed) const;
     // Takes back as little of the step from `from` as keeps the unit on
     // ground (see `leavesGround`): its x part, else its z part, else all.

@@ -141,8 +141,12 @@ void Unit::keepGround(glm::vec3 from, bool pushed)
 
 bool Unit::leavesGround(glm::vec3 from, bool pushed) const
 {
-    if (stats.airPower != 0 || !theWorld || !print)
+    if (!theWorld || !print)
         return false;
+    // A flier goes where it likes inside the world, but is not carried out
+    // of it (a wall at the world's edge pushes it outward).
+    if (stats.airPower != 0)
+        return !theWorld->holdsPoint(pos) && theWorld->holdsPoint(from);
     // The ground under a unit changes only when it enters another column.
     if (std::floor(from.x) == std::floor(pos.x) && std::floor(from.z) == std::floor(pos.z))
         return false;

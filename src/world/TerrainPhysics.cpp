@@ -78,6 +78,13 @@ bool World::hasGroundBelow(glm::vec3 p, float depth) const
     return false;
 }
 
+bool World::holdsPoint(glm::vec3 p) const
+{
+    // NaN fails every comparison and lies outside.
+    return p.x >= 0.0f && p.y >= 0.0f && p.z >= 0.0f && p.x < 16.0f * float(gridW) && p.y < 16.0f * float(gridH) &&
+           p.z < 16.0f * float(gridD);
+}
+
 float World::restDepth(float unitHeight)
 {
     return unitHeight + kMargin + kStepHeight + 1.0f;

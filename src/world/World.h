@@ -121,6 +121,9 @@ public:
     // Whether a terrain block lies in p's column (p.x, p.z rounded down)
     // from p.y down to p.y - depth. Off the grid there is none.
     bool hasGroundBelow(glm::vec3 p, float depth) const;
+    // Whether p lies inside the grid's sectors, each coordinate rounded
+    // down: unlike `sectorAt`, a point just left of x = 0 lies outside.
+    bool holdsPoint(glm::vec3 p) const;
     // How far below its position a unit of that height finds ground it can
     // rest on: its height, one step and one block.
     static float restDepth(float unitHeight);

@@ -16,19 +16,6 @@
 
 namespace {
 
-// Ground and air links both ways between the neighbouring sectors of the bottom layer.
-void linkBottomLayer(World& world)
-{
-    PathMap& map = *world.getPathMap();
-    for (int x = 0; x < world.getWidth(); ++x)
-        for (int z = 0; z < world.getDepth(); ++z)
-            for (glm::ivec3 d : {glm::ivec3(1, 0, 0), glm::ivec3(-1, 0, 0), glm::ivec3(0, 0, 1), glm::ivec3(0, 0, -1)})
-                if (PathNode* to = map.get(glm::ivec3(x, 0, z) + d)) {
-                    map.get(x, 0, z)->ground.push_back(to);
-                    map.get(x, 0, z)->air.push_back(to);
-                }
-}
-
 // A wave made quietly (it prints its target player and point).
 Captain& makeWave(AI& ai, int objective, int size, glm::vec3 home)
 {

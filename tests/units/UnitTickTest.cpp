@@ -303,6 +303,41 @@ TEST(UnitMove, NeitherPushedNorDrivenOffTheWorld)
     EXPECT_FALSE(w.world.hasGroundBelow({0.5f, 5, 8}, 3));
 }
 
+// A flier is not carried out of the world: not by a wall at the world's
+// edge pushing it outward (the terrain's push), nor by its own drive; one
+// already outside may come back in.
+TEST(UnitMove, FliersStayInsideTheWorld)
+{
+    UnitWorld w(1, 1, 1);
+    // A wall one block thick at x 13, the flier's height.
+    fillBlocks(*w.world.getSector(0, 0, 0), {13, 6, 0}, {14, 10, 16}, 1);
+    UnitStats s = statsOf(1.0f);
+    s.airPower = 1;
+    auto print = statPrint("Wing", s);
+    struct Case {
+        const char* what;
+        glm::vec3 from;
+        glm::vec3 toward;  // a drive's destination; none: the terrain pushes
+        bool inside;       // where it ends
+    };
+    const Case cases[] = {
+        {"pushed by a wall over the edge", {15.2f, 8, 8}, glm::vec3(0.0f), true},
+        {"driving over the edge", {15.5f, 8, 8}, {20, 8, 9}, true},
+        {"driving over the top", {8, 15.5f, 4}, {8, 20, 4}, true},
+        {"driving back in", {16.5f, 8, 4}, {10, 8, 4}, true},
+        {"driving further out", {16.5f, 8, 4}, {20, 8, 4}, false},
+    };
+    for (const Case& c : cases) {
+        Unit* u = w.place(*print, 1, c.from);
+        if (c.toward == glm::vec3(0.0f))
+            EXPECT_TRUE(w.world.getSector(0, 0, 0)->applyTerrainPhysics(1, u)) << c.what;
+        else
+            u->move(1, c.toward, true);
+        EXPECT_EQ(w.world.holdsPoint(u->getPos()), c.inside) << c.what << " " << u->getPos().x << " " << u->getPos().y;
+        w.world.removeUnit(u->getUUID());
+    }
+}
+
 TEST(UnitAttack, TerrainBlocksOnlyWhenNearer)
 {
     // Attacker at x 2, target at x 12 (10 away): a wall cell at x 6 blocks,
