@@ -60,10 +60,10 @@ std::string joinInts(const std::vector<int>& v)
 std::string row(const Game& g, const AIGameReport& r, double seconds)
 {
     char line[512];
-    std::snprintf(line, sizeof line, "| %s | %u%s | %s | %s | %s | %s | %d | %d (%d piles) | %.0f s |", g.name.c_str(), r.ticks,
+    std::snprintf(line, sizeof line, "| %s | %u%s | %s | %s | %s | %s | %d | %d | %d (%d piles) | %.0f s |", g.name.c_str(), r.ticks,
                   r.ended ? "" : " (limit)", r.winner ? std::to_string(r.winner).c_str() : "-",
                   joinInts(r.wavesFormed).c_str(), joinInts(r.wavesSetOut).c_str(), joinInts(r.built).c_str(),
-                  r.longestBuild, r.fellOff, r.pilesFellOff, seconds);
+                  r.longestBuild, r.longestFundedBuild, r.fellOff, r.pilesFellOff, seconds);
     return line;
 }
 
@@ -141,8 +141,8 @@ int main(int argc, char** argv)
             break;
         }
     }
-    std::printf("| Game | Final tick | Winner | Waves formed | Waves set out | Units built | Longest build | Fell off | Time |\n");
-    std::printf("|---|---|---|---|---|---|---|---|---|\n");
+    std::printf("| Game | Final tick | Winner | Waves formed | Waves set out | Units built | Longest build | Longest with resources | Fell off | Time |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|\n");
     for (const std::string& r : rows)
         std::printf("%s\n", r.c_str());
     return 0;

@@ -155,8 +155,9 @@ public:
     // Construction upkeep over `underCons`, once a tick.
     void manageConstruction();
     // Sends an idle unit that can repair to a site that cannot build itself,
-    // unless one is on its way.
-    void sendHelper(const Unit& site);
+    // unless one is on its way. With none to send, a fixed builder near the
+    // site takes it after its present work, or the site drives to one.
+    void sendHelper(Unit& site);
     // Drops what can no longer be used: needy ids of units that are gone,
     // build orders no builder holds, upgrades no unit is coming for.
     void pruneLists();

@@ -101,7 +101,7 @@ bool tends(const Unit& u)
 
 } // namespace
 
-void AI::sendHelper(const Unit& site)
+void AI::sendHelper(Unit& site)
 {
     // Among the assistants and the builders that can still repair and are
     // idle: the nearest that can drive, else a fixed one within its reach.
@@ -151,12 +151,39 @@ void AI::sendHelper(const Unit& site)
                 interrupt = true;
             }
         }
-    if (best)
+    if (best) {
         if (Ability* repair = best->getPrint()->findAbility(ARepair::kType, 1, false)) {
             if (interrupt)
                 best->clearOrders(true);
             best->addOrder(new ChannelOrder(repair, site.getUUID(), glm::vec3(0.0f)));
         }
+        return;
+    }
+    // No one can come: the nearest fixed builder that can repair takes the
+    // site after its present work when the site stands within its reach;
+    // otherwise a site that can drive goes to it.
+    Unit* fixed = nullptr;
+    float fixedDist = 0;
+    for (const Builder& b : builders) {
+        Unit* h = theWorld->getUnit(b.id);
+        if (!h || h == &site || !h->getPrint() || !canStill(*h, Skill::Repair) || canStill(*h, Skill::Move))
+            continue;
+        const float dist = glm::length(h->getPos() - site.getPos());
+        if (!fixed || dist < fixedDist) {
+            fixed = h;
+            fixedDist = dist;
+        }
+    }
+    if (!fixed)
+        return;
+    const float reach = fixed->getRadius() + site.getRadius() + 4;
+    if (fixedDist <= reach) {
+        if (Ability* repair = fixed->getPrint()->findAbility(ARepair::kType, 1, false))
+            fixed->addOrder(new ChannelOrder(repair, site.getUUID(), glm::vec3(0.0f)));
+    } else if (canStill(site, Skill::Move) && site.getOrderSize() == 0) {
+        site.addOrder(new ProxMoveOrder(fixed->getUUID(), reach - 1));
+        site.pathInFront(fixed->getPos());
+    }
 }
 
 void AI::siteLost(const UnderConstruction& c)
@@ -228,7 +255,9 @@ void AI::pruneLists()
 void AI::addUnit(Unit* u)
 {
     const int index = findData(u->getPrint());
-    BuildOrder order{0, kByStats};
+    // An unplanned unit keeps its own type, so that the reserve released
+    // for it is its own cost; its role comes from its statistics.
+    BuildOrder order{index, kByStats};
     if (auto it = oldest(buildData, index); it != buildData.end()) {
         order = it->second;
         buildData.erase(it);
@@ -282,7 +311,12 @@ void AI::upgradeUnit(Unit* u)
     auto pending = oldest(upgradeQueue, it->type);
     if (pending == upgradeQueue.end())
         return;
+    // The site is now the larger design: its reserve grows with it, so that
+    // what is released when it finishes or is lost is what was reserved.
+    const int from = it->type;
     it->type = findData(u->getPrint());
+    exCarb += static_cast<int>(race[static_cast<size_t>(it->type)].cCost - race[static_cast<size_t>(from)].cCost);
+    exHydro += static_cast<int>(race[static_cast<size_t>(it->type)].hCost - race[static_cast<size_t>(from)].hCost);
     upgradeQueue.erase(pending);
 }
 

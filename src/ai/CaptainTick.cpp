@@ -48,6 +48,19 @@ bool attackMoveTo(Unit& u, glm::vec3 point, bool place)
     return can || !path.empty();
 }
 
+// A unit with a working constructor mends itself: the modules it lost grow
+// back. False when it cannot.
+bool mendSelf(Unit& u)
+{
+    if (!(u.getStats().repairRate > 0) || !u.getPrint())
+        return false;
+    Ability* repair = u.getPrint()->findAbility(ARepair::kType, 1, false);
+    if (!repair)
+        return false;
+    u.addOrder(new ChannelOrder(repair, u.getUUID(), glm::vec3(0.0f)));
+    return true;
+}
+
 bool isChannelling(const Unit& u, int type)
 {
     return u.getChannel() && u.getChannel()->getType() == type;
@@ -231,8 +244,17 @@ void Captain::tick(int /*dt*/)
             targetPoint = findTarget(glm::vec3(0.0f));
         targetIsPlace = objective == kAttackWeakest || objective == kAttackStrongest;
         visit([this](Unit& u) {
-            if (u.getOrderSize() != 0 || !(u.getStats().speed > 0) || !(u.getStats().ldps > 0))
+            if (u.getOrderSize() != 0)
                 return kKeep;
+            // One that lost its guns or its drive mends itself where it
+            // can; one that cannot, and can still drive, goes home to the
+            // wave gathering there, where menders find it.
+            if (!(u.getStats().speed > 0) || !(u.getStats().ldps > 0)) {
+                if (mendSelf(u) || !(u.getStats().speed > 0))
+                    return kKeep;
+                ai->addAssualt(&u);
+                return kLeave;
+            }
             if (distance(u, targetPoint) < 16)
                 targetPoint = findTarget(u.getPos());
             if (attackMoveTo(u, targetPoint, targetIsPlace))
