@@ -61,6 +61,12 @@ bool mendSelf(Unit& u)
     return true;
 }
 
+// Whether the unit can still drive and shoot.
+bool canFight(const Unit& u)
+{
+    return u.getStats().speed > 0 && u.getStats().ldps > 0;
+}
+
 bool isChannelling(const Unit& u, int type)
 {
     return u.getChannel() && u.getChannel()->getType() == type;
@@ -153,6 +159,8 @@ void Captain::tick(int /*dt*/)
 
     case kGather: {
         visit([this](Unit& u) {
+            if (u.getOrderSize() == 0 && !canFight(u) && mendSelf(u))
+                return kKeep;
             if (u.getOrderSize() == 0 && distance(u, targetPoint) > 16)
                 attackMoveTo(u, targetPoint, targetIsPlace);
             return kKeep;
@@ -249,7 +257,7 @@ void Captain::tick(int /*dt*/)
             // One that lost its guns or its drive mends itself where it
             // can; one that cannot, and can still drive, goes home to the
             // wave gathering there, where menders find it.
-            if (!(u.getStats().speed > 0) || !(u.getStats().ldps > 0)) {
+            if (!canFight(u)) {
                 if (mendSelf(u) || !(u.getStats().speed > 0))
                     return kKeep;
                 ai->addAssualt(&u);

@@ -10,6 +10,7 @@
 #include "ai/Captain.h"
 #include "units/Ability.h"
 #include "units/BluePrint.h"
+#include "units/Order.h"
 #include "units/Unit.h"
 #include "support/Skirmish.h"
 
@@ -111,8 +112,10 @@ inline AIGameReport playAIGame(const AIGameSpec& spec)
     if (spec.trace)
         for (const auto& [id, u] : s.world.getUnits())
             if (u->getFaction() != 0)
-                std::fprintf(stderr, "end p%d %s at %.0f %.0f %.0f hp %.0f orders %d fly %d rep %.2f ldps %.1f speed %.2f ch %d\n",
-                             u->getFaction(), u->getPrint() ? u->getPrint()->getName().c_str() : "?", u->getPos().x, u->getPos().y,
+                std::fprintf(stderr, "end p%d id %d target %d %s at %.0f %.0f %.0f hp %.0f orders %d fly %d rep %.2f ldps %.1f speed %.2f ch %d\n",
+                             u->getFaction(), u->getUUID(),
+                             u->peekFrontOrder() && u->peekFrontOrder()->getType() == int(OrderType::Channel)
+                                 ? static_cast<const ChannelOrder*>(u->peekFrontOrder())->getTarget() : -1, u->getPrint() ? u->getPrint()->getName().c_str() : "?", u->getPos().x, u->getPos().y,
                              u->getPos().z, u->getStats().hp, u->getOrderSize(), u->canFly() ? 1 : 0, u->getStats().repairRate,
                              u->getStats().ldps, u->getStats().speed, u->getChannel() ? u->getChannel()->getType() : -1);
     if (spec.trace)
