@@ -72,6 +72,7 @@ public:
         int purpose = kByStats;
         int begun = 0;               // `time` when it was placed
         glm::vec3 place{0.0f};       // where it was placed
+        bool upgrading = false;      // finished, and to be upgraded before its role
     };
     // A place where a site was destroyed soon after it was begun: nothing
     // is built near it until `until` (a value of `time`).

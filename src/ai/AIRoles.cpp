@@ -41,6 +41,34 @@ typename Map::iterator oldest(Map& map, int key)
     return it != map.end() && it->first == key ? it : map.end();
 }
 
+// Whether the unit has an upgrade order anywhere in its queue.
+bool upgradeQueued(const Unit& u)
+{
+    for (const Order* o : u.getOrders())
+        if (o->getType() == int(OrderType::Channel)) {
+            Ability* a = static_cast<const ChannelOrder*>(o)->getAble();
+            if (a && a->getType() == AUpgrade::kType)
+                return true;
+        }
+    return false;
+}
+
+// Queues the unit's upgrade into `wanted` unless one is queued already;
+// false when its design has no such upgrade.
+bool queueUpgrade(Unit& u, const BluePrint* wanted)
+{
+    BluePrint* design = u.getPrint();
+    if (!design)
+        return false;
+    for (Ability* a : design->getAbles())
+        if (a->getType() == AUpgrade::kType && static_cast<AUpgrade*>(a)->getPrint() == wanted) {
+            if (!upgradeQueued(u))
+                u.addOrder(new ChannelOrder(a, getAbilityIndex(design, a), glm::vec3(0.0f)));
+            return true;
+        }
+    return false;
+}
+
 } // namespace
 
 void AI::manageConstruction()
@@ -56,6 +84,14 @@ void AI::manageConstruction()
             if (time - c.begun < kQuickLoss)
                 siteLost(c);
             underCons.erase(underCons.begin() + static_cast<std::ptrdiff_t>(i));
+            continue;
+        }
+        // A finished unit waiting for its upgrade whose order was lost (a
+        // fight took its queue) is ordered again.
+        if (c.upgrading) {
+            if (auto pending = oldest(upgradeQueue, c.type); pending != upgradeQueue.end())
+                queueUpgrade(*u, race[static_cast<size_t>(pending->second)].print);
+            ++i;
             continue;
         }
         // A site whose own constructor works builds itself; one without (a
@@ -291,16 +327,10 @@ void AI::finishUnit(Unit* u)
     }
     // An upgrade of this type is pending: the unit turns into the wanted
     // type first and stays under construction meanwhile.
-    BluePrint* design = u->getPrint();
-    const BluePrint* wanted = race[static_cast<size_t>(pending->second)].print;
-    if (!design)
-        return;
-    for (Ability* a : design->getAbles())
-        if (a->getType() == AUpgrade::kType && static_cast<AUpgrade*>(a)->getPrint() == wanted) {
-            u->addOrder(new ChannelOrder(a, getAbilityIndex(design, a), glm::vec3(0.0f)));
-            needsHelp.insert(u->getUUID());
-            return;
-        }
+    if (queueUpgrade(*u, race[static_cast<size_t>(pending->second)].print)) {
+        it->upgrading = true;
+        needsHelp.insert(u->getUUID());
+    }
 }
 
 void AI::upgradeUnit(Unit* u)
@@ -315,6 +345,7 @@ void AI::upgradeUnit(Unit* u)
     // what is released when it finishes or is lost is what was reserved.
     const int from = it->type;
     it->type = findData(u->getPrint());
+    it->upgrading = false;
     exCarb += static_cast<int>(race[static_cast<size_t>(it->type)].cCost - race[static_cast<size_t>(from)].cCost);
     exHydro += static_cast<int>(race[static_cast<size_t>(it->type)].hCost - race[static_cast<size_t>(from)].hCost);
     upgradeQueue.erase(pending);

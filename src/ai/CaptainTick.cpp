@@ -165,19 +165,8 @@ void Captain::tick(int /*dt*/)
                 attackMoveTo(u, targetPoint, targetIsPlace);
             return kKeep;
         });
-        if (!wasFull)
-            break;
-        waveTime += 1;
-        int n = 0, t = 0;
-        ai->getNextWaveCounts(n, t, this);
-        const std::array<float, kWaveGoVariables.size()> vars = {
-            static_cast<float>(waveTime), static_cast<float>(n), static_cast<float>(t)};
-        publishVars(*ai->equates, kWaveGoVariables, vars);
-        if (ai->equates->eval("wave_go") > 0) {
-            objective = nextObj;
-            sent = true;
-            ai->wavesSetOut += 1;
-        }
+        if (wasFull)
+            askToGo();
         break;
     }
 
@@ -226,6 +215,10 @@ void Captain::tick(int /*dt*/)
         break;
 
     case kAnswerAttack:
+        // A full wave asks to set out while it answers too: one called out
+        // again and again would otherwise never leave.
+        if (wasFull && askToGo())
+            break;
         visit([this](Unit& u) {
             if (u.getOrderSize() != 0 || !(u.getStats().speed > 0))
                 return kKeep;
@@ -278,6 +271,22 @@ void Captain::tick(int /*dt*/)
     default:
         break;
     }
+}
+
+bool Captain::askToGo()
+{
+    waveTime += 1;
+    int n = 0, t = 0;
+    ai->getNextWaveCounts(n, t, this);
+    const std::array<float, kWaveGoVariables.size()> vars = {
+        static_cast<float>(waveTime), static_cast<float>(n), static_cast<float>(t)};
+    publishVars(*ai->equates, kWaveGoVariables, vars);
+    if (!(ai->equates->eval("wave_go") > 0))
+        return false;
+    objective = nextObj;
+    sent = true;
+    ai->wavesSetOut += 1;
+    return true;
 }
 
 glm::vec3 Captain::findTarget(glm::vec3 from)
