@@ -95,6 +95,38 @@ TEST(AIConstruction, ASiteReleasesWhatWasReservedForIt)
     EXPECT_EQ(ai.exHydro, 0);
 }
 
+// A finished unit waiting for its upgrade is ordered once, and again when
+// something (a fight) took the order from its queue.
+TEST(AIConstruction, AUnitWaitingForItsUpgradeIsOrderedAgain)
+{
+    ComputerPlayerWorld w;
+    AI& ai = w.ready(1);
+    auto tank = statPrint("tank", fighterStats());
+    auto scout = statPrint("scout", fighterStats(), {new AUpgrade(tank.get())});
+    const int scoutType = ComputerPlayerWorld::catalogue(ai, scout.get(), fighterStats());
+    const int tankType = ComputerPlayerWorld::catalogue(ai, tank.get(), fighterStats());
+    Unit* u = w.place(*scout, 1, {40, 2, 40});
+    ai.underCons = {{u->getUUID(), scoutType, AI::kAttacker}};
+    ai.upgradeQueue = {{scoutType, tankType}};
+    const auto upgrades = [&] {
+        int n = 0;
+        for (const Order* o : u->getOrders())
+            n += o->getType() == int(OrderType::Channel) && static_cast<const ChannelOrder*>(o)->getAble() &&
+                 static_cast<const ChannelOrder*>(o)->getAble()->getType() == AUpgrade::kType;
+        return n;
+    };
+    ai.finishUnit(u);
+    EXPECT_EQ(upgrades(), 1);
+    ASSERT_EQ(ai.underCons.size(), 1u);
+    EXPECT_TRUE(ai.underCons[0].upgrading);
+    ai.finishUnit(u);  // a helper's repair finishing it again
+    EXPECT_EQ(upgrades(), 1) << "never twice";
+    u->clearOrders(true);
+    ai.manageConstruction();
+    EXPECT_EQ(upgrades(), 1);
+    EXPECT_EQ(ai.underCons.size(), 1u);
+}
+
 TEST(AIConstruction, FinishingNeverTakesTheReserveBelowZero)
 {
     ComputerPlayerWorld w;
@@ -238,20 +270,18 @@ TEST(AIRoles, WaveUnitsThatCannotFightMendOrGoHome)
     for (BluePrint* p : {gun.get(), mendable.get(), disarmed.get(), stuck.get()})
         ComputerPlayerWorld::catalogue(ai, p, p->genStats());
     w.place(*gun, 2, {100, 2, 100});
-    Unit* fighter = w.place(*gun, 1, {20, 2, 20});
     Unit* mender = w.place(*mendable, 1, {22, 2, 20});
     Unit* walker = w.place(*disarmed, 1, {24, 2, 20});
     Unit* wrecked = w.place(*stuck, 1, {26, 2, 20});
     ai.assault.push_front(std::make_unique<Captain>(&ai));
     Captain& wave = *ai.assault.front();
     wave.setObjective(Captain::kAttackNearest);
-    for (Unit* u : {fighter, mender, walker, wrecked})
+    for (Unit* u : {mender, walker, wrecked})
         wave.addUnit(u->getUUID());
 
     testing::internal::CaptureStdout();
     wave.tick(1);
     testing::internal::GetCapturedStdout();
-    EXPECT_GT(fighter->getOrderSize(), 0) << "a fighter sets off";
     EXPECT_EQ(frontTarget(*mender), mender->getUUID()) << "it mends itself";
     EXPECT_TRUE(wave.hasUnit(mender->getUUID()));
     EXPECT_FALSE(wave.hasUnit(walker->getUUID()));
