@@ -2,12 +2,13 @@
 // in a process of its own so that several run at once; prints one table row
 // per game in a fixed order.
 //
-//   aigames [-j jobs] [-l tick-limit] [-f filter] [-t trace-every]
+//   aigames [-j jobs] [-l tick-limit] [-f filter] [-t trace-every] [-a 1]
 //
 // The games: "standard" pairs on two seeds and world types 1 to 7 at
 // 12 x 6 x 12; hard against medium from both seats, hard and adaptive
 // against themselves; four "standard" players at 20 x 11 x 20. A filter keeps
-// the games whose name contains it.
+// the games whose name contains it. With -a 1 each game is played a second
+// time in the same process and must come out the same.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -60,10 +61,10 @@ std::string joinInts(const std::vector<int>& v)
 std::string row(const Game& g, const AIGameReport& r, double seconds)
 {
     char line[512];
-    std::snprintf(line, sizeof line, "| %s | %u%s | %s | %s | %s | %s | %d | %d (%d piles) | %.0f s |", g.name.c_str(), r.ticks,
+    std::snprintf(line, sizeof line, "| %s | %u%s | %s | %s | %s | %s | %d | %d | %d (%d piles) | %.0f s |", g.name.c_str(), r.ticks,
                   r.ended ? "" : " (limit)", r.winner ? std::to_string(r.winner).c_str() : "-",
                   joinInts(r.wavesFormed).c_str(), joinInts(r.wavesSetOut).c_str(), joinInts(r.built).c_str(),
-                  r.longestBuild, r.fellOff, r.pilesFellOff, seconds);
+                  r.longestBuild, r.longestFundedBuild, r.fellOff, r.pilesFellOff, seconds);
     return line;
 }
 
@@ -81,6 +82,7 @@ int main(int argc, char** argv)
     uint32_t limit = 100000;
     std::string filter;
     uint32_t trace = 0;
+    bool again = false;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "-j"))
             jobs = std::max(1, std::atoi(argv[i + 1]));
@@ -88,6 +90,8 @@ int main(int argc, char** argv)
             limit = uint32_t(std::atol(argv[i + 1]));
         else if (!std::strcmp(argv[i], "-f"))
             filter = argv[i + 1];
+        else if (!std::strcmp(argv[i], "-a"))
+            again = std::atoi(argv[i + 1]) != 0;
         else if (!std::strcmp(argv[i], "-t"))
             trace = uint32_t(std::atol(argv[i + 1]));
     }
@@ -115,8 +119,14 @@ int main(int argc, char** argv)
                     _exit(1);
                 const auto start = std::chrono::steady_clock::now();
                 const AIGameReport r = playAIGame(games[next].spec);
+                // Played again in the same process: state left behind by
+                // the first game must not change the second.
+                const bool differs =
+                    again && r.scriptsFound && row(games[next], playAIGame(games[next].spec), 0) != row(games[next], r, 0);
                 const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-                const std::string text = r.scriptsFound ? row(games[next], r, secs) : "| " + games[next].name + " | tuning file missing |";
+                const std::string text = !r.scriptsFound ? "| " + games[next].name + " | tuning file missing |"
+                                         : differs        ? "| " + games[next].name + " | differs when played again |"
+                                                          : row(games[next], r, secs);
                 if (write(fds[1], text.data(), text.size()) < 0)
                     _exit(1);
                 _exit(0);
@@ -141,8 +151,8 @@ int main(int argc, char** argv)
             break;
         }
     }
-    std::printf("| Game | Final tick | Winner | Waves formed | Waves set out | Units built | Longest build | Fell off | Time |\n");
-    std::printf("|---|---|---|---|---|---|---|---|---|\n");
+    std::printf("| Game | Final tick | Winner | Waves formed | Waves set out | Units built | Longest build | Longest with resources | Fell off | Time |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|\n");
     for (const std::string& r : rows)
         std::printf("%s\n", r.c_str());
     return 0;

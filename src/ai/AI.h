@@ -72,6 +72,7 @@ public:
         int purpose = kByStats;
         int begun = 0;               // `time` when it was placed
         glm::vec3 place{0.0f};       // where it was placed
+        bool upgrading = false;      // finished, and to be upgraded before its role
     };
     // A place where a site was destroyed soon after it was begun: nothing
     // is built near it until `until` (a value of `time`).
@@ -155,8 +156,9 @@ public:
     // Construction upkeep over `underCons`, once a tick.
     void manageConstruction();
     // Sends an idle unit that can repair to a site that cannot build itself,
-    // unless one is on its way.
-    void sendHelper(const Unit& site);
+    // unless one is on its way. With none to send, a fixed builder near the
+    // site takes it after its present work, or the site drives to one.
+    void sendHelper(Unit& site);
     // Drops what can no longer be used: needy ids of units that are gone,
     // build orders no builder holds, upgrades no unit is coming for.
     void pruneLists();

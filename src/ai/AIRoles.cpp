@@ -41,6 +41,34 @@ typename Map::iterator oldest(Map& map, int key)
     return it != map.end() && it->first == key ? it : map.end();
 }
 
+// Whether the unit has an upgrade order anywhere in its queue.
+bool upgradeQueued(const Unit& u)
+{
+    for (const Order* o : u.getOrders())
+        if (o->getType() == int(OrderType::Channel)) {
+            Ability* a = static_cast<const ChannelOrder*>(o)->getAble();
+            if (a && a->getType() == AUpgrade::kType)
+                return true;
+        }
+    return false;
+}
+
+// Queues the unit's upgrade into `wanted` unless one is queued already;
+// false when its design has no such upgrade.
+bool queueUpgrade(Unit& u, const BluePrint* wanted)
+{
+    BluePrint* design = u.getPrint();
+    if (!design)
+        return false;
+    for (Ability* a : design->getAbles())
+        if (a->getType() == AUpgrade::kType && static_cast<AUpgrade*>(a)->getPrint() == wanted) {
+            if (!upgradeQueued(u))
+                u.addOrder(new ChannelOrder(a, getAbilityIndex(design, a), glm::vec3(0.0f)));
+            return true;
+        }
+    return false;
+}
+
 } // namespace
 
 void AI::manageConstruction()
@@ -56,6 +84,14 @@ void AI::manageConstruction()
             if (time - c.begun < kQuickLoss)
                 siteLost(c);
             underCons.erase(underCons.begin() + static_cast<std::ptrdiff_t>(i));
+            continue;
+        }
+        // A finished unit waiting for its upgrade whose order was lost (a
+        // fight took its queue) is ordered again.
+        if (c.upgrading) {
+            if (auto pending = oldest(upgradeQueue, c.type); pending != upgradeQueue.end())
+                queueUpgrade(*u, race[static_cast<size_t>(pending->second)].print);
+            ++i;
             continue;
         }
         // A site whose own constructor works builds itself; one without (a
@@ -101,7 +137,7 @@ bool tends(const Unit& u)
 
 } // namespace
 
-void AI::sendHelper(const Unit& site)
+void AI::sendHelper(Unit& site)
 {
     // Among the assistants and the builders that can still repair and are
     // idle: the nearest that can drive, else a fixed one within its reach.
@@ -151,12 +187,39 @@ void AI::sendHelper(const Unit& site)
                 interrupt = true;
             }
         }
-    if (best)
+    if (best) {
         if (Ability* repair = best->getPrint()->findAbility(ARepair::kType, 1, false)) {
             if (interrupt)
                 best->clearOrders(true);
             best->addOrder(new ChannelOrder(repair, site.getUUID(), glm::vec3(0.0f)));
         }
+        return;
+    }
+    // No one can come: the nearest fixed builder that can repair takes the
+    // site after its present work when the site stands within its reach;
+    // otherwise a site that can drive goes to it.
+    Unit* fixed = nullptr;
+    float fixedDist = 0;
+    for (const Builder& b : builders) {
+        Unit* h = theWorld->getUnit(b.id);
+        if (!h || h == &site || !h->getPrint() || !canStill(*h, Skill::Repair) || canStill(*h, Skill::Move))
+            continue;
+        const float dist = glm::length(h->getPos() - site.getPos());
+        if (!fixed || dist < fixedDist) {
+            fixed = h;
+            fixedDist = dist;
+        }
+    }
+    if (!fixed)
+        return;
+    const float reach = fixed->getRadius() + site.getRadius() + 4;
+    if (fixedDist <= reach) {
+        if (Ability* repair = fixed->getPrint()->findAbility(ARepair::kType, 1, false))
+            fixed->addOrder(new ChannelOrder(repair, site.getUUID(), glm::vec3(0.0f)));
+    } else if (canStill(site, Skill::Move) && site.getOrderSize() == 0) {
+        site.addOrder(new ProxMoveOrder(fixed->getUUID(), reach - 1));
+        site.pathInFront(fixed->getPos());
+    }
 }
 
 void AI::siteLost(const UnderConstruction& c)
@@ -243,7 +306,9 @@ void AI::pruneLists()
 void AI::addUnit(Unit* u)
 {
     const int index = findData(u->getPrint());
-    BuildOrder order{0, kByStats};
+    // An unplanned unit keeps its own type, so that the reserve released
+    // for it is its own cost; its role comes from its statistics.
+    BuildOrder order{index, kByStats};
     if (auto it = oldest(buildData, index); it != buildData.end()) {
         order = it->second;
         buildData.erase(it);
@@ -277,16 +342,10 @@ void AI::finishUnit(Unit* u)
     }
     // An upgrade of this type is pending: the unit turns into the wanted
     // type first and stays under construction meanwhile.
-    BluePrint* design = u->getPrint();
-    const BluePrint* wanted = race[static_cast<size_t>(pending->second)].print;
-    if (!design)
-        return;
-    for (Ability* a : design->getAbles())
-        if (a->getType() == AUpgrade::kType && static_cast<AUpgrade*>(a)->getPrint() == wanted) {
-            u->addOrder(new ChannelOrder(a, getAbilityIndex(design, a), glm::vec3(0.0f)));
-            needsHelp.insert(u->getUUID());
-            return;
-        }
+    if (queueUpgrade(*u, race[static_cast<size_t>(pending->second)].print)) {
+        it->upgrading = true;
+        needsHelp.insert(u->getUUID());
+    }
 }
 
 void AI::upgradeUnit(Unit* u)
@@ -297,7 +356,13 @@ void AI::upgradeUnit(Unit* u)
     auto pending = oldest(upgradeQueue, it->type);
     if (pending == upgradeQueue.end())
         return;
+    // The site is now the larger design: its reserve grows with it, so that
+    // what is released when it finishes or is lost is what was reserved.
+    const int from = it->type;
     it->type = findData(u->getPrint());
+    it->upgrading = false;
+    exCarb += static_cast<int>(race[static_cast<size_t>(it->type)].cCost - race[static_cast<size_t>(from)].cCost);
+    exHydro += static_cast<int>(race[static_cast<size_t>(it->type)].hCost - race[static_cast<size_t>(from)].hCost);
     upgradeQueue.erase(pending);
 }
 

@@ -74,6 +74,9 @@ public:
 protected:
     // Removes the id at `index`; the last id takes its place.
     void removeAt(size_t index);
+    // A full wave's tick of waiting (gathering or answering an attack): it
+    // sets out when the tuning file says so; true then.
+    bool askToGo();
     // The world's answer for the objective asked from the point; when it has
     // none, a new target player is chosen and the world asked again.
     glm::vec3 findTarget(glm::vec3 from);
@@ -86,7 +89,7 @@ protected:
     int objective = kIdle;
     int nextObj = 0;       // the attack a gathering wave takes when it sets out
     int resTimer = 0;      // ticks until miners may be redirected again
-    int waveTime = 0;      // ticks a full wave has spent gathering
+    int waveTime = 0;      // ticks a full wave has spent gathering or answering
     int playerTarget = 1;
     AI* ai;                // not owned
     glm::vec3 targetPoint{0.0f};

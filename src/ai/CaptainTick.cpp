@@ -48,6 +48,25 @@ bool attackMoveTo(Unit& u, glm::vec3 point, bool place)
     return can || !path.empty();
 }
 
+// A unit with a working constructor mends itself: the modules it lost grow
+// back. False when it cannot.
+bool mendSelf(Unit& u)
+{
+    if (!(u.getStats().repairRate > 0) || !u.getPrint())
+        return false;
+    Ability* repair = u.getPrint()->findAbility(ARepair::kType, 1, false);
+    if (!repair)
+        return false;
+    u.addOrder(new ChannelOrder(repair, u.getUUID(), glm::vec3(0.0f)));
+    return true;
+}
+
+// Whether the unit can still drive and shoot.
+bool canFight(const Unit& u)
+{
+    return u.getStats().speed > 0 && u.getStats().ldps > 0;
+}
+
 bool isChannelling(const Unit& u, int type)
 {
     return u.getChannel() && u.getChannel()->getType() == type;
@@ -140,23 +159,14 @@ void Captain::tick(int /*dt*/)
 
     case kGather: {
         visit([this](Unit& u) {
+            if (u.getOrderSize() == 0 && !canFight(u) && mendSelf(u))
+                return kKeep;
             if (u.getOrderSize() == 0 && distance(u, targetPoint) > 16)
                 attackMoveTo(u, targetPoint, targetIsPlace);
             return kKeep;
         });
-        if (!wasFull)
-            break;
-        waveTime += 1;
-        int n = 0, t = 0;
-        ai->getNextWaveCounts(n, t, this);
-        const std::array<float, kWaveGoVariables.size()> vars = {
-            static_cast<float>(waveTime), static_cast<float>(n), static_cast<float>(t)};
-        publishVars(*ai->equates, kWaveGoVariables, vars);
-        if (ai->equates->eval("wave_go") > 0) {
-            objective = nextObj;
-            sent = true;
-            ai->wavesSetOut += 1;
-        }
+        if (wasFull)
+            askToGo();
         break;
     }
 
@@ -205,6 +215,10 @@ void Captain::tick(int /*dt*/)
         break;
 
     case kAnswerAttack:
+        // A full wave asks to set out while it answers too: one called out
+        // again and again would otherwise never leave.
+        if (wasFull && askToGo())
+            break;
         visit([this](Unit& u) {
             if (u.getOrderSize() != 0 || !(u.getStats().speed > 0))
                 return kKeep;
@@ -231,8 +245,17 @@ void Captain::tick(int /*dt*/)
             targetPoint = findTarget(glm::vec3(0.0f));
         targetIsPlace = objective == kAttackWeakest || objective == kAttackStrongest;
         visit([this](Unit& u) {
-            if (u.getOrderSize() != 0 || !(u.getStats().speed > 0) || !(u.getStats().ldps > 0))
+            if (u.getOrderSize() != 0)
                 return kKeep;
+            // One that lost its guns or its drive mends itself where it
+            // can; one that cannot, and can still drive, goes home to the
+            // wave gathering there, where menders find it.
+            if (!canFight(u)) {
+                if (mendSelf(u) || !(u.getStats().speed > 0))
+                    return kKeep;
+                ai->addAssualt(&u);
+                return kLeave;
+            }
             if (distance(u, targetPoint) < 16)
                 targetPoint = findTarget(u.getPos());
             if (attackMoveTo(u, targetPoint, targetIsPlace))
@@ -248,6 +271,22 @@ void Captain::tick(int /*dt*/)
     default:
         break;
     }
+}
+
+bool Captain::askToGo()
+{
+    waveTime += 1;
+    int n = 0, t = 0;
+    ai->getNextWaveCounts(n, t, this);
+    const std::array<float, kWaveGoVariables.size()> vars = {
+        static_cast<float>(waveTime), static_cast<float>(n), static_cast<float>(t)};
+    publishVars(*ai->equates, kWaveGoVariables, vars);
+    if (!(ai->equates->eval("wave_go") > 0))
+        return false;
+    objective = nextObj;
+    sent = true;
+    ai->wavesSetOut += 1;
+    return true;
 }
 
 glm::vec3 Captain::findTarget(glm::vec3 from)

@@ -51,6 +51,10 @@ public:
 // records and the network use), or -1 when the design does not hold it.
 int getAbilityIndex(const BluePrint* print, const Ability* a);
 
+// Whether an ability is a build or an upgrade, or a client's proxy for one:
+// its channel order's id is then an ability index, not a unit.
+bool placesUnit(Ability* a);
+
 // The targeting abilities (repair, harvest, attack, and the build place and
 // rally point) arm the world's target click; the channel orders of the first
 // three carry the target's id.

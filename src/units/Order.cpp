@@ -206,7 +206,8 @@ bool ChannelOrder::tick(int dt, Unit* u)
     // A build order read from a record has no ability: test for one first.
     if (able && able->getType() == AAttack::kType && u->getChannel() != able)
         u->createChargerEffects();
-    if (u->getStats().speed > 0) {
+    // A build or upgrade order's id is an ability index, never a unit to face.
+    if (u->getStats().speed > 0 && !(able && placesUnit(able))) {
         if (Unit* target = findUnit(uid)) {
             const glm::vec3 p = u->getPos();
             const glm::vec3 t = target->getPos();

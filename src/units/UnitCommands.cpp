@@ -125,15 +125,6 @@ void Unit::pathInFront(glm::vec3 destination)
         addFrontOrder(new MoveOrder(*it, 0.1f));
 }
 
-namespace {
-
-std::string firstLine(const std::string& text)
-{
-    return text.substr(0, text.find('\n'));
-}
-
-// Whether an ability is a build or an upgrade, or a client's proxy for one:
-// its channel order's id is then an ability index, not a unit.
 bool placesUnit(Ability* a)
 {
     int t = a->getType();
@@ -141,6 +132,14 @@ bool placesUnit(Ability* a)
         t = static_cast<AClient*>(a)->getAbleType();
     return t == int(AbleType::Build) || t == int(AbleType::Upgrade);
 }
+
+namespace {
+
+std::string firstLine(const std::string& text)
+{
+    return text.substr(0, text.find('\n'));
+}
+
 
 }
 

@@ -48,6 +48,85 @@ TEST(AIConstruction, AVanishedSiteReleasesItsCostOnceAndTheNextIsSeen)
     EXPECT_EQ(ai.exCarb, -20);
 }
 
+// What a site releases when it is lost is what was reserved for it: a scout
+// upgraded into a tank reserves the tank, and a unit no build planned is
+// its own type, not the start design's.
+TEST(AIConstruction, ASiteReleasesWhatWasReservedForIt)
+{
+    ComputerPlayerWorld w;
+    AI& ai = w.ready(1);
+    auto scout = statPrint("scout", fighterStats());
+    auto tank = statPrint("tank", fighterStats(), {}, 2, 2);
+    tank->add(new StatModule(1, 0, 0, fighterStats()));
+    ASSERT_NE(tank->getCarbCost(), scout->getCarbCost());
+    const auto entry = [&](const std::unique_ptr<BluePrint>& p) {
+        return ComputerPlayerWorld::catalogue(ai, p.get(), fighterStats(), float(p->getCarbCost()),
+                                              float(p->getHydroCost()));
+    };
+    const int scoutType = entry(scout);
+    const int tankType = entry(tank);
+
+    // A scout begun (its reserve taken) and now upgraded into a tank.
+    Unit* upgraded = w.place(*tank, 1, {40, 2, 40});
+    ai.underCons = {{upgraded->getUUID(), scoutType, AI::kAttacker}};
+    ai.exCarb = scout->getCarbCost();
+    ai.exHydro = scout->getHydroCost();
+    ai.upgradeQueue = {{scoutType, tankType}};
+    Unit* unplanned = w.place(*scout, 1, {60, 2, 40});
+    testing::internal::CaptureStdout();
+    ai.addUnit(unplanned);
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(ai.underCons.size(), 2u);
+    EXPECT_EQ(ai.underCons[1].type, scoutType) << "an unplanned unit keeps its own type";
+    EXPECT_EQ(ai.underCons[1].purpose, AI::kByStats);
+    EXPECT_EQ(ai.exCarb, 2 * scout->getCarbCost());
+
+    ai.upgradeUnit(upgraded);
+    EXPECT_EQ(ai.underCons[0].type, tankType);
+    EXPECT_EQ(ai.exCarb, tank->getCarbCost() + scout->getCarbCost());
+    EXPECT_EQ(ai.exHydro, tank->getHydroCost() + scout->getHydroCost());
+    EXPECT_TRUE(ai.upgradeQueue.empty());
+
+    // Both lost: nothing stays reserved.
+    ai.underCons[0].id = 987654;
+    ai.underCons[1].id = 987655;
+    ai.manageConstruction();
+    EXPECT_EQ(ai.exCarb, 0);
+    EXPECT_EQ(ai.exHydro, 0);
+}
+
+// A finished unit waiting for its upgrade is ordered once, and again when
+// something (a fight) took the order from its queue.
+TEST(AIConstruction, AUnitWaitingForItsUpgradeIsOrderedAgain)
+{
+    ComputerPlayerWorld w;
+    AI& ai = w.ready(1);
+    auto tank = statPrint("tank", fighterStats());
+    auto scout = statPrint("scout", fighterStats(), {new AUpgrade(tank.get())});
+    const int scoutType = ComputerPlayerWorld::catalogue(ai, scout.get(), fighterStats());
+    const int tankType = ComputerPlayerWorld::catalogue(ai, tank.get(), fighterStats());
+    Unit* u = w.place(*scout, 1, {40, 2, 40});
+    ai.underCons = {{u->getUUID(), scoutType, AI::kAttacker}};
+    ai.upgradeQueue = {{scoutType, tankType}};
+    const auto upgrades = [&] {
+        int n = 0;
+        for (const Order* o : u->getOrders())
+            n += o->getType() == int(OrderType::Channel) && static_cast<const ChannelOrder*>(o)->getAble() &&
+                 static_cast<const ChannelOrder*>(o)->getAble()->getType() == AUpgrade::kType;
+        return n;
+    };
+    ai.finishUnit(u);
+    EXPECT_EQ(upgrades(), 1);
+    ASSERT_EQ(ai.underCons.size(), 1u);
+    EXPECT_TRUE(ai.underCons[0].upgrading);
+    ai.finishUnit(u);  // a helper's repair finishing it again
+    EXPECT_EQ(upgrades(), 1) << "never twice";
+    u->clearOrders(true);
+    ai.manageConstruction();
+    EXPECT_EQ(upgrades(), 1);
+    EXPECT_EQ(ai.underCons.size(), 1u);
+}
+
 TEST(AIConstruction, FinishingNeverTakesTheReserveBelowZero)
 {
     ComputerPlayerWorld w;
@@ -170,6 +249,81 @@ TEST(AIRoles, DamageCallsGatheringWavesUnlessTheUnitIsOnItsWay)
         EXPECT_EQ(ai.assault.front()->getObjective(), Captain::kAttackNearest);
         if (!onItsWay) {
             EXPECT_EQ(ai.assault.back()->getTargetPoint(), glm::vec3(70, 2, 60)) << "the enemy nearest the hit";
+        }
+    }
+}
+
+// A wave unit that lost its guns or its drive is no use at the front: one
+// with a working constructor mends itself and stays; one that can only
+// drive goes home to a new gathering wave; one that can do neither stays.
+TEST(AIRoles, WaveUnitsThatCannotFightMendOrGoHome)
+{
+    ComputerPlayerWorld w;
+    AI& ai = w.ready(1, "wave_size:3\n");
+    UnitStats driver;
+    driver.speed = 1;
+    UnitStats wreck;
+    auto gun = statPrint("gun", fighterStats(), {new AAttack()});
+    auto mendable = statPrint("mendable", repairerStats(), {new ARepair()});
+    auto disarmed = statPrint("disarmed", driver);
+    auto stuck = statPrint("stuck", wreck);
+    for (BluePrint* p : {gun.get(), mendable.get(), disarmed.get(), stuck.get()})
+        ComputerPlayerWorld::catalogue(ai, p, p->genStats());
+    w.place(*gun, 2, {100, 2, 100});
+    Unit* mender = w.place(*mendable, 1, {22, 2, 20});
+    Unit* walker = w.place(*disarmed, 1, {24, 2, 20});
+    Unit* wrecked = w.place(*stuck, 1, {26, 2, 20});
+    ai.assault.push_front(std::make_unique<Captain>(&ai));
+    Captain& wave = *ai.assault.front();
+    wave.setObjective(Captain::kAttackNearest);
+    for (Unit* u : {mender, walker, wrecked})
+        wave.addUnit(u->getUUID());
+
+    testing::internal::CaptureStdout();
+    wave.tick(1);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(frontTarget(*mender), mender->getUUID()) << "it mends itself";
+    EXPECT_TRUE(wave.hasUnit(mender->getUUID()));
+    EXPECT_FALSE(wave.hasUnit(walker->getUUID()));
+    ASSERT_EQ(ai.assault.size(), 2u);
+    EXPECT_TRUE(ai.newestWave()->hasUnit(walker->getUUID()));
+    EXPECT_EQ(ai.newestWave()->getObjective(), Captain::kGather);
+    EXPECT_TRUE(wave.hasUnit(wrecked->getUUID()));
+    EXPECT_EQ(wrecked->getOrderSize(), 0);
+}
+
+// With no unit that can drive to a site that cannot build itself, a fixed
+// builder whose reach holds the site takes it after its present work, and a
+// site out of every reach that can drive goes to the nearest fixed builder.
+TEST(AIConstruction, ASiteNoHelperCanReachIsTakenByAFixedBuilder)
+{
+    for (bool inReach : {true, false}) {
+        ComputerPlayerWorld w;
+        AI& ai = w.ready(1);
+        UnitStats fixedRepairer;
+        fixedRepairer.repairRate = 0.2f;
+        auto base = statPrint("base", fixedRepairer, {new ARepair()});
+        auto shell = statPrint("shell", fighterStats());
+        const int baseType = ComputerPlayerWorld::catalogue(ai, base.get(), fixedRepairer);
+        const int shellType = ComputerPlayerWorld::catalogue(ai, shell.get(), fighterStats());
+        Unit* b = w.place(*base, 1, {40, 2, 40});
+        Unit* site = w.place(*shell, 1, {inReach ? 43.0f : 80.0f, 2, 40});
+        b->addOrder(new ChannelOrder(base->getAbility(0), b->getUUID(), {}));
+        ai.builders = {{b->getUUID(), baseType}};
+        ai.underCons = {{site->getUUID(), shellType, AI::kAttacker}};
+        ai.time = AI::kHelperPeriod;
+        ai.manageConstruction();
+        if (inReach) {
+            ASSERT_EQ(b->getOrderSize(), 2);
+            const auto* last = static_cast<const ChannelOrder*>(b->getOrders().back());
+            EXPECT_EQ(last->getTarget(), site->getUUID()) << "after its present work";
+            EXPECT_EQ(site->getOrderSize(), 0);
+        } else {
+            EXPECT_EQ(b->getOrderSize(), 1);
+            ASSERT_GT(site->getOrderSize(), 0);
+            const Order* last = site->getOrders().back();
+            ASSERT_EQ(last->getType(), int(OrderType::ProxMove));
+            EXPECT_EQ(static_cast<const ProxMoveOrder*>(last)->getTarget(), b->getUUID());
         }
     }
 }

@@ -138,6 +138,31 @@ TEST(CaptainWaves, AnAnsweringWaveGathersWhenItsFirstUnitArrives)
     EXPECT_EQ(wave.getTargetPoint(), glm::vec3(40, 2, 40)) << "it gathers at the defence point";
 }
 
+// A full wave called out to answer attacks still asks whether to set out,
+// so that one called out again and again leaves in the end.
+TEST(CaptainWaves, AFullWaveAnsweringAnAttackStillSetsOut)
+{
+    ComputerPlayerWorld w;
+    AI& ai = w.ready(1, "wave_go:wave_time 2 >\n");
+    linkBottomLayer(w.world);
+    auto gun = statPrint("gun", fighterStats());
+    w.place(*gun, 2, {90, 2, 90});
+    Unit* u = w.place(*gun, 1, {20, 2, 20});
+    Captain& wave = makeWave(ai, Captain::kAttackNearest, 1, {20, 2, 20});
+    wave.addUnit(u->getUUID());
+    ASSERT_TRUE(wave.wasFilled());
+    wave.orderDefence({20, 2, 20});
+    for (int tick = 1; tick <= 2; ++tick) {
+        wave.tick(1);
+        EXPECT_EQ(wave.getObjective(), Captain::kAnswerAttack) << "tick " << tick;
+    }
+    EXPECT_GT(u->getOrderSize(), 0) << "it answers meanwhile";
+    wave.tick(1);
+    EXPECT_EQ(wave.getObjective(), Captain::kAttackNearest);
+    EXPECT_TRUE(wave.wasSent());
+    EXPECT_EQ(ai.wavesSetOut, 1);
+}
+
 TEST(CaptainMiners, TheShortResourceUnlessTheMinerCannotMineIt)
 {
     struct Case {

@@ -10,6 +10,7 @@
 #include "ai/Captain.h"
 #include "units/Ability.h"
 #include "units/BluePrint.h"
+#include "units/Order.h"
 #include "units/Unit.h"
 #include "support/Skirmish.h"
 
@@ -31,6 +32,11 @@ struct AIGameReport {
     int fellOff = 0;               // players' units "A unit fell off the world..."
     int pilesFellOff = 0;          // neutral ones (scrap piles)
     int longestBuild = 0;          // most ticks any unit stayed under construction
+    // The same counting only the ticks in which its player had more than
+    // kSpare of both resources: a site that waits while its player could
+    // pour resources into it.
+    int longestFundedBuild = 0;
+    static constexpr float kSpare = 5;
     std::vector<int> wavesFormed;
     std::vector<int> wavesSetOut;
     std::vector<int> built;
@@ -46,23 +52,37 @@ inline AIGameReport playAIGame(const AIGameSpec& spec)
     Skirmish s(spec.size, spec.tunings, spec.seed, spec.type);
     r.scriptsFound = !s.missing;
     const int players = int(spec.tunings.size());
-    // Each unit under construction with the tick it was first seen so.
-    std::map<int, uint32_t> begun;
-    std::vector<int> seen;
+    // Each unit under construction with the tick it was first seen so and
+    // the ticks since in which its player had resources to spend.
+    struct Site {
+        uint32_t since = 0;
+        int funded = 0;
+    };
+    std::map<int, Site> begun;
+    std::vector<std::pair<int, bool>> seen;  // id, its player has resources
     while (!s.world.hasQuit() && r.ticks < spec.limit) {
         s.world.step(1);
         ++r.ticks;
         seen.clear();
-        for (int i = 1; i <= players; ++i)
-            if (const AI* ai = s.world.getPlayer(i)->ai.get())
+        for (int i = 1; i <= players; ++i) {
+            const Player& p = *s.world.getPlayer(i);
+            const bool rich = p.getCarb() > AIGameReport::kSpare && p.getHydro() > AIGameReport::kSpare;
+            if (const AI* ai = p.ai.get())
                 for (const AI::UnderConstruction& c : ai->underCons)
-                    seen.push_back(c.id);
+                    seen.emplace_back(c.id, rich);
+        }
         std::sort(seen.begin(), seen.end());
+        const auto isSeen = [&](int id) {
+            const auto it = std::lower_bound(seen.begin(), seen.end(), std::make_pair(id, false));
+            return it != seen.end() && it->first == id;
+        };
         for (auto it = begun.begin(); it != begun.end();)
-            it = std::binary_search(seen.begin(), seen.end(), it->first) ? std::next(it) : begun.erase(it);
-        for (int id : seen) {
-            const uint32_t since = begun.emplace(id, r.ticks).first->second;
-            r.longestBuild = std::max(r.longestBuild, int(r.ticks - since));
+            it = isSeen(it->first) ? std::next(it) : begun.erase(it);
+        for (const auto& [id, rich] : seen) {
+            Site& site = begun.emplace(id, Site{r.ticks, 0}).first->second;
+            site.funded += rich ? 1 : 0;
+            r.longestBuild = std::max(r.longestBuild, int(r.ticks - site.since));
+            r.longestFundedBuild = std::max(r.longestFundedBuild, site.funded);
         }
         if (spec.trace && r.ticks % spec.trace == 0)
             for (int i = 1; i <= players; ++i) {
@@ -82,8 +102,9 @@ inline AIGameReport playAIGame(const AIGameSpec& spec)
                 std::fprintf(stderr, " miners %d assist %d defend %d", ai->miner->size(), ai->assistant->size(), ai->defender->size());
                 for (const AI::UnderConstruction& c : ai->underCons)
                     if (const Unit* u = s.world.getUnit(c.id))
-                        std::fprintf(stderr, " [site %s at %.0f,%.0f,%.0f age %d hp %.0f/%d rep %.2f ch %d]", u->getPrint() ? u->getPrint()->getName().c_str() : "?", u->getPos().x, u->getPos().y, u->getPos().z,
-                                     ai->time - c.begun, u->getStats().hp, u->getPrint() ? u->getPrint()->getMaxHP() : 0,
+                        std::fprintf(stderr, " [site %s at %.0f,%.0f,%.0f age %d funded %d hp %.0f/%d rep %.2f ch %d]",
+                                     u->getPrint() ? u->getPrint()->getName().c_str() : "?", u->getPos().x, u->getPos().y, u->getPos().z,
+                                     ai->time - c.begun, begun[c.id].funded, u->getStats().hp, u->getPrint() ? u->getPrint()->getMaxHP() : 0,
                                      u->getStats().repairRate, u->getChannel() ? u->getChannel()->getType() : -1);
                 std::fprintf(stderr, "\n");
             }
@@ -91,9 +112,12 @@ inline AIGameReport playAIGame(const AIGameSpec& spec)
     if (spec.trace)
         for (const auto& [id, u] : s.world.getUnits())
             if (u->getFaction() != 0)
-                std::fprintf(stderr, "end p%d %s at %.0f %.0f %.0f hp %.0f orders %d fly %d\n", u->getFaction(),
-                             u->getPrint() ? u->getPrint()->getName().c_str() : "?", u->getPos().x, u->getPos().y, u->getPos().z,
-                             u->getStats().hp, u->getOrderSize(), u->canFly() ? 1 : 0);
+                std::fprintf(stderr, "end p%d id %d target %d %s at %.0f %.0f %.0f hp %.0f orders %d fly %d rep %.2f ldps %.1f speed %.2f ch %d\n",
+                             u->getFaction(), u->getUUID(),
+                             u->peekFrontOrder() && u->peekFrontOrder()->getType() == int(OrderType::Channel)
+                                 ? static_cast<const ChannelOrder*>(u->peekFrontOrder())->getTarget() : -1, u->getPrint() ? u->getPrint()->getName().c_str() : "?", u->getPos().x, u->getPos().y,
+                             u->getPos().z, u->getStats().hp, u->getOrderSize(), u->canFly() ? 1 : 0, u->getStats().repairRate,
+                             u->getStats().ldps, u->getStats().speed, u->getChannel() ? u->getChannel()->getType() : -1);
     if (spec.trace)
         for (int i = 1; i <= players; ++i)
             if (const AI* ai = s.world.getPlayer(i)->ai.get())

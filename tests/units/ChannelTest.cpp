@@ -162,6 +162,28 @@ TEST(Channels, RepairWithoutAConstructorEnds)
     EXPECT_EQ(site->getStats().hp, 0.0f);
 }
 
+// A build order carries an ability index where other channels name their
+// target: a mobile builder never turns toward the unit whose id happens to
+// equal it (the game would then hang on the ids handed out before it).
+TEST(Channels, ABuildOrderFacesNoUnitItsIndexNames)
+{
+    ChannelWorld cw;
+    auto builderPrint = worker("Builder", rates(1, 2, 0, 0), {new ABuild(cw.boxPrint.get()), new ARepair()});
+    Unit* builder = cw.w.place(*builderPrint, 1, {8, 4, 8});
+    Unit* other = cw.w.place(*cw.boxPrint, 1, {8, 4, 20});
+    for (int able : {0, 1}) {
+        builder->setAngle(glm::vec3(0.0f));
+        builder->clearOrders(true);
+        // The place lies out of reach: the build walks there first.
+        builder->addOrder(new ChannelOrder(builderPrint->getAbility(able), other->getUUID(), {28, 4, 8}));
+        ChannelWorld::channelFor(builder, 1);
+        if (able == 0)
+            EXPECT_EQ(builder->getAngle(), glm::vec3(0.0f)) << "a build order";
+        else
+            EXPECT_NE(builder->getAngle(), glm::vec3(0.0f)) << "a repair faces its target";
+    }
+}
+
 TEST(Channels, Reach)
 {
     struct Case {
