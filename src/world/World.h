@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <deque>
 #include <list>
 #include <map>
 #include <memory>
@@ -234,7 +235,7 @@ public:
     Unit* getUnit(int uid) const;
     // Appends a dead unit to the queue of units to delete.
     void queueDeadUnit(Unit* u);
-    const std::list<Unit*>& getDeadUnits() const { return deadUnits; }
+    const std::deque<Unit*>& getDeadUnits() const { return deadUnits; }
     const std::map<int, Unit*>& getUnits() const { return unitLookup; }
 
     // Draws the one terrain mesh with the program "debris" ("GLV4") or
@@ -523,7 +524,7 @@ private:
     std::map<int, Unit*> unitLookup;   // owned
     uint32_t time = 0;
     std::vector<Effect*> effects;      // owned, in the order added
-    std::list<Unit*> deadUnits;        // owned
+    std::deque<Unit*> deadUnits;       // owned
     int deathTimer = 0;
     int victoryMode = 1;
     int fallenUnits[2] = {0, 0};  // neutral, players'
