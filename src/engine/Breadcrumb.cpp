@@ -36,9 +36,11 @@ void Breadcrumb::write(std::string_view text)
     for (size_t i = from; i < end; ++i)
         chars[i].store(text[i - from], std::memory_order_relaxed);
     position.store(end, std::memory_order_relaxed);
-    size_t len = length.load(std::memory_order_relaxed);
-    while (len < end && !length.compare_exchange_weak(len, end, std::memory_order_release))
-        ;
+    // A note has one writer; two at once may leave the shorter length, which
+    // still lies inside the buffer. (No read-modify-write: this runs several
+    // times in every unit's tick.)
+    if (length.load(std::memory_order_relaxed) < end)
+        length.store(end, std::memory_order_release);
 }
 
 Breadcrumb& Breadcrumb::operator<<(std::ostream& (*manipulator)(std::ostream&))

@@ -8,6 +8,7 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/Recycle.h"
 #include "units/UnitStats.h"
 
 class Ability;
@@ -41,8 +42,10 @@ struct FudgeData {
  *
  * World state belongs to the main thread: nothing here takes a lock. An
  * order's tick and `tryAttack` may change the queue while the tick runs.
+ * Units (scrap piles above all) come and go all game: their memory is
+ * recycled.
  */
-class Unit {
+class Unit : public Recycled {
 public:
     // No modules, no design, at the origin; takes the next id.
     explicit Unit(int faction);
