@@ -355,6 +355,10 @@ protected:
     FudgeData fData;
     int uuid;
     int lastOrder = 0;            // the front order's id at the last tick's end
+    // The breadcrumb's "<address> <id>" line, made again when the id changes.
+    mutable char crumb[40] = {};
+    mutable uint8_t crumbSize = 0;
+    mutable int crumbId = 0;
     int underAttack = 0;          // ticks left of the under-attack mark
     bool holding = false;
     int fallCD = 0;               // ticks the unit still counts as supported
