@@ -522,6 +522,12 @@ private:
     std::vector<Sector*> sectors;
     int gridW = 0, gridH = 0, gridD = 0;
     std::map<int, Unit*> unitLookup;   // owned
+    // The same units by id, for the look-ups of every tick: entry id for
+    // the ids from 1 below kIndexedIds (null where none), kept with
+    // `unitLookup` by `indexUnit`; larger ids are looked up in the map.
+    static constexpr int kIndexedIds = 1 << 22;
+    std::vector<Unit*> idIndex;
+    void indexUnit(int id, Unit* u);
     uint32_t time = 0;
     std::vector<Effect*> effects;      // owned, in the order added
     std::deque<Unit*> deadUnits;       // owned

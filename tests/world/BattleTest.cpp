@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "support/Battle.h"
 #include "world/Sector.h"
 
@@ -73,4 +75,26 @@ TEST(Battle, SectorSpotsFollowTheirUnits)
                 }
     });
     EXPECT_GT(checked, 1000);
+}
+
+// Through a fight in which units die and scrap piles appear, every
+// registered unit is found by its id and every id that left is not.
+TEST(Battle, UnitsAreFoundByIdUntilTheyGo)
+{
+    std::set<int> seen;
+    size_t gone = 0;
+    runBattle(21, [&](World& w) {
+        w.step(1);
+        for (const auto& [id, u] : w.getUnits()) {
+            ASSERT_EQ(w.getUnit(id), u) << id;
+            seen.insert(id);
+        }
+        gone = 0;
+        for (int id : seen)
+            if (!w.getUnits().count(id)) {
+                ASSERT_EQ(w.getUnit(id), nullptr) << id;
+                ++gone;
+            }
+    });
+    EXPECT_GT(gone, 0u);
 }
