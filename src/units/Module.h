@@ -6,7 +6,6 @@
 #include <glm/glm.hpp>
 
 #include "engine/ByteStream.h"
-#include "engine/Recycle.h"
 #include "units/UnitStats.h"
 
 class BluePrint;
@@ -66,9 +65,7 @@ constexpr int kMaxSizeLevel = 64;
  * Its hit points are the carbon and hydrogen it holds; a full module holds its
  * building cost (`maxCarb`, `maxHydro`). Made empty and off.
  */
-// Modules come and go with every unit built, upgraded or scrapped: their
-// memory is recycled.
-class Module : public Recycled {
+class Module {
 public:
     Module(int x, int y, int z, int size);
     virtual ~Module();

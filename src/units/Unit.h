@@ -8,7 +8,6 @@
 
 #include <glm/glm.hpp>
 
-#include "engine/Recycle.h"
 #include "units/UnitStats.h"
 
 class Ability;
@@ -42,10 +41,8 @@ struct FudgeData {
  *
  * World state belongs to the main thread: nothing here takes a lock. An
  * order's tick and `tryAttack` may change the queue while the tick runs.
- * Units (scrap piles above all) come and go all game: their memory is
- * recycled.
  */
-class Unit : public Recycled {
+class Unit {
 public:
     // No modules, no design, at the origin; takes the next id.
     explicit Unit(int faction);
