@@ -1,13 +1,30 @@
 #include "engine/Breadcrumb.h"
 
 #include <algorithm>
+#include <cstring>
 #include <sstream>
+
+void Breadcrumb::store(size_t from, std::string_view text)
+{
+    const size_t end = from + text.size();
+    const char* in = text.data();
+    for (size_t i = from; i < end;) {
+        const size_t offset = i % 8;
+        const size_t take = std::min(8 - offset, end - i);
+        std::atomic<uint64_t>& w = words[i / 8];
+        // A word written in part keeps its other characters.
+        uint64_t word = take == 8 ? 0 : w.load(std::memory_order_relaxed);
+        std::memcpy(reinterpret_cast<char*>(&word) + offset, in, take);
+        w.store(word, std::memory_order_relaxed);
+        i += take;
+        in += take;
+    }
+}
 
 void Breadcrumb::str(std::string_view text)
 {
     const size_t n = std::min(text.size(), kCapacity);
-    for (size_t i = 0; i < n; ++i)
-        chars[i].store(text[i], std::memory_order_relaxed);
+    store(0, text.substr(0, n));
     length.store(n, std::memory_order_release);
     position.store(0, std::memory_order_relaxed);
 }
@@ -22,8 +39,10 @@ std::string Breadcrumb::str() const
 size_t Breadcrumb::snapshot(char* out, size_t capacity) const noexcept
 {
     const size_t n = std::min({length.load(std::memory_order_acquire), capacity, kCapacity});
-    for (size_t i = 0; i < n; ++i)
-        out[i] = chars[i].load(std::memory_order_relaxed);
+    for (size_t i = 0; i < n; i += 8) {
+        const uint64_t word = words[i / 8].load(std::memory_order_relaxed);
+        std::memcpy(out + i, &word, std::min<size_t>(8, n - i));
+    }
     return n;
 }
 
@@ -33,12 +52,13 @@ void Breadcrumb::write(std::string_view text)
     // inside the buffer whatever they do.
     const size_t from = std::min(position.load(std::memory_order_relaxed), kCapacity);
     const size_t end = std::min(from + text.size(), kCapacity);
-    for (size_t i = from; i < end; ++i)
-        chars[i].store(text[i - from], std::memory_order_relaxed);
+    store(from, text.substr(0, end - from));
     position.store(end, std::memory_order_relaxed);
-    size_t len = length.load(std::memory_order_relaxed);
-    while (len < end && !length.compare_exchange_weak(len, end, std::memory_order_release))
-        ;
+    // A note has one writer; two at once may leave the shorter length, which
+    // still lies inside the buffer. (No read-modify-write: this runs several
+    // times in every unit's tick.)
+    if (length.load(std::memory_order_relaxed) < end)
+        length.store(end, std::memory_order_release);
 }
 
 Breadcrumb& Breadcrumb::operator<<(std::ostream& (*manipulator)(std::ostream&))

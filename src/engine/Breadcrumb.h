@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <charconv>
+#include <cstdint>
 #include <cstddef>
 #include <ostream>
 #include <string>
@@ -45,8 +46,13 @@ public:
 
 private:
     void writeStreamed(void (*put)(std::ostream&, const void*), const void* value);
+    // Stores the bytes from index `from` on (the caller keeps them inside).
+    void store(size_t from, std::string_view text);
 
-    std::atomic<char> chars[kCapacity] = {};
+    // The text, eight characters to a word (in memory order): a note is
+    // rewritten several times in every unit's tick, a word at a time.
+    static_assert(kCapacity % 8 == 0);
+    std::atomic<uint64_t> words[kCapacity / 8] = {};
     std::atomic<size_t> length{0};
     std::atomic<size_t> position{0};
 };

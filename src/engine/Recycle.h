@@ -6,10 +6,11 @@
 /**
  * Memory for small objects made and freed every tick (effects, orders): a
  * freed block waits on its size's list for the next object of that size,
- * so a steady state allocates nothing. Each thread keeps its own lists (a
- * block may be freed on another thread than the one it came from) and frees
- * them when it ends. Blocks above `kRecycledMax` bytes use the heap as usual.
- * Under AddressSanitizer a waiting block is poisoned.
+ * so a steady state allocates nothing. A list that runs dry takes a whole
+ * slab of blocks from the heap at once. Each thread keeps its own lists (a
+ * block may be freed on another thread than the one it came from); the
+ * slabs stay for the whole run. Blocks above `kRecycledMax` bytes use the
+ * heap as usual. Under AddressSanitizer a waiting block is poisoned.
  */
 inline constexpr std::size_t kRecycledMax = 512;
 void* recycledNew(std::size_t size);

@@ -186,13 +186,14 @@ Unit* BluePrint::buildUnit(int faction, bool full)
         unit->alive = false;
         return unit;
     }
+    // A unit under construction grows to the whole design module by module.
+    unit->blocks.reserve(static_cast<size_t>(std::max(maxBlocks, 1)));
     if (!full) {
         Module* m = (*first)->clone();
         unit->blocks.push_back(m);
         unit->processMod(m);
         return unit;
     }
-    unit->blocks.reserve(static_cast<size_t>(std::max(maxBlocks, 1)));
     blocks.forEach([&](Module* design) {
         Module* m = design->clone();
         unit->blocks.push_back(m);

@@ -314,6 +314,10 @@ protected:
     // The listing sector's entry follows a change of place, size, design or
     // faction; every write of those calls it.
     void syncSpot() const;
+    // m turned by `angle` about +y, as glm::rotate turns it; the sine and
+    // cosine are kept for the next turn by the same angle (the hit tests
+    // turn by the heading again and again).
+    glm::mat4 turnedY(const glm::mat4& m, float angle) const;
     // Whether the step from `from` to the present position took a ground
     // unit from above ground into a column it would fall out of the world
     // from, or, when `pushed` by another unit, into one with no ground
@@ -352,6 +356,12 @@ protected:
     FudgeData fData;
     int uuid;
     int lastOrder = 0;            // the front order's id at the last tick's end
+    // The sine and cosine of the last angle `turnedY` turned by.
+    mutable float turnAngle = 0.0f, turnCos = 1.0f, turnSin = 0.0f;
+    // The breadcrumb's "<address> <id>" line, made again when the id changes.
+    mutable char crumb[40] = {};
+    mutable uint8_t crumbSize = 0;
+    mutable int crumbId = 0;
     int underAttack = 0;          // ticks left of the under-attack mark
     bool holding = false;
     int fallCD = 0;               // ticks the unit still counts as supported

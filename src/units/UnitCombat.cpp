@@ -51,7 +51,7 @@ void Unit::chargeIon(float amount)
 Module* Unit::testHit(glm::vec3 point) const
 {
     glm::mat4 toGrid = glm::translate(glm::mat4(1.0f), center);
-    toGrid = glm::rotate(toGrid, -angle.y, glm::vec3(0.0f, 1.0f, 0.0f));
+    toGrid = turnedY(toGrid, -angle.y);
     toGrid = glm::translate(toGrid, -pos);
     const glm::vec3 g = glm::vec3(toGrid * glm::vec4(point, 1.0f));
     for (Module* m : blocks) {

@@ -2,6 +2,8 @@
 #include "units/Unit.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <vector>
 
@@ -13,10 +15,39 @@
 #include "world/Sector.h"
 #include "world/World.h"
 
+glm::mat4 Unit::turnedY(const glm::mat4& m, float angle) const
+{
+    if (std::bit_cast<uint32_t>(angle) != std::bit_cast<uint32_t>(turnAngle)) {
+        turnAngle = angle;
+        turnCos = std::cos(angle);
+        turnSin = std::sin(angle);
+    }
+    // glm::rotate's own steps, with the axis (0, 1, 0).
+    const float c = turnCos, s = turnSin;
+    const glm::vec3 axis(glm::normalize(glm::vec3(0.0f, 1.0f, 0.0f)));
+    const glm::vec3 temp((1.0f - c) * axis);
+    glm::mat4 turn;
+    turn[0][0] = c + temp[0] * axis[0];
+    turn[0][1] = temp[0] * axis[1] + s * axis[2];
+    turn[0][2] = temp[0] * axis[2] - s * axis[1];
+    turn[1][0] = temp[1] * axis[0] - s * axis[2];
+    turn[1][1] = c + temp[1] * axis[1];
+    turn[1][2] = temp[1] * axis[2] + s * axis[0];
+    turn[2][0] = temp[2] * axis[0] + s * axis[1];
+    turn[2][1] = temp[2] * axis[1] - s * axis[0];
+    turn[2][2] = c + temp[2] * axis[2];
+    glm::mat4 out;
+    out[0] = m[0] * turn[0][0] + m[1] * turn[0][1] + m[2] * turn[0][2];
+    out[1] = m[0] * turn[1][0] + m[1] * turn[1][1] + m[2] * turn[1][2];
+    out[2] = m[0] * turn[2][0] + m[1] * turn[2][1] + m[2] * turn[2][2];
+    out[3] = m[3];
+    return out;
+}
+
 Module* Unit::trace(glm::vec3 origin, glm::vec3 dir) const
 {
     glm::mat4 place = glm::translate(glm::mat4(1.0f), fData.pos);
-    place = glm::rotate(place, fData.angle.y, glm::vec3(0.0f, 1.0f, 0.0f));
+    place = turnedY(place, fData.angle.y);
     place = glm::translate(place, -center);
     Module* best = nullptr;
     float bestDist = 1000000.0f;
@@ -103,7 +134,7 @@ glm::vec3 firstCover(const CellGrid& grid, glm::vec3 g, glm::vec3 d)
 void Unit::doAOE(glm::vec3 point, float radius, Damage d, Sector* spill)
 {
     glm::mat4 toGrid = glm::translate(glm::mat4(1.0f), center);
-    toGrid = glm::rotate(toGrid, -angle.y, glm::vec3(0.0f, 1.0f, 0.0f));
+    toGrid = turnedY(toGrid, -angle.y);
     toGrid = glm::translate(toGrid, -pos - glm::vec3(0.5f));
     const glm::vec3 g = glm::vec3(toGrid * glm::vec4(point, 1.0f));
     const float r2 = radius * radius;

@@ -19,17 +19,20 @@
 
 void Unit::markBreadcrumb(const char* title) const
 {
-    // The title, the unit's address and id: one reset and one write.
-    char head[96];
-    const size_t titleSize = std::min(std::strlen(title), size_t(40));
-    std::memcpy(head, title, titleSize);
-    char* end = head + titleSize;
-    end = std::to_chars(end, head + titleSize + 24, reinterpret_cast<uintptr_t>(this)).ptr;
-    *end++ = ' ';
-    end = std::to_chars(end, head + sizeof head - 1, uuid).ptr;
-    *end++ = '\n';
-    t1Point.str(title);
-    t1Point.write(std::string_view(head, size_t(end - head)));
+    // The title, then the unit's address and id, kept formatted: one reset
+    // and two writes.
+    if (crumbSize == 0 || crumbId != uuid) {
+        char* end = std::to_chars(crumb, crumb + 24, reinterpret_cast<uintptr_t>(this)).ptr;
+        *end++ = ' ';
+        end = std::to_chars(end, crumb + sizeof crumb - 1, uuid).ptr;
+        *end++ = '\n';
+        crumbSize = uint8_t(end - crumb);
+        crumbId = uuid;
+    }
+    const std::string_view head(title, std::min(std::strlen(title), size_t(40)));
+    t1Point.str(head);
+    t1Point.write(head);
+    t1Point.write(std::string_view(crumb, crumbSize));
 }
 
 void Unit::tick(int dt)

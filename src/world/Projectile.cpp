@@ -1,5 +1,6 @@
 #include "world/Projectile.h"
 
+#include <bit>
 #include <cmath>
 
 #include "units/Module.h"
@@ -81,32 +82,39 @@ void Projectile::tick(int dt)
         // A sector none of whose units can reach the point is passed over.
         if (!s || s->getSpots().empty() || glm::length(s->spotGap(pos)) > kHitReach * s->spotReach() * 1.001f)
             continue;
-        // The spots beside the list hold what the reach test reads.
+        // The spots beside the list hold what the reach test reads; the box
+        // of the widest reach passes over most of them, 32 at a time.
         const std::vector<UnitSpot>& spots = s->getSpots();
-        for (size_t i = 0; i < spots.size(); ++i) {
-            const UnitSpot& spot = spots[i];
-            if (spot.faction == faction)
-                continue;
-            const float reach = kHitReach * spot.radius;
-            const glm::vec3 o = spot.pos - pos;
-            if (!(glm::dot(o, o) < reach * reach))
-                continue;
-            Unit* v = s->getUnitList()[i];
-            Module* m = v->testHit(pos);
-            if (!m)
-                continue;
-            if (type == 0) {
-                // The spill goes to the sector whose list holds the unit:
-                // one that just left the grid is still listed here.
-                if (m->damage(dmg.light, dmg.heavy, s, v))
-                    v->removeMod(m->getPos(), 2, true);
-            } else {
-                world->doAOE(pos, type == 1 ? faction : -1, kAreaRadius, dmg);
+        const size_t n = spots.size();
+        const glm::vec3 box(kHitReach * s->spotReach() * 1.001f);
+        for (size_t base = 0; base < n; base += 32) {
+            const uint32_t inList = n - base >= 32 ? ~0u : (1u << (n - base)) - 1u;
+            for (uint32_t close = s->nearMask(base, pos, box) & inList; close != 0; close &= close - 1) {
+                const size_t i = base + size_t(std::countr_zero(close));
+                const UnitSpot& spot = spots[i];
+                if (spot.faction == faction)
+                    continue;
+                const float reach = kHitReach * spot.radius;
+                const glm::vec3 o = spot.pos - pos;
+                if (!(glm::dot(o, o) < reach * reach))
+                    continue;
+                Unit* v = s->getUnitList()[i];
+                Module* m = v->testHit(pos);
+                if (!m)
+                    continue;
+                if (type == 0) {
+                    // The spill goes to the sector whose list holds the unit:
+                    // one that just left the grid is still listed here.
+                    if (m->damage(dmg.light, dmg.heavy, s, v))
+                        v->removeMod(m->getPos(), 2, true);
+                } else {
+                    world->doAOE(pos, type == 1 ? faction : -1, kAreaRadius, dmg);
+                }
+                alive = false;
+                if (type == 2)
+                    world->addEffect(new DeathEffect(pos, glm::vec3(1.0f, 0.0f, 0.0f), 0.5f));
+                return;
             }
-            alive = false;
-            if (type == 2)
-                world->addEffect(new DeathEffect(pos, glm::vec3(1.0f, 0.0f, 0.0f), 0.5f));
-            return;
         }
     }
 }

@@ -5,6 +5,10 @@
 #include <bit>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
 #include "engine/Model.h"
 #include "units/BluePrint.h"
 #include "units/Unit.h"
@@ -128,13 +132,60 @@ void Sector::addUnit(Unit* u)
     u->setListing(this, units.size());
     units.push_back(u);
     spots.push_back(spotOf(*u));
+    setLanes(units.size() - 1, spots.back().pos);
     growBounds(spots.back());
 }
 
 void Sector::refreshSpot(size_t slot, const Unit& u)
 {
     spots[slot] = spotOf(u);
+    setLanes(slot, spots[slot].pos);
     growBounds(spots[slot]);
+}
+
+namespace {
+// What pads the lanes: no point is near it, and it is finite, so the
+// differences taken from it stay ordinary numbers.
+constexpr float kFarLane = 1e30f;
+}
+
+void Sector::setLanes(size_t slot, glm::vec3 p)
+{
+    for (int a = 0; a < 3; ++a) {
+        std::vector<float>& lane = lanes[a];
+        if (slot >= lane.size())
+            lane.resize((slot / kLaneGroup + 1) * kLaneGroup, kFarLane);
+        lane[slot] = p[a];
+    }
+}
+
+uint32_t Sector::nearMask(size_t first, glm::vec3 p, glm::vec3 half) const
+{
+    const size_t count = std::min<size_t>(32, lanes[0].size() - std::min(first, lanes[0].size()));
+    uint32_t bits = 0;
+#if defined(__SSE2__)
+    const float* xs = lanes[0].data() + first;
+    const float* ys = lanes[1].data() + first;
+    const float* zs = lanes[2].data() + first;
+    const __m128 px = _mm_set1_ps(p.x), py = _mm_set1_ps(p.y), pz = _mm_set1_ps(p.z);
+    const __m128 hx = _mm_set1_ps(half.x), hy = _mm_set1_ps(half.y), hz = _mm_set1_ps(half.z);
+    const __m128 sign = _mm_set1_ps(-0.0f);
+    for (size_t k = 0; k < count; k += kLaneGroup) {
+        const __m128 dx = _mm_andnot_ps(sign, _mm_sub_ps(_mm_loadu_ps(xs + k), px));
+        const __m128 dy = _mm_andnot_ps(sign, _mm_sub_ps(_mm_loadu_ps(ys + k), py));
+        const __m128 dz = _mm_andnot_ps(sign, _mm_sub_ps(_mm_loadu_ps(zs + k), pz));
+        const __m128 in = _mm_and_ps(_mm_and_ps(_mm_cmplt_ps(dx, hx), _mm_cmplt_ps(dy, hy)), _mm_cmplt_ps(dz, hz));
+        bits |= uint32_t(_mm_movemask_ps(in)) << k;
+    }
+#else
+    for (size_t k = 0; k < count; ++k) {
+        const size_t i = first + k;
+        const bool in = std::fabs(lanes[0][i] - p.x) < half.x && std::fabs(lanes[1][i] - p.y) < half.y &&
+                        std::fabs(lanes[2][i] - p.z) < half.z;
+        bits |= uint32_t(in) << k;
+    }
+#endif
+    return bits;
 }
 
 void Sector::removeUnit(Unit* u)
@@ -149,7 +200,8 @@ void Sector::eraseAt(size_t i)
     // A unit already listed again elsewhere keeps that listing.
     if (units[i]->getListing() == this)
         units[i]->setListing(nullptr, 0);
-    if (i + 1 < units.size()) {
+    const size_t last = units.size() - 1;
+    if (i < last) {
         units[i] = units.back();
         spots[i] = spots.back();
         if (units[i]->getListing() == this)
@@ -157,6 +209,12 @@ void Sector::eraseAt(size_t i)
     }
     units.pop_back();
     spots.pop_back();
+    // The last entry goes far off; a group left all padding goes.
+    for (std::vector<float>& lane : lanes) {
+        lane[i] = lane[last];
+        lane[last] = kFarLane;
+        lane.resize((last + kLaneGroup - 1) / kLaneGroup * kLaneGroup);
+    }
 }
 
 void Sector::growBounds(const UnitSpot& s)

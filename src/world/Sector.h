@@ -85,6 +85,15 @@ public:
     const std::vector<Unit*>& getUnitList() const { return units; }
     // Beside the list, entry for entry.
     const std::vector<UnitSpot>& getSpots() const { return spots; }
+    // The spots' positions again, one array per axis (x, y, z), padded with
+    // far-off entries to a multiple of kLaneGroup: what the scans' first
+    // test streams through.
+    static constexpr size_t kLaneGroup = 4;
+    const std::vector<float>& getLane(int axis) const { return lanes[axis]; }
+    // Of the listed units from `first` on (at most 32, bit j for entry
+    // first + j), those whose position lies closer to p than `half` on
+    // every axis (strictly). A scan tests the rest of its demands only on these.
+    uint32_t nearMask(size_t first, glm::vec3 p, glm::vec3 half) const;
     // The unit listed at `slot` changed its place, size, design or faction.
     void refreshSpot(size_t slot, const Unit& u);
     // How far the point lies outside the box around the spots' positions,
@@ -192,6 +201,9 @@ private:
 
     std::vector<Unit*> units;
     std::vector<UnitSpot> spots;   // one per entry of `units`
+    std::vector<float> lanes[3];   // the spots' x, y and z; see getLane
+    // Writes entry `slot` of the lanes (growing them when it lies past their end).
+    void setLanes(size_t slot, glm::vec3 p);
     glm::vec3 spotLow{1e30f}, spotHigh{-1e30f};   // of the spots' positions; low > high when none
     float spotFlat = 0.0f, spotHeight = 0.0f, spotRadius = 0.0f;  // the largest among them
     std::vector<Projectile> projs;

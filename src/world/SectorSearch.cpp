@@ -2,6 +2,7 @@
 #include "world/Sector.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -41,18 +42,28 @@ void Sector::testInteract(Unit* u, int dt)
                 const size_t n = s->units.size();
                 const UnitSpot* spot = s->spots.data();
                 const float widest = (flat + s->spotFlat) * kSlack;
-                for (size_t i = 0; i < n; ++i) {
-                    const UnitSpot& v = spot[i];
-                    const glm::vec3 d = p - v.pos;
-                    // Most are passed over on x alone.
-                    if (!(std::fabs(d.x) < widest))
-                        continue;
-                    const float fr = (flat + v.flatRadius) * 0.95f * kSlack;
-                    const float hh = (height + v.height) * 0.95f * kSlack;
-                    if (!v.designed || !(fr * fr > d.x * d.x + d.z * d.z && std::fabs(d.y) < hh))
-                        continue;
-                    u->interact(s->units[i], dt);
-                    p = u->getPos();
+                const glm::vec3 box(widest, (height + s->spotHeight) * 0.95f * kSlack, widest);
+                // Most are passed over by the box test, 32 at a time; a push
+                // moves the unit, so the rest of the group is tested again.
+                for (size_t base = 0; base < n; base += 32) {
+                    const uint32_t inList = n - base >= 32 ? ~0u : (1u << (n - base)) - 1u;
+                    uint32_t near = s->nearMask(base, p, box) & inList;
+                    while (near != 0) {
+                        const int j = std::countr_zero(near);
+                        near &= near - 1;
+                        const UnitSpot& v = spot[base + size_t(j)];
+                        const glm::vec3 d = p - v.pos;
+                        const float fr = (flat + v.flatRadius) * 0.95f * kSlack;
+                        const float hh = (height + v.height) * 0.95f * kSlack;
+                        if (!v.designed || !(fr * fr > d.x * d.x + d.z * d.z && std::fabs(d.y) < hh))
+                            continue;
+                        u->interact(s->units[base + size_t(j)], dt);
+                        if (u->getPos() != p) {
+                            p = u->getPos();
+                            const uint32_t after = j == 31 ? 0u : ~0u << (j + 1);
+                            near = s->nearMask(base, p, box) & inList & after;
+                        }
+                    }
                 }
             }
 }

@@ -19,8 +19,7 @@ void Sector::tick(World* world, int dt)
     for (size_t i = 0; i < units.size();) {
         Unit* u = units[i];
         if (!u->isAlive()) {
-            t1Point << (u->getPrint() ? u->getPrint()->getName() : std::string()) << ' ' << u->getUUID() << " died"
-                    << std::endl;
+            t1Point << (u->getPrint() ? u->getPrint()->getName() : std::string()) << ' ' << u->getUUID() << " died\n";
             world->removeUnit(u->getUUID());
         } else if (sectorIndex(u->getPos()) != pos) {
             // Registered again under its new position, or disposed of off the grid.

@@ -74,6 +74,7 @@ World::~World()
     for (auto& [id, unit] : unitLookup)
         delete unit;
     unitLookup.clear();
+    idIndex.clear();
     for (Effect* e : effects)
         delete e;
     effects.clear();
@@ -236,6 +237,7 @@ bool World::placeUnit(Unit* u)
     }
     const bool again = slot == u;
     slot = u;
+    indexUnit(u->getUUID(), u);
     if (Sector* s = sectorAt(u->getPos())) {
         // The same unit placed again where it is listed changes nothing.
         const auto& list = s->getUnitList();
@@ -260,8 +262,22 @@ bool World::placeUnit(Unit* u)
 
 Unit* World::getUnit(int uid) const
 {
+    if (uid > 0 && uid < kIndexedIds)
+        return size_t(uid) < idIndex.size() ? idIndex[size_t(uid)] : nullptr;
     const auto it = unitLookup.find(uid);
     return it == unitLookup.end() ? nullptr : it->second;
+}
+
+void World::indexUnit(int id, Unit* u)
+{
+    if (id <= 0 || id >= kIndexedIds)
+        return;
+    if (size_t(id) >= idIndex.size()) {
+        if (!u)
+            return;
+        idIndex.resize(std::max(size_t(id) + 1, idIndex.size() * 2), nullptr);
+    }
+    idIndex[size_t(id)] = u;
 }
 
 void World::queueDeadUnit(Unit* u)

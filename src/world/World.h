@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <deque>
 #include <list>
 #include <map>
 #include <memory>
@@ -237,7 +238,7 @@ public:
     Unit* getUnit(int uid) const;
     // Appends a dead unit to the queue of units to delete.
     void queueDeadUnit(Unit* u);
-    const std::list<Unit*>& getDeadUnits() const { return deadUnits; }
+    const std::deque<Unit*>& getDeadUnits() const { return deadUnits; }
     const std::map<int, Unit*>& getUnits() const { return unitLookup; }
 
     // Draws the one terrain mesh with the program "debris" ("GLV4") or
@@ -524,9 +525,15 @@ private:
     std::vector<Sector*> sectors;
     int gridW = 0, gridH = 0, gridD = 0;
     std::map<int, Unit*> unitLookup;   // owned
+    // The same units by id, for the look-ups of every tick: entry id for
+    // the ids from 1 below kIndexedIds (null where none), kept with
+    // `unitLookup` by `indexUnit`; larger ids are looked up in the map.
+    static constexpr int kIndexedIds = 1 << 22;
+    std::vector<Unit*> idIndex;
+    void indexUnit(int id, Unit* u);
     uint32_t time = 0;
     std::vector<Effect*> effects;      // owned, in the order added
-    std::list<Unit*> deadUnits;        // owned
+    std::deque<Unit*> deadUnits;       // owned
     int deathTimer = 0;
     int victoryMode = 1;
     int fallenUnits[2] = {0, 0};  // neutral, players'

@@ -49,6 +49,7 @@ void World::buryUnit(Unit* u)
     if (soundPlayer)
         soundPlayer->play(sound, u->getPos(), 1.0f);
     unitLookup.erase(u->getUUID());
+    indexUnit(u->getUUID(), nullptr);
     retireUnit(u);
 }
 

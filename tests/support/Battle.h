@@ -1,7 +1,7 @@
 #pragma once
 
 #include <algorithm>
-#include <map>
+#include <unordered_map>
 #include <memory>
 #include <vector>
 
@@ -149,7 +149,7 @@ private:
         return t;
     }
 
-    std::map<int, int> targets;
+    std::unordered_map<int, int> targets;   // looked up only, never walked
 };
 
 // The seeded two-sided fight the tests run: three by three gunships of

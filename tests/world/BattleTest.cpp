@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "support/Battle.h"
 #include "world/Sector.h"
 
@@ -23,8 +25,9 @@ TEST(Battle, SeededFightKeepsItsResources)
 }
 
 
-// The spots beside every sector's list follow their units through a whole
-// fight: units move, lose modules, die and change sectors.
+// The spots beside every sector's list, and the lanes of their positions,
+// follow their units through a whole fight: units move, lose modules, die
+// and change sectors. The lanes' box test agrees with the spots.
 TEST(Battle, SectorSpotsFollowTheirUnits)
 {
     int checked = 0;
@@ -49,7 +52,49 @@ TEST(Battle, SectorSpotsFollowTheirUnits)
                         EXPECT_EQ(spot.height, u.getPrint()->getHeight());
                         ++checked;
                     }
+                    const size_t padded = (units.size() + Sector::kLaneGroup - 1) / Sector::kLaneGroup * Sector::kLaneGroup;
+                    for (int a = 0; a < 3; ++a) {
+                        const std::vector<float>& lane = s->getLane(a);
+                        ASSERT_EQ(lane.size(), padded);
+                        for (size_t i = 0; i < units.size(); ++i)
+                            ASSERT_EQ(lane[i], spots[i].pos[a]) << "axis " << a << " entry " << i;
+                    }
+                    // Around the first unit: the box holds exactly the spots
+                    // nearer than 2.5 blocks on every axis; padding never.
+                    if (units.empty())
+                        continue;
+                    const glm::vec3 probe = spots[0].pos + glm::vec3(0.5f, 0.0f, -0.5f), half(2.5f);
+                    for (size_t base = 0; base < padded; base += 32) {
+                        uint32_t expected = 0;
+                        for (size_t i = base; i < units.size() && i < base + 32; ++i) {
+                            const glm::vec3 d = glm::abs(spots[i].pos - probe);
+                            expected |= uint32_t(d.x < half.x && d.y < half.y && d.z < half.z) << (i - base);
+                        }
+                        ASSERT_EQ(s->nearMask(base, probe, half), expected) << "from entry " << base;
+                    }
                 }
     });
     EXPECT_GT(checked, 1000);
+}
+
+// Through a fight in which units die and scrap piles appear, every
+// registered unit is found by its id and every id that left is not.
+TEST(Battle, UnitsAreFoundByIdUntilTheyGo)
+{
+    std::set<int> seen;
+    size_t gone = 0;
+    runBattle(21, [&](World& w) {
+        w.step(1);
+        for (const auto& [id, u] : w.getUnits()) {
+            ASSERT_EQ(w.getUnit(id), u) << id;
+            seen.insert(id);
+        }
+        gone = 0;
+        for (int id : seen)
+            if (!w.getUnits().count(id)) {
+                ASSERT_EQ(w.getUnit(id), nullptr) << id;
+                ++gone;
+            }
+    });
+    EXPECT_GT(gone, 0u);
 }

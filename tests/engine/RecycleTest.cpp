@@ -1,0 +1,54 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "engine/Recycle.h"
+
+// Blocks cut from slabs, several slabs' worth of each size at once: every
+// block is aligned for any object, holds its whole size without touching
+// another, and comes back to the next request after it is freed.
+TEST(Recycle, BlocksAreSeparateAndComeBack)
+{
+    for (const std::size_t size : {std::size_t(1), std::size_t(40), std::size_t(48), std::size_t(200), kRecycledMax}) {
+        const std::size_t count = 1200;
+        std::vector<unsigned char*> blocks;
+        for (std::size_t i = 0; i < count; ++i) {
+            auto* p = static_cast<unsigned char*>(recycledNew(size));
+            ASSERT_EQ(reinterpret_cast<std::uintptr_t>(p) % 16, 0u) << size;
+            std::memset(p, int(i % 251), size);
+            blocks.push_back(p);
+        }
+        for (std::size_t i = 0; i < count; ++i)
+            ASSERT_TRUE(std::all_of(blocks[i], blocks[i] + size, [&](unsigned char c) { return c == i % 251; }))
+                << "size " << size << " block " << i;
+        const std::set<unsigned char*> first(blocks.begin(), blocks.end());
+        ASSERT_EQ(first.size(), count);
+        for (unsigned char* p : blocks)
+            recycledDelete(p, size);
+        std::set<unsigned char*> again;
+        for (std::size_t i = 0; i < count; ++i)
+            again.insert(static_cast<unsigned char*>(recycledNew(size)));
+        EXPECT_EQ(again, first) << size;
+        for (unsigned char* p : again)
+            recycledDelete(p, size);
+    }
+}
+
+// A block freed by another thread than the one that cut it, after that
+// thread has ended, serves the freeing thread.
+TEST(Recycle, BlockOutlivesTheThreadThatCutIt)
+{
+    void* p = nullptr;
+    std::thread([&] { p = recycledNew(64); std::memset(p, 7, 64); }).join();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(static_cast<unsigned char*>(p)[63], 7);
+    recycledDelete(p, 64);
+    void* q = recycledNew(64);
+    EXPECT_EQ(q, p);
+    recycledDelete(q, 64);
+}
