@@ -25,14 +25,18 @@ cmake --build "$build"
 
 # The ThreadSanitizer build of the tests of what crosses threads: it runs in
 # the background at the lowest priority while the tests below run, so it
-# takes the processor only while they leave it idle. Its own process group
-# lets an early exit stop the whole build.
+# takes the processor only while they leave it idle. It stays in this session
+# (a session of its own would be scheduled as an equal of the tests, whatever
+# its priority); job control gives it a process group of its own, so an early
+# exit stops the whole build.
 tsan=build-tsan
 use_clang "$tsan"
 cmake -S . -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORV_TSAN=ON \
       -DKORV_BENCH=OFF -DKORV_FUZZ=OFF > /dev/null
-setsid nice -n 19 cmake --build "$tsan" --target korvanthel_thread_tests > "$tsan/build.log" 2>&1 &
+set -m
+nice -n 19 cmake --build "$tsan" --target korvanthel_thread_tests > "$tsan/build.log" 2>&1 &
 tsan_build=$!
+set +m
 
 xvfb_pid=""
 cleanup() {
