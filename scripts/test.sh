@@ -23,8 +23,27 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORV_SANITIZ
       -DKORV_FUZZ=ON -DKORV_BENCH=OFF > /dev/null
 cmake --build "$build"
 
+# The ThreadSanitizer build of the tests of what crosses threads: it runs in
+# the background at the lowest priority while the tests below run, so it
+# takes the processor only while they leave it idle. It stays in this session
+# (a session of its own would be scheduled as an equal of the tests, whatever
+# its priority); job control gives it a process group of its own, so an early
+# exit stops the whole build.
+tsan=build-tsan
+use_clang "$tsan"
+cmake -S . -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORV_TSAN=ON \
+      -DKORV_BENCH=OFF -DKORV_FUZZ=OFF > /dev/null
+set -m
+nice -n 19 cmake --build "$tsan" --target korvanthel_thread_tests > "$tsan/build.log" 2>&1 &
+tsan_build=$!
+set +m
+
 xvfb_pid=""
-cleanup() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true; }
+cleanup() {
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    [ -n "$tsan_build" ] && kill -- "-$tsan_build" 2>/dev/null
+    true
+}
 trap cleanup EXIT
 if [ -z "${DISPLAY:-}" ]; then
     for n in $(seq 90 140); do
@@ -45,9 +64,10 @@ export SDL_AUDIODRIVER=dummy KORV_NO_MESSAGEBOX=1
 
 # The tests of what crosses threads, again under ThreadSanitizer, in a binary
 # of their own that needs only the game library.
-tsan=build-tsan
-use_clang "$tsan"
-cmake -S . -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORV_TSAN=ON \
-      -DKORV_BENCH=OFF -DKORV_FUZZ=OFF > /dev/null
-cmake --build "$tsan" --target korvanthel_thread_tests
+if ! wait "$tsan_build"; then
+    cat "$tsan/build.log"
+    exit 1
+fi
+tsan_build=""
+tail -n 1 "$tsan/build.log"
 "$tsan/tests/korvanthel_thread_tests" --gtest_filter='WorldEvents.*:SoundDevice.*:Breadcrumb.*:NetConnections.*:NetHostDispatch.*:NetService.*:HostLobby.*:OnlineLobby.*:ReplayGame.*'

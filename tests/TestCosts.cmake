@@ -1,0 +1,10 @@
+# Read by CTest after the discovered tests. A fresh build directory has no
+# record of how long each test took, and CTest starts tests in the order they
+# were added: the end-to-end walks, a minute or more each, would then start
+# last and leave a long tail. Their cost makes them start first; the fuzz
+# targets set theirs where they are added.
+foreach(test IN LISTS korvanthel_gltests_TESTS)
+    if(test MATCHES "Flow\\.")
+        set_tests_properties("${test}" PROPERTIES COST 100)
+    endif()
+endforeach()
