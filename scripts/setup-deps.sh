@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build pkg-config
-    libsdl2-dev libglew-dev libglu1-mesa-dev libfreetype-dev libpng-dev zlib1g-dev
+    libsdl2-dev libx11-dev libglew-dev libglu1-mesa-dev libfreetype-dev libpng-dev zlib1g-dev
     liblua5.3-dev libenet-dev libglm-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth libgl1-mesa-dri mesa-utils xdotool x11-apps imagemagick

@@ -7,6 +7,7 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <X11/Xlib.h>
 
 #include "engine/Camera.h"
 #include "engine/GameOptions.h"
@@ -17,6 +18,21 @@
 namespace {
 
 bool menuAsked = false;
+
+// Set once the probe has printed all it reports and tears its window down.
+bool tearingDown = false;
+XErrorHandler sdlErrorHandler = nullptr;
+
+// During the teardown a late request for the destroyed window (Xlib's input
+// method, SDL's own clean-up) may fail with BadWindow; the default handler
+// would end the process with status 1 after everything was reported. Any
+// other error, or one before the teardown, goes on to SDL's handler.
+int teardownErrorHandler(Display* display, XErrorEvent* error)
+{
+    if (tearingDown && error->error_code == BadWindow)
+        return 0;
+    return sdlErrorHandler ? sdlErrorHandler(display, error) : 0;
+}
 
 void say(const std::string& line)
 {
@@ -92,6 +108,7 @@ int main()
     if (!SDL_GetWindowWMInfo(window, &info))
         return 3;
     mainCam.mode = 1;
+    sdlErrorHandler = XSetErrorHandler(teardownErrorHandler);
 
     PrintingTarget target;
     bool quit = false;
@@ -107,11 +124,13 @@ int main()
         checkGlobalEvents(e);
         handleGameEvent(e, target, quit);
     }
-    // The input context goes before its window: torn down after it, Xlib's
-    // input method may still send to the destroyed window, and the default
-    // X error handler ends the process.
+    // The input context goes before its window, and the requests of both are
+    // flushed while the teardown handler is in place: a late request for the
+    // destroyed window must not turn a finished run into a failure.
+    tearingDown = true;
     SDL_StopTextInput();
     SDL_DestroyWindow(window);
+    XSync(info.info.x11.display, False);
     SDL_Quit();
     return menuAsked ? 0 : 4;
 }
