@@ -50,10 +50,12 @@ bool filePageShown(const Frame& f)
 {
     return studioShown(f) && f.lit(0, kLayout.r, 300, 3 * kLayout.r) > 3000 && f.lit(0, 420, 290, 560) < 300;
 }
+// The test battle: its HUD's lit bottom strip. The studio's floor lights the
+// same strip, so the studio's own menus must be gone as well.
 bool battleShown(const Frame& f)
 {
     const int h = hud::geometry(kW, kH, 0.1f, 300).hudHeight;
-    return f.lit(0, kH - h + 4, kW / 2, kH - 4) > (kW / 2) * (h - 8) * 9 / 10;
+    return !studioShown(f) && f.lit(0, kH - h + 4, kW / 2, kH - 4) > (kW / 2) * (h - 8) * 9 / 10;
 }
 
 std::string readFile(const std::string& path)
