@@ -9,6 +9,7 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/Recycle.h"
 #include "units/UnitStats.h"
 
 class BluePrint;
@@ -200,13 +201,17 @@ public:
     std::unique_ptr<Equate> equates;   // null before `init`
     std::vector<UnderConstruction> underCons;
     std::vector<Builder> builders;
+    // The lists below change with every unit ordered, begun and finished:
+    // their nodes are recycled memory.
+    using UpgradeQueue = std::multimap<int, int, std::less<int>, RecycledAllocator<std::pair<const int, int>>>;
+    using IdSet = std::set<int, std::less<int>, RecycledAllocator<int>>;
     // Catalogue index of a type to be upgraded -> the index it is to become.
-    std::multimap<int, int> upgradeQueue;
+    UpgradeQueue upgradeQueue;
     std::vector<UnitMetaData> race;    // the catalogue; 0 is the start design
-    std::deque<BuildOrder> buildQueue; // only the head is worked on
+    std::deque<BuildOrder, RecycledAllocator<BuildOrder>> buildQueue; // only the head is worked on
     // Catalogue index -> builds ordered and not yet begun.
-    std::multimap<int, BuildOrder> buildData;
-    std::set<int> needsHelp;
+    std::multimap<int, BuildOrder, std::less<int>, RecycledAllocator<std::pair<const int, BuildOrder>>> buildData;
+    IdSet needsHelp;
     std::vector<Unwelcome> unwelcome;  // oldest first
     int exCarb = 0;     // carbon reserved for units begun and not finished
     int exHydro = 0;

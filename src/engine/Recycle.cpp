@@ -38,7 +38,6 @@ bool inSlab(const void* p)
     return false;
 }
 constexpr std::size_t kClasses = kRecycledMax / kGrain;
-constexpr int kFloatBuckets = 48;
 
 // Set when the thread's lists are gone: objects freed by the thread's (or,
 // on the main thread, the program's) last destructors go to the heap.
@@ -46,8 +45,6 @@ thread_local bool listsGone = false;
 
 struct FreeLists {
     std::vector<void*> blocks[kClasses];
-    // Bucket k holds buffers with room for 2^k to 2^(k+1) - 1 floats.
-    std::vector<std::vector<float>> floats[kFloatBuckets];
     // The blocks waiting here belong to slabs, which stay.
     ~FreeLists() { listsGone = true; }
 };
@@ -114,34 +111,13 @@ void recycledDelete(void* p, std::size_t size) noexcept
 
 std::vector<float> takeFloats(std::size_t n)
 {
-    std::vector<float> buffer;
-    // The bucket whose every buffer has room enough; larger ones are left
-    // to the owners that need them.
-    const int k = std::min(n <= 1 ? 0 : int(std::bit_width(n - 1)), kFloatBuckets - 1);
-    if (!listsGone && !lists.floats[k].empty()) {
-        buffer = std::move(lists.floats[k].back());
-        lists.floats[k].pop_back();
-        if (buffer.capacity() >= n) {
-            // Shrinking moves no float; growing zeros only the new tail.
-            buffer.resize(n);
-            return buffer;
-        }
-        buffer.clear();
-    }
-    // Room rounded up to a power of two, so that it comes back in the
-    // bucket the next request of this size looks in first.
-    buffer.reserve(std::bit_ceil(std::max<std::size_t>(n, 1)));
+    // Shrinking moves no float; growing zeros only the new tail.
+    std::vector<float> buffer = takeRoom<float>(n);
     buffer.resize(n);
     return buffer;
 }
 
 void giveFloats(std::vector<float>&& buffer) noexcept
 {
-    if (buffer.capacity() == 0 || listsGone)
-        return;
-    const int k = std::bit_width(buffer.capacity()) - 1;
-    try {
-        lists.floats[std::min(k, kFloatBuckets - 1)].push_back(std::move(buffer));
-    } catch (const std::bad_alloc&) {
-    }
+    giveBuffer(buffer);
 }

@@ -1,6 +1,11 @@
 #pragma once
 
+#include <algorithm>
+#include <bit>
 #include <cstddef>
+#include <new>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 /**
@@ -16,13 +21,102 @@ inline constexpr std::size_t kRecycledMax = 512;
 void* recycledNew(std::size_t size);
 void recycledDelete(void* p, std::size_t size) noexcept;
 
-// Float buffers handed from one short-lived owner to the next with their
-// room: `takeFloats` gives a buffer of n floats, `giveFloats` keeps one for
-// later. A buffer taken again holds what its last owner left (a new one
-// zeros): the taker writes every float it reads, and is spared clearing the
-// whole buffer first.
+namespace recycle_detail {
+inline constexpr int kBuckets = 48;
+// Set when the thread's buffers of that type are gone (the thread ends).
+template <typename T>
+bool& buffersGone()
+{
+    thread_local bool gone = false;
+    return gone;
+}
+// Bucket k holds buffers with room for 2^k to 2^(k+1) - 1 elements.
+template <typename T>
+struct BufferLists {
+    std::vector<std::vector<T>> buckets[kBuckets];
+    ~BufferLists() { buffersGone<T>() = true; }
+};
+template <typename T>
+BufferLists<T>& bufferLists()
+{
+    thread_local BufferLists<T> lists;
+    return lists;
+}
+} // namespace recycle_detail
+
+// Buffers handed from one short-lived owner to the next with
+// their room. `takeRoom` gives a buffer with room for at least n elements
+// whose size and contents are what its last owner left; `giveBuffer` keeps
+// the buffer's room for later (the vector is left empty, without room).
+template <typename T>
+std::vector<T> takeRoom(std::size_t n)
+{
+    using namespace recycle_detail;
+    std::vector<T> buffer;
+    // The bucket whose every buffer has room enough; larger ones are left
+    // to the owners that need them.
+    const int k = std::min(n <= 1 ? 0 : int(std::bit_width(n - 1)), kBuckets - 1);
+    if (!buffersGone<T>()) {
+        std::vector<std::vector<T>>& list = bufferLists<T>().buckets[k];
+        if (!list.empty()) {
+            buffer = std::move(list.back());
+            list.pop_back();
+            if (buffer.capacity() >= n)
+                return buffer;
+            buffer = std::vector<T>();
+        }
+    }
+    // Room rounded up to a power of two, so that it comes back in the
+    // bucket the next request of this size looks in first.
+    buffer.reserve(std::bit_ceil(std::max<std::size_t>(n, 1)));
+    return buffer;
+}
+
+template <typename T>
+void giveBuffer(std::vector<T>& buffer) noexcept
+{
+    using namespace recycle_detail;
+    if (buffer.capacity() == 0 || buffersGone<T>())
+        return;
+    const int k = std::bit_width(buffer.capacity()) - 1;
+    try {
+        bufferLists<T>().buckets[std::min(k, kBuckets - 1)].push_back(std::move(buffer));
+    } catch (const std::bad_alloc&) {
+    }
+    buffer = std::vector<T>();
+}
+
+// An empty buffer with room for at least n elements.
+template <typename T>
+std::vector<T> takeBuffer(std::size_t n)
+{
+    std::vector<T> buffer = takeRoom<T>(n);
+    buffer.clear();
+    return buffer;
+}
+
+// Float buffers: `takeFloats` gives a buffer of n floats, `giveFloats` keeps
+// one for later. A buffer taken again holds what its last owner left (a new
+// one zeros): the taker writes every float it reads, and is spared clearing
+// the whole buffer first.
 std::vector<float> takeFloats(std::size_t n);
 void giveFloats(std::vector<float>&& buffer) noexcept;
+
+// An allocator for the standard containers whose nodes or buffers come and
+// go every tick: their memory is the recycled blocks (the heap above
+// `kRecycledMax` bytes). Any two compare equal.
+template <typename T>
+struct RecycledAllocator {
+    static_assert(alignof(T) <= 16, "recycled blocks are aligned to 16 bytes");
+    using value_type = T;
+    RecycledAllocator() noexcept = default;
+    template <typename U>
+    RecycledAllocator(const RecycledAllocator<U>&) noexcept {}
+    T* allocate(std::size_t n) { return static_cast<T*>(recycledNew(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) noexcept { recycledDelete(p, n * sizeof(T)); }
+    template <typename U>
+    bool operator==(const RecycledAllocator<U>&) const noexcept { return true; }
+};
 
 // A class whose objects come and go every tick derives from this to use the
 // recycled blocks (sized deletes: the base class needs a virtual destructor).

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,13 +17,9 @@ public:
     PrintList(int x, int y, int z);
 
     bool hasPrint(const BluePrint* print) const;
-    const std::vector<std::string>& getStore() const { return store; }
+    const std::vector<std::string>& getStore() const { return store ? *store : noNames(); }
     // Appends a name; the size follows the count.
-    void addName(const std::string& name)
-    {
-        store.push_back(name);
-        setSize(int(store.size()));
-    }
+    void addName(const std::string& name);
     // The size byte is cut with the list, so a cut list reads back to the
     // same record.
     void write(ByteWriter& out) const override;
@@ -34,7 +31,11 @@ protected:
     bool readPayload(ByteReader& in) override;
     bool sizeAllowed(int) const override { return true; }
 
-    std::vector<std::string> store;
+    static const std::vector<std::string>& noNames();
+    // The names never change once shared: a clone (every unit built or
+    // grown) shares its design's list instead of copying it, and a change
+    // makes a list of its own.
+    std::shared_ptr<const std::vector<std::string>> store;
 };
 
 /** The list of designs a unit can build: one build ability per name. */
@@ -46,7 +47,7 @@ public:
     Module* clone() const override { return copyInto(new Archive(int(pos.x), int(pos.y), int(pos.z))); }
     void applyAble(BluePrint* print, Player* player) override;
     float maxCarb() const override { return 20.0f; }
-    float maxHydro() const override { return 20.0f * float(store.size()); }
+    float maxHydro() const override { return 20.0f * float(getStore().size()); }
 };
 
 /** The list of designs a unit can turn into: one upgrade ability per name. */
@@ -58,5 +59,5 @@ public:
     Module* clone() const override { return copyInto(new Upgrader(int(pos.x), int(pos.y), int(pos.z))); }
     void applyAble(BluePrint* print, Player* player) override;
     float maxCarb() const override { return 10.0f; }
-    float maxHydro() const override { return 10.0f * float(store.size()); }
+    float maxHydro() const override { return 10.0f * float(getStore().size()); }
 };

@@ -8,6 +8,7 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/Recycle.h"
 #include "units/Octree.h"
 #include "units/UnitStats.h"
 
@@ -29,7 +30,9 @@ class Unit;
  * units offer, and the sums and extents derived from the modules. The design
  * owns its modules and abilities.
  */
-class BluePrint {
+// Designs of their own (a scrap pile's, above all) come and go all game:
+// their memory is recycled.
+class BluePrint : public Recycled {
 public:
     explicit BluePrint(std::string name);
     ~BluePrint();

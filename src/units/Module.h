@@ -6,6 +6,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/ByteStream.h"
+#include "engine/Recycle.h"
 #include "units/UnitStats.h"
 
 class BluePrint;
@@ -65,7 +66,9 @@ constexpr int kMaxSizeLevel = 64;
  * Its hit points are the carbon and hydrogen it holds; a full module holds its
  * building cost (`maxCarb`, `maxHydro`). Made empty and off.
  */
-class Module {
+// Modules come and go with every unit built, upgraded or scrapped: their
+// memory is recycled.
+class Module : public Recycled {
 public:
     Module(int x, int y, int z, int size);
     virtual ~Module();

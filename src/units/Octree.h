@@ -10,6 +10,8 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/Recycle.h"
+
 // Line against the cube of centre m and half side h: the face code (+-1 x,
 // +-2 y, +-4 z) of the crossing with the smallest line parameter below 1000,
 // behind the origin included; 0 when the line misses. Every comparison is
@@ -51,9 +53,13 @@ inline constexpr int kChildOfBits[8] = {0, 1, 3, 2, 4, 5, 7, 6};
 
 // Nodes handed out from chunks that never move: the first holds kFirst, each
 // next one four times as many, so a full 16-cube takes a handful of
-// allocations. `reset` keeps the chunks for reuse.
+// allocations. `reset` keeps the chunks for reuse. The chunks are recycled
+// memory: a small tree made and dropped every tick (a scrap pile's design)
+// allocates nothing.
 template <typename U, size_t kFirst>
 class NodePool {
+    static_assert(std::is_trivially_copyable_v<U> && std::is_trivially_destructible_v<U>);
+
 public:
     U* alloc()
     {
@@ -61,10 +67,11 @@ public:
             ++chunk;
             used = 0;
         }
-        if (!chunks[chunk])
-            chunks[chunk] = std::make_unique<U[]>(capacity(chunk));
-        U* u = &chunks[chunk][used++];
-        *u = U{};
+        if (!chunks[chunk]) {
+            const size_t bytes = capacity(chunk) * sizeof(U);
+            chunks[chunk] = Chunk(static_cast<U*>(recycledNew(bytes)), ChunkFree{bytes});
+        }
+        U* u = ::new (static_cast<void*>(&chunks[chunk][used++])) U{};
         return u;
     }
     void reset()
@@ -75,7 +82,12 @@ public:
 
 private:
     static constexpr size_t capacity(size_t k) { return kFirst << (2 * k); }
-    std::array<std::unique_ptr<U[]>, 12> chunks{};
+    struct ChunkFree {
+        size_t bytes = 0;
+        void operator()(U* p) const noexcept { recycledDelete(p, bytes); }
+    };
+    using Chunk = std::unique_ptr<U[], ChunkFree>;
+    std::array<Chunk, 12> chunks{};
     size_t chunk = 0;
     size_t used = 0;
 };

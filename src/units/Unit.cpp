@@ -29,8 +29,19 @@ std::atomic<int> idGen{1};
 
 Unit::Unit(int f) : faction(f), uuid(idGen.fetch_add(1))
 {
-    // Room for the usual queue, so that giving orders in a tick allocates nothing.
-    orders.reserve(4);
+    // Room for the usual queue, so that giving orders in a tick allocates
+    // nothing; the room of units gone before serves again.
+    orders = takeBuffer<Order*>(4);
+}
+
+void Unit::shed()
+{
+    clearOrders(true);
+    giveBuffer(orders);
+    if (blocks.empty())
+        giveBuffer(blocks);
+    if (altBlocks.empty())
+        giveBuffer(altBlocks);
 }
 
 Unit::~Unit()
@@ -41,6 +52,9 @@ Unit::~Unit()
     if (miniPrint)
         delete print;
     uuid = -1;
+    giveBuffer(orders);
+    giveBuffer(blocks);
+    giveBuffer(altBlocks);
 }
 
 // ---- modules ---------------------------------------------------------------
@@ -116,8 +130,11 @@ void Unit::removeMod(glm::vec3 cell, uint8_t cause, bool update)
 
 void Unit::processMod(Module* m)
 {
-    if (m->altRender())
+    if (m->altRender()) {
+        if (altBlocks.capacity() == 0)
+            altBlocks = takeBuffer<Module*>(std::max<size_t>(blocks.capacity(), 1));
         altBlocks.push_back(m);
+    }
     if (m->canColorize())
         if (Player* p = owner())
             m->colorize(*p);

@@ -8,6 +8,7 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/Recycle.h"
 #include "units/UnitStats.h"
 
 class Ability;
@@ -41,8 +42,10 @@ struct FudgeData {
  *
  * World state belongs to the main thread: nothing here takes a lock. An
  * order's tick and `tryAttack` may change the queue while the tick runs.
+ * Units (scrap piles above all) come and go all game: their memory is
+ * recycled.
  */
-class Unit {
+class Unit : public Recycled {
 public:
     // No modules, no design, at the origin; takes the next id.
     explicit Unit(int faction);
@@ -264,6 +267,12 @@ public:
     void setUUID(int id) { uuid = id; }
     bool isAlive() const { return alive; }
     void kill() { alive = false; }
+    // Whether the design is the unit's own, deleted with it.
+    bool ownsPrint() const { return miniPrint; }
+    // A unit taken out of play waits a while before it is deleted: it lets
+    // go of its orders and of the room of its emptied lists at once, for
+    // the units made meanwhile.
+    void shed();
     const UnitStats& getStats() const { return stats; }
     bool canFly() const { return stats.airPower != 0; }
     bool isUnderAttack() const { return underAttack > 0; }

@@ -96,11 +96,13 @@ void Unit::upgrade(BluePrint* next)
     if (miniPrint) {
         std::printf("deleting previous print\n");
         miniPrint = false;
+        if (theWorld)
+            theWorld->forgetPrint(print, next);
         delete print;
     }
     print = next;
     syncSpot();
-    std::vector<glm::vec3> leaving;
+    std::vector<glm::vec3> leaving = takeBuffer<glm::vec3>(blocks.size());
     for (Module* m : blocks) {
         const Module* want = next->getMod(m->getPos());
         if (leavesOnUpgrade(m, want)) {
@@ -127,6 +129,7 @@ void Unit::upgrade(BluePrint* next)
             sector->addRes(m->getCarb(), m->getHydro());
         removeMod(cell, 1, false);
     }
+    giveBuffer(leaving);
     // Kept modules may have changed size or shape: the mesh is built again.
     markModelStale();
 }

@@ -209,8 +209,11 @@ void Unit::applyRecord(SummaryRecord&& r)
 {
     uuid = r.id;
     center = r.center;
-    if (miniPrint)
+    if (miniPrint) {
+        if (theWorld)
+            theWorld->forgetPrint(print, r.print.get());
         delete print;
+    }
     print = r.print.release();
     miniPrint = true;
     setRadius(r.radius);

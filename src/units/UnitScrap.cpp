@@ -4,12 +4,28 @@
 #include "units/Structure.h"
 #include "units/Unit.h"
 
+namespace {
+
+// The design every pile shares: a name and a flat extent, no modules. Made
+// once and never freed (a pile may outlive the statics at exit).
+BluePrint* scrapPrint()
+{
+    static BluePrint* const print = [] {
+        auto* p = new BluePrint("Scrap Pile");
+        p->setHeight(0.5f);
+        p->setFRadius(1.5f);
+        return p;
+    }();
+    return print;
+}
+
+} // namespace
+
 Unit* Unit::makeScrap(float& carbon, float& hydrogen)
 {
     Unit* u = new Unit(0);
-    u->print = new BluePrint("Scrap Pile");
-    u->miniPrint = true;
-    u->blocks.reserve(9);
+    u->print = scrapPrint();
+    u->blocks = takeBuffer<Module*>(9);
     for (int n = 0; n < 9 && (carbon > 100 || hydrogen > 100);) {
         const int draw = randomInt();
         const int x = n % 3, y = n / 9, z = (n / 3) % 3;
@@ -32,8 +48,6 @@ Unit* Unit::makeScrap(float& carbon, float& hydrogen)
         u->blocks.push_back(depot);
         u->stats.hp += depot->getHP();
     }
-    u->print->setHeight(0.5f);
-    u->print->setFRadius(1.5f);
     u->radius = 1.5f;
     u->center = glm::vec3(1.5f, 0.5f, 1.5f);
     return u;

@@ -290,6 +290,30 @@ void World::queueDeadUnit(Unit* u)
 void World::retireUnit(Unit* u)
 {
     selected.remove(u);
+    // A design of the unit's own goes with the unit.
+    if (u->ownsPrint())
+        forgetPrint(u->getPrint());
     u->kill();
+    u->shed();
     queueDeadUnit(u);
+}
+
+void World::forgetPrint(const BluePrint* print, BluePrint* replacement)
+{
+    if (!print)
+        return;
+    if (callback) {
+        const std::vector<Ability*> ables = print->getAbles();
+        if (std::find(ables.begin(), ables.end(), callback) != ables.end())
+            setCallback(nullptr);
+    }
+    if (cardPrint != print)
+        return;
+    // The card shows the replacement, else the next selected own unit's
+    // design, else nothing.
+    BluePrint* next = replacement;
+    for (auto u = selected.begin(); !next && u != selected.end(); ++u)
+        if ((*u)->getPrint() != print && (*u)->getFaction() == thisPlayer)
+            next = (*u)->getPrint();
+    setCC(next);
 }

@@ -15,6 +15,7 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/Recycle.h"
 #include "units/Player.h"
 #include "units/UnitStats.h"
 #include "world/GridIndex.h"
@@ -47,6 +48,10 @@ class Unit;
 // fraction done, 0..1. The front end sets a hook that redraws its loading
 // screen; without one nothing is shown.
 using ProgressHook = void (*)(const std::string& text, float fraction);
+
+// The units of a world by id, in id order. Units come and go all game: the
+// map's nodes are recycled memory.
+using UnitMap = std::map<int, Unit*, std::less<int>, RecycledAllocator<std::pair<const int, Unit*>>>;
 void setProgressHook(ProgressHook hook);
 void updateProgress(const std::string& text, float fraction);
 
@@ -239,7 +244,7 @@ public:
     // Appends a dead unit to the queue of units to delete.
     void queueDeadUnit(Unit* u);
     const std::deque<Unit*>& getDeadUnits() const { return deadUnits; }
-    const std::map<int, Unit*>& getUnits() const { return unitLookup; }
+    const UnitMap& getUnits() const { return unitLookup; }
 
     // Draws the one terrain mesh with the program "debris" ("GLV4") or
     // "debris3"; the mesh's arrays are dropped after its first upload.
@@ -400,6 +405,10 @@ public:
     // The HUD rebuilds its card from it.
     void setCC(BluePrint* b);
     BluePrint* getCC() const { return cardPrint; }
+    // A design about to be deleted (a unit's own, going with the unit or
+    // replaced): an armed ability of it is disarmed, and a card showing it
+    // shows the replacement, else the next selected own unit's design.
+    void forgetPrint(const BluePrint* print, BluePrint* replacement = nullptr);
 
     // ---- the HUD (main thread) ----
     HudView& getHud() { return *hud; }
@@ -524,7 +533,7 @@ private:
     // It keeps the size it was made with.
     std::vector<Sector*> sectors;
     int gridW = 0, gridH = 0, gridD = 0;
-    std::map<int, Unit*> unitLookup;   // owned
+    UnitMap unitLookup;                // owned
     // The same units by id, for the look-ups of every tick: entry id for
     // the ids from 1 below kIndexedIds (null where none), kept with
     // `unitLookup` by `indexUnit`; larger ids are looked up in the map.

@@ -188,7 +188,7 @@ TEST(AIBuildQueue, ATypeNobodyBuildsComesThroughAnUpgrade)
         EXPECT_EQ(ai.buildQueue.front().purpose, AI::kAttacker);
         if (upgradable) {
             EXPECT_EQ(ai.buildQueue.front().type, scoutType);
-            EXPECT_EQ(ai.upgradeQueue, (std::multimap<int, int>{{scoutType, tankType}}));
+            EXPECT_EQ(ai.upgradeQueue, (AI::UpgradeQueue{{scoutType, tankType}}));
             EXPECT_EQ(out, "");
         } else {
             EXPECT_EQ(ai.buildQueue.front().type, tankType);

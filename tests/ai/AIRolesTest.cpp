@@ -244,7 +244,7 @@ TEST(AIRoles, DamageCallsGatheringWavesUnlessTheUnitIsOnItsWay)
 
         Unit* hit = onItsWay ? attacker : bystander;
         ai.unitAttacked(hit);
-        EXPECT_EQ(ai.needsHelp, std::set<int>{hit->getUUID()});
+        EXPECT_EQ(ai.needsHelp, AI::IdSet{hit->getUUID()});
         EXPECT_EQ(ai.assault.back()->getObjective(), onItsWay ? Captain::kGather : Captain::kAnswerAttack);
         EXPECT_EQ(ai.assault.front()->getObjective(), Captain::kAttackNearest);
         if (!onItsWay) {
@@ -390,10 +390,10 @@ TEST(AIConstruction, ListsDropWhatCanNoLongerBeUsed)
     ai.buildQueue = {{builderType, AI::kBuilder}};
 
     ai.pruneLists();
-    EXPECT_EQ(ai.needsHelp, (std::set<int>{b->getUUID()}));
+    EXPECT_EQ(ai.needsHelp, (AI::IdSet{b->getUUID()}));
     ASSERT_EQ(ai.buildData.size(), 1u) << "one order is held, for the product";
     EXPECT_EQ(ai.buildData.begin()->second.purpose, AI::kAttacker) << "the newer entry stays";
-    EXPECT_EQ(ai.upgradeQueue, (std::multimap<int, int>{{productType, otherType}}));
+    EXPECT_EQ(ai.upgradeQueue, (AI::UpgradeQueue{{productType, otherType}}));
 }
 
 // A site destroyed soon after it was begun makes its sector unwelcome to
@@ -434,7 +434,7 @@ TEST(AIRoles, UnitsInNeedAreDrawnAndKept)
     for (int i = 0; i < 100; ++i)
         seen.insert(ai.getUnitInNeed());
     EXPECT_EQ(seen, (std::set<int>{3, 8, 12}));
-    EXPECT_EQ(ai.needsHelp, (std::set<int>{3, 8, 12}));
+    EXPECT_EQ(ai.needsHelp, (AI::IdSet{3, 8, 12}));
 }
 
 TEST(AIMicro, AttackersOnWeakTargetsTurnToTheHeaviestEnemy)

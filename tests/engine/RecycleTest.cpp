@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <set>
 #include <thread>
 #include <vector>
@@ -51,4 +52,37 @@ TEST(Recycle, BlockOutlivesTheThreadThatCutIt)
     void* q = recycledNew(64);
     EXPECT_EQ(q, p);
     recycledDelete(q, 64);
+}
+
+// A buffer given back serves, emptied, the next take its room holds, and not
+// a larger one; a float buffer keeps what its last owner wrote.
+TEST(Recycle, BuffersComeBackWithTheirRoom)
+{
+    std::vector<int> a = takeBuffer<int>(100);
+    ASSERT_GE(a.capacity(), 100u);
+    a.assign(100, 7);
+    const int* room = a.data();
+    giveBuffer(a);
+    EXPECT_EQ(a.capacity(), 0u);
+    std::vector<int> b = takeBuffer<int>(70);
+    EXPECT_EQ(b.data(), room);
+    EXPECT_TRUE(b.empty());
+    giveBuffer(b);
+    std::vector<int> c = takeBuffer<int>(1000);
+    EXPECT_NE(c.data(), room);
+    EXPECT_GE(c.capacity(), 1000u);
+
+    std::vector<float> f = takeFloats(5);
+    f.assign({1, 2, 3, 4, 5});
+    giveFloats(std::move(f));
+    EXPECT_EQ(takeFloats(5), (std::vector<float>{1, 2, 3, 4, 5}));
+}
+
+// A container's freed node serves its next one.
+TEST(Recycle, ContainerNodesAreRecycled)
+{
+    std::map<int, int, std::less<int>, RecycledAllocator<std::pair<const int, int>>> m;
+    const auto* first = &*m.emplace(1, 1).first;
+    m.erase(1);
+    EXPECT_EQ(&*m.emplace(2, 2).first, first);
 }

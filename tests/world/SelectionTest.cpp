@@ -7,7 +7,9 @@
 #include "engine/Camera.h"
 #include "engine/Sound.h"
 #include "hud/GameInput.h"
+#include "hud/HudRules.h"
 #include "units/SimpleAbilities.h"
+#include "units/UnitRecords.h"
 #include "support/RecordingAbility.h"
 #include "support/UnitWorld.h"
 
@@ -247,4 +249,63 @@ TEST(Selection, ControlGroupsSelectThenLook)
     pw.w.world.setCtrlGroup(8);
     pw.w.world.useCtrlGroup(-1);
     EXPECT_TRUE(pw.w.world.getCtrlGroup(8).empty());
+}
+
+// A client's unit carries a design of its own, replaced by each summary
+// record and deleted with the unit: the command card, an armed ability of
+// it and the selection panel let go of it, while the rest of the selection
+// stays.
+TEST(Selection, AUnitsOwnDesignLeavesTheCardWithIt)
+{
+    PickWorld pw;
+    Unit* kept = pw.w.place(*pw.tankPrint, 1, {10, 2, 10});
+    Unit* own = pw.w.place(*pw.tankPrint, 1, {20, 2, 10});
+    const auto summary = [&](const std::string& name) {
+        SummaryRecord r;
+        r.id = own->getUUID();
+        r.radius = own->getRadius();
+        r.print = makePrint(name, fourTracks(), {new AAttack()});
+        BluePrint* print = r.print.get();
+        own->applyRecord(std::move(r));
+        return print;
+    };
+    BluePrint* first = summary("Mine");
+    ASSERT_TRUE(own->ownsPrint());
+    World& world = pw.w.world;
+    world.getSelected() = {own, kept};
+    world.setCC(first);
+    world.setCallback(first->getAbles().front());
+
+    // A new design under the same unit: the card follows it, the ability is disarmed.
+    BluePrint* second = summary("Mine 2");
+    EXPECT_EQ(world.getCC(), second);
+    EXPECT_EQ(world.getCallback(), nullptr);
+
+    // The unit dies: the card shows the next selected own unit's design.
+    world.setCallback(second->getAbles().front());
+    own->kill();
+    world.removeUnit(own->getUUID());
+    EXPECT_EQ(world.getSelected(), std::list<Unit*>{kept});
+    EXPECT_EQ(world.getCC(), pw.tankPrint.get());
+    EXPECT_EQ(world.getCallback(), nullptr);
+    const std::vector<hud::PanelUnit> panel = hud::panelSelection(world);
+    ASSERT_EQ(panel.size(), 1u);
+    EXPECT_EQ(panel[0].name, "Tank");
+
+    // Alone in the selection, it leaves an empty card.
+    Unit* last = pw.w.place(*pw.tankPrint, 1, {30, 2, 10});
+    BluePrint* third = nullptr;
+    {
+        SummaryRecord r;
+        r.id = last->getUUID();
+        r.print = makePrint("Mine 3", fourTracks(), {});
+        third = r.print.get();
+        last->applyRecord(std::move(r));
+    }
+    world.getSelected() = {last};
+    world.setCC(third);
+    last->kill();
+    world.removeUnit(last->getUUID());
+    EXPECT_TRUE(world.getSelected().empty());
+    EXPECT_EQ(world.getCC(), nullptr);
 }
