@@ -156,8 +156,13 @@ public:
     // The strength of faction f here: hit points plus the mean damage rate.
     float getAIWeight(int f) const;
     void countBuildings(int& buildings, int& defences, int f) const;
-    // Whether the local cell holds a block (false outside 0..15).
-    bool testHitTerrain(glm::ivec3 v) const { return blocks->get(v.x, v.y, v.z) != nullptr; }
+    // Whether the local cell holds a block (false outside 0..15), from the
+    // occupancy rows that mirror the octree.
+    bool hasBlock(int x, int y, int z) const
+    {
+        return unsigned(x) < 16u && unsigned(y) < 16u && unsigned(z) < 16u && ((occupied[y][z] >> x) & 1u) != 0;
+    }
+    bool testHitTerrain(glm::ivec3 v) const { return hasBlock(v.x, v.y, v.z); }
     // Appends the ids of the units here, in list order.
     void getUnits(std::vector<int>& out) const;
 

@@ -73,7 +73,7 @@ bool World::hasGroundBelow(glm::vec3 p, float depth) const
         return false;
     const int bottom = std::max(0, gridInt(std::floor(std::max(p.y - depth, -1.0f))));
     for (int y = std::min(top, 16 * height - 1); y >= bottom; --y)
-        if (const Sector* s = getSector(x / 16, y / 16, z / 16); s && s->getBlocks()->get(x % 16, y % 16, z % 16))
+        if (const Sector* s = getSector(x / 16, y / 16, z / 16); s && s->hasBlock(x % 16, y % 16, z % 16))
             return true;
     return false;
 }
