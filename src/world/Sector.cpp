@@ -245,6 +245,7 @@ void Sector::growBounds(const UnitSpot& s)
     spotFlat = std::max(spotFlat, s.flatRadius);
     spotHeight = std::max(spotHeight, s.height);
     spotRadius = std::max(spotRadius, s.radius);
+    factionBits |= factionBit(s.faction);
 }
 
 void Sector::fitBounds()
@@ -254,6 +255,7 @@ void Sector::fitBounds()
     spotFlat = 0.0f;
     spotHeight = 0.0f;
     spotRadius = 0.0f;
+    factionBits = 0;
     for (const UnitSpot& s : spots)
         growBounds(s);
     groupBoxes.assign((spots.size() + 31) / 32, GroupBox());

@@ -103,6 +103,11 @@ public:
     // largest unit radius among them: a scan passes over a sector out of reach.
     glm::vec3 spotGap(glm::vec3 p) const { return glm::max(glm::max(spotLow - p, p - spotHigh), glm::vec3(0.0f)); }
     float spotReach() const { return spotRadius; }
+    // The factions among the spots since the last sector tick, bit f for
+    // faction f (0..62); bit 63 stands for any other: a search for enemies
+    // passes over a sector that holds none.
+    uint64_t spotFactions() const { return factionBits; }
+    static uint64_t factionBit(int f) { return f >= 0 && f < 63 ? uint64_t(1) << f : uint64_t(1) << 63; }
 
     // The grid index, not a world position.
     glm::vec3 getPos() const { return glm::vec3(pos); }
@@ -221,6 +226,7 @@ private:
     std::vector<GroupBox> groupBoxes;
     void growGroup(size_t slot, glm::vec3 p);
     float spotFlat = 0.0f, spotHeight = 0.0f, spotRadius = 0.0f;  // the largest among them
+    uint64_t factionBits = 0;   // see spotFactions
     std::vector<Projectile> projs;
     Octree<Block>* blocks;    // owned
     uint16_t occupied[16][16] = {};   // [y][z], bit x: which cells hold a block
