@@ -32,6 +32,9 @@ public:
 
     void str(std::string_view text);
     std::string str() const;
+    // Replaces the whole text and puts the write position at its end: what
+    // `str(text)` followed by writing the text again leaves.
+    void reset(std::string_view text);
 
     // Copies up to `capacity` bytes of the text into `out` and returns how
     // many. Allocates nothing and takes no lock, so a signal handler may call it.
