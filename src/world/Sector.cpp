@@ -138,7 +138,6 @@ void Sector::addUnit(Unit* u)
     spots.push_back(spotOf(*u));
     setLanes(units.size() - 1, spots.back().pos);
     growBounds(spots.back());
-    growGroup(units.size() - 1, spots.back().pos);
 }
 
 void Sector::refreshSpot(size_t slot, const Unit& u)
@@ -146,16 +145,6 @@ void Sector::refreshSpot(size_t slot, const Unit& u)
     spots[slot] = spotOf(u);
     setLanes(slot, spots[slot].pos);
     growBounds(spots[slot]);
-    growGroup(slot, spots[slot].pos);
-}
-
-void Sector::growGroup(size_t slot, glm::vec3 p)
-{
-    const size_t g = slot / 32;
-    if (g >= groupBoxes.size())
-        groupBoxes.resize(g + 1);
-    groupBoxes[g].low = glm::min(groupBoxes[g].low, p);
-    groupBoxes[g].high = glm::max(groupBoxes[g].high, p);
 }
 
 namespace {
@@ -178,15 +167,6 @@ uint32_t Sector::nearMask(size_t first, glm::vec3 p, glm::vec3 half) const
 {
     const size_t count = std::min<size_t>(32, lanes[0].size() - std::min(first, lanes[0].size()));
     uint32_t bits = 0;
-    // Every entry x of the group lies in [low, high], and the rounded
-    // differences keep that order: when low - p or p - high reaches `half`
-    // on some axis, so does |x - p| for each entry, and none passes.
-    if (first % 32 == 0 && first / 32 < groupBoxes.size()) {
-        const GroupBox& box = groupBoxes[first / 32];
-        for (int a = 0; a < 3; ++a)
-            if (box.low[a] - p[a] >= half[a] || p[a] - box.high[a] >= half[a])
-                return 0;
-    }
 #if defined(__SSE2__)
     const float* xs = lanes[0].data() + first;
     const float* ys = lanes[1].data() + first;
@@ -230,7 +210,6 @@ void Sector::eraseAt(size_t i)
         spots[i] = spots.back();
         if (units[i]->getListing() == this)
             units[i]->setListing(this, i);
-        growGroup(i, spots[i].pos);
     }
     units.pop_back();
     spots.pop_back();
@@ -262,9 +241,6 @@ void Sector::fitBounds()
     factionBits = 0;
     for (const UnitSpot& s : spots)
         growBounds(s);
-    groupBoxes.assign((spots.size() + 31) / 32, GroupBox());
-    for (size_t i = 0; i < spots.size(); ++i)
-        growGroup(i, spots[i].pos);
 }
 
 void Sector::getUnits(std::vector<int>& out) const

@@ -93,8 +93,6 @@ public:
     // Of the listed units from `first` on (at most 32, bit j for entry
     // first + j), those whose position lies closer to p than `half` on
     // every axis (strictly). A scan tests the rest of its demands only on these.
-    // From a multiple of 32, a group whose box (see `groupBoxes`) lies out
-    // of reach gives 0 without a look at its entries.
     uint32_t nearMask(size_t first, glm::vec3 p, glm::vec3 half) const;
     // The unit listed at `slot` changed its place, size, design or faction.
     void refreshSpot(size_t slot, const Unit& u);
@@ -217,14 +215,6 @@ private:
     // Writes entry `slot` of the lanes (growing them when it lies past their end).
     void setLanes(size_t slot, glm::vec3 p);
     glm::vec3 spotLow{1e30f}, spotHigh{-1e30f};   // of the spots' positions; low > high when none
-    // The same box for each 32 entries from the first (those `nearMask`
-    // tests at once): it holds every position the group's entries have had
-    // since the last `fitBounds`.
-    struct GroupBox {
-        glm::vec3 low{1e30f}, high{-1e30f};
-    };
-    std::vector<GroupBox> groupBoxes;
-    void growGroup(size_t slot, glm::vec3 p);
     float spotFlat = 0.0f, spotHeight = 0.0f, spotRadius = 0.0f;  // the largest among them
     uint64_t factionBits = 0;   // see spotFactions
     std::vector<Projectile> projs;

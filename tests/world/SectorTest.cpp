@@ -1,13 +1,9 @@
 #include "world/Sector.h"
 
-#include <memory>
-#include <vector>
-
 #include <gtest/gtest.h>
 
 #include "engine/Random.h"
 #include "support/WorldBuild.h"
-#include "units/Unit.h"
 
 TEST(Sector, AnalyzeFindsTheHighestStandableLevel)
 {
@@ -77,46 +73,6 @@ TEST(Sector, UnitListRemovesByMovingTheLast)
     std::vector<int> ids{-7};
     s.getUnits(ids);
     EXPECT_EQ(ids, (std::vector<int>{-7, c.getUUID(), b.getUUID()}));
-}
-
-// Between the sector ticks that fit them again, the boxes that let the
-// box test pass over a whole group of 32 only grow: units that move, and the
-// last entry moved into a removed one's place, stay inside their group's.
-TEST(Sector, BoxTestAgreesWithTheSpotsWhileUnitsMove)
-{
-    seedRandom(7);
-    auto draw = [](float range) { return float(randomInt() % 4000) / 4000.0f * range; };
-    auto point = [&] { return glm::vec3(draw(16.0f), draw(16.0f), draw(16.0f)); };
-    Sector s(0, 0, 0);
-    std::vector<std::unique_ptr<Unit>> units;
-    for (int i = 0; i < 90; ++i) {
-        units.push_back(std::make_unique<Unit>(1));
-        s.addUnit(units.back().get());
-        units.back()->setPos(point());
-    }
-    const auto agree = [&](const char* when) {
-        const auto& spots = s.getSpots();
-        for (int probe = 0; probe < 40; ++probe) {
-            const glm::vec3 p = point() * 1.5f - glm::vec3(4.0f), half(0.5f + draw(5.0f));
-            for (size_t base = 0; base < spots.size(); base += 32) {
-                uint32_t expected = 0;
-                for (size_t i = base; i < spots.size() && i < base + 32; ++i) {
-                    const glm::vec3 d = glm::abs(spots[i].pos - p);
-                    expected |= uint32_t(d.x < half.x && d.y < half.y && d.z < half.z) << (i - base);
-                }
-                ASSERT_EQ(s.nearMask(base, p, half), expected) << when << ", from entry " << base;
-            }
-        }
-    };
-    agree("placed");
-    for (int round = 0; round < 5; ++round) {
-        for (int i = 0; i < 30; ++i)
-            units[size_t(randomInt()) % units.size()]->setPos(point());
-        agree("moved");
-        for (int i = 0; i < 6; ++i)
-            s.removeUnit(units[size_t(randomInt()) % units.size()].get());
-        agree("removed");
-    }
 }
 
 TEST(Sector, HighestTouchingAgreesWithTheOctreeBoxQuery)
