@@ -1,24 +1,13 @@
 #include "engine/Breadcrumb.h"
 
 #include <algorithm>
-#include <cstring>
 #include <sstream>
 
 void Breadcrumb::store(size_t from, std::string_view text)
 {
-    const size_t end = from + text.size();
     const char* in = text.data();
-    for (size_t i = from; i < end;) {
-        const size_t offset = i % 8;
-        const size_t take = std::min(8 - offset, end - i);
-        std::atomic<uint64_t>& w = words[i / 8];
-        // A word written in part keeps its other characters.
-        uint64_t word = take == 8 ? 0 : w.load(std::memory_order_relaxed);
-        std::memcpy(reinterpret_cast<char*>(&word) + offset, in, take);
-        w.store(word, std::memory_order_relaxed);
-        i += take;
-        in += take;
-    }
+    for (size_t i = 0; i < text.size(); ++i)
+        chars[from + i].store(in[i], std::memory_order_relaxed);
 }
 
 void Breadcrumb::str(std::string_view text)
@@ -27,6 +16,14 @@ void Breadcrumb::str(std::string_view text)
     store(0, text.substr(0, n));
     length.store(n, std::memory_order_release);
     position.store(0, std::memory_order_relaxed);
+}
+
+void Breadcrumb::reset(std::string_view text)
+{
+    const size_t n = std::min(text.size(), kCapacity);
+    store(0, text.substr(0, n));
+    length.store(n, std::memory_order_release);
+    position.store(n, std::memory_order_relaxed);
 }
 
 std::string Breadcrumb::str() const
@@ -39,10 +36,8 @@ std::string Breadcrumb::str() const
 size_t Breadcrumb::snapshot(char* out, size_t capacity) const noexcept
 {
     const size_t n = std::min({length.load(std::memory_order_acquire), capacity, kCapacity});
-    for (size_t i = 0; i < n; i += 8) {
-        const uint64_t word = words[i / 8].load(std::memory_order_relaxed);
-        std::memcpy(out + i, &word, std::min<size_t>(8, n - i));
-    }
+    for (size_t i = 0; i < n; ++i)
+        out[i] = chars[i].load(std::memory_order_relaxed);
     return n;
 }
 

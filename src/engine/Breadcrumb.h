@@ -32,6 +32,9 @@ public:
 
     void str(std::string_view text);
     std::string str() const;
+    // Replaces the whole text and puts the write position at its end: what
+    // `str(text)` followed by writing the text again leaves.
+    void reset(std::string_view text);
 
     // Copies up to `capacity` bytes of the text into `out` and returns how
     // many. Allocates nothing and takes no lock, so a signal handler may call it.
@@ -49,10 +52,9 @@ private:
     // Stores the bytes from index `from` on (the caller keeps them inside).
     void store(size_t from, std::string_view text);
 
-    // The text, eight characters to a word (in memory order): a note is
-    // rewritten several times in every unit's tick, a word at a time.
-    static_assert(kCapacity % 8 == 0);
-    std::atomic<uint64_t> words[kCapacity / 8] = {};
+    // The text, a character to an atomic: a note is rewritten several times
+    // in every unit's tick, a few characters at a time, each a plain store.
+    std::atomic<char> chars[kCapacity] = {};
     std::atomic<size_t> length{0};
     std::atomic<size_t> position{0};
 };

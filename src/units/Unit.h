@@ -327,6 +327,8 @@ protected:
     // cosine are kept for the next turn by the same angle (the hit tests
     // turn by the heading again and again).
     glm::mat4 turnedY(const glm::mat4& m, float angle) const;
+    // Makes turnCos and turnSin those of the angle (kept while it stays).
+    void cacheTurn(float angle) const;
     // Whether the step from `from` to the present position took a ground
     // unit from above ground into a column it would fall out of the world
     // from, or, when `pushed` by another unit, into one with no ground

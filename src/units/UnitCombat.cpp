@@ -50,10 +50,17 @@ void Unit::chargeIon(float amount)
 
 Module* Unit::testHit(glm::vec3 point) const
 {
-    glm::mat4 toGrid = glm::translate(glm::mat4(1.0f), center);
-    toGrid = turnedY(toGrid, -angle.y);
-    toGrid = glm::translate(toGrid, -pos);
-    const glm::vec3 g = glm::vec3(toGrid * glm::vec4(point, 1.0f));
+    // translate(centre) * turnedY(-heading) * translate(-pos) applied to the
+    // point, written out: the same products and sums in the same order as
+    // the matrices make them, their zero terms left out (which changes at
+    // most the sign of a zero, and only the squared distances below read it).
+    // Every projectile near a unit asks this, most of them to no hit.
+    cacheTurn(-angle.y);
+    const float c = turnCos, s = turnSin;
+    const float k = c + (1.0f - c);  // the rotation's y scale, as the matrix has it
+    const glm::vec3 v = -pos;
+    const glm::vec3 t((c * v.x + s * v.z) + center.x, k * v.y + center.y, (-s * v.x + c * v.z) + center.z);
+    const glm::vec3 g(c * point.x + (s * point.z + t.x), k * point.y + t.y, -s * point.x + (c * point.z + t.z));
     for (Module* m : blocks) {
         const glm::vec3 o = m->getPos() - g;
         if (glm::dot(o, o) < 3.0f)

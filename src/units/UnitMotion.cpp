@@ -15,13 +15,18 @@
 #include "world/Sector.h"
 #include "world/World.h"
 
-glm::mat4 Unit::turnedY(const glm::mat4& m, float angle) const
+void Unit::cacheTurn(float angle) const
 {
     if (std::bit_cast<uint32_t>(angle) != std::bit_cast<uint32_t>(turnAngle)) {
         turnAngle = angle;
         turnCos = std::cos(angle);
         turnSin = std::sin(angle);
     }
+}
+
+glm::mat4 Unit::turnedY(const glm::mat4& m, float angle) const
+{
+    cacheTurn(angle);
     // glm::rotate's own steps, with the axis (0, 1, 0).
     const float c = turnCos, s = turnSin;
     const glm::vec3 axis(glm::normalize(glm::vec3(0.0f, 1.0f, 0.0f)));

@@ -19,8 +19,7 @@
 
 void Unit::markBreadcrumb(const char* title) const
 {
-    // The title, then the unit's address and id, kept formatted: one reset
-    // and two writes.
+    // The title, then the unit's address and id, kept formatted.
     if (crumbSize == 0 || crumbId != uuid) {
         char* end = std::to_chars(crumb, crumb + 24, reinterpret_cast<uintptr_t>(this)).ptr;
         *end++ = ' ';
@@ -29,10 +28,12 @@ void Unit::markBreadcrumb(const char* title) const
         crumbSize = uint8_t(end - crumb);
         crumbId = uuid;
     }
-    const std::string_view head(title, std::min(std::strlen(title), size_t(40)));
-    t1Point.str(head);
-    t1Point.write(head);
-    t1Point.write(std::string_view(crumb, crumbSize));
+    // The title and the line, in one replacement.
+    char text[40 + sizeof crumb];
+    const size_t head = std::min(std::strlen(title), size_t(40));
+    std::memcpy(text, title, head);
+    std::memcpy(text + head, crumb, crumbSize);
+    t1Point.reset(std::string_view(text, head + crumbSize));
 }
 
 void Unit::tick(int dt)

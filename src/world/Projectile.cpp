@@ -6,6 +6,7 @@
 #include "units/Module.h"
 #include "units/Unit.h"
 #include "world/Effect.h"
+#include "world/GridIndex.h"
 #include "world/Sector.h"
 #include "world/World.h"
 
@@ -37,13 +38,16 @@ Projectile::Projectile(glm::vec3 p, glm::vec3 d, Damage dmg, float s, int f, int
 void Projectile::searchSectors(glm::vec3 p, glm::ivec3 out[8])
 {
     const glm::ivec3 cs = sectorIndex(p);
-    glm::vec3 side;
-    for (int a = 0; a < 3; ++a)
-        side[a] = p[a] - float(cs[a]) * 16.0f > 8.0f ? 1.0f : -1.0f;
-    for (int i = 0; i < 8; ++i) {
-        const glm::vec3 off(i & 1 ? side.x : 0.0f, i & 2 ? side.y : 0.0f, i & 4 ? side.z : 0.0f);
-        out[i] = sectorIndex(p + off * 16.0f);
+    // Each axis of a neighbour's index is the own one or the one a sector
+    // over (the point moved by 16 toward the nearer side, then indexed as
+    // `sectorIndex` indexes it), so three conversions serve all eight.
+    glm::ivec3 over;
+    for (int a = 0; a < 3; ++a) {
+        const float side = p[a] - float(cs[a]) * 16.0f > 8.0f ? 1.0f : -1.0f;
+        over[a] = gridInt((p[a] + side * 16.0f) / 16.0f);
     }
+    for (int i = 0; i < 8; ++i)
+        out[i] = glm::ivec3(i & 1 ? over.x : cs.x, i & 2 ? over.y : cs.y, i & 4 ? over.z : cs.z);
 }
 
 void Projectile::tick(int dt)

@@ -90,15 +90,19 @@ glm::vec3 Sector::highestTouching(glm::vec3 corner, glm::vec3 extent) const
     for (int y = hi.y; y >= lo.y; --y) {
         int bestKey = 1 << 30;
         glm::ivec3 best(-1);
-        for (int z = lo.z; z <= hi.z; ++z)
-            for (uint32_t bits = occupied[y][z] & columns; bits != 0; bits &= bits - 1) {
-                const int x = std::countr_zero(bits);
-                const int key = kOrder[size_t(x)][size_t(z)];
-                if (key < bestKey) {
-                    bestKey = key;
-                    best = glm::ivec3(x, y, z);
-                }
+        // Within a row the order falls as x rises (the interleaving is
+        // monotone in each coordinate): only its highest cell can win.
+        for (int z = lo.z; z <= hi.z; ++z) {
+            const uint32_t bits = occupied[y][z] & columns;
+            if (bits == 0)
+                continue;
+            const int x = std::bit_width(bits) - 1;
+            const int key = kOrder[size_t(x)][size_t(z)];
+            if (key < bestKey) {
+                bestKey = key;
+                best = glm::ivec3(x, y, z);
             }
+        }
         if (best.y >= 0)
             return glm::vec3(best);
     }
@@ -224,6 +228,7 @@ void Sector::growBounds(const UnitSpot& s)
     spotFlat = std::max(spotFlat, s.flatRadius);
     spotHeight = std::max(spotHeight, s.height);
     spotRadius = std::max(spotRadius, s.radius);
+    factionBits |= factionBit(s.faction);
 }
 
 void Sector::fitBounds()
@@ -233,6 +238,7 @@ void Sector::fitBounds()
     spotFlat = 0.0f;
     spotHeight = 0.0f;
     spotRadius = 0.0f;
+    factionBits = 0;
     for (const UnitSpot& s : spots)
         growBounds(s);
 }

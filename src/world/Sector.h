@@ -101,6 +101,11 @@ public:
     // largest unit radius among them: a scan passes over a sector out of reach.
     glm::vec3 spotGap(glm::vec3 p) const { return glm::max(glm::max(spotLow - p, p - spotHigh), glm::vec3(0.0f)); }
     float spotReach() const { return spotRadius; }
+    // The factions among the spots since the last sector tick, bit f for
+    // faction f (0..62); bit 63 stands for any other: a search for enemies
+    // passes over a sector that holds none.
+    uint64_t spotFactions() const { return factionBits; }
+    static uint64_t factionBit(int f) { return f >= 0 && f < 63 ? uint64_t(1) << f : uint64_t(1) << 63; }
 
     // The grid index, not a world position.
     glm::vec3 getPos() const { return glm::vec3(pos); }
@@ -156,8 +161,13 @@ public:
     // The strength of faction f here: hit points plus the mean damage rate.
     float getAIWeight(int f) const;
     void countBuildings(int& buildings, int& defences, int f) const;
-    // Whether the local cell holds a block (false outside 0..15).
-    bool testHitTerrain(glm::ivec3 v) const { return blocks->get(v.x, v.y, v.z) != nullptr; }
+    // Whether the local cell holds a block (false outside 0..15), from the
+    // occupancy rows that mirror the octree.
+    bool hasBlock(int x, int y, int z) const
+    {
+        return unsigned(x) < 16u && unsigned(y) < 16u && unsigned(z) < 16u && ((occupied[y][z] >> x) & 1u) != 0;
+    }
+    bool testHitTerrain(glm::ivec3 v) const { return hasBlock(v.x, v.y, v.z); }
     // Appends the ids of the units here, in list order.
     void getUnits(std::vector<int>& out) const;
 
@@ -206,6 +216,7 @@ private:
     void setLanes(size_t slot, glm::vec3 p);
     glm::vec3 spotLow{1e30f}, spotHigh{-1e30f};   // of the spots' positions; low > high when none
     float spotFlat = 0.0f, spotHeight = 0.0f, spotRadius = 0.0f;  // the largest among them
+    uint64_t factionBits = 0;   // see spotFactions
     std::vector<Projectile> projs;
     Octree<Block>* blocks;    // owned
     uint16_t occupied[16][16] = {};   // [y][z], bit x: which cells hold a block

@@ -99,6 +99,14 @@ bool Sector::testAttack(Unit* u, int rings, bool chase)
         const Sector* s = theWorld->getSector(pos + glm::ivec3(x, y, z));
         if (!s || s->units.empty())
             return false;
+        // A sector of neutral units and allies only offers nothing.
+        bool hostile = false;
+        for (uint64_t bits = s->factionBits & ~Sector::factionBit(0); bits != 0 && !hostile; bits &= bits - 1) {
+            const int f = std::countr_zero(bits);
+            hostile = f == 63 || !isAlly(f);
+        }
+        if (!hostile)
+            return false;
         const float sectorReach = (reach + s->spotRadius) * kSlack;
         if (!chase && glm::length(s->spotGap(p)) > sectorReach)
             return false;

@@ -34,7 +34,13 @@ bool Sector::applyTerrainPhysics(int dt, Unit* u)
                 if (!s)
                     continue;
                 const glm::vec3 off = glm::vec3(s->pos) * 16.0f;
-                const glm::vec3 hit = s->highestTouching(q - half - off, 2.0f * half);
+                const glm::vec3 corner = q - half - off, extent = 2.0f * half;
+                // The query's own first test, taken here: most of the eight
+                // sectors lie outside the box and cost no call.
+                const glm::vec3 far = corner + extent;
+                if (corner.x > 16 || corner.y > 16 || corner.z > 16 || far.x < 0 || far.y < 0 || far.z < 0)
+                    continue;
+                const glm::vec3 hit = s->highestTouching(corner, extent);
                 if (hit != kNoBlock && hit.y + off.y > best.y + bestOff.y) {
                     best = hit;
                     bestOff = off;
@@ -73,7 +79,7 @@ bool World::hasGroundBelow(glm::vec3 p, float depth) const
         return false;
     const int bottom = std::max(0, gridInt(std::floor(std::max(p.y - depth, -1.0f))));
     for (int y = std::min(top, 16 * height - 1); y >= bottom; --y)
-        if (const Sector* s = getSector(x / 16, y / 16, z / 16); s && s->getBlocks()->get(x % 16, y % 16, z % 16))
+        if (const Sector* s = getSector(x / 16, y / 16, z / 16); s && s->hasBlock(x % 16, y % 16, z % 16))
             return true;
     return false;
 }

@@ -15,6 +15,10 @@ TEST(Breadcrumb, BehavesLikeAStringStream)
     auto replace = [](std::string text) -> Step {
         return [text](Breadcrumb& b, std::stringstream& s) { b.str(text); s.str(text); };
     };
+    // Replacing, then writing the same text again.
+    auto reset = [](std::string text) -> Step {
+        return [text](Breadcrumb& b, std::stringstream& s) { b.reset(text); s.str(text); s << text; };
+    };
     auto put = [](auto value) -> Step {
         return [value](Breadcrumb& b, std::stringstream& s) { b << value; s << value; };
     };
@@ -27,6 +31,8 @@ TEST(Breadcrumb, BehavesLikeAStringStream)
                      put(1.7f), put(' '), put(1e-7), put(' '), put(1234567.0), put(' '), put(true)}},
         {"vectors", {put(glm::vec3(1.5f, -2, 0)), put('|'), put(glm::vec4(1, 2, 3, 4))}},
         {"empty replacement", {put("old text"), replace(""), put("x")}},
+        {"overlay across words", {replace("0123456789abcdefghijklmnopqrstuv"), put("abc"), put("0123456789ABCDEFGHIJ")}},
+        {"reset, then details", {put("an older and longer text"), reset("Tick Unit \n"), put("Order 3\n")}},
     };
     for (const auto& c : cases) {
         Breadcrumb b;

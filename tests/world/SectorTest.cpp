@@ -102,5 +102,10 @@ TEST(Sector, HighestTouchingAgreesWithTheOctreeBoxQuery)
         // Erased cells stop touching.
         s.removeBlock(5, 5, 5);
         EXPECT_EQ(s.highestTouching(glm::vec3(5.2f), glm::vec3(0.5f)), s.getBlocks()->AABBIntersect(glm::vec3(5.2f), glm::vec3(0.5f)));
+        // The occupancy rows the cell test reads say what the octree holds.
+        for (int x = -1; x <= 16; ++x)
+            for (int y = -1; y <= 16; ++y)
+                for (int z = -1; z <= 16; ++z)
+                    ASSERT_EQ(s.hasBlock(x, y, z), s.getBlocks()->get(x, y, z) != nullptr) << x << " " << y << " " << z;
     }
 }
