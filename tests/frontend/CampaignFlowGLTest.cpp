@@ -69,7 +69,7 @@ struct Saved {
 
 TEST(CampaignFlow, NewCampaignMissionStudioAndLoad)
 {
-    GameDriver game("STAR_RES=256\nDYNAMIC_DIFF=false\n", kW, kH);
+    GameDriver game("STAR_RES=256\nDYNAMIC_DIFF=false\nMSAA=0\n", kW, kH);
     ASSERT_TRUE(game.display().ok());
     ASSERT_TRUE(game.start(60));
     Frame f;

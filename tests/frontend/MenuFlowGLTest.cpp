@@ -70,7 +70,7 @@ TEST(MenuFlow, MainMenuSinglePlayerPagesAndExit)
 // menu and out.
 TEST(MenuFlow, SkirmishFromTheMainMenuToTheScoreScreenAndExit)
 {
-    GameDriver game("STAR_RES=256\nDYNAMIC_DIFF=false\n", kW, kH);
+    GameDriver game("STAR_RES=256\nDYNAMIC_DIFF=false\nMSAA=0\n", kW, kH);
     ASSERT_TRUE(game.display().ok());
     ASSERT_TRUE(game.start(60));
 
@@ -138,7 +138,7 @@ TEST(MenuFlow, ProbeReportsThePhasesUpToTheMainMenu)
 {
     TempDir dir;
     dir.copyData({"Textures", "Shaders", "Packs", "Locals", "Fonts", "Blueprints", "Sounds", "ai"});
-    dir.write("settings.ini", "FULLSCREEN=2\nX_RES=800\nY_RES=600\nSTAR_RES=256\nDYNAMIC_DIFF=false\n");
+    dir.write("settings.ini", "FULLSCREEN=2\nX_RES=800\nY_RES=600\nSTAR_RES=256\nDYNAMIC_DIFF=false\nMSAA=0\n");
     const ChildResult r = runChild(testProgram("menu_probe"), {}, dir.path(), {}, 120);
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     for (const char* line : {"phase menus and loading screen", "phase star backdrop", "phase main menu, first pass",
@@ -209,7 +209,7 @@ bool makerShown(const Frame& f) { return buttonAt(f, makerBar(1), kStripW / 2) &
 // skirmish lobby and a game started on it.
 TEST(MenuFlow, MapMakerToASkirmishOnTheMap)
 {
-    GameDriver game("STAR_RES=256\nDYNAMIC_DIFF=false\n", kW, kH);
+    GameDriver game("STAR_RES=256\nDYNAMIC_DIFF=false\nMSAA=0\n", kW, kH);
     ASSERT_TRUE(game.display().ok());
     ASSERT_TRUE(game.start(60));
     Frame f;

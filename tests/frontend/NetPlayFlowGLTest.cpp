@@ -49,7 +49,7 @@ std::vector<std::string> replaysIn(const TempDir& folder)
 /** One of the two programs, with the screens it passes through saved. */
 struct Side {
     Side(const std::string& name, int port)
-        : name(name), game("STAR_RES=256\nDYNAMIC_DIFF=false\nHOST_PORT=" + std::to_string(port) + "\n", kW, kH)
+        : name(name), game("STAR_RES=256\nDYNAMIC_DIFF=false\nMSAA=0\nHOST_PORT=" + std::to_string(port) + "\n", kW, kH)
     {
     }
 
