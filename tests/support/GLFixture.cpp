@@ -166,7 +166,7 @@ std::string saveScreenshot(const std::string& name, int width, int height,
 {
     std::filesystem::create_directories(KORV_TEST_OUTPUT);
     const std::string path = std::string(KORV_TEST_OUTPUT) + "/" + name + ".png";
-    writePNG(path, width, height, rgba);
+    writePNG(path, width, height, rgba, 1);
     return path;
 }
 

@@ -190,7 +190,7 @@ std::string GameDriver::screenshot(const std::string& name) const
         rgba.insert(rgba.end(), {f.rgb[i], f.rgb[i + 1], f.rgb[i + 2], uint8_t(255)});
     std::filesystem::create_directories(KORV_TEST_OUTPUT);
     const std::string path = std::string(KORV_TEST_OUTPUT) + "/" + name + ".png";
-    return writePNG(path, f.width, f.height, rgba) ? path : std::string();
+    return writePNG(path, f.width, f.height, rgba, 1) ? path : std::string();
 }
 
 bool GameDriver::waitForOutput(const std::string& text, int timeoutSeconds)
