@@ -68,7 +68,7 @@ protected:
         gameOptions.setInt("XRES", kWidth);
         gameOptions.setInt("YRES", kHeight);
         gameOptions.setInt("MSAA", 0);
-        loadGameData({"Textures", "Shaders", "Fonts", "Locals", "Blueprints"});
+        loadGameData({"Textures", "Shaders", "Fonts", "Locals", "Blueprints"}, Terrain::Skip);
         testing::internal::CaptureStdout();
         initRenText();
         loadLocal("en");

@@ -82,9 +82,11 @@ void GameDataGLTest::TearDown()
     gameOptions.properties = savedOptions;
 }
 
-void GameDataGLTest::loadGameData(std::initializer_list<const char*> names)
+void GameDataGLTest::loadGameData(std::initializer_list<const char*> names, Terrain terrain)
 {
     dir.copyData(names);
+    if (terrain == Terrain::Skip)
+        std::filesystem::remove_all(dir / "Textures/cubes");
     cwd = std::make_unique<ScopedCwd>(dir.path());
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
