@@ -106,21 +106,9 @@ TEST(MenuFlow, SkirmishFromTheMainMenuToTheScoreScreenAndExit)
     SDL_Delay(20000);
     ASSERT_TRUE(waitScreen(hudShown, "battle_20s", 10));
 
-    // The in-game menu slides down over the top left corner: wait until it
-    // covers that corner and its last row's edge stands where the layout puts
-    // it (a few pixels short of there, the edge's band is not yet lit). The
-    // world goes on moving behind its see-through pages, so the frames never
-    // come to rest there.
+    // The in-game menu slides down over the top left corner.
     ASSERT_TRUE(game.key("Escape"));
-    const Frame before = f;
-    const int menuW = hud::geometry(kW, kH, 0.1f, 300).menuWidth;
-    const int menuBottom = int(gameMenuWidget(3).y * 2 - gameMenuWidget(2).y);
-    ASSERT_TRUE(waitScreen(
-        [&](const Frame& fr) {
-            return fr.differing(before, 0, 0, menuW, menuBottom) > menuW * menuBottom / 4 &&
-                   buttonAt(fr, gameMenuWidget(2), menuW / 2.0f) && buttonAt(fr, gameMenuWidget(3), menuW / 2.0f);
-        },
-        "game_menu", 60));
+    ASSERT_TRUE(waitScreen(gameMenuShown(f), "game_menu", 60));
     ASSERT_TRUE(game.click(gameMenuWidget(2)));  // "QT"
     ASSERT_TRUE(waitScreen(scoreShown, "score", 60));
     ASSERT_TRUE(game.click(acceptButton()));  // "AC"

@@ -72,9 +72,9 @@ struct Side {
     // Leaves the game by the in-game menu's "QT".
     bool leaveGame()
     {
-        if (!game.key("Escape"))
+        const Frame before = game.capture();
+        if (!game.key("Escape") || !waitScreen(gameMenuShown(before), "game_menu"))
             return false;
-        SDL_Delay(1500);   // the menu slides in
         return game.click(gameMenuWidget(2)) && waitScreen(scoreShown, "score", 60);
     }
 
