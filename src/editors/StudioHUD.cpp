@@ -417,12 +417,16 @@ void StudioHUD::updateModStats(Module* m)
 
 void StudioHUD::setCC(Module* m)
 {
-    ui->setCurrentPane(0);
-    defaultCard->clear();
-    if (!m)
-        return;
+    // Taken before the old card goes: deleting a widget binds the window's
+    // framebuffer, and the frame being drawn carries on into its own target.
     const GLuint target = boundTarget();
     const StudioLayout l = currentStudioLayout();
+    ui->setCurrentPane(0);
+    defaultCard->clear();
+    if (!m) {
+        backTo(target, l);
+        return;
+    }
     std::vector<std::string> names;
     for (int i = 0; i < studio->getArchSize(); ++i)
         names.push_back(studio->getArchItem(i));

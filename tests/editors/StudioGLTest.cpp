@@ -27,7 +27,7 @@ protected:
     {
         GameDataGLTest::SetUp();
         setWindowSize(kSize, kSize);
-        loadGameData({"Textures", "Shaders"});
+        loadGameData({"Textures", "Shaders"}, Terrain::Skip);
         makeStars(7);
         dir.write("Blueprints/.keep", "");
         studio = std::make_unique<Studio>();

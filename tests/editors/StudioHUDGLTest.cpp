@@ -68,7 +68,7 @@ protected:
         gameOptions.setInt("XRES", kWidth);
         gameOptions.setInt("YRES", kHeight);
         gameOptions.setInt("MSAA", 0);
-        loadGameData({"Textures", "Shaders", "Fonts", "Locals", "Blueprints"});
+        loadGameData({"Textures", "Shaders", "Fonts", "Locals", "Blueprints"}, Terrain::Skip);
         testing::internal::CaptureStdout();
         initRenText();
         loadLocal("en");
@@ -282,10 +282,13 @@ TEST_F(StudioHUDGLTest, PaletteAndSlider)
     SDL_Event up = ev::release(SDL_BUTTON_LEFT, int(s.x) + 100, int(s.y) + 5);
     hud->input(up);
     EXPECT_EQ(studio->cSize, 7);
-    // Dropped, for a person to look at.
+    // Dropped: its rows show below it, drawn into the frame's own target
+    // although the kind change rebuilt the card in that frame.
     click(hud->palette());
     EXPECT_TRUE(hud->palette()->isDropped());
-    frame("palette");
+    const std::vector<uint8_t> dropped = frame("palette");
+    const glm::vec2 p = where(hud->palette());
+    EXPECT_GT(near(dropped, int(p.x), int(p.y) + 24, int(p.x) + 250, int(p.y) + 300, glm::vec3(153, 255, 204), 40), 200);
     click(hud->palette());
     studio->cSize = 5;
     hud->slider()->setValue(20);

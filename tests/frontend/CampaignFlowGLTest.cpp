@@ -69,7 +69,7 @@ struct Saved {
 
 TEST(CampaignFlow, NewCampaignMissionStudioAndLoad)
 {
-    GameDriver game("STAR_RES=256\nDYNAMIC_DIFF=false\n", kW, kH);
+    GameDriver game("STAR_RES=256\nDYNAMIC_DIFF=false\nMSAA=0\n", kW, kH);
     ASSERT_TRUE(game.display().ok());
     ASSERT_TRUE(game.start(60));
     Frame f;
@@ -113,9 +113,9 @@ TEST(CampaignFlow, NewCampaignMissionStudioAndLoad)
         SDL_Delay(3000);
         // The in-game menu slides in over the top left corner; reaching the
         // galaxy again below shows that its "QT" was hit.
+        const Frame battle = game.capture();
         ASSERT_TRUE(game.key("Escape"));
-        SDL_Delay(4000);
-        game.screenshot("e2e_campaign_game_menu");
+        ASSERT_TRUE(waitFor(gameMenuShown(battle), "game_menu", 60));
         ASSERT_TRUE(game.click(gameMenuWidget(2)));  // "QT"
         ASSERT_TRUE(waitFor(campaignShown, "galaxy_after_mission", 60));
         Saved after(game.folder().read("Campaigns/E2E/map.dat"));

@@ -31,7 +31,7 @@ protected:
         gameOptions.setInt("XRES", 800);
         gameOptions.setInt("YRES", 600);
         gameOptions.setInt("MSAA", 0);
-        loadGameData({"Textures", "Shaders", "Fonts", "Locals", "Blueprints", "ai"});
+        loadGameData({"Textures", "Shaders", "Fonts", "Locals", "Blueprints", "ai"}, terrain);
         std::filesystem::create_directories(dir / "Replays");
         testing::internal::CaptureStdout();
         initRenText();
@@ -44,6 +44,9 @@ protected:
         cleanRenText();
         GameDataGLTest::TearDown();
     }
+    // The menus draw no terrain; a fixture whose tests start games loads it.
+    Terrain terrain = Terrain::Skip;
+
     void build()
     {
         testing::internal::CaptureStdout();

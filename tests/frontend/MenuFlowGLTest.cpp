@@ -70,7 +70,7 @@ TEST(MenuFlow, MainMenuSinglePlayerPagesAndExit)
 // menu and out.
 TEST(MenuFlow, SkirmishFromTheMainMenuToTheScoreScreenAndExit)
 {
-    GameDriver game("STAR_RES=256\nDYNAMIC_DIFF=false\n", kW, kH);
+    GameDriver game("STAR_RES=256\nDYNAMIC_DIFF=false\nMSAA=0\n", kW, kH);
     ASSERT_TRUE(game.display().ok());
     ASSERT_TRUE(game.start(60));
 
@@ -106,21 +106,9 @@ TEST(MenuFlow, SkirmishFromTheMainMenuToTheScoreScreenAndExit)
     SDL_Delay(20000);
     ASSERT_TRUE(waitScreen(hudShown, "battle_20s", 10));
 
-    // The in-game menu slides down over the top left corner: wait until it
-    // covers that corner and its last row's edge stands where the layout puts
-    // it (a few pixels short of there, the edge's band is not yet lit). The
-    // world goes on moving behind its see-through pages, so the frames never
-    // come to rest there.
+    // The in-game menu slides down over the top left corner.
     ASSERT_TRUE(game.key("Escape"));
-    const Frame before = f;
-    const int menuW = hud::geometry(kW, kH, 0.1f, 300).menuWidth;
-    const int menuBottom = int(gameMenuWidget(3).y * 2 - gameMenuWidget(2).y);
-    ASSERT_TRUE(waitScreen(
-        [&](const Frame& fr) {
-            return fr.differing(before, 0, 0, menuW, menuBottom) > menuW * menuBottom / 4 &&
-                   buttonAt(fr, gameMenuWidget(2), menuW / 2.0f) && buttonAt(fr, gameMenuWidget(3), menuW / 2.0f);
-        },
-        "game_menu", 60));
+    ASSERT_TRUE(waitScreen(gameMenuShown(f), "game_menu", 60));
     ASSERT_TRUE(game.click(gameMenuWidget(2)));  // "QT"
     ASSERT_TRUE(waitScreen(scoreShown, "score", 60));
     ASSERT_TRUE(game.click(acceptButton()));  // "AC"
@@ -138,7 +126,7 @@ TEST(MenuFlow, ProbeReportsThePhasesUpToTheMainMenu)
 {
     TempDir dir;
     dir.copyData({"Textures", "Shaders", "Packs", "Locals", "Fonts", "Blueprints", "Sounds", "ai"});
-    dir.write("settings.ini", "FULLSCREEN=2\nX_RES=800\nY_RES=600\nSTAR_RES=256\nDYNAMIC_DIFF=false\n");
+    dir.write("settings.ini", "FULLSCREEN=2\nX_RES=800\nY_RES=600\nSTAR_RES=256\nDYNAMIC_DIFF=false\nMSAA=0\n");
     const ChildResult r = runChild(testProgram("menu_probe"), {}, dir.path(), {}, 120);
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     for (const char* line : {"phase menus and loading screen", "phase star backdrop", "phase main menu, first pass",
@@ -209,7 +197,7 @@ bool makerShown(const Frame& f) { return buttonAt(f, makerBar(1), kStripW / 2) &
 // skirmish lobby and a game started on it.
 TEST(MenuFlow, MapMakerToASkirmishOnTheMap)
 {
-    GameDriver game("STAR_RES=256\nDYNAMIC_DIFF=false\n", kW, kH);
+    GameDriver game("STAR_RES=256\nDYNAMIC_DIFF=false\nMSAA=0\n", kW, kH);
     ASSERT_TRUE(game.display().ok());
     ASSERT_TRUE(game.start(60));
     Frame f;

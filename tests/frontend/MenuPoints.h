@@ -100,6 +100,21 @@ inline glm::vec2 gameMenuWidget(int index)
     return laidOut(0, row.x, {row, row, row, row})[size_t(index)];
 }
 
+// The in-game menu has slid in over a frame that showed `before` when Escape
+// was pressed: the top left corner changed and the edges of its "QT" and "BK"
+// rows stand where the layout puts them (a few pixels short of there, the
+// edges' band is not yet lit). The world goes on moving behind its
+// see-through pages, so the frames never come to rest there.
+inline std::function<bool(const Frame&)> gameMenuShown(Frame before)
+{
+    return [before = std::move(before)](const Frame& f) {
+        const int menuW = hud::geometry(kW, kH, 0.1f, 300).menuWidth;
+        const int menuBottom = int(gameMenuWidget(3).y * 2 - gameMenuWidget(2).y);
+        return f.differing(before, 0, 0, menuW, menuBottom) > menuW * menuBottom / 4 &&
+               buttonAt(f, gameMenuWidget(2), menuW / 2.0f) && buttonAt(f, gameMenuWidget(3), menuW / 2.0f);
+    };
+}
+
 // The score screen's buttons, "AC" (0) and "SR" (1): below the outcome row,
 // after the heading row and the rows of players of the part the score screen
 // fills.

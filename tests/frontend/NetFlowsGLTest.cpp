@@ -76,6 +76,7 @@ Bytes status(int id, int maxPlayers, int players, uint16_t password, const std::
 
 class NetFlowsGL : public MenuGL {
 protected:
+    NetFlowsGL() { terrain = Terrain::Load; }
     void SetUp() override
     {
         MenuGL::SetUp();

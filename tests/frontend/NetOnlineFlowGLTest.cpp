@@ -52,7 +52,7 @@ bool messageShown(const Frame& f)
 
 struct Side {
     Side(const std::string& name, int lobbyPort)
-        : name(name), game("STAR_RES=256\nDYNAMIC_DIFF=false\nLOBBY_HOST=127.0.0.1\nLOBBY_PORT=" +
+        : name(name), game("STAR_RES=256\nDYNAMIC_DIFF=false\nMSAA=0\nLOBBY_HOST=127.0.0.1\nLOBBY_PORT=" +
                                std::to_string(lobbyPort) + "\n", kW, kH)
     {
     }

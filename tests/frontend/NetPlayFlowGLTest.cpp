@@ -49,7 +49,7 @@ std::vector<std::string> replaysIn(const TempDir& folder)
 /** One of the two programs, with the screens it passes through saved. */
 struct Side {
     Side(const std::string& name, int port)
-        : name(name), game("STAR_RES=256\nDYNAMIC_DIFF=false\nHOST_PORT=" + std::to_string(port) + "\n", kW, kH)
+        : name(name), game("STAR_RES=256\nDYNAMIC_DIFF=false\nMSAA=0\nHOST_PORT=" + std::to_string(port) + "\n", kW, kH)
     {
     }
 
@@ -72,9 +72,9 @@ struct Side {
     // Leaves the game by the in-game menu's "QT".
     bool leaveGame()
     {
-        if (!game.key("Escape"))
+        const Frame before = game.capture();
+        if (!game.key("Escape") || !waitScreen(gameMenuShown(before), "game_menu"))
             return false;
-        SDL_Delay(1500);   // the menu slides in
         return game.click(gameMenuWidget(2)) && waitScreen(scoreShown, "score", 60);
     }
 

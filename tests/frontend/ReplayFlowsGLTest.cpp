@@ -26,6 +26,7 @@ using netpackets::bytesOf;
 
 class ReplayFlowsGL : public MenuGL {
 protected:
+    ReplayFlowsGL() { terrain = Terrain::Load; }
     void TearDown() override
     {
         detachLobbiesAndWorld();

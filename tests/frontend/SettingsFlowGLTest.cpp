@@ -168,7 +168,7 @@ TEST(SettingsFlow, WindowSizeAndVolumeSavedAndUsedAtTheNextStart)
 
 TEST(SettingsFlow, KeyRebindingSavedAndShownAfterARestart)
 {
-    GameDriver game("", 800, 600);
+    GameDriver game("MSAA=0\n", 800, 600);
     ASSERT_TRUE(game.display().ok());
     ASSERT_TRUE(game.start(60));
     const Screens s{800, 600};

@@ -31,7 +31,7 @@ protected:
         GameDataGLTest::SetUp();
         savedBinds = keyBinds;
         gameOptions.setFloat("FONT_RATIO", 0.4f);
-        loadGameData({"Textures", "Shaders", "Fonts", "Locals"});
+        loadGameData({"Textures", "Shaders", "Fonts", "Locals"}, Terrain::Skip);
         loadTexts();
         readPrefs();
     }

@@ -82,9 +82,11 @@ void GameDataGLTest::TearDown()
     gameOptions.properties = savedOptions;
 }
 
-void GameDataGLTest::loadGameData(std::initializer_list<const char*> names)
+void GameDataGLTest::loadGameData(std::initializer_list<const char*> names, Terrain terrain)
 {
     dir.copyData(names);
+    if (terrain == Terrain::Skip)
+        std::filesystem::remove_all(dir / "Textures/cubes");
     cwd = std::make_unique<ScopedCwd>(dir.path());
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
@@ -166,7 +168,7 @@ std::string saveScreenshot(const std::string& name, int width, int height,
 {
     std::filesystem::create_directories(KORV_TEST_OUTPUT);
     const std::string path = std::string(KORV_TEST_OUTPUT) + "/" + name + ".png";
-    writePNG(path, width, height, rgba);
+    writePNG(path, width, height, rgba, 1);
     return path;
 }
 

@@ -54,10 +54,15 @@ protected:
     // The game's window size ("XRES", "YRES"); before `loadGameData`, whose
     // `setupGL` takes it.
     void setWindowSize(int width, int height);
+    // Whether "Textures" brings the terrain's cube-map arrays ("cubes"): the
+    // largest textures and the slowest to load, drawn only with terrain (a
+    // world's frame, the map maker). Tests that draw no terrain skip them.
+    enum class Terrain { Load, Skip };
+
     // Copies `names` of the runtime directory, enters the directory, loads
     // "Textures" and runs `setupGL`; their console lines are swallowed.
     // Settings made before the call (e.g. "XRES") take effect in `setupGL`.
-    void loadGameData(std::initializer_list<const char*> names);
+    void loadGameData(std::initializer_list<const char*> names, Terrain terrain = Terrain::Load);
     // The fonts and the English texts, their console lines swallowed; needs
     // "Fonts" and "Locals" among the data.
     void loadTexts();

@@ -6,12 +6,71 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include "PngWrite.h"
 #include "engine/FileSystem.h"
-#include "engine/PngImage.h"
+
+// Last: Xlib's macros (None, Bool, Status) would clash with names above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace {
 
-const char* const kImport = "/usr/bin/import";
+// A window that is gone or not mapped makes the request fail with an X
+// error: the grab then reports nothing instead of ending the test process.
+int ignoreXError(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+// The bit position of the lowest set bit of a colour mask.
+int maskShift(unsigned long mask)
+{
+    int shift = 0;
+    while (mask && !(mask & 1)) {
+        mask >>= 1;
+        ++shift;
+    }
+    return shift;
+}
+
+// Reads the window's pixels straight from the X server over a connection of
+// the test's own; an empty frame when the window cannot be read.
+Frame grabWindow(const std::string& displayName, const std::string& window)
+{
+    Frame f;
+    if (window.empty())
+        return f;
+    Display* display = XOpenDisplay(displayName.c_str());
+    if (!display)
+        return f;
+    const Window id = std::strtoul(window.c_str(), nullptr, 10);
+    const auto previous = XSetErrorHandler(ignoreXError);
+    XWindowAttributes attributes{};
+    XImage* image = nullptr;
+    if (XGetWindowAttributes(display, id, &attributes) && attributes.map_state == IsViewable)
+        image = XGetImage(display, id, 0, 0, unsigned(attributes.width), unsigned(attributes.height), AllPlanes,
+                          ZPixmap);
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    if (image) {
+        const int shifts[3] = {maskShift(image->red_mask), maskShift(image->green_mask),
+                               maskShift(image->blue_mask)};
+        const unsigned long masks[3] = {image->red_mask, image->green_mask, image->blue_mask};
+        f.width = image->width;
+        f.height = image->height;
+        f.rgb.resize(size_t(f.width) * size_t(f.height) * 3);
+        uint8_t* out = f.rgb.data();
+        for (int y = 0; y < f.height; ++y)
+            for (int xx = 0; xx < f.width; ++xx) {
+                const unsigned long pixel = XGetPixel(image, xx, y);
+                for (int c = 0; c < 3; ++c)
+                    *out++ = uint8_t((pixel & masks[c]) >> shifts[c]);
+            }
+        XDestroyImage(image);
+    }
+    XCloseDisplay(display);
+    return f;
+}
 
 // Every folder of the assembled runtime directory.
 void copyRuntime(const TempDir& dir)
@@ -101,26 +160,7 @@ bool GameDriver::type(const std::string& text)
 
 Frame GameDriver::capture() const
 {
-    Frame f;
-    TempDir tmp;
-    const std::string path = tmp / "frame.png";
-    const ChildResult r = runChild(kImport, {"-window", window, path}, tmp.path(), x.env(), 30);
-    if (r.status != 0)
-        return f;
-    testing::internal::CaptureStdout();
-    const std::optional<PngImage> img = decodePNG(path);
-    testing::internal::GetCapturedStdout();
-    if (!img)
-        return f;
-    f.width = img->width;
-    f.height = img->height;
-    f.rgb.reserve(size_t(f.width) * size_t(f.height) * 3);
-    for (int y = 0; y < f.height; ++y)
-        for (int xx = 0; xx < f.width; ++xx) {
-            const uint8_t* p = &img->pixels[size_t(y) * img->rowBytes + size_t(xx) * size_t(img->channels)];
-            f.rgb.insert(f.rgb.end(), p, p + 3);
-        }
-    return f;
+    return grabWindow(x.name(), window);
 }
 
 bool GameDriver::waitFor(const std::function<bool(const Frame&)>& ready, int timeoutSeconds, Frame* last)
@@ -141,11 +181,16 @@ bool GameDriver::waitFor(const std::function<bool(const Frame&)>& ready, int tim
 
 std::string GameDriver::screenshot(const std::string& name) const
 {
+    const Frame f = capture();
+    if (f.width == 0)
+        return std::string();
+    std::vector<uint8_t> rgba;
+    rgba.reserve(size_t(f.width) * size_t(f.height) * 4);
+    for (size_t i = 0; i < f.rgb.size(); i += 3)
+        rgba.insert(rgba.end(), {f.rgb[i], f.rgb[i + 1], f.rgb[i + 2], uint8_t(255)});
     std::filesystem::create_directories(KORV_TEST_OUTPUT);
     const std::string path = std::string(KORV_TEST_OUTPUT) + "/" + name + ".png";
-    TempDir tmp;
-    const ChildResult r = runChild(kImport, {"-window", window, path}, tmp.path(), x.env(), 30);
-    return r.status == 0 ? path : std::string();
+    return writePNG(path, f.width, f.height, rgba, 1) ? path : std::string();
 }
 
 bool GameDriver::waitForOutput(const std::string& text, int timeoutSeconds)

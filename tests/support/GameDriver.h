@@ -35,8 +35,9 @@ struct Frame {
  * the assembled one with its own "settings.ini", windowed at the given size),
  * an X server of its own, the game started by `runGame`'s program, its
  * window found by title; pointer clicks at window points, key presses and
- * typing through xdotool; screenshots with `import -window` into the test
- * output folder; every wait bounded by a time limit.
+ * typing through xdotool; the window's pixels read straight from the X
+ * server, screenshots saved from them into the test output folder; every
+ * wait bounded by a time limit.
  */
 class GameDriver {
 public:

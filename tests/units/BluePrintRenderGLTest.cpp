@@ -30,7 +30,7 @@ protected:
     void SetUp() override
     {
         GameDataGLTest::SetUp();
-        loadGameData({"Textures", "Shaders"});
+        loadGameData({"Textures", "Shaders"}, Terrain::Skip);
         makeStars(7);
         // What the camera's projection step gives the two programs.
         const glm::mat4 proj = glm::perspective(0.9f, 1.0f, 1.0f, 5000.0f);

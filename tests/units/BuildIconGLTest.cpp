@@ -21,7 +21,7 @@ protected:
     void SetUp() override
     {
         GameDataGLTest::SetUp();
-        loadGameData({"Textures", "Shaders"});
+        loadGameData({"Textures", "Shaders"}, Terrain::Skip);
         makeStars(3);
     }
 

@@ -64,7 +64,7 @@ protected:
     void SetUp() override
     {
         GameDataGLTest::SetUp();
-        loadGameData({"Textures", "Shaders"});
+        loadGameData({"Textures", "Shaders"}, Terrain::Skip);
         makeStars(11);
         testing::internal::CaptureStdout();
         running = std::make_unique<RunningWorld>();

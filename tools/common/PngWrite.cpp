@@ -45,7 +45,7 @@ bool writeRows(const std::string& path, int width, int height, const PngLayout& 
         return false;
     }
     png_init_io(png, f);
-    png_set_compression_level(png, 9);
+    png_set_compression_level(png, layout.compressionLevel);
     png_set_IHDR(png, info, width, height, layout.bitDepth, layout.colourType,
                  layout.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -73,11 +73,14 @@ bool writeRows(const std::string& path, int width, int height, const PngLayout& 
 
 } // namespace
 
-bool writePNG(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba)
+bool writePNG(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba,
+              int compressionLevel)
 {
     if (width <= 0 || height <= 0 || rgba.size() < size_t(width) * size_t(height) * 4)
         return false;
-    return writeRows(path, width, height, PngLayout{}, rgba.data(), size_t(width) * 4);
+    PngLayout layout;
+    layout.compressionLevel = compressionLevel;
+    return writeRows(path, width, height, layout, rgba.data(), size_t(width) * 4);
 }
 
 bool writePNGRows(const std::string& path, int width, int height, const PngLayout& layout,
