@@ -96,10 +96,17 @@ void AI::manageConstruction()
         }
         // A site whose own constructor works builds itself; one without (a
         // fresh site, a scout just upgraded into a tank) needs a helper.
+        // One that took up a fight instead (its gun works before the rest
+        // of it stands) leaves it: half built, it chases the enemy and
+        // never finishes.
         if (u->getStats().repairRate > 0) {
-            if (!u->getChannel() && u->getPrint())
-                if (Ability* repair = u->getPrint()->findAbility(ARepair::kType, 1, false))
+            Ability* channel = u->getChannel();
+            if ((!channel || channel->getType() == AAttack::kType) && u->getPrint())
+                if (Ability* repair = u->getPrint()->findAbility(ARepair::kType, 1, false)) {
+                    if (channel)
+                        u->clearOrders(true);
                     u->addOrder(new ChannelOrder(repair, c.id, glm::vec3(0.0f)));
+                }
         } else {
             needsHelp.insert(c.id);
             if (time % kHelperPeriod == 0)

@@ -6,6 +6,7 @@
 #include <glm/glm.hpp>
 
 class AI;
+class Unit;
 
 /**
  * One group of a computer player's units, driven by its objective code:
@@ -96,4 +97,24 @@ protected:
     // The target point is a sector's centre (a rally point, a sector to
     // attack), which units go to on the floor, not a unit's position.
     bool targetIsPlace = false;
+
+    // A wave's units that drive into a wall for long (a flier under a
+    // platform's rim, a tank against a cliff) take a detour.
+    static constexpr int kStuckTicks = 400;     // ticks without headway that count as stuck
+    static constexpr float kHeadway = 3;        // how far a unit must get in that time
+    static constexpr int kDetour = 16;          // the detour's reach on each horizontal axis
+    // Where each unit (at the same index as in `units`) last made headway,
+    // and when (`AI::time`).
+    struct Headway {
+        glm::vec3 pos{0.0f};
+        int since = 0;
+    };
+    std::vector<Headway> headway;
+    // Gives a unit stuck on its way a detour; true when it did.
+    bool unstick(Unit& u, size_t index);
+    // `AI::time` when the group last took a unit. A wave that has not
+    // grown for kStaleTicks counts as full: a player that can build no more
+    // (out of a resource, beaten back) sends what it has.
+    int grewAt = 0;
+    static constexpr int kStaleTicks = 5000;
 };

@@ -2,6 +2,7 @@
 // cannot reach the attack it answers, an attacker with no route to its
 // target, a site nobody tends, a fixed builder whose next build point lies
 // off the ground.
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -151,4 +152,115 @@ TEST(AIFallback, AFixedBuilderTurnsItsBuildPointOntoGround)
         ai.manageConstruction();
         EXPECT_EQ(b->getBuildOffset(), c.turned) << c.pos.x << " " << c.pos.z;
     }
+}
+
+// A wave's unit that gets nowhere on its way for long (a flier under a
+// platform's rim, a tank against a cliff) takes a detour aside, a flier
+// upward too; one that makes headway, or works where it stands, does not.
+TEST(AIFallback, AWaveUnitStuckOnItsWayTakesADetour)
+{
+    enum Doing { kStuck, kMoving, kShooting };
+    struct Case {
+        const char* what;
+        Doing doing;
+        bool flier;
+    };
+    const Case cases[] = {
+        {"stuck", kStuck, false},
+        {"stuck flier", kStuck, true},
+        {"moving", kMoving, false},
+        {"shooting", kShooting, false},
+    };
+    for (const Case& c : cases) {
+        ComputerPlayerWorld w;
+        linkBottomLayer(w.world);
+        AI& ai = w.ready(1);
+        UnitStats stats = fighterStats();
+        stats.airPower = c.flier ? 1 : 0;
+        auto gun = statPrint("gun", stats, {new AAttack()});
+        w.place(*gun, 2, {90, 2, 90});
+        Unit* u = w.place(*gun, 1, {20, 2, 20});
+        Captain wave(&ai);
+        wave.setObjective(Captain::kAttackNearest);
+        wave.addUnit(u->getUUID());
+        testing::internal::CaptureStdout();
+        wave.tick(1);
+        ASSERT_GT(u->getOrderSize(), 0) << c.what;
+        const int before = u->peekFrontOrder()->getType();
+        for (int t = 1; t <= Captain::kStuckTicks; ++t) {
+            ai.time += 1;
+            if (c.doing == kMoving)
+                u->setPos(u->getPos() + glm::vec3(0.05f, 0, 0.05f));
+            if (c.doing == kShooting)
+                u->setChannel(u->getPrint()->getAbility(0));
+            wave.tick(1);
+        }
+        testing::internal::GetCapturedStdout();
+        const Order* front = u->peekFrontOrder();
+        ASSERT_NE(front, nullptr) << c.what;
+        if (c.doing != kStuck) {
+            EXPECT_EQ(front->getType(), before) << c.what;
+            continue;
+        }
+        ASSERT_EQ(front->getType(), int(OrderType::Move)) << c.what;
+        const glm::vec3 to = static_cast<const MoveOrder*>(front)->getDest();
+        EXPECT_LE(std::abs(to.x - u->getPos().x), Captain::kDetour) << c.what;
+        EXPECT_LE(std::abs(to.z - u->getPos().z), Captain::kDetour) << c.what;
+        EXPECT_EQ(to.y > u->getPos().y, c.flier) << c.what;
+        EXPECT_TRUE(wave.hasUnit(u->getUUID())) << c.what;
+    }
+}
+
+// A wave that has not grown for a long while (its player can build no more)
+// counts as full and asks to set out; one that still grows waits to fill.
+TEST(AIFallback, AWaveThatStoppedGrowingSetsOutWithWhatItHas)
+{
+    for (bool grows : {false, true}) {
+        ComputerPlayerWorld w;
+        linkBottomLayer(w.world);
+        AI& ai = w.ready(1, "wave_go:1\nrally_dist:0\n");
+        auto gun = statPrint("gun", fighterStats());
+        w.place(*gun, 2, {90, 2, 90});
+        testing::internal::CaptureStdout();
+        Captain wave(&ai, Captain::kAttackNearest, 5, {20, 2, 20});
+        wave.addUnit(w.place(*gun, 1, {20, 2, 20})->getUUID());
+        for (int t = 1; t <= Captain::kStaleTicks; ++t) {
+            ai.time = t;
+            if (grows && t == Captain::kStaleTicks / 2)
+                wave.addUnit(w.place(*gun, 1, {22, 2, 20})->getUUID());
+            wave.tick(1);
+        }
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(wave.wasFilled(), !grows);
+        EXPECT_EQ(wave.getObjective(), grows ? Captain::kGather : Captain::kAttackNearest);
+    }
+}
+
+// An attacker with no way to its wave's target (a base where nothing of
+// this player reaches) goes for the nearest enemy it can reach instead of
+// leaving the wave.
+TEST(AIFallback, AnAttackerWithNoWayToTheTargetTakesTheNearestEnemyItReaches)
+{
+    ComputerPlayerWorld w;
+    linkBottomLayer(w.world);
+    AI& ai = w.ready(1);
+    auto gun = statPrint("gun", fighterStats());
+    Unit* first = w.place(*gun, 2, {100, 40, 100});   // above the floor, in a sector no link enters
+    Unit* reachable = w.place(*gun, 2, {60, 2, 60});
+    Unit* u = w.place(*gun, 1, {20, 2, 20});
+    Captain wave(&ai);
+    wave.setObjective(Captain::kAttackFirst);
+    wave.setTargetPlayer(2);
+    wave.addUnit(u->getUUID());
+    testing::internal::CaptureStdout();
+    wave.tick(1);
+    testing::internal::GetCapturedStdout();
+    ASSERT_LT(first->getUUID(), reachable->getUUID());
+    EXPECT_EQ(wave.getTargetPoint(), first->getPos());
+    ASSERT_GT(u->getOrderSize(), 0);
+    const Order* last = u->getOrders().back();
+    ASSERT_EQ(last->getType(), int(OrderType::AttackMove));
+    EXPECT_EQ(static_cast<const MoveOrder*>(last)->getDest(), reachable->getPos());
+    EXPECT_TRUE(wave.hasUnit(u->getUUID()));
+    EXPECT_FALSE(ai.defender->hasUnit(u->getUUID()));
 }
