@@ -15,7 +15,10 @@ void Captain::addUnit(int id)
     const Unit* u = theWorld ? theWorld->getUnit(id) : nullptr;
     const int now = ai ? ai->time : 0;
     headway.push_back({u ? u->getPos() : glm::vec3(0.0f), now});
-    grewAt = now;
+    // A unit that lost its guns or its drive, come home to be mended, adds
+    // nothing to the wave's strength.
+    if (!u || (u->getStats().speed > 0 && u->getStats().ldps > 0))
+        grewAt = now;
     if (size() >= waveSize)
         wasFull = true;
 }

@@ -32,6 +32,16 @@ public:
         kAnswerAttack = 10,
     };
 
+    // A wave's units that drive into a wall for long (a flier under a
+    // platform's rim, a tank against a cliff) take a detour.
+    static constexpr int kStuckTicks = 400;     // ticks without headway that count as stuck
+    static constexpr float kHeadway = 3;        // how far a unit must get in that time
+    static constexpr int kDetour = 16;          // the detour's reach on each horizontal axis
+    // A wave that has not taken a unit that can fight for kStaleTicks
+    // counts as full: a player that can build no more (out of a resource,
+    // beaten back) sends what it has.
+    static constexpr int kStaleTicks = 5000;
+
     // The sums `getStats` gives, in this order.
     enum Stat : int { kCarbonMining, kHydrogenMining, kLightDps, kHeavyDps, kHitPoints, kStatCount };
     using Stats = std::array<float, kStatCount>;
@@ -98,11 +108,6 @@ protected:
     // attack), which units go to on the floor, not a unit's position.
     bool targetIsPlace = false;
 
-    // A wave's units that drive into a wall for long (a flier under a
-    // platform's rim, a tank against a cliff) take a detour.
-    static constexpr int kStuckTicks = 400;     // ticks without headway that count as stuck
-    static constexpr float kHeadway = 3;        // how far a unit must get in that time
-    static constexpr int kDetour = 16;          // the detour's reach on each horizontal axis
     // Where each unit (at the same index as in `units`) last made headway,
     // and when (`AI::time`).
     struct Headway {
@@ -112,9 +117,6 @@ protected:
     std::vector<Headway> headway;
     // Gives a unit stuck on its way a detour; true when it did.
     bool unstick(Unit& u, size_t index);
-    // `AI::time` when the group last took a unit. A wave that has not
-    // grown for kStaleTicks counts as full: a player that can build no more
-    // (out of a resource, beaten back) sends what it has.
+    // `AI::time` when the group last took a unit that can fight.
     int grewAt = 0;
-    static constexpr int kStaleTicks = 5000;
 };

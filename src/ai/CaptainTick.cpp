@@ -78,6 +78,7 @@ Captain::Captain(AI* owner, int objective, int size, glm::vec3 home) : Captain(o
 {
     this->objective = kGather;
     nextObj = objective;
+    grewAt = ai->time;
     sent = false;
     wasFull = false;
     findPlayerTarget();
@@ -109,8 +110,11 @@ void Captain::tick(int /*dt*/)
 {
     if (resTimer > 0)
         resTimer -= 1;
-    if (waveSize > 0 && !wasFull && !units.empty() && ai->time - grewAt >= kStaleTicks)
-        wasFull = true;
+    if (waveSize > 0 && !wasFull && ai->time - grewAt >= kStaleTicks)
+        wasFull = std::any_of(units.begin(), units.end(), [](int id) {
+            const Unit* u = theWorld->getUnit(id);
+            return u && canFight(*u);
+        });
     // Visits the group's units in list order, dropping those that are gone;
     // the step says whether the unit stays, leaves the group, or whether the
     // visit ends here.
