@@ -41,6 +41,13 @@ public:
     // counts as full: a player that can build no more (out of a resource,
     // beaten back) sends what it has.
     static constexpr int kStaleTicks = 5000;
+    // A wave whose way from its rally point to the target is longer than
+    // kStageRoute sectors first gathers again kStageShort sectors short of
+    // the target, so that it arrives together instead of strung out along
+    // the way; the first there wait at most kStageTicks for the rest.
+    static constexpr int kStageRoute = 8;
+    static constexpr int kStageShort = 2;
+    static constexpr int kStageTicks = 1500;
 
     // The sums `getStats` gives, in this order.
     enum Stat : int { kCarbonMining, kHydrogenMining, kLightDps, kHeavyDps, kHitPoints, kStatCount };
@@ -81,6 +88,9 @@ public:
     bool wasFilled() const { return wasFull; }
     bool wasSent() const { return sent; }
     glm::vec3 getTargetPoint() const { return targetPoint; }
+    // Where a wave that has set out gathers again before the attack;
+    // zero when it does not (any more).
+    glm::vec3 getStagePoint() const { return stagePoint; }
 
 protected:
     // Removes the id at `index`; the last id takes its place.
@@ -119,4 +129,13 @@ protected:
     bool unstick(Unit& u, size_t index);
     // `AI::time` when the group last took a unit that can fight.
     int grewAt = 0;
+
+    glm::vec3 stagePoint{0.0f};  // zero: no staging
+    int stagedAt = 0;            // `AI::time` when the wave set out for it
+    // Picks the staging point of a wave setting out from its rally point.
+    void planStage();
+    // A tick of a wave on its way to the staging point: its units go there;
+    // once every one that can fight has arrived, or the first have waited
+    // long enough, staging ends. True while it goes on.
+    bool stageTick();
 };

@@ -249,6 +249,8 @@ void Captain::tick(int /*dt*/)
     case kAttackFirst:
     case kAttackBase:
     case kAttackStrongest: {
+        if (stagePoint != glm::vec3(0.0f) && stageTick())
+            break;
         if (targetPoint == glm::vec3(0.0f))
             targetPoint = findTarget(glm::vec3(0.0f));
         targetIsPlace = objective == kAttackWeakest || objective == kAttackStrongest;
@@ -294,7 +296,9 @@ bool Captain::unstick(Unit& u, size_t index)
     // the rally point or works (shoots, mends) where it stands. A move that
     // makes no headway gives up after a while and the group orders it
     // again: one on its way has no orders for a moment now and then.
-    const bool waits = (objective == kGather || objective == kAnswerAttack) && distance(u, targetPoint) <= 16;
+    const bool staging = stagePoint != glm::vec3(0.0f);
+    const bool waits = (objective == kGather || objective == kAnswerAttack || staging) &&
+                       distance(u, staging ? stagePoint : targetPoint) <= 16;
     const bool onItsWay = u.getOrderSize() != 0 || !waits;
     const bool driving = onItsWay && !u.getChannel();
     if (!driving || glm::length(u.getPos() - h.pos) > kHeadway) {
@@ -331,6 +335,52 @@ bool Captain::askToGo()
     objective = nextObj;
     sent = true;
     ai->wavesSetOut += 1;
+    planStage();
+    return true;
+}
+
+void Captain::planStage()
+{
+    stagePoint = glm::vec3(0.0f);
+    const glm::vec3 target = theWorld->findAITarget(targetPoint, objective, playerTarget, ai->getPlayer());
+    if (target == glm::vec3(0.0f))
+        return;
+    PathMap* paths = theWorld->getPathMap();
+    const glm::ivec3 from = sectorIndex(targetPoint);
+    const glm::ivec3 to = sectorIndex(target);
+    // The route lists the rally point's cell first and the target's last.
+    const std::vector<glm::ivec3>& route = canFly ? paths->getAirPath(to, from) : paths->getGroundPath(to, from);
+    if (static_cast<int>(route.size()) <= kStageRoute)
+        return;
+    stagePoint = sectorCentre(route[route.size() - 1 - kStageShort]);
+    stagedAt = ai->time;
+    // Its units leave the rally point's reach, where a target is found.
+    targetPoint = target;
+}
+
+bool Captain::stageTick()
+{
+    bool gathered = true;
+    for (size_t i = 0; i < units.size();) {
+        Unit* u = theWorld->getUnit(units[i]);
+        if (!u) {
+            removeAt(i);
+            continue;
+        }
+        unstick(*u, i);
+        ++i;
+        // Only those that can fight and take the wave's way are waited
+        // for: not a tank in a wave of fliers, nor one with no way there.
+        if (!canFight(*u) || (canFly && !u->canFly()) || distance(*u, stagePoint) <= 20)
+            continue;
+        if (u->getOrderSize() == 0 && !attackMoveTo(*u, stagePoint, true))
+            continue;
+        gathered = false;
+    }
+    if (gathered || ai->time - stagedAt >= kStageTicks) {
+        stagePoint = glm::vec3(0.0f);
+        return false;
+    }
     return true;
 }
 
