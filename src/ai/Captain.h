@@ -134,8 +134,4 @@ protected:
     int stagedAt = 0;            // `AI::time` when the wave set out for it
     // Picks the staging point of a wave setting out from its rally point.
     void planStage();
-    // A tick of a wave on its way to the staging point: its units go there;
-    // once every one that can fight has arrived, or the first have waited
-    // long enough, staging ends. True while it goes on.
-    bool stageTick();
 };

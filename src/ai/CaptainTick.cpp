@@ -249,8 +249,26 @@ void Captain::tick(int /*dt*/)
     case kAttackFirst:
     case kAttackBase:
     case kAttackStrongest: {
-        if (stagePoint != glm::vec3(0.0f) && stageTick())
-            break;
+        // On the way to the staging point its units go there; once every
+        // one that can fight has arrived, or the first have waited long
+        // enough, the attack goes on.
+        if (stagePoint != glm::vec3(0.0f)) {
+            bool gathered = true;
+            visit([this, &gathered](Unit& u) {
+                // Only those that can fight and take the wave's way are
+                // waited for: not a tank in a wave of fliers, nor one with
+                // no way there.
+                if (!canFight(u) || (canFly && !u.canFly()) || distance(u, stagePoint) <= 20)
+                    return kKeep;
+                if (u.getOrderSize() == 0 && !attackMoveTo(u, stagePoint, true))
+                    return kKeep;
+                gathered = false;
+                return kKeep;
+            });
+            if (!gathered && ai->time - stagedAt < kStageTicks)
+                break;
+            stagePoint = glm::vec3(0.0f);
+        }
         if (targetPoint == glm::vec3(0.0f))
             targetPoint = findTarget(glm::vec3(0.0f));
         targetIsPlace = objective == kAttackWeakest || objective == kAttackStrongest;
@@ -356,32 +374,6 @@ void Captain::planStage()
     stagedAt = ai->time;
     // Its units leave the rally point's reach, where a target is found.
     targetPoint = target;
-}
-
-bool Captain::stageTick()
-{
-    bool gathered = true;
-    for (size_t i = 0; i < units.size();) {
-        Unit* u = theWorld->getUnit(units[i]);
-        if (!u) {
-            removeAt(i);
-            continue;
-        }
-        unstick(*u, i);
-        ++i;
-        // Only those that can fight and take the wave's way are waited
-        // for: not a tank in a wave of fliers, nor one with no way there.
-        if (!canFight(*u) || (canFly && !u->canFly()) || distance(*u, stagePoint) <= 20)
-            continue;
-        if (u->getOrderSize() == 0 && !attackMoveTo(*u, stagePoint, true))
-            continue;
-        gathered = false;
-    }
-    if (gathered || ai->time - stagedAt >= kStageTicks) {
-        stagePoint = glm::vec3(0.0f);
-        return false;
-    }
-    return true;
 }
 
 glm::vec3 Captain::findTarget(glm::vec3 from)
