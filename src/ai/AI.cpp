@@ -160,8 +160,10 @@ void AI::tick(int dt)
     t1Point << "AI manage" << std::endl;
 
     manageConstruction();
-    if (time % kHelperPeriod == 0)
+    if (time % kHelperPeriod == 0) {
         pruneLists();
+        mendBuilders();
+    }
     t1Point << "AI Tick captains" << std::endl;
 
     for (const auto& wave : assault)

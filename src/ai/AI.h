@@ -160,6 +160,10 @@ public:
     // unless one is on its way. With none to send, a fixed builder near the
     // site takes it after its present work, or the site drives to one.
     void sendHelper(Unit& site);
+    // A damaged builder that stands idle mends itself when its constructor
+    // works, else is helped as a site is: a base that lost its archive or
+    // its constructors builds nothing until it is whole again.
+    void mendBuilders();
     // Drops what can no longer be used: needy ids of units that are gone,
     // build orders no builder holds, upgrades no unit is coming for.
     void pruneLists();

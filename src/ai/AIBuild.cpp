@@ -153,9 +153,17 @@ bool AI::findBuilder(Unit*& out, int type)
 
 bool AI::queueBuilderOf(int type)
 {
-    for (const BuildOrder& o : buildQueue)
-        if (lists(race[static_cast<size_t>(o.type)].canBuild, type))
+    // A builder queued behind the unit waiting for it would never be
+    // reached: it moves to the front.
+    for (auto it = buildQueue.begin(); it != buildQueue.end(); ++it)
+        if (lists(race[static_cast<size_t>(it->type)].canBuild, type)) {
+            if (it != buildQueue.begin() && it->type != buildQueue.front().type) {
+                const BuildOrder builder = *it;
+                buildQueue.erase(it);
+                buildQueue.push_front(builder);
+            }
             return true;
+        }
     for (const auto& [from, to] : upgradeQueue)
         if (lists(race[static_cast<size_t>(to)].canBuild, type))
             return true;

@@ -96,10 +96,18 @@ void AI::manageConstruction()
         }
         // A site whose own constructor works builds itself; one without (a
         // fresh site, a scout just upgraded into a tank) needs a helper.
+        // One that took up a fight of its own (its gun works before the
+        // rest of it stands) leaves it unless it is shot at: half built, it
+        // chases the enemy and never finishes.
         if (u->getStats().repairRate > 0) {
-            if (!u->getChannel() && u->getPrint())
-                if (Ability* repair = u->getPrint()->findAbility(ARepair::kType, 1, false))
+            Ability* channel = u->getChannel();
+            const bool chasing = channel && channel->getType() == AAttack::kType && !u->isUnderAttack();
+            if ((!channel || chasing) && u->getPrint())
+                if (Ability* repair = u->getPrint()->findAbility(ARepair::kType, 1, false)) {
+                    if (channel)
+                        u->clearOrders(true);
                     u->addOrder(new ChannelOrder(repair, c.id, glm::vec3(0.0f)));
+                }
         } else {
             needsHelp.insert(c.id);
             if (time % kHelperPeriod == 0)
@@ -219,6 +227,23 @@ void AI::sendHelper(Unit& site)
     } else if (canStill(site, Skill::Move) && site.getOrderSize() == 0) {
         site.addOrder(new ProxMoveOrder(fixed->getUUID(), reach - 1));
         site.pathInFront(fixed->getPos());
+    }
+}
+
+void AI::mendBuilders()
+{
+    for (const Builder& b : builders) {
+        Unit* u = theWorld->getUnit(b.id);
+        if (!u || !u->getPrint() || u->getOrderSize() != 0 || u->getChannel() ||
+            !(u->getStats().hp < static_cast<float>(u->getPrint()->getMaxHP()) - 1))
+            continue;
+        if (canStill(*u, Skill::Repair)) {
+            if (Ability* repair = u->getPrint()->findAbility(ARepair::kType, 1, false))
+                u->addOrder(new ChannelOrder(repair, b.id, glm::vec3(0.0f)));
+        } else {
+            needsHelp.insert(b.id);
+            sendHelper(*u);
+        }
     }
 }
 
@@ -370,6 +395,21 @@ void AI::unitAttacked(Unit* u)
 {
     const int id = u->getUUID();
     needsHelp.insert(id);
+    // A finished unit waiting for its upgrade that comes under fire takes
+    // the role it was built for now, as it is: a player beaten at home
+    // while its attackers wait to grow sends them out before it falls.
+    if (auto it = findUnderCons(underCons, id); it != underCons.end() && it->upgrading) {
+        const UnderConstruction c = *it;
+        if (auto pending = oldest(upgradeQueue, c.type); pending != upgradeQueue.end())
+            upgradeQueue.erase(pending);
+        if (const BluePrint* print = u->getPrint()) {
+            exCarb = std::max(0, exCarb - print->getCarbCost());
+            exHydro = std::max(0, exHydro - print->getHydroCost());
+        }
+        underCons.erase(it);
+        u->clearOrders(true);
+        assignUnit(u, c.purpose);
+    }
     bool onItsWay = false;
     for (const auto& wave : assault)
         if (wave->getObjective() != Captain::kGather && wave->hasUnit(id))

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "ai/AI.h"
 #include "units/Unit.h"
 #include "world/World.h"
 
@@ -11,6 +12,13 @@ Captain::Captain(AI* owner) : ai(owner) {}
 void Captain::addUnit(int id)
 {
     units.push_back(id);
+    const Unit* u = theWorld ? theWorld->getUnit(id) : nullptr;
+    const int now = ai ? ai->time : 0;
+    headway.push_back({u ? u->getPos() : glm::vec3(0.0f), now});
+    // A unit that lost its guns or its drive, come home to be mended, adds
+    // nothing to the wave's strength.
+    if (!u || (u->getStats().speed > 0 && u->getStats().ldps > 0))
+        grewAt = now;
     if (size() >= waveSize)
         wasFull = true;
 }
@@ -41,4 +49,6 @@ void Captain::removeAt(size_t index)
 {
     units[index] = units.back();
     units.pop_back();
+    headway[index] = headway.back();
+    headway.pop_back();
 }

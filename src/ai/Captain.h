@@ -6,6 +6,7 @@
 #include <glm/glm.hpp>
 
 class AI;
+class Unit;
 
 /**
  * One group of a computer player's units, driven by its objective code:
@@ -30,6 +31,23 @@ public:
         kAttackStrongest = 9,
         kAnswerAttack = 10,
     };
+
+    // A wave's units that drive into a wall for long (a flier under a
+    // platform's rim, a tank against a cliff) take a detour.
+    static constexpr int kStuckTicks = 400;     // ticks without headway that count as stuck
+    static constexpr float kHeadway = 3;        // how far a unit must get in that time
+    static constexpr int kDetour = 16;          // the detour's reach on each horizontal axis
+    // A wave that has not taken a unit that can fight for kStaleTicks
+    // counts as full: a player that can build no more (out of a resource,
+    // beaten back) sends what it has.
+    static constexpr int kStaleTicks = 5000;
+    // A wave whose way from its rally point to the target is longer than
+    // kStageRoute sectors first gathers again kStageShort sectors short of
+    // the target, so that it arrives together instead of strung out along
+    // the way; the first there wait at most kStageTicks for the rest.
+    static constexpr int kStageRoute = 8;
+    static constexpr int kStageShort = 2;
+    static constexpr int kStageTicks = 1500;
 
     // The sums `getStats` gives, in this order.
     enum Stat : int { kCarbonMining, kHydrogenMining, kLightDps, kHeavyDps, kHitPoints, kStatCount };
@@ -70,6 +88,9 @@ public:
     bool wasFilled() const { return wasFull; }
     bool wasSent() const { return sent; }
     glm::vec3 getTargetPoint() const { return targetPoint; }
+    // Where a wave that has set out gathers again before the attack;
+    // zero when it does not (any more).
+    glm::vec3 getStagePoint() const { return stagePoint; }
 
 protected:
     // Removes the id at `index`; the last id takes its place.
@@ -96,4 +117,21 @@ protected:
     // The target point is a sector's centre (a rally point, a sector to
     // attack), which units go to on the floor, not a unit's position.
     bool targetIsPlace = false;
+
+    // Where each unit (at the same index as in `units`) last made headway,
+    // and when (`AI::time`).
+    struct Headway {
+        glm::vec3 pos{0.0f};
+        int since = 0;
+    };
+    std::vector<Headway> headway;
+    // Gives a unit stuck on its way a detour; true when it did.
+    bool unstick(Unit& u, size_t index);
+    // `AI::time` when the group last took a unit that can fight.
+    int grewAt = 0;
+
+    glm::vec3 stagePoint{0.0f};  // zero: no staging
+    int stagedAt = 0;            // `AI::time` when the wave set out for it
+    // Picks the staging point of a wave setting out from its rally point.
+    void planStage();
 };

@@ -78,6 +78,7 @@ Captain::Captain(AI* owner, int objective, int size, glm::vec3 home) : Captain(o
 {
     this->objective = kGather;
     nextObj = objective;
+    grewAt = ai->time;
     sent = false;
     wasFull = false;
     findPlayerTarget();
@@ -109,6 +110,11 @@ void Captain::tick(int /*dt*/)
 {
     if (resTimer > 0)
         resTimer -= 1;
+    if (waveSize > 0 && !wasFull && ai->time - grewAt >= kStaleTicks)
+        wasFull = std::any_of(units.begin(), units.end(), [](int id) {
+            const Unit* u = theWorld->getUnit(id);
+            return u && canFight(*u);
+        });
     // Visits the group's units in list order, dropping those that are gone;
     // the step says whether the unit stays, leaves the group, or whether the
     // visit ends here.
@@ -116,6 +122,8 @@ void Captain::tick(int /*dt*/)
     const auto visit = [this](auto&& step) {
         for (size_t i = 0; i < units.size();) {
             Unit* u = theWorld->getUnit(units[i]);
+            if (u && waveSize > 0)
+                unstick(*u, i);
             const Visit v = u ? step(*u) : kLeave;
             if (v == kStop)
                 return;
@@ -241,6 +249,26 @@ void Captain::tick(int /*dt*/)
     case kAttackFirst:
     case kAttackBase:
     case kAttackStrongest: {
+        // On the way to the staging point its units go there; once every
+        // one that can fight has arrived, or the first have waited long
+        // enough, the attack goes on.
+        if (stagePoint != glm::vec3(0.0f)) {
+            bool gathered = true;
+            visit([this, &gathered](Unit& u) {
+                // Only those that can fight and take the wave's way are
+                // waited for: not a tank in a wave of fliers, nor one with
+                // no way there.
+                if (!canFight(u) || (canFly && !u.canFly()) || distance(u, stagePoint) <= 20)
+                    return kKeep;
+                if (u.getOrderSize() == 0 && !attackMoveTo(u, stagePoint, true))
+                    return kKeep;
+                gathered = false;
+                return kKeep;
+            });
+            if (!gathered && ai->time - stagedAt < kStageTicks)
+                break;
+            stagePoint = glm::vec3(0.0f);
+        }
         if (targetPoint == glm::vec3(0.0f))
             targetPoint = findTarget(glm::vec3(0.0f));
         targetIsPlace = objective == kAttackWeakest || objective == kAttackStrongest;
@@ -260,6 +288,12 @@ void Captain::tick(int /*dt*/)
                 targetPoint = findTarget(u.getPos());
             if (attackMoveTo(u, targetPoint, targetIsPlace))
                 return kKeep;
+            // With no way to the wave's target (a base down a shaft that
+            // nothing climbs out of, nor flies into), the nearest enemy it
+            // can reach.
+            const glm::vec3 nearest = theWorld->findAITarget(u.getPos(), kAttackNearest, playerTarget, ai->getPlayer());
+            if (nearest != glm::vec3(0.0f) && attackMoveTo(u, nearest, false))
+                return kKeep;
             // One with no way to the target (a tank on another island)
             // defends home instead of holding the wave for ever.
             ai->addDefender(&u);
@@ -271,6 +305,39 @@ void Captain::tick(int /*dt*/)
     default:
         break;
     }
+}
+
+bool Captain::unstick(Unit& u, size_t index)
+{
+    Headway& h = headway[index];
+    // Only one that drives somewhere can be stuck: not one that waits at
+    // the rally point or works (shoots, mends) where it stands. A move that
+    // makes no headway gives up after a while and the group orders it
+    // again: one on its way has no orders for a moment now and then.
+    const bool staging = stagePoint != glm::vec3(0.0f);
+    const bool waits = (objective == kGather || objective == kAnswerAttack || staging) &&
+                       distance(u, staging ? stagePoint : targetPoint) <= 16;
+    const bool onItsWay = u.getOrderSize() != 0 || !waits;
+    const bool driving = onItsWay && !u.getChannel();
+    if (!driving || glm::length(u.getPos() - h.pos) > kHeadway) {
+        h = {u.getPos(), ai->time};
+        return false;
+    }
+    if (ai->time - h.since < kStuckTicks)
+        return false;
+    // Aside on both horizontal axes, a flier upward too (over the rim it
+    // hangs under), inside the world; then the group sends it on again.
+    const int dx = randomInt() % (2 * kDetour + 1) - kDetour;
+    const int dz = randomInt() % (2 * kDetour + 1) - kDetour;
+    const PathMap* map = theWorld->getPathMap();
+    const float height = u.getPrint() ? u.getPrint()->getHeight() : 0.0f;
+    const glm::vec3 top = 16.0f * glm::vec3(map->getWidth(), map->getHeight(), map->getDepth()) -
+                          glm::vec3(1.0f, height + 1.0f, 1.0f);
+    const glm::vec3 to = glm::clamp(u.getPos() + glm::vec3(dx, u.canFly() ? kDetour : 0, dz), glm::vec3(1.0f), top);
+    u.clearOrders(true);
+    u.addOrder(new MoveOrder(to, u.getRadius()));
+    h = {u.getPos(), ai->time};
+    return true;
 }
 
 bool Captain::askToGo()
@@ -286,7 +353,27 @@ bool Captain::askToGo()
     objective = nextObj;
     sent = true;
     ai->wavesSetOut += 1;
+    planStage();
     return true;
+}
+
+void Captain::planStage()
+{
+    stagePoint = glm::vec3(0.0f);
+    const glm::vec3 target = theWorld->findAITarget(targetPoint, objective, playerTarget, ai->getPlayer());
+    if (target == glm::vec3(0.0f))
+        return;
+    PathMap* paths = theWorld->getPathMap();
+    const glm::ivec3 from = sectorIndex(targetPoint);
+    const glm::ivec3 to = sectorIndex(target);
+    // The route lists the rally point's cell first and the target's last.
+    const std::vector<glm::ivec3>& route = canFly ? paths->getAirPath(to, from) : paths->getGroundPath(to, from);
+    if (static_cast<int>(route.size()) <= kStageRoute)
+        return;
+    stagePoint = sectorCentre(route[route.size() - 1 - kStageShort]);
+    stagedAt = ai->time;
+    // Its units leave the rally point's reach, where a target is found.
+    targetPoint = target;
 }
 
 glm::vec3 Captain::findTarget(glm::vec3 from)

@@ -2,6 +2,7 @@
 // cannot reach the attack it answers, an attacker with no route to its
 // target, a site nobody tends, a fixed builder whose next build point lies
 // off the ground.
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -151,4 +152,228 @@ TEST(AIFallback, AFixedBuilderTurnsItsBuildPointOntoGround)
         ai.manageConstruction();
         EXPECT_EQ(b->getBuildOffset(), c.turned) << c.pos.x << " " << c.pos.z;
     }
+}
+
+// A wave's unit that gets nowhere on its way for long (a flier under a
+// platform's rim, a tank against a cliff) takes a detour aside, a flier
+// upward too; one that makes headway, or works where it stands, does not.
+TEST(AIFallback, AWaveUnitStuckOnItsWayTakesADetour)
+{
+    enum Doing { kStuck, kMoving, kShooting };
+    struct Case {
+        const char* what;
+        Doing doing;
+        bool flier;
+    };
+    const Case cases[] = {
+        {"stuck", kStuck, false},
+        {"stuck flier", kStuck, true},
+        {"moving", kMoving, false},
+        {"shooting", kShooting, false},
+    };
+    for (const Case& c : cases) {
+        ComputerPlayerWorld w;
+        linkBottomLayer(w.world);
+        AI& ai = w.ready(1);
+        UnitStats stats = fighterStats();
+        stats.airPower = c.flier ? 1 : 0;
+        auto gun = statPrint("gun", stats, {new AAttack()});
+        w.place(*gun, 2, {90, 2, 90});
+        Unit* u = w.place(*gun, 1, {20, 2, 20});
+        testing::internal::CaptureStdout();
+        Captain wave(&ai, Captain::kAttackNearest, 1, u->getPos());
+        wave.setObjective(Captain::kAttackNearest);
+        wave.addUnit(u->getUUID());
+        wave.tick(1);
+        ASSERT_GT(u->getOrderSize(), 0) << c.what;
+        const int before = u->peekFrontOrder()->getType();
+        for (int t = 1; t <= Captain::kStuckTicks; ++t) {
+            ai.time += 1;
+            if (c.doing == kMoving)
+                u->setPos(u->getPos() + glm::vec3(0.05f, 0, 0.05f));
+            if (c.doing == kShooting)
+                u->setChannel(u->getPrint()->getAbility(0));
+            wave.tick(1);
+        }
+        testing::internal::GetCapturedStdout();
+        const Order* front = u->peekFrontOrder();
+        ASSERT_NE(front, nullptr) << c.what;
+        if (c.doing != kStuck) {
+            EXPECT_EQ(front->getType(), before) << c.what;
+            continue;
+        }
+        ASSERT_EQ(front->getType(), int(OrderType::Move)) << c.what;
+        const glm::vec3 to = static_cast<const MoveOrder*>(front)->getDest();
+        EXPECT_LE(std::abs(to.x - u->getPos().x), Captain::kDetour) << c.what;
+        EXPECT_LE(std::abs(to.z - u->getPos().z), Captain::kDetour) << c.what;
+        EXPECT_EQ(to.y > u->getPos().y, c.flier) << c.what;
+        EXPECT_TRUE(wave.hasUnit(u->getUUID())) << c.what;
+    }
+}
+
+// A wave that has not grown for a long while (its player can build no more)
+// counts as full and asks to set out; one that still grows waits to fill.
+TEST(AIFallback, AWaveThatStoppedGrowingSetsOutWithWhatItHas)
+{
+    for (bool grows : {false, true}) {
+        ComputerPlayerWorld w;
+        linkBottomLayer(w.world);
+        AI& ai = w.ready(1, "wave_go:1\nrally_dist:0\n");
+        auto gun = statPrint("gun", fighterStats());
+        w.place(*gun, 2, {90, 2, 90});
+        testing::internal::CaptureStdout();
+        Captain wave(&ai, Captain::kAttackNearest, 5, {20, 2, 20});
+        wave.addUnit(w.place(*gun, 1, {20, 2, 20})->getUUID());
+        for (int t = 1; t <= Captain::kStaleTicks; ++t) {
+            ai.time = t;
+            if (grows && t == Captain::kStaleTicks / 2)
+                wave.addUnit(w.place(*gun, 1, {22, 2, 20})->getUUID());
+            wave.tick(1);
+        }
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(wave.wasFilled(), !grows);
+        EXPECT_EQ(wave.getObjective(), grows ? Captain::kGather : Captain::kAttackNearest);
+    }
+}
+
+// An attacker with no way to its wave's target (a base where nothing of
+// this player reaches) goes for the nearest enemy it can reach instead of
+// leaving the wave.
+TEST(AIFallback, AnAttackerWithNoWayToTheTargetTakesTheNearestEnemyItReaches)
+{
+    ComputerPlayerWorld w;
+    linkBottomLayer(w.world);
+    AI& ai = w.ready(1);
+    auto gun = statPrint("gun", fighterStats());
+    Unit* first = w.place(*gun, 2, {100, 40, 100});   // above the floor, in a sector no link enters
+    Unit* reachable = w.place(*gun, 2, {60, 2, 60});
+    Unit* u = w.place(*gun, 1, {20, 2, 20});
+    Captain wave(&ai);
+    wave.setObjective(Captain::kAttackFirst);
+    wave.setTargetPlayer(2);
+    wave.addUnit(u->getUUID());
+    testing::internal::CaptureStdout();
+    wave.tick(1);
+    testing::internal::GetCapturedStdout();
+    ASSERT_LT(first->getUUID(), reachable->getUUID());
+    EXPECT_EQ(wave.getTargetPoint(), first->getPos());
+    ASSERT_GT(u->getOrderSize(), 0);
+    const Order* last = u->getOrders().back();
+    ASSERT_EQ(last->getType(), int(OrderType::AttackMove));
+    EXPECT_EQ(static_cast<const MoveOrder*>(last)->getDest(), reachable->getPos());
+    EXPECT_TRUE(wave.hasUnit(u->getUUID()));
+    EXPECT_FALSE(ai.defender->hasUnit(u->getUUID()));
+}
+
+namespace {
+
+// The ability of the unit's front order when it is a channel on `target`.
+int frontChannelOn(const Unit& u, int target)
+{
+    const Order* o = u.peekFrontOrder();
+    if (!o || o->getType() != int(OrderType::Channel))
+        return -1;
+    const auto* c = static_cast<const ChannelOrder*>(o);
+    return c->getTarget() == target && c->getAble() ? c->getAble()->getType() : -1;
+}
+
+} // namespace
+
+// A damaged builder standing idle mends itself when its constructor works;
+// one that lost it is helped by an idle assistant; a whole one is left be.
+TEST(AIFallback, ADamagedIdleBuilderMendsItselfOrIsHelped)
+{
+    enum State { kWhole, kDamaged, kDamagedNoConstructor };
+    for (State state : {kWhole, kDamaged, kDamagedNoConstructor}) {
+        ComputerPlayerWorld w;
+        AI& ai = w.ready(1);
+        UnitStats baseStats = repairerStats();
+        baseStats.speed = 0;
+        if (state == kDamagedNoConstructor)
+            baseStats.repairRate = 0;
+        auto base = statPrint("base", baseStats, {new ARepair()});
+        auto mender = statPrint("mender", repairerStats(), {new ARepair()});
+        Unit* b = w.place(*base, 1, {40, 2, 40});
+        Unit* m = w.place(*mender, 1, {50, 2, 40});
+        ai.builders = {{b->getUUID(), 0}};
+        ai.assistant->addUnit(m->getUUID());
+        if (state != kWhole)
+            b->damage(2);
+        ai.mendBuilders();
+        const int self = frontChannelOn(*b, b->getUUID());
+        const int helper = frontChannelOn(*m, b->getUUID());
+        EXPECT_EQ(self, state == kDamaged ? ARepair::kType : -1) << state;
+        EXPECT_EQ(helper, state == kDamagedNoConstructor ? ARepair::kType : -1) << state;
+    }
+}
+
+// The unit at the head of the queue waits for a builder: one queued behind
+// it would never be reached, so it moves to the front.
+TEST(AIFallback, ABuilderQueuedBehindTheUnitWaitingForItMovesToTheFront)
+{
+    ComputerPlayerWorld w;
+    AI& ai = w.ready(1);
+    auto shell = statPrint("shell", fighterStats());
+    auto builder = statPrint("builder", repairerStats(), {new ARepair(), new ABuild(shell.get())});
+    auto miner = statPrint("miner", minerStats());
+    const int shellType = ComputerPlayerWorld::catalogue(ai, shell.get(), fighterStats());
+    const int builderType = ComputerPlayerWorld::catalogue(ai, builder.get(), repairerStats());
+    const int minerType = ComputerPlayerWorld::catalogue(ai, miner.get(), minerStats());
+    ai.race[static_cast<size_t>(builderType)].canBuild = {shellType};
+    ai.buildQueue = {{shellType, AI::kAttacker}, {minerType, AI::kMiner}, {builderType, AI::kBuilder}};
+    EXPECT_TRUE(ai.queueBuilderOf(shellType));
+    ASSERT_EQ(ai.buildQueue.size(), 3u);
+    EXPECT_EQ(ai.buildQueue[0].type, builderType);
+    EXPECT_EQ(ai.buildQueue[1].type, shellType);
+    EXPECT_EQ(ai.buildQueue[2].type, minerType);
+}
+
+// A site with a working constructor that chases an enemy of its own accord
+// goes back to building itself; one that is shot at fights back.
+TEST(AIFallback, ASiteLeavesAChaseToBuildItselfUnlessShotAt)
+{
+    for (bool shotAt : {false, true}) {
+        ComputerPlayerWorld w;
+        AI& ai = w.ready(1);
+        UnitStats stats = fighterStats();
+        stats.repairRate = 0.1f;
+        auto tank = statPrint("tank", stats, {new AAttack(), new ARepair()});
+        const int type = ComputerPlayerWorld::catalogue(ai, tank.get(), stats);
+        Unit* site = w.place(*tank, 1, {40, 2, 40});
+        site->addOrder(new WaitOrder(100));
+        site->setChannel(site->getPrint()->getAbility(0));
+        if (shotAt)
+            site->damage(0.5f);
+        ai.underCons = {{site->getUUID(), type, AI::kAttacker}};
+        ai.manageConstruction();
+        EXPECT_EQ(frontChannelOn(*site, site->getUUID()), shotAt ? -1 : ARepair::kType) << shotAt;
+    }
+}
+
+// A finished unit waiting for its upgrade that comes under fire takes its
+// planned role at once: the attacker joins a wave, its upgrade and its
+// reserve are given up.
+TEST(AIFallback, AUnitWaitingForItsUpgradeJoinsAWaveWhenShotAt)
+{
+    ComputerPlayerWorld w;
+    linkBottomLayer(w.world);
+    AI& ai = w.ready(1, "wave_size:3\n");
+    auto tank = statPrint("tank", fighterStats());
+    auto scout = statPrint("scout", fighterStats(), {new AUpgrade(tank.get())});
+    const int scoutType = ComputerPlayerWorld::catalogue(ai, scout.get(), fighterStats());
+    const int tankType = ComputerPlayerWorld::catalogue(ai, tank.get(), fighterStats());
+    w.place(*scout, 2, {90, 2, 90});
+    Unit* u = w.place(*scout, 1, {20, 2, 20});
+    ai.underCons = {{u->getUUID(), scoutType, AI::kAttacker, 0, u->getPos(), true}};
+    ai.upgradeQueue.emplace(scoutType, tankType);
+    ai.exCarb = 10;
+    ai.exHydro = 10;
+    testing::internal::CaptureStdout();
+    u->damage(1);
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(ai.underCons.empty());
+    EXPECT_TRUE(ai.upgradeQueue.empty());
+    ASSERT_NE(ai.newestWave(), nullptr);
+    EXPECT_TRUE(ai.newestWave()->hasUnit(u->getUUID()));
+    EXPECT_EQ(ai.wavesSent, 1);
 }

@@ -260,3 +260,56 @@ TEST(CaptainDefenders, ADefenderWithNoEnemyNearLeavesAtOnce)
     ASSERT_EQ(ai.assault.size(), 1u) << "handed back by its statistics: an attacker";
     EXPECT_TRUE(ai.assault.front()->hasUnit(u->getUUID()));
 }
+
+// A wave with a long way to its target gathers again short of it: the first
+// there wait for the rest, then all attack; a wave whose rest never comes
+// goes on after a while.
+TEST(CaptainWaves, AWaveOnALongRouteRegroupsShortOfItsTarget)
+{
+    for (const bool stragglerArrives : {true, false}) {
+        ComputerPlayerWorld w;
+        // One way on the floor: along x from sector (0, 0, 0), then along z
+        // to (6, 0, 6), thirteen sectors.
+        PathMap& map = *w.world.getPathMap();
+        const auto link = [&](glm::ivec3 a, glm::ivec3 b) {
+            map.get(a.x, a.y, a.z)->ground.push_back(map.get(b.x, b.y, b.z));
+            map.get(b.x, b.y, b.z)->ground.push_back(map.get(a.x, a.y, a.z));
+        };
+        for (int i = 0; i < 6; ++i) {
+            link({i, 0, 0}, {i + 1, 0, 0});
+            link({6, 0, i}, {6, 0, i + 1});
+        }
+        AI& ai = w.ready(1, "rally_dist:0\nwave_go:1\n");
+        auto gun = statPrint("gun", fighterStats());
+        w.place(*gun, 2, {104, 2, 100});
+        Unit* leader = w.place(*gun, 1, {8, 2, 8});
+        Unit* straggler = w.place(*gun, 1, {12, 2, 12});
+        Captain& wave = makeWave(ai, Captain::kAttackNearest, 2, {8, 2, 8});  // rally (8, 8, 8)
+        wave.addUnit(leader->getUUID());
+        wave.addUnit(straggler->getUUID());
+        testing::internal::CaptureStdout();
+        wave.tick(1);
+        ASSERT_TRUE(wave.wasSent());
+        EXPECT_EQ(wave.getStagePoint(), glm::vec3(104, 8, 72)) << "two sectors short of the target";
+        wave.tick(1);
+        ASSERT_GT(leader->getOrderSize(), 0);
+        EXPECT_EQ(leader->getOrders().back()->getType(), int(OrderType::AttackMove));
+
+        leader->clearOrders(true);
+        leader->setPos({104, 2, 72});
+        straggler->clearOrders(true);
+        wave.tick(1);
+        EXPECT_EQ(leader->getOrderSize(), 0) << "the first there waits";
+        EXPECT_GT(straggler->getOrderSize(), 0) << "the rest are sent on";
+        straggler->clearOrders(true);
+        if (stragglerArrives)
+            straggler->setPos({100, 2, 76});
+        else
+            ai.time += Captain::kStageTicks;
+        wave.tick(1);
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(wave.getStagePoint(), glm::vec3(0.0f)) << stragglerArrives;
+        ASSERT_GT(leader->getOrderSize(), 0) << "the attack goes on: " << stragglerArrives;
+        EXPECT_EQ(static_cast<const MoveOrder*>(leader->getOrders().back())->getDest(), glm::vec3(104, 2, 100));
+    }
+}

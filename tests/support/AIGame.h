@@ -99,7 +99,7 @@ inline AIGameReport playAIGame(const AIGameSpec& spec)
                 }
                 for (const auto& w : ai->assault)
                     std::fprintf(stderr, " %d:%d/%d", w->getObjective(), w->size(), w->getWaveSize());
-                std::fprintf(stderr, " miners %d assist %d defend %d", ai->miner->size(), ai->assistant->size(), ai->defender->size());
+                std::fprintf(stderr, " formed %d miners %d assist %d defend %d", ai->wavesSent, ai->miner->size(), ai->assistant->size(), ai->defender->size());
                 for (const AI::UnderConstruction& c : ai->underCons)
                     if (const Unit* u = s.world.getUnit(c.id))
                         std::fprintf(stderr, " [site %s at %.0f,%.0f,%.0f age %d funded %d hp %.0f/%d rep %.2f ch %d]",
@@ -107,6 +107,21 @@ inline AIGameReport playAIGame(const AIGameSpec& spec)
                                      ai->time - c.begun, begun[c.id].funded, u->getStats().hp, u->getPrint() ? u->getPrint()->getMaxHP() : 0,
                                      u->getStats().repairRate, u->getChannel() ? u->getChannel()->getType() : -1);
                 std::fprintf(stderr, "\n");
+                    for (const auto& w : ai->assault) {
+                        const glm::vec3 t = w->getTargetPoint();
+                        std::fprintf(stderr, "   wave o%d fly%d full%d sent%d t %.0f,%.0f,%.0f:", w->getObjective(), w->needFly(), w->wasFilled(), w->wasSent(), t.x, t.y, t.z);
+                        for (int id : w->getUnits())
+                            if (const Unit* u = s.world.getUnit(id)) {
+                                const Order* o = u->peekFrontOrder();
+                                glm::vec3 d(-1);
+                                if (o && (o->getType() == int(OrderType::Move) || o->getType() == int(OrderType::AttackMove)))
+                                    d = static_cast<const MoveOrder*>(o)->getDest();
+                                std::fprintf(stderr, " %d@%.0f,%.0f,%.0f>%d:%.0f,%.0f,%.0f[%s s%.2f l%.1f r%.2f hp%.0f ch%d n%d]", id, u->getPos().x, u->getPos().y, u->getPos().z,
+                                             o ? o->getType() : -1, d.x, d.y, d.z, u->getPrint() ? u->getPrint()->getName().c_str() : "?",
+                                             u->getStats().speed, u->getStats().ldps, u->getStats().repairRate, u->getStats().hp, u->getChannel() ? u->getChannel()->getType() : -1, u->getOrderSize());
+                            }
+                        std::fprintf(stderr, "\n");
+                    }
             }
     }
     if (spec.trace)
