@@ -96,7 +96,7 @@ void AI::parsePrint(BluePrint* print, int t)
     race.push_back(std::move(entry));
 
     // The catalogue grows during the recursion: hold indices, never entries.
-    const std::vector<Ability*> ables = print->getAbles();
+    const std::vector<Ability*>& ables = print->getAbles();
     for (Ability* a : ables)
         if (BluePrint* product = productOf(a))
             parsePrint(product, t + 1);

@@ -99,7 +99,7 @@ std::vector<CardEntry> cardOffer(const BluePrint* print, const Geometry& g)
     std::vector<CardEntry> entries;
     if (!print)
         return entries;
-    const std::vector<Ability*> ables = print->getAbles();
+    const std::vector<Ability*>& ables = print->getAbles();
     std::vector<ui::ChildBox> boxes(ables.size());
     for (ui::ChildBox& b : boxes)
         b.size = glm::vec2(float(g.button));

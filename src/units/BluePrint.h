@@ -71,7 +71,7 @@ public:
     void getArmor(float& light, float& heavy) const { light = maxLHP; heavy = maxHHP; }
     bool isLoaded() const { return loaded; }
 
-    std::vector<Ability*> getAbles() const { return ables; }
+    const std::vector<Ability*>& getAbles() const { return ables; }
     // Null for an index outside the list.
     Ability* getAbility(int index) const;
     void addAbility(Ability* a) { ables.push_back(a); }

@@ -327,7 +327,7 @@ void Unit::writeBPacket(ByteWriter& out) const
     out.f32(static_cast<float>(print->getMaxHP()));
     // The reader takes counts of 0 to 127: longer names and lists are cut.
     out.text8(print->getName(), kMaxRecordCount);
-    const std::vector<Ability*> ables = print->getAbles();
+    const std::vector<Ability*>& ables = print->getAbles();
     const size_t count = std::min(ables.size(), size_t(kMaxRecordCount));
     out.u8(static_cast<uint8_t>(count));
     for (size_t i = 0; i < count; ++i)

@@ -303,7 +303,7 @@ void World::forgetPrint(const BluePrint* print, BluePrint* replacement)
     if (!print)
         return;
     if (callback) {
-        const std::vector<Ability*> ables = print->getAbles();
+        const std::vector<Ability*>& ables = print->getAbles();
         if (std::find(ables.begin(), ables.end(), callback) != ables.end())
             setCallback(nullptr);
     }
