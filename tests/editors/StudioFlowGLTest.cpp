@@ -126,6 +126,9 @@ TEST(StudioFlow, DesignMirroredSavedClearedLoadedAndTested)
     const std::string saved = game.folder() / "Blueprints/walker.print";
     ASSERT_TRUE(game.waitFor([&](const Frame&) { return std::filesystem::exists(saved); }, 20));
     ASSERT_TRUE(waitScreen([](const Frame& fr) { return studioShown(fr) && !filePageShown(fr); }, "saved", 20));
+    // The design as saved: every click has been handled once the file is
+    // written, which the frame taken after the placing clicks cannot promise.
+    const Frame asSaved = f;
     const std::string bytes = readFile(saved);
     {
         BluePrint print("walker");
@@ -153,7 +156,7 @@ TEST(StudioFlow, DesignMirroredSavedClearedLoadedAndTested)
     SDL_Delay(500);
     const Frame cleared = game.capture();
     game.screenshot("e2e_studio_new");
-    EXPECT_GT(cleared.differing(placed, midX0, kLayout.r, midX1, kH), 500);
+    EXPECT_GT(cleared.differing(asSaved, midX0, kLayout.r, midX1, kH), 500);
     clickAt(game, fileMenu());
     clickAt(game, row(fileMenu(), kLoad));
     ASSERT_TRUE(waitScreen(filePageShown, "load_page", 20));
@@ -165,8 +168,8 @@ TEST(StudioFlow, DesignMirroredSavedClearedLoadedAndTested)
     SDL_Delay(300);
     clickAt(game, fileButton());
     ASSERT_TRUE(waitScreen([](const Frame& fr) { return studioShown(fr) && !filePageShown(fr); }, "loaded", 20));
-    // The design as placed, where the plate stands behind it (the sky above moves).
-    EXPECT_LT(f.differing(placed, midX0 + 10, 280, midX1 - 10, kH - 10), 800);
+    // The design as saved, where the plate stands behind it (the sky above moves).
+    EXPECT_LT(f.differing(asSaved, midX0 + 10, 280, midX1 - 10, kH - 10), 800);
     std::filesystem::remove(saved);
     clickAt(game, fileMenu());
     clickAt(game, row(fileMenu(), kSave));
