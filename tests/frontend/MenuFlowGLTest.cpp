@@ -210,7 +210,8 @@ TEST(MenuFlow, MapMakerToASkirmishOnTheMap)
     };
     ASSERT_TRUE(waitScreen([](const Frame& fr) { return screenOf(fr) == "main"; }, "main", 180));
     ASSERT_TRUE(game.click(mainButton(4)));  // "ME"
-    ASSERT_TRUE(waitScreen(makerShown, "editor"));
+    // The map maker builds its world before its first frame: slow on two busy cores.
+    ASSERT_TRUE(waitScreen(makerShown, "editor", 180));
     // From free look to pointer mode; the pointer's events from before the
     // switch carry relative-mode positions, so the next click waits.
     ASSERT_TRUE(game.key("Tab"));

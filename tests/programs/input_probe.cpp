@@ -118,8 +118,14 @@ int main()
     say("READY " + std::to_string(static_cast<unsigned long>(info.info.x11.window)));
     const Uint64 end = SDL_GetTicks64() + 60000;
     while (!quit && !menuAsked && SDL_GetTicks64() < end) {
-        if (!SDL_WaitEventTimeout(&e, 100))
+        // Polled, not waited for: SDL's wait wakes itself with an event sent to
+        // the window over a second connection, and one still on its way when
+        // the window goes fails with BadWindow inside SDL_Quit, after Xlib's
+        // default handler is back, which ends a finished run with status 1.
+        if (!SDL_PollEvent(&e)) {
+            SDL_Delay(5);
             continue;
+        }
         describe(e);
         checkGlobalEvents(e);
         handleGameEvent(e, target, quit);
