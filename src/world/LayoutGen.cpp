@@ -13,6 +13,8 @@ namespace {
 
 // A stair search gives up on its level after this many draws.
 constexpr int kStairTries = 10000;
+// An island start that lands on a taken one is drawn again this often.
+constexpr int kStartTries = 100;
 
 int r(int n)
 {
@@ -340,9 +342,26 @@ ProtoWorld* genIsland(int sx, int sy, int sz, int pnum)
             setFlat(w, tx + dx, ty, tz + dz);
         w->setMeta(tx, ty, tz, 3);
     }
+    // Two players drawn onto one platform would start inside each other, so
+    // a start is drawn again while it lands on one taken before and a free
+    // column is left (after kStartTries draws the next column in order is
+    // tried); a world without a clash keeps its draws.
+    const auto taken = [w](int tx, int tz) {
+        const glm::vec3 at(16 * tx + 8, 16, 16 * tz + 8);
+        return std::find(w->startLoc.begin(), w->startLoc.end(), at) != w->startLoc.end();
+    };
     for (int p = 0; p < pnum; ++p) {
-        const int tx = r(sx);
-        const int tz = r(sz);
+        int tx = r(sx);
+        int tz = r(sz);
+        for (int tries = 0; p < sx * sz && taken(tx, tz); ++tries) {
+            if (tries < kStartTries) {
+                tx = r(sx);
+                tz = r(sz);
+            } else if (++tx == sx) {
+                tx = 0;
+                tz = (tz + 1) % sz;
+            }
+        }
         w->startLoc.emplace_back(16 * tx + 8, 16, 16 * tz + 8);
         setFlat(w, tx, 1, tz);
         w->setMeta(tx, 1, tz, 2);

@@ -12,6 +12,7 @@
 
 #include "engine/Random.h"
 #include "world/Feature.h"
+#include "world/GridIndex.h"
 #include "world/ProtoWorld.h"
 
 namespace {
@@ -186,6 +187,32 @@ TEST(LayoutGen, IslandWorld)
     EXPECT_EQ(cellsOfType(*w, kFlatform), floors);
     for (auto [x, y, z] : corners)
         EXPECT_EQ(w->getMeta(x, y, z), starts.count({x, y, z}) ? 2 : 3);
+}
+
+TEST(LayoutGen, IslandStartsNeverSharePlatform)
+{
+    // Many seeds with a few players, and a grid with one column for each
+    // player, where later starts are certain to be drawn onto taken ones.
+    struct Case {
+        int sx, sy, sz, players;
+        uint32_t seeds;
+    };
+    for (const Case c : {Case{7, 4, 7, 4, 300}, Case{3, 2, 3, 9, 20}})
+        for (uint32_t seed = 1; seed <= c.seeds; ++seed) {
+            SCOPED_TRACE(std::to_string(c.sx) + " x " + std::to_string(c.sz) + ", seed " + std::to_string(seed));
+            seedRandom(seed);
+            Layout w(genIsland(c.sx, c.sy, c.sz, c.players));
+            ASSERT_EQ(w->startLoc.size(), size_t(c.players));
+            std::set<Cell> starts;
+            for (const glm::vec3& at : w->startLoc) {
+                const glm::ivec3 c = sectorIndex(at);
+                starts.insert({c.x, c.y, c.z});
+                EXPECT_EQ(c.y, 1);
+                EXPECT_EQ(typeAt(*w, c.x, c.y, c.z), kFlatform);
+                EXPECT_EQ(w->getMeta(c.x, c.y, c.z), 2);
+            }
+            EXPECT_EQ(starts.size(), size_t(c.players));
+        }
 }
 
 TEST(LayoutGen, ParkLayers)

@@ -15,6 +15,7 @@
 #include "units/BluePrint.h"
 #include "units/Unit.h"
 #include "world/Feature.h"
+#include "world/GridIndex.h"
 #include "world/ProtoWorld.h"
 #include "world/Sector.h"
 #include "world/World.h"
@@ -118,6 +119,29 @@ TEST(WorldGen, ObserverGetsAPrecursorOnlyOnFlat)
         testing::internal::GetCapturedStdout();
         EXPECT_EQ(g.precursorOf().count(2), type == 2 ? 1u : 0u) << type;
         EXPECT_EQ(g.precursorOf().count(1), 1u) << type;
+    }
+}
+
+TEST(WorldGen, EveryIslandStartHoldsAMineAndACloud)
+{
+    // Seed 5 draws both starts of this world onto one platform.
+    for (uint32_t seed : {5u, 18u, 2026u, 31u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        GenWorld g(12, 6, 12, {1, 2});
+        seedRandom(seed);
+        testing::internal::CaptureStdout();
+        g.world.runGenerator(5);
+        testing::internal::GetCapturedStdout();
+        const std::map<int, glm::vec3> starts = g.precursorOf();
+        ASSERT_EQ(starts.size(), 2u);
+        EXPECT_NE(sectorIndex(starts.at(1)), sectorIndex(starts.at(2)));
+        for (const auto& [faction, at] : starts) {
+            std::set<std::string> onIsland;
+            for (const GenWorld::Placed& p : g.units())
+                if (p.faction == 0 && sectorIndex(p.pos) == sectorIndex(at))
+                    onIsland.insert(p.name);
+            EXPECT_EQ(onIsland, (std::set<std::string>{"cloud", "mine"})) << "player " << faction;
+        }
     }
 }
 
