@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
+#include <utility>
 
 #include "engine/Random.h"
 #include "world/Feature.h"
@@ -13,12 +14,38 @@ namespace {
 
 // A stair search gives up on its level after this many draws.
 constexpr int kStairTries = 10000;
-// An island start that lands on a taken one is drawn again this often.
+// A start that lands on a taken one is drawn again this often.
 constexpr int kStartTries = 100;
 
 int r(int n)
 {
     return randomInt() % n;
+}
+
+// A player's start column, drawn at random. Two players drawn onto one
+// column would start inside each other, so a start is drawn again while it
+// lands on one taken before and a free column is left (after kStartTries
+// draws the next column in order is tried); a world without a clash keeps
+// its draws.
+std::pair<int, int> drawStart(const ProtoWorld* w, int sx, int sz, float y)
+{
+    const auto taken = [w, y](int tx, int tz) {
+        const glm::vec3 at(16 * tx + 8, y, 16 * tz + 8);
+        return std::find(w->startLoc.begin(), w->startLoc.end(), at) != w->startLoc.end();
+    };
+    int tx = r(sx);
+    int tz = r(sz);
+    const bool roomLeft = w->startLoc.size() < size_t(sx) * size_t(sz);
+    for (int tries = 0; roomLeft && taken(tx, tz); ++tries) {
+        if (tries < kStartTries) {
+            tx = r(sx);
+            tz = r(sz);
+        } else if (++tx == sx) {
+            tx = 0;
+            tz = (tz + 1) % sz;
+        }
+    }
+    return {tx, tz};
 }
 
 bool isType(const ProtoWorld* w, int x, int y, int z, int type)
@@ -342,26 +369,8 @@ ProtoWorld* genIsland(int sx, int sy, int sz, int pnum)
             setFlat(w, tx + dx, ty, tz + dz);
         w->setMeta(tx, ty, tz, 3);
     }
-    // Two players drawn onto one platform would start inside each other, so
-    // a start is drawn again while it lands on one taken before and a free
-    // column is left (after kStartTries draws the next column in order is
-    // tried); a world without a clash keeps its draws.
-    const auto taken = [w](int tx, int tz) {
-        const glm::vec3 at(16 * tx + 8, 16, 16 * tz + 8);
-        return std::find(w->startLoc.begin(), w->startLoc.end(), at) != w->startLoc.end();
-    };
     for (int p = 0; p < pnum; ++p) {
-        int tx = r(sx);
-        int tz = r(sz);
-        for (int tries = 0; p < sx * sz && taken(tx, tz); ++tries) {
-            if (tries < kStartTries) {
-                tx = r(sx);
-                tz = r(sz);
-            } else if (++tx == sx) {
-                tx = 0;
-                tz = (tz + 1) % sz;
-            }
-        }
+        const auto [tx, tz] = drawStart(w, sx, sz, 16.0f);
         w->startLoc.emplace_back(16 * tx + 8, 16, 16 * tz + 8);
         setFlat(w, tx, 1, tz);
         w->setMeta(tx, 1, tz, 2);
@@ -490,8 +499,7 @@ ProtoWorld* genPark(int sx, int ssy, int sz, int pnum)
         }
     }
     for (int p = 0; p < pnum; ++p) {
-        const int tx = r(sx);
-        const int tz = r(sz);
+        const auto [tx, tz] = drawStart(w, sx, sz, 16.0f * float(ssy - 1));
         w->startLoc.emplace_back(16 * tx + 8, 16 * (ssy - 1), 16 * tz + 8);
         setFlat(w, tx, ssy - 1, tz);
         w->setMeta(tx, ssy - 1, tz, 2);

@@ -189,27 +189,31 @@ TEST(LayoutGen, IslandWorld)
         EXPECT_EQ(w->getMeta(x, y, z), starts.count({x, y, z}) ? 2 : 3);
 }
 
-TEST(LayoutGen, IslandStartsNeverSharePlatform)
+TEST(LayoutGen, IslandAndParkStartsNeverShareAColumn)
 {
     // Many seeds with a few players, and a grid with one column for each
     // player, where later starts are certain to be drawn onto taken ones.
     struct Case {
-        int sx, sy, sz, players;
+        const char* name;
+        ProtoWorld* (*gen)(int, int, int, int);
+        int sx, sy, sz, players, level;
         uint32_t seeds;
     };
-    for (const Case c : {Case{7, 4, 7, 4, 300}, Case{3, 2, 3, 9, 20}})
+    for (const Case c : {Case{"islands", genIsland, 7, 4, 7, 4, 1, 300}, Case{"islands", genIsland, 3, 2, 3, 9, 1, 20},
+                         Case{"park", genPark, 7, 4, 7, 4, 3, 300}, Case{"park", genPark, 3, 4, 3, 9, 3, 20}})
         for (uint32_t seed = 1; seed <= c.seeds; ++seed) {
-            SCOPED_TRACE(std::to_string(c.sx) + " x " + std::to_string(c.sz) + ", seed " + std::to_string(seed));
+            SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.sx) + " x " + std::to_string(c.sz) + ", seed " +
+                         std::to_string(seed));
             seedRandom(seed);
-            Layout w(genIsland(c.sx, c.sy, c.sz, c.players));
+            Layout w(c.gen(c.sx, c.sy, c.sz, c.players));
             ASSERT_EQ(w->startLoc.size(), size_t(c.players));
             std::set<Cell> starts;
             for (const glm::vec3& at : w->startLoc) {
-                const glm::ivec3 c = sectorIndex(at);
-                starts.insert({c.x, c.y, c.z});
-                EXPECT_EQ(c.y, 1);
-                EXPECT_EQ(typeAt(*w, c.x, c.y, c.z), kFlatform);
-                EXPECT_EQ(w->getMeta(c.x, c.y, c.z), 2);
+                const glm::ivec3 cell = sectorIndex(at);
+                starts.insert({cell.x, cell.y, cell.z});
+                EXPECT_EQ(cell.y, c.level);
+                EXPECT_EQ(typeAt(*w, cell.x, cell.y, cell.z), kFlatform);
+                EXPECT_EQ(w->getMeta(cell.x, cell.y, cell.z), 2);
             }
             EXPECT_EQ(starts.size(), size_t(c.players));
         }
