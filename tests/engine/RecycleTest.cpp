@@ -105,14 +105,15 @@ TEST(Recycle, ListsPassTheirRoomOn)
     for (int i = 0; i < 100; ++i)
         ASSERT_EQ(a[size_t(i)].v, i);
 
-    // Down to a quarter with no 64-room waiting: the list keeps its room.
+    // The 64-room it outgrew waits; taken away, a list down to a quarter
+    // keeps its room.
+    std::vector<Item> held = takeBuffer<Item>(64);
+    const Item* half = held.data();
     a.resize(30);
     trimRoom(a);
     EXPECT_EQ(a.capacity(), 128u);
-    // One waits: the list moves into it, in order.
-    std::vector<Item> spare = takeBuffer<Item>(64);
-    const Item* half = spare.data();
-    giveBuffer(spare);
+    // Given back, it serves: the list moves into it, in order.
+    giveBuffer(held);
     trimRoom(a);
     EXPECT_EQ(a.data(), half);
     ASSERT_EQ(a.size(), 30u);
