@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "ai/AI.h"
+#include "engine/Recycle.h"
 #include "units/Unit.h"
 #include "world/World.h"
 
@@ -11,6 +12,8 @@ Captain::Captain(AI* owner) : ai(owner) {}
 
 void Captain::addUnit(int id)
 {
+    growRoom(units, units.size() + 1);
+    growRoom(headway, headway.size() + 1);
     units.push_back(id);
     const Unit* u = theWorld ? theWorld->getUnit(id) : nullptr;
     const int now = ai ? ai->time : 0;

@@ -95,6 +95,56 @@ std::vector<T> takeBuffer(std::size_t n)
     return buffer;
 }
 
+// Lists that grow and shrink all game (a sector's units and projectiles, a
+// unit's orders) keep their room in the recycled buffers: `growRoom` makes
+// room for n elements, moving the list into a recycled buffer of twice the
+// room (at least 16) when it is full; `trimRoom` gives the room of an empty
+// list back, and moves a list that fell to a quarter of a large room into
+// half of it when such a buffer waits. The room a list gives up serves the
+// next list that grows, so moving elements from list to list allocates
+// nothing once the buffers are out, and no list keeps a room it no longer
+// needs. Order and contents stay as they were.
+template <typename T>
+void growRoom(std::vector<T>& list, std::size_t n)
+{
+    if (n <= list.capacity())
+        return;
+    std::vector<T> room = takeBuffer<T>(std::max({n, list.capacity() * 2, std::size_t(16)}));
+    room.insert(room.end(), std::make_move_iterator(list.begin()), std::make_move_iterator(list.end()));
+    list.clear();
+    giveBuffer(list);
+    list = std::move(room);
+}
+
+// Whether a buffer with room for n elements waits (taking it allocates nothing).
+template <typename T>
+bool roomWaits(std::size_t n)
+{
+    using namespace recycle_detail;
+    if (buffersGone<T>())
+        return false;
+    const int k = std::min(n <= 1 ? 0 : int(std::bit_width(n - 1)), kBuckets - 1);
+    const std::vector<std::vector<T>>& list = bufferLists<T>().buckets[k];
+    return !list.empty() && list.back().capacity() >= n;
+}
+
+template <typename T>
+void trimRoom(std::vector<T>& list)
+{
+    if (list.empty()) {
+        giveBuffer(list);
+        return;
+    }
+    const std::size_t room = list.capacity();
+    if (room < 64 || list.size() > room / 4 || !roomWaits<T>(room / 2))
+        return;
+    std::vector<T> smaller = takeBuffer<T>(room / 2);
+    smaller.insert(smaller.end(), std::make_move_iterator(list.begin()), std::make_move_iterator(list.end()));
+    list.clear();
+    giveBuffer(list);
+    list = std::move(smaller);
+}
+
 // Float buffers: `takeFloats` gives a buffer of n floats, `giveFloats` keeps
 // one for later. A buffer taken again holds what its last owner left (a new
 // one zeros): the taker writes every float it reads, and is spared clearing

@@ -75,6 +75,7 @@ void Unit::addMod(Module* m)
 {
     if (takesRecords())
         return;
+    growRoom(blocks, blocks.size() + 1);
     // With no modules nothing is drawn: the module becomes the only one.
     if (blocks.empty()) {
         blocks.push_back(m);
@@ -215,16 +216,19 @@ void Unit::repair(float amount)
 
 void Unit::addOrder(Order* o)
 {
+    growRoom(orders, orders.size() + 1);
     orders.push_back(o);
 }
 
 void Unit::addFrontOrder(Order* o)
 {
+    growRoom(orders, orders.size() + 1);
     orders.insert(orders.begin(), o);
 }
 
 void Unit::addNextOrder(Order* o)
 {
+    growRoom(orders, orders.size() + 1);
     orders.insert(orders.empty() ? orders.end() : orders.begin() + 1, o);
 }
 

@@ -83,6 +83,9 @@ public:
     // The carbon and hydrogen all modules hold.
     void getTotalResources(float& carbon, float& hydrogen) const;
     const std::vector<Module*>& getBlocks() const { return blocks; }
+    // The least room a unit's module list takes: the list of a small unit
+    // gone serves a scrap pile (nine depots) formed after it.
+    static constexpr size_t kBlockRoom = 16;
     const std::vector<Module*>& getAltBlocks() const { return altBlocks; }
     int getNumBlocks() const { return static_cast<int>(blocks.size()); }
 

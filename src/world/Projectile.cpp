@@ -137,4 +137,5 @@ void Sector::tickProjectiles(World* world, int dt)
         projs[i] = projs.back();
         projs.pop_back();
     }
+    trimRoom(projs);
 }

@@ -134,6 +134,8 @@ UnitSpot spotOf(const Unit& u)
 void Sector::addUnit(Unit* u)
 {
     u->setListing(this, units.size());
+    growRoom(units, units.size() + 1);
+    growRoom(spots, spots.size() + 1);
     units.push_back(u);
     spots.push_back(spotOf(*u));
     setLanes(units.size() - 1, spots.back().pos);
@@ -157,8 +159,10 @@ void Sector::setLanes(size_t slot, glm::vec3 p)
 {
     for (int a = 0; a < 3; ++a) {
         std::vector<float>& lane = lanes[a];
-        if (slot >= lane.size())
+        if (slot >= lane.size()) {
+            growRoom(lane, (slot / kLaneGroup + 1) * kLaneGroup);
             lane.resize((slot / kLaneGroup + 1) * kLaneGroup, kFarLane);
+        }
         lane[slot] = p[a];
     }
 }
@@ -213,11 +217,14 @@ void Sector::eraseAt(size_t i)
     }
     units.pop_back();
     spots.pop_back();
+    trimRoom(units);
+    trimRoom(spots);
     // The last entry goes far off; a group left all padding goes.
     for (std::vector<float>& lane : lanes) {
         lane[i] = lane[last];
         lane[last] = kFarLane;
         lane.resize((last + kLaneGroup - 1) / kLaneGroup * kLaneGroup);
+        trimRoom(lane);
     }
 }
 
@@ -245,6 +252,7 @@ void Sector::fitBounds()
 
 void Sector::getUnits(std::vector<int>& out) const
 {
+    growRoom(out, out.size() + units.size());
     for (const Unit* u : units)
         out.push_back(u->getUUID());
 }

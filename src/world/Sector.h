@@ -5,6 +5,7 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/Recycle.h"
 #include "units/Block.h"
 #include "units/Octree.h"
 #include "units/UnitStats.h"
@@ -70,7 +71,12 @@ public:
     // Appends the unit; the world calls it when it places a unit.
     void addUnit(Unit* u);
     // Projectiles in flight here, by value; only `World::placeProj` adds.
-    void addProjectile(const Projectile& p) { projs.push_back(p); }
+    // (Taken by value: one from this very list stays valid while it grows.)
+    void addProjectile(Projectile p)
+    {
+        growRoom(projs, projs.size() + 1);
+        projs.push_back(p);
+    }
     const std::vector<Projectile>& getProjectiles() const { return projs; }
     // Ticks every projectile; drops the dead and hands those that left to
     // the world (one handed to a later sector is ticked again this frame).

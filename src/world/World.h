@@ -243,7 +243,9 @@ public:
     Unit* getUnit(int uid) const;
     // Appends a dead unit to the queue of units to delete.
     void queueDeadUnit(Unit* u);
-    const std::deque<Unit*>& getDeadUnits() const { return deadUnits; }
+    // Its pieces come and go as units die: they are recycled blocks.
+    using DeadUnits = std::deque<Unit*, RecycledAllocator<Unit*>>;
+    const DeadUnits& getDeadUnits() const { return deadUnits; }
     const UnitMap& getUnits() const { return unitLookup; }
 
     // Draws the one terrain mesh with the program "debris" ("GLV4") or
@@ -542,7 +544,7 @@ private:
     void indexUnit(int id, Unit* u);
     uint32_t time = 0;
     std::vector<Effect*> effects;      // owned, in the order added
-    std::deque<Unit*> deadUnits;       // owned
+    DeadUnits deadUnits;               // owned
     int deathTimer = 0;
     int victoryMode = 1;
     int fallenUnits[2] = {0, 0};  // neutral, players'

@@ -86,3 +86,45 @@ TEST(Recycle, ContainerNodesAreRecycled)
     m.erase(1);
     EXPECT_EQ(&*m.emplace(2, 2).first, first);
 }
+
+// A list grown through the recycled buffers keeps its elements in order; the
+// room an emptied list gives back serves the next list that grows, and a list
+// shrunk to a quarter of a large room moves to half of it only into a
+// buffer that waits (trimming never asks the heap).
+TEST(Recycle, ListsPassTheirRoomOn)
+{
+    struct Item {
+        int v;
+    };
+    std::vector<Item> a;
+    for (int i = 0; i < 100; ++i) {
+        growRoom(a, a.size() + 1);
+        a.push_back({i});
+    }
+    ASSERT_EQ(a.capacity(), 128u);
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ(a[size_t(i)].v, i);
+
+    // The 64-room it outgrew waits; taken away, a list down to a quarter
+    // keeps its room.
+    std::vector<Item> held = takeBuffer<Item>(64);
+    const Item* half = held.data();
+    a.resize(30);
+    trimRoom(a);
+    EXPECT_EQ(a.capacity(), 128u);
+    // Given back, it serves: the list moves into it, in order.
+    giveBuffer(held);
+    trimRoom(a);
+    EXPECT_EQ(a.data(), half);
+    ASSERT_EQ(a.size(), 30u);
+    for (int i = 0; i < 30; ++i)
+        ASSERT_EQ(a[size_t(i)].v, i);
+
+    // Emptied, it gives its room to the next list that grows to it.
+    a.clear();
+    trimRoom(a);
+    EXPECT_EQ(a.capacity(), 0u);
+    std::vector<Item> b;
+    growRoom(b, 40);
+    EXPECT_EQ(b.data(), half);
+}

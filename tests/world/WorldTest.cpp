@@ -118,7 +118,7 @@ TEST(World, PlaceUnitListsItInTheSectorOfItsPosition)
     EXPECT_TRUE(world.getSector(0, 1, 0)->getUnitList().empty());
     EXPECT_EQ(world.getSector(2, 0, 2)->getUnitList(), std::vector<Unit*>{twin});
     EXPECT_EQ(world.getUnit(u->getUUID()), twin);
-    EXPECT_EQ(world.getDeadUnits(), std::deque<Unit*>{u});
+    EXPECT_EQ(world.getDeadUnits(), World::DeadUnits{u});
     EXPECT_FALSE(u->isAlive());
 
     // The same unit again (the sector tick hands over movers) just registers.
