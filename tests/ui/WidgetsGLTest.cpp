@@ -167,7 +167,9 @@ TEST_F(WidgetGL, IconButtonHoldsAndShowsTips)
     EXPECT_FALSE(icon->isClicked());
     EXPECT_EQ(calls, 1);
 
-    // Tips go through the hook only while a world has set it.
+    // Tips go through the hook only while a world has set it (a game's HUD
+    // made by an earlier test in this process may have).
+    ui::setTooltipHook(nullptr);
     tips.clear();
     icon->setHover(true);
     icon->update();
