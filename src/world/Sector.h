@@ -209,20 +209,23 @@ private:
     void growBounds(const UnitSpot& s);
     void fitBounds();
 
+    // What every sector's tick reads first, side by side: most sectors of a
+    // large world hold nothing, and their tick touches no more than these.
     std::vector<Unit*> units;
+    std::vector<Projectile> projs;
+    uint64_t factionBits = 0;   // see spotFactions
+    int scrapCD = 0;
+    float carb = 0;
+    float hydro = 0;
+
     std::vector<UnitSpot> spots;   // one per entry of `units`
     std::vector<float> lanes[3];   // the spots' x, y and z; see getLane
     // Writes entry `slot` of the lanes (growing them when it lies past their end).
     void setLanes(size_t slot, glm::vec3 p);
     glm::vec3 spotLow{1e30f}, spotHigh{-1e30f};   // of the spots' positions; low > high when none
     float spotFlat = 0.0f, spotHeight = 0.0f, spotRadius = 0.0f;  // the largest among them
-    uint64_t factionBits = 0;   // see spotFactions
-    std::vector<Projectile> projs;
     Octree<Block>* blocks;    // owned
     uint16_t occupied[16][16] = {};   // [y][z], bit x: which cells hold a block
     Terrain terr;
     int floor = 0;
-    int scrapCD = 0;
-    float carb = 0;
-    float hydro = 0;
 };
