@@ -31,12 +31,16 @@ void Terrain::analyze(const Octree<Block>& blocks)
     }
 }
 
+std::atomic<uint64_t> Sector::listingEpoch{0};
+
 Sector::Sector(int x, int y, int z) : pos(x, y, z), blocks(new Octree<Block>(4))
 {
+    listingEpoch.fetch_add(1, std::memory_order_relaxed);
 }
 
 Sector::~Sector()
 {
+    listingEpoch.fetch_add(1, std::memory_order_relaxed);
     delete model;
     delete blocks;
 }
@@ -133,6 +137,8 @@ UnitSpot spotOf(const Unit& u)
 
 void Sector::addUnit(Unit* u)
 {
+    if (units.empty())
+        listingEpoch.fetch_add(1, std::memory_order_relaxed);
     u->setListing(this, units.size());
     units.push_back(u);
     spots.push_back(spotOf(*u));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -208,6 +209,11 @@ private:
     // sector tick makes.
     void growBounds(const UnitSpot& s);
     void fitBounds();
+
+    // Grows whenever a sector comes or goes and whenever a list goes from
+    // empty to listing a unit: a note of which sectors around one list units
+    // holds while it stays the same.
+    static std::atomic<uint64_t> listingEpoch;
 
     // What every sector's tick reads first, side by side: most sectors of a
     // large world hold nothing, and their tick touches no more than these.
