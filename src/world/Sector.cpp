@@ -113,6 +113,37 @@ glm::vec3 Sector::highestTouching(glm::vec3 corner, glm::vec3 extent) const
     return none;
 }
 
+bool Sector::passesAbove(glm::vec3 p, glm::vec3 d) const
+{
+    // Every block lies below `floor`. The margin keeps the rounding of the
+    // line's points far from deciding anything; a point that is not a
+    // number fails every test and decides nothing either.
+    constexpr float kMargin = 0.01f;
+    const float top = float(floor) + kMargin;
+    // The stretch of the line over the columns, x and z within 0..16.
+    float t0 = -INFINITY, t1 = INFINITY;
+    for (int a = 0; a < 3; a += 2) {
+        if (d[a] == 0.0f) {
+            if (p[a] < -kMargin || p[a] > 16.0f + kMargin)
+                return true;
+            continue;
+        }
+        float ta = (-kMargin - p[a]) / d[a], tb = (16.0f + kMargin - p[a]) / d[a];
+        if (ta > tb)
+            std::swap(ta, tb);
+        t0 = std::max(t0, ta);
+        t1 = std::min(t1, tb);
+    }
+    if (t0 > t1)
+        return true;
+    if (d.y == 0.0f)
+        return p.y > top;
+    // A vertical line reaches every level.
+    if (!std::isfinite(t0) || !std::isfinite(t1))
+        return false;
+    return p.y + d.y * t0 > top && p.y + d.y * t1 > top;
+}
+
 void Sector::skin()
 {
     delete model;

@@ -144,7 +144,14 @@ public:
     void rayTrace(glm::vec3 pos, glm::vec3 dir, Module*& m, Unit*& u, float mul, int fact) const;
     // The block cell a ray in local coordinates meets and its face code in
     // w; all zero for none.
-    glm::vec4 rayIntersect(glm::vec3 pos, glm::vec3 dir) const { return blocks->rayIntersect(pos, dir); }
+    glm::vec4 rayIntersect(glm::vec3 pos, glm::vec3 dir) const
+    {
+        return passesAbove(pos, dir) ? glm::vec4(0.0f) : blocks->rayIntersect(pos, dir);
+    }
+    // Whether the line through pos along dir (local coordinates) stays
+    // clearly above every block wherever it crosses the sector's columns, or
+    // passes them by: then it meets no block. False when in doubt.
+    bool passesAbove(glm::vec3 pos, glm::vec3 dir) const;
     // Area damage to every unit not of faction `fac` (-1 spares none) whose
     // box reaches the blast.
     // The units' spills land here, the sector whose list holds them.
