@@ -180,7 +180,11 @@ void Sector::addUnit(Unit* u)
 void Sector::refreshSpot(size_t slot, const Unit& u)
 {
     spots[slot] = spotOf(u);
-    setLanes(slot, spots[slot].pos);
+    // A listed entry lies inside the lanes already.
+    const glm::vec3 p = spots[slot].pos;
+    lanes[0][slot] = p.x;
+    lanes[1][slot] = p.y;
+    lanes[2][slot] = p.z;
     growBounds(spots[slot]);
 }
 

@@ -68,12 +68,16 @@ void Sector::testInteract(Unit* u, int dt)
         const size_t n = s->units.size();
         const UnitSpot* spot = s->spots.data();
         const float widest = (flat + s->spotFlat) * kSlack;
-        const glm::vec3 box(widest, (height + s->spotHeight) * 0.95f * kSlack, widest);
-        // Most are passed over by the box test, 32 at a time; a push
-        // moves the unit, so the rest of the group is tested again.
+        // The box holds every unit the exact test below can pass, with room
+        // to spare for the pushes: those move the unit, and once it has
+        // left half the room the rest of the group is tested again.
+        constexpr float kRoom = 0.5f;
+        const glm::vec3 box(widest + kRoom, (height + s->spotHeight) * 0.95f * kSlack + kRoom, widest + kRoom);
+        // Most are passed over by the box test, 32 at a time.
         for (size_t base = 0; base < n; base += 32) {
             const uint32_t inList = n - base >= 32 ? ~0u : (1u << (n - base)) - 1u;
-            uint32_t near = s->nearMask(base, p, box) & inList;
+            glm::vec3 boxed = p;
+            uint32_t near = s->nearMask(base, boxed, box) & inList;
             while (near != 0) {
                 const int j = std::countr_zero(near);
                 near &= near - 1;
@@ -84,10 +88,12 @@ void Sector::testInteract(Unit* u, int dt)
                 if (!v.designed || !(fr * fr > d.x * d.x + d.z * d.z && std::fabs(d.y) < hh))
                     continue;
                 u->interact(s->units[base + size_t(j)], dt);
-                if (u->getPos() != p) {
-                    p = u->getPos();
+                p = u->getPos();
+                const glm::vec3 drift = glm::abs(p - boxed);
+                if (drift.x > kRoom * 0.5f || drift.y > kRoom * 0.5f || drift.z > kRoom * 0.5f) {
+                    boxed = p;
                     const uint32_t after = j == 31 ? 0u : ~0u << (j + 1);
-                    near = s->nearMask(base, p, box) & inList & after;
+                    near = s->nearMask(base, boxed, box) & inList & after;
                 }
             }
         }
