@@ -48,16 +48,23 @@ Sector::~Sector()
 void Sector::addBlock(int x, int y, int z, Block b)
 {
     blocks->add(b, x, y, z);
-    if (blocks->get(x, y, z))
+    if (blocks->get(x, y, z)) {
         occupied[y][z] = uint16_t(occupied[y][z] | (1u << x));
+        levelColumns[y] = uint16_t(levelColumns[y] | (1u << x));
+    }
     floor = std::max(floor, y + 1);
 }
 
 void Sector::removeBlock(int x, int y, int z)
 {
     blocks->erase(x, y, z);
-    if (x >= 0 && y >= 0 && z >= 0 && x < 16 && y < 16 && z < 16)
+    if (x >= 0 && y >= 0 && z >= 0 && x < 16 && y < 16 && z < 16) {
         occupied[y][z] = uint16_t(occupied[y][z] & ~(1u << x));
+        uint16_t level = 0;
+        for (const uint16_t row : occupied[y])
+            level = uint16_t(level | row);
+        levelColumns[y] = level;
+    }
 }
 
 glm::vec3 Sector::highestTouching(glm::vec3 corner, glm::vec3 extent) const
@@ -92,6 +99,9 @@ glm::vec3 Sector::highestTouching(glm::vec3 corner, glm::vec3 extent) const
         return t;
     }();
     for (int y = hi.y; y >= lo.y; --y) {
+        // A level with no block in the box's columns is passed at once.
+        if ((levelColumns[y] & columns) == 0)
+            continue;
         int bestKey = 1 << 30;
         glm::ivec3 best(-1);
         // Within a row the order falls as x rises (the interleaving is

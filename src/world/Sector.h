@@ -239,6 +239,7 @@ private:
     float spotFlat = 0.0f, spotHeight = 0.0f, spotRadius = 0.0f;  // the largest among them
     Octree<Block>* blocks;    // owned
     uint16_t occupied[16][16] = {};   // [y][z], bit x: which cells hold a block
+    uint16_t levelColumns[16] = {};   // [y]: the rows of that level together
     Terrain terr;
     int floor = 0;
 };

@@ -140,7 +140,8 @@ bool Sector::testAttack(Unit* u, int rings, bool chase)
         if (!hostile)
             return false;
         const float sectorReach = (reach + s->spotRadius) * kSlack;
-        if (!chase && glm::length(s->spotGap(p)) > sectorReach)
+        const glm::vec3 gap = s->spotGap(p);
+        if (!chase && glm::dot(gap, gap) > sectorReach * sectorReach)
             return false;
         const size_t n = s->units.size();
         for (size_t i = 0; i < n; ++i) {
@@ -148,7 +149,9 @@ bool Sector::testAttack(Unit* u, int rings, bool chase)
             // Neutral units and allies are never attacked.
             if (v.faction == 0 || isAlly(v.faction))
                 continue;
-            if (!chase && !((reach + v.radius) * kSlack > glm::length(p - v.pos)))
+            const glm::vec3 o = p - v.pos;
+            const float within = (reach + v.radius) * kSlack;
+            if (!chase && !(within * within > glm::dot(o, o)))
                 continue;
             if (u->tryAttack(s->units[i], chase))
                 return true;

@@ -99,9 +99,19 @@ TEST(Sector, HighestTouchingAgreesWithTheOctreeBoxQuery)
             EXPECT_EQ(s.highestTouching(corner, extent), s.getBlocks()->AABBIntersect(corner, extent))
                 << corner.x << " " << corner.y << " " << corner.z << " + " << extent.x << " " << extent.y << " " << extent.z;
         }
-        // Erased cells stop touching.
+        // Erased cells stop touching, down to levels left empty.
         s.removeBlock(5, 5, 5);
         EXPECT_EQ(s.highestTouching(glm::vec3(5.2f), glm::vec3(0.5f)), s.getBlocks()->AABBIntersect(glm::vec3(5.2f), glm::vec3(0.5f)));
+        const int emptied = randomInt() % 16;
+        for (int x = 0; x < 16; ++x)
+            for (int z = 0; z < 16; ++z)
+                if (randomInt() % 4 != 0 || round % 2 == 0)
+                    s.removeBlock(x, emptied, z);
+        for (int i = 0; i < 100; ++i) {
+            const glm::vec3 corner(draw(22.0f) - 3.0f, float(emptied) - draw(2.0f), draw(22.0f) - 3.0f);
+            const glm::vec3 extent(draw(6.0f), draw(3.0f), draw(6.0f));
+            EXPECT_EQ(s.highestTouching(corner, extent), s.getBlocks()->AABBIntersect(corner, extent));
+        }
         // The occupancy rows the cell test reads say what the octree holds.
         for (int x = -1; x <= 16; ++x)
             for (int y = -1; y <= 16; ++y)
