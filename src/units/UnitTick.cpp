@@ -14,6 +14,7 @@
 #include "units/BluePrint.h"
 #include "units/Order.h"
 #include "units/Player.h"
+#include "world/GridIndex.h"
 #include "world/Sector.h"
 #include "world/World.h"
 
@@ -152,7 +153,7 @@ bool Unit::leavesGround(glm::vec3 from, bool pushed) const
     if (stats.airPower != 0)
         return !theWorld->holdsPoint(pos) && theWorld->holdsPoint(from);
     // The ground under a unit changes only when it enters another column.
-    if (std::floor(from.x) == std::floor(pos.x) && std::floor(from.z) == std::floor(pos.z))
+    if (floorOf(from.x) == floorOf(pos.x) && floorOf(from.z) == floorOf(pos.z))
         return false;
     // Pushed by another unit, one resting on ground must find ground to rest
     // on. One standing higher, on top of another unit, may be pushed down

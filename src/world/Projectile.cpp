@@ -81,16 +81,28 @@ void Projectile::tick(int dt)
 
     glm::ivec3 near[8];
     searchSectors(pos, near);
-    for (const glm::ivec3& index : near) {
-        Sector* s = world->getSector(index);
+    // Where the neighbour on an axis is the own sector again (a point in the
+    // grid's first sector on that axis, as truncation has it), the entries
+    // that take that neighbour repeat earlier ones. A repeated search finds
+    // nothing new (a search that hits ends the tick, one that misses changes
+    // nothing), so it is skipped.
+    const int repeated = int(near[1].x == near[0].x) | int(near[2].y == near[0].y) << 1 | int(near[4].z == near[0].z) << 2;
+    for (int k = 0; k < 8; ++k) {
+        if (k & repeated)
+            continue;
+        Sector* s = world->getSector(near[k]);
         // A sector none of whose units can reach the point is passed over.
-        if (!s || s->getSpots().empty() || glm::length(s->spotGap(pos)) > kHitReach * s->spotReach() * 1.001f)
+        if (!s || s->getSpots().empty())
+            continue;
+        const float sectorReach = kHitReach * s->spotReach() * 1.001f;
+        const glm::vec3 gap = s->spotGap(pos);
+        if (glm::dot(gap, gap) > sectorReach * sectorReach)
             continue;
         // The spots beside the list hold what the reach test reads; the box
         // of the widest reach passes over most of them, 32 at a time.
         const std::vector<UnitSpot>& spots = s->getSpots();
         const size_t n = spots.size();
-        const glm::vec3 box(kHitReach * s->spotReach() * 1.001f);
+        const glm::vec3 box(sectorReach);
         for (size_t base = 0; base < n; base += 32) {
             const uint32_t inList = n - base >= 32 ? ~0u : (1u << (n - base)) - 1u;
             for (uint32_t close = s->nearMask(base, pos, box) & inList; close != 0; close &= close - 1) {

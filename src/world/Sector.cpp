@@ -31,12 +31,16 @@ void Terrain::analyze(const Octree<Block>& blocks)
     }
 }
 
+std::atomic<uint64_t> Sector::listingEpoch{0};
+
 Sector::Sector(int x, int y, int z) : pos(x, y, z), blocks(new Octree<Block>(4))
 {
+    listingEpoch.fetch_add(1, std::memory_order_relaxed);
 }
 
 Sector::~Sector()
 {
+    listingEpoch.fetch_add(1, std::memory_order_relaxed);
     delete model;
     delete blocks;
 }
@@ -44,16 +48,23 @@ Sector::~Sector()
 void Sector::addBlock(int x, int y, int z, Block b)
 {
     blocks->add(b, x, y, z);
-    if (blocks->get(x, y, z))
+    if (blocks->get(x, y, z)) {
         occupied[y][z] = uint16_t(occupied[y][z] | (1u << x));
+        levelColumns[y] = uint16_t(levelColumns[y] | (1u << x));
+    }
     floor = std::max(floor, y + 1);
 }
 
 void Sector::removeBlock(int x, int y, int z)
 {
     blocks->erase(x, y, z);
-    if (x >= 0 && y >= 0 && z >= 0 && x < 16 && y < 16 && z < 16)
+    if (x >= 0 && y >= 0 && z >= 0 && x < 16 && y < 16 && z < 16) {
         occupied[y][z] = uint16_t(occupied[y][z] & ~(1u << x));
+        uint16_t level = 0;
+        for (const uint16_t row : occupied[y])
+            level = uint16_t(level | row);
+        levelColumns[y] = level;
+    }
 }
 
 glm::vec3 Sector::highestTouching(glm::vec3 corner, glm::vec3 extent) const
@@ -88,6 +99,9 @@ glm::vec3 Sector::highestTouching(glm::vec3 corner, glm::vec3 extent) const
         return t;
     }();
     for (int y = hi.y; y >= lo.y; --y) {
+        // A level with no block in the box's columns is passed at once.
+        if ((levelColumns[y] & columns) == 0)
+            continue;
         int bestKey = 1 << 30;
         glm::ivec3 best(-1);
         // Within a row the order falls as x rises (the interleaving is
@@ -107,6 +121,37 @@ glm::vec3 Sector::highestTouching(glm::vec3 corner, glm::vec3 extent) const
             return glm::vec3(best);
     }
     return none;
+}
+
+bool Sector::passesAbove(glm::vec3 p, glm::vec3 d) const
+{
+    // Every block lies below `floor`. The margin keeps the rounding of the
+    // line's points far from deciding anything; a point that is not a
+    // number fails every test and decides nothing either.
+    constexpr float kMargin = 0.01f;
+    const float top = float(floor) + kMargin;
+    // The stretch of the line over the columns, x and z within 0..16.
+    float t0 = -INFINITY, t1 = INFINITY;
+    for (int a = 0; a < 3; a += 2) {
+        if (d[a] == 0.0f) {
+            if (p[a] < -kMargin || p[a] > 16.0f + kMargin)
+                return true;
+            continue;
+        }
+        float ta = (-kMargin - p[a]) / d[a], tb = (16.0f + kMargin - p[a]) / d[a];
+        if (ta > tb)
+            std::swap(ta, tb);
+        t0 = std::max(t0, ta);
+        t1 = std::min(t1, tb);
+    }
+    if (t0 > t1)
+        return true;
+    if (d.y == 0.0f)
+        return p.y > top;
+    // A vertical line reaches every level.
+    if (!std::isfinite(t0) || !std::isfinite(t1))
+        return false;
+    return p.y + d.y * t0 > top && p.y + d.y * t1 > top;
 }
 
 void Sector::skin()
@@ -133,6 +178,8 @@ UnitSpot spotOf(const Unit& u)
 
 void Sector::addUnit(Unit* u)
 {
+    if (units.empty())
+        listingEpoch.fetch_add(1, std::memory_order_relaxed);
     u->setListing(this, units.size());
     growRoom(units, units.size() + 1);
     growRoom(spots, spots.size() + 1);
@@ -145,7 +192,11 @@ void Sector::addUnit(Unit* u)
 void Sector::refreshSpot(size_t slot, const Unit& u)
 {
     spots[slot] = spotOf(u);
-    setLanes(slot, spots[slot].pos);
+    // A listed entry lies inside the lanes already.
+    const glm::vec3 p = spots[slot].pos;
+    lanes[0][slot] = p.x;
+    lanes[1][slot] = p.y;
+    lanes[2][slot] = p.z;
     growBounds(spots[slot]);
 }
 

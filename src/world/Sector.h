@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -149,7 +150,14 @@ public:
     void rayTrace(glm::vec3 pos, glm::vec3 dir, Module*& m, Unit*& u, float mul, int fact) const;
     // The block cell a ray in local coordinates meets and its face code in
     // w; all zero for none.
-    glm::vec4 rayIntersect(glm::vec3 pos, glm::vec3 dir) const { return blocks->rayIntersect(pos, dir); }
+    glm::vec4 rayIntersect(glm::vec3 pos, glm::vec3 dir) const
+    {
+        return passesAbove(pos, dir) ? glm::vec4(0.0f) : blocks->rayIntersect(pos, dir);
+    }
+    // Whether the line through pos along dir (local coordinates) stays
+    // clearly above every block wherever it crosses the sector's columns, or
+    // passes them by: then it meets no block. False when in doubt.
+    bool passesAbove(glm::vec3 pos, glm::vec3 dir) const;
     // Area damage to every unit not of faction `fac` (-1 spares none) whose
     // box reaches the blast.
     // The units' spills land here, the sector whose list holds them.
@@ -215,20 +223,29 @@ private:
     void growBounds(const UnitSpot& s);
     void fitBounds();
 
+    // Grows whenever a sector comes or goes and whenever a list goes from
+    // empty to listing a unit: a note of which sectors around one list units
+    // holds while it stays the same.
+    static std::atomic<uint64_t> listingEpoch;
+
+    // What every sector's tick reads first, side by side: most sectors of a
+    // large world hold nothing, and their tick touches no more than these.
     std::vector<Unit*> units;
+    std::vector<Projectile> projs;
+    uint64_t factionBits = 0;   // see spotFactions
+    int scrapCD = 0;
+    float carb = 0;
+    float hydro = 0;
+
     std::vector<UnitSpot> spots;   // one per entry of `units`
     std::vector<float> lanes[3];   // the spots' x, y and z; see getLane
     // Writes entry `slot` of the lanes (growing them when it lies past their end).
     void setLanes(size_t slot, glm::vec3 p);
     glm::vec3 spotLow{1e30f}, spotHigh{-1e30f};   // of the spots' positions; low > high when none
     float spotFlat = 0.0f, spotHeight = 0.0f, spotRadius = 0.0f;  // the largest among them
-    uint64_t factionBits = 0;   // see spotFactions
-    std::vector<Projectile> projs;
     Octree<Block>* blocks;    // owned
     uint16_t occupied[16][16] = {};   // [y][z], bit x: which cells hold a block
+    uint16_t levelColumns[16] = {};   // [y]: the rows of that level together
     Terrain terr;
     int floor = 0;
-    int scrapCD = 0;
-    float carb = 0;
-    float hydro = 0;
 };

@@ -13,6 +13,21 @@
 #include "units/Unit.h"
 #include "world/World.h"
 
+namespace {
+// The sectors around one (itself included) that listed units when last
+// looked at, in the neighbour scan's order. The units of a sector tick one
+// after another and share it; it is looked at again once any sector's list
+// has gone from empty to listing (`Sector::listingEpoch`).
+struct Neighbourhood {
+    const Sector* centre = nullptr;
+    const World* world = nullptr;
+    uint64_t epoch = 0;
+    int count = 0;
+    const Sector* listing[27] = {};
+};
+thread_local Neighbourhood around;
+}
+
 void Sector::testInteract(Unit* u, int dt)
 {
     // `interact` does nothing for a unit without a design.
@@ -28,44 +43,61 @@ void Sector::testInteract(Unit* u, int dt)
     // since.
     constexpr float kSlack = 1.001f;
     glm::vec3 p = u->getPos();
-    for (int dx = -1; dx <= 1; ++dx)
-        for (int dy = -1; dy <= 1; ++dy)
-            for (int dz = -1; dz <= 1; ++dz) {
-                const Sector* s = theWorld->getSector(pos + glm::ivec3(dx, dy, dz));
-                if (!s || s->units.empty())
+    const uint64_t epoch = listingEpoch.load(std::memory_order_relaxed);
+    if (around.centre != this || around.world != theWorld || around.epoch != epoch) {
+        around.centre = this;
+        around.world = theWorld;
+        around.epoch = epoch;
+        around.count = 0;
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dz = -1; dz <= 1; ++dz)
+                    if (const Sector* s = theWorld->getSector(pos + glm::ivec3(dx, dy, dz)); s && !s->units.empty())
+                        around.listing[around.count++] = s;
+    }
+    // A push moves only this unit: no list grows during the scan.
+    for (int k = 0; k < around.count; ++k) {
+        const Sector* s = around.listing[k];
+        if (s->units.empty())
+            continue;
+        // A whole sector out of reach of the unit is passed over.
+        const glm::vec3 gap = s->spotGap(p);
+        const float reach = (flat + s->spotFlat) * kSlack;
+        if (gap.x * gap.x + gap.z * gap.z > reach * reach || gap.y > (height + s->spotHeight) * kSlack)
+            continue;
+        const size_t n = s->units.size();
+        const UnitSpot* spot = s->spots.data();
+        const float widest = (flat + s->spotFlat) * kSlack;
+        // The box holds every unit the exact test below can pass, with room
+        // to spare for the pushes: those move the unit, and once it has
+        // left half the room the rest of the group is tested again.
+        constexpr float kRoom = 0.5f;
+        const glm::vec3 box(widest + kRoom, (height + s->spotHeight) * 0.95f * kSlack + kRoom, widest + kRoom);
+        // Most are passed over by the box test, 32 at a time.
+        for (size_t base = 0; base < n; base += 32) {
+            const uint32_t inList = n - base >= 32 ? ~0u : (1u << (n - base)) - 1u;
+            glm::vec3 boxed = p;
+            uint32_t near = s->nearMask(base, boxed, box) & inList;
+            while (near != 0) {
+                const int j = std::countr_zero(near);
+                near &= near - 1;
+                const UnitSpot& v = spot[base + size_t(j)];
+                const glm::vec3 d = p - v.pos;
+                const float fr = (flat + v.flatRadius) * 0.95f * kSlack;
+                const float hh = (height + v.height) * 0.95f * kSlack;
+                if (!v.designed || !(fr * fr > d.x * d.x + d.z * d.z && std::fabs(d.y) < hh))
                     continue;
-                // A whole sector out of reach of the unit is passed over.
-                const glm::vec3 gap = s->spotGap(p);
-                const float reach = (flat + s->spotFlat) * kSlack;
-                if (gap.x * gap.x + gap.z * gap.z > reach * reach || gap.y > (height + s->spotHeight) * kSlack)
-                    continue;
-                const size_t n = s->units.size();
-                const UnitSpot* spot = s->spots.data();
-                const float widest = (flat + s->spotFlat) * kSlack;
-                const glm::vec3 box(widest, (height + s->spotHeight) * 0.95f * kSlack, widest);
-                // Most are passed over by the box test, 32 at a time; a push
-                // moves the unit, so the rest of the group is tested again.
-                for (size_t base = 0; base < n; base += 32) {
-                    const uint32_t inList = n - base >= 32 ? ~0u : (1u << (n - base)) - 1u;
-                    uint32_t near = s->nearMask(base, p, box) & inList;
-                    while (near != 0) {
-                        const int j = std::countr_zero(near);
-                        near &= near - 1;
-                        const UnitSpot& v = spot[base + size_t(j)];
-                        const glm::vec3 d = p - v.pos;
-                        const float fr = (flat + v.flatRadius) * 0.95f * kSlack;
-                        const float hh = (height + v.height) * 0.95f * kSlack;
-                        if (!v.designed || !(fr * fr > d.x * d.x + d.z * d.z && std::fabs(d.y) < hh))
-                            continue;
-                        u->interact(s->units[base + size_t(j)], dt);
-                        if (u->getPos() != p) {
-                            p = u->getPos();
-                            const uint32_t after = j == 31 ? 0u : ~0u << (j + 1);
-                            near = s->nearMask(base, p, box) & inList & after;
-                        }
-                    }
+                u->interact(s->units[base + size_t(j)], dt);
+                p = u->getPos();
+                const glm::vec3 drift = glm::abs(p - boxed);
+                if (drift.x > kRoom * 0.5f || drift.y > kRoom * 0.5f || drift.z > kRoom * 0.5f) {
+                    boxed = p;
+                    const uint32_t after = j == 31 ? 0u : ~0u << (j + 1);
+                    near = s->nearMask(base, boxed, box) & inList & after;
                 }
             }
+        }
+    }
 }
 
 bool Sector::testAttack(Unit* u, int rings, bool chase)
@@ -108,7 +140,8 @@ bool Sector::testAttack(Unit* u, int rings, bool chase)
         if (!hostile)
             return false;
         const float sectorReach = (reach + s->spotRadius) * kSlack;
-        if (!chase && glm::length(s->spotGap(p)) > sectorReach)
+        const glm::vec3 gap = s->spotGap(p);
+        if (!chase && glm::dot(gap, gap) > sectorReach * sectorReach)
             return false;
         const size_t n = s->units.size();
         for (size_t i = 0; i < n; ++i) {
@@ -116,7 +149,9 @@ bool Sector::testAttack(Unit* u, int rings, bool chase)
             // Neutral units and allies are never attacked.
             if (v.faction == 0 || isAlly(v.faction))
                 continue;
-            if (!chase && !((reach + v.radius) * kSlack > glm::length(p - v.pos)))
+            const glm::vec3 o = p - v.pos;
+            const float within = (reach + v.radius) * kSlack;
+            if (!chase && !(within * within > glm::dot(o, o)))
                 continue;
             if (u->tryAttack(s->units[i], chase))
                 return true;

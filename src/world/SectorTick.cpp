@@ -12,6 +12,15 @@ void Sector::tick(World* world, int dt)
 {
     if (scrapCD > 0)
         scrapCD -= dt;
+    if (units.empty() && projs.empty()) {
+        // Idle: the bounds are fitted to nothing already unless a unit came
+        // and went since the last fit (each one listed sets a faction bit).
+        if (factionBits != 0)
+            fitBounds();
+        if (carb + hydro > kScrapThreshold)
+            formScrap();
+        return;
+    }
     // The size is read at every step: a unit placed here during the pass
     // (one just built) is ticked in the same pass.
     for (size_t i = 0; i < units.size(); ++i)
@@ -31,8 +40,10 @@ void Sector::tick(World* world, int dt)
         eraseAt(i);
     }
     fitBounds();
-    tickProjectiles(world, dt);
-    formScrap();
+    if (!projs.empty())
+        tickProjectiles(world, dt);
+    if (carb + hydro > kScrapThreshold)
+        formScrap();
 }
 
 void Sector::addRes(float c, float h)

@@ -99,13 +99,62 @@ TEST(Sector, HighestTouchingAgreesWithTheOctreeBoxQuery)
             EXPECT_EQ(s.highestTouching(corner, extent), s.getBlocks()->AABBIntersect(corner, extent))
                 << corner.x << " " << corner.y << " " << corner.z << " + " << extent.x << " " << extent.y << " " << extent.z;
         }
-        // Erased cells stop touching.
+        // Erased cells stop touching, down to levels left empty.
         s.removeBlock(5, 5, 5);
         EXPECT_EQ(s.highestTouching(glm::vec3(5.2f), glm::vec3(0.5f)), s.getBlocks()->AABBIntersect(glm::vec3(5.2f), glm::vec3(0.5f)));
+        const int emptied = randomInt() % 16;
+        for (int x = 0; x < 16; ++x)
+            for (int z = 0; z < 16; ++z)
+                if (randomInt() % 4 != 0 || round % 2 == 0)
+                    s.removeBlock(x, emptied, z);
+        for (int i = 0; i < 100; ++i) {
+            const glm::vec3 corner(draw(22.0f) - 3.0f, float(emptied) - draw(2.0f), draw(22.0f) - 3.0f);
+            const glm::vec3 extent(draw(6.0f), draw(3.0f), draw(6.0f));
+            EXPECT_EQ(s.highestTouching(corner, extent), s.getBlocks()->AABBIntersect(corner, extent));
+        }
         // The occupancy rows the cell test reads say what the octree holds.
         for (int x = -1; x <= 16; ++x)
             for (int y = -1; y <= 16; ++y)
                 for (int z = -1; z <= 16; ++z)
                     ASSERT_EQ(s.hasBlock(x, y, z), s.getBlocks()->get(x, y, z) != nullptr) << x << " " << y << " " << z;
     }
+}
+
+TEST(Sector, RayIntersectAgreesWithTheOctreeRay)
+{
+    // Terrain up to a random level and lines over it, many of them level,
+    // grazing the top or running along the sector's sides: the shortcut
+    // for a line that clears the blocks answers as the octree's walk does.
+    seedRandom(7);
+    auto draw = [](float lo, float hi) { return lo + float(randomInt() % 4001) / 4000.0f * (hi - lo); };
+    int cleared = 0, rays = 0;
+    for (int round = 0; round < 12; ++round) {
+        Sector s(0, 0, 0);
+        const int top = 1 + randomInt() % 12;
+        for (int x = 0; x < 16; ++x)
+            for (int y = 0; y < top; ++y)
+                for (int z = 0; z < 16; ++z)
+                    if (y == 0 || randomInt() % 100 < 30)
+                        s.addBlock(x, y, z, Block(char(x), char(y), char(z), 1));
+        for (int i = 0; i < 400; ++i) {
+            glm::vec3 p(draw(-40.0f, 56.0f), draw(float(top) - 2.0f, float(top) + 6.0f), draw(-40.0f, 56.0f));
+            glm::vec3 d(draw(-1.0f, 1.0f), draw(-0.2f, 0.2f), draw(-1.0f, 1.0f));
+            switch (i % 8) {
+            case 0: d.y = 0.0f; break;                              // level
+            case 1: p.y = float(top); d.y = 0.0f; break;            // level, on the top face
+            case 2: p.y = float(top) + 1e-4f; break;                // grazing
+            case 3: d.x = 0.0f; p.x = float(randomInt() % 3) * 8.0f; break;  // along a side or through the middle
+            case 4: d = glm::vec3(0.0f, -1.0f, 0.0f); break;        // straight down
+            case 5: d.z = 0.0f; p.z = 16.0f; break;
+            default: break;
+            }
+            ++rays;
+            cleared += s.passesAbove(p, d);
+            ASSERT_EQ(s.rayIntersect(p, d), s.getBlocks()->rayIntersect(p, d))
+                << p.x << " " << p.y << " " << p.z << " along " << d.x << " " << d.y << " " << d.z << ", top " << top;
+        }
+    }
+    // The shortcut was taken often enough to be tested.
+    EXPECT_GT(cleared, rays / 5);
+    EXPECT_LT(cleared, rays);
 }

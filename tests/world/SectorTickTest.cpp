@@ -215,3 +215,26 @@ TEST(SectorTick, AttackSearchStopsAtTheGridsEdge)
     EXPECT_EQ(gun->peekFrontOrder()->getType(), int(OrderType::Channel));
     EXPECT_EQ(static_cast<const ChannelOrder*>(gun->peekFrontOrder())->getTarget(), far->getUUID());
 }
+
+TEST(SectorTick, ThePushSeesANeighbourThatHasJustTakenItsFirstUnit)
+{
+    // The sectors around that list units are noted once for the units of a
+    // sector; one that takes its first unit meanwhile (one just built, one
+    // that crossed over) is seen by the next push, and one emptied is passed.
+    UnitWorld w(2, 1, 1);
+    w.addFloor();
+    auto print = makePrint("Runner", fourTracks(), {}, 1.0f, 1.0f);
+    Unit* u = w.place(*print, 1, glm::vec3(15.5f, 1.0f, 8));
+    Sector* home = w.world.getSector(0, 0, 0);
+    home->testInteract(u, 1);
+    EXPECT_EQ(u->getPos(), glm::vec3(15.5f, 1.0f, 8)) << "alone";
+    Unit* next = w.place(*print, 2, glm::vec3(16.5f, 1.0f, 8));
+    ASSERT_EQ(next->getListing(), w.world.getSector(1, 0, 0));
+    home->testInteract(u, 1);
+    EXPECT_LT(u->getPos().x, 15.5f) << "pushed back by the unit next door";
+    w.world.getSector(1, 0, 0)->removeUnit(next);
+    const glm::vec3 before = u->getPos();
+    home->testInteract(u, 1);
+    EXPECT_EQ(u->getPos(), before);
+    w.world.getSector(1, 0, 0)->addUnit(next);
+}
