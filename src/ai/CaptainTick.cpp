@@ -214,7 +214,8 @@ void Captain::tick(int /*dt*/)
             if (!needy || !needy->getPrint() ||
                 needy->getStats().hp >= static_cast<float>(needy->getPrint()->getMaxHP()) - 1) {
                 ai->removeNeed(id);
-            } else if (u.getPrint()) {
+            } else if (u.getPrint() && AI::canReach(u, *needy)) {
+                // One it has no way to stays in need for another.
                 if (Ability* repair = u.getPrint()->findAbility(ARepair::kType, 1, false))
                     u.addNextOrder(new ChannelOrder(repair, id, glm::vec3(0.0f)));
             }
