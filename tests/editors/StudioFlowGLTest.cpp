@@ -183,12 +183,11 @@ TEST(StudioFlow, DesignMirroredSavedClearedLoadedAndTested)
     ASSERT_TRUE(waitScreen(battleShown, "battle", 240));
     SDL_Delay(3000);
     game.screenshot("e2e_studio_battle_unit");
+    const Frame battle = game.capture();
     ASSERT_TRUE(game.key("Escape"));
-    const hud::Geometry g = hud::geometry(kW, kH, 0.1f, 300);
-    const glm::vec2 quit(g.menuWidth / 2.0f, 2.5f * float(g.rowHeight));
-    SDL_Delay(2000);
-    game.screenshot("e2e_studio_battle_menu");
-    ASSERT_TRUE(game.click(quit));  // "QT"
+    // The menu slides in a tenth of the way each frame: slow frames, a slow slide.
+    ASSERT_TRUE(waitScreen(gameMenuShown(battle), "battle_menu", 60));
+    ASSERT_TRUE(game.click(gameMenuWidget(2)));  // "QT"
     ASSERT_TRUE(waitScreen(studioShown, "back", 60));
 
     // Escape over the view: the main menu.

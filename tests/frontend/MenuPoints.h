@@ -101,17 +101,22 @@ inline glm::vec2 gameMenuWidget(int index)
 }
 
 // The in-game menu has slid in over a frame that showed `before` when Escape
-// was pressed: the top left corner changed and the edges of its "QT" and "BK"
-// rows stand where the layout puts them (a few pixels short of there, the
-// edges' band is not yet lit). The world goes on moving behind its
-// see-through pages, so the frames never come to rest there.
+// was pressed: the left-edge bands of its "ST", "QT" and "BK" rows stand where
+// the layout puts them (a few pixels short of there, a band is not yet lit)
+// and were not there before. Only the bands are compared: the rest of the
+// page is see-through and the world goes on moving behind it, and a dark sky
+// or the tip box's rows can look much like the page's dark rows.
 inline std::function<bool(const Frame&)> gameMenuShown(Frame before)
 {
     return [before = std::move(before)](const Frame& f) {
-        const int menuW = hud::geometry(kW, kH, 0.1f, 300).menuWidth;
-        const int menuBottom = int(gameMenuWidget(3).y * 2 - gameMenuWidget(2).y);
-        return f.differing(before, 0, 0, menuW, menuBottom) > menuW * menuBottom / 4 &&
-               buttonAt(f, gameMenuWidget(2), menuW / 2.0f) && buttonAt(f, gameMenuWidget(3), menuW / 2.0f);
+        const float half = float(hud::geometry(kW, kH, 0.1f, 300).menuWidth) / 2.0f;
+        for (int row = 1; row <= 3; ++row) {
+            const glm::vec2 centre = gameMenuWidget(row);
+            const int x0 = int(centre.x - half) + 1, y0 = int(centre.y) - 6;
+            if (!buttonAt(f, centre, half) || f.differing(before, x0, y0, x0 + 4, y0 + 12) < 24)
+                return false;
+        }
+        return true;
     };
 }
 
