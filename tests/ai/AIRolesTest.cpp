@@ -24,6 +24,24 @@ int frontTarget(const Unit& u)
     return o && o->getType() == int(OrderType::Channel) ? static_cast<const ChannelOrder*>(o)->getTarget() : 0;
 }
 
+// Player 1's computer player with a site that cannot build itself at
+// (40, 2, 40) and a repairer design; the floor's sectors linked or not.
+struct SiteWorld {
+    explicit SiteWorld(bool linked)
+    {
+        if (linked)
+            linkBottomLayer(w.world);
+        shellType = ComputerPlayerWorld::catalogue(ai, shell.get(), fighterStats());
+        site = w.place(*shell, 1, {40, 2, 40});
+    }
+    ComputerPlayerWorld w;
+    AI& ai = w.ready(1);
+    std::unique_ptr<BluePrint> shell = statPrint("shell", fighterStats());
+    std::unique_ptr<BluePrint> mender = statPrint("mender", repairerStats(), {new ARepair()});
+    int shellType = 0;
+    Unit* site = nullptr;
+};
+
 } // namespace
 
 TEST(AIConstruction, AVanishedSiteReleasesItsCostOnceAndTheNextIsSeen)
@@ -365,14 +383,9 @@ TEST(AIConstruction, ASiteNoHelperCanReachIsTakenByAFixedBuilder)
 // An assistant that can no longer drive or repair is let go and not counted.
 TEST(AIConstruction, ASiteWithoutAConstructorGetsAHelper)
 {
-    ComputerPlayerWorld w;
-    linkBottomLayer(w.world);
-    AI& ai = w.ready(1);
-    auto shell = statPrint("shell", fighterStats());
-    auto mender = statPrint("mender", repairerStats(), {new ARepair()});
+    SiteWorld sw(true);
+    auto& [w, ai, shell, mender, shellType, site] = sw;
     auto wreck = statPrint("wreck", UnitStats{}, {new ARepair()});
-    const int shellType = ComputerPlayerWorld::catalogue(ai, shell.get(), fighterStats());
-    Unit* site = w.place(*shell, 1, {40, 2, 40});
     Unit* far = w.place(*mender, 1, {90, 2, 40});
     Unit* near = w.place(*mender, 1, {50, 2, 40});
     Unit* broken = w.place(*wreck, 1, {42, 2, 40});
@@ -406,13 +419,8 @@ TEST(AIConstruction, ASiteWithoutAConstructorGetsAHelper)
 // leaves it for the site; one tending another site keeps to it.
 TEST(AIConstruction, AnAssistantMendingAFinishedUnitLeavesItForASite)
 {
-    ComputerPlayerWorld w;
-    linkBottomLayer(w.world);
-    AI& ai = w.ready(1);
-    auto shell = statPrint("shell", fighterStats());
-    auto mender = statPrint("mender", repairerStats(), {new ARepair()});
-    const int shellType = ComputerPlayerWorld::catalogue(ai, shell.get(), fighterStats());
-    Unit* site = w.place(*shell, 1, {40, 2, 40});
+    SiteWorld sw(true);
+    auto& [w, ai, shell, mender, shellType, site] = sw;
     Unit* otherSite = w.place(*shell, 1, {40, 2, 90});
     Unit* finished = w.place(*shell, 1, {100, 2, 40});
     Unit* healer = w.place(*mender, 1, {70, 2, 40});
@@ -434,12 +442,8 @@ TEST(AIConstruction, AnAssistantMendingAFinishedUnitLeavesItForASite)
 // while is let go for that site and another is sent.
 TEST(AIConstruction, HelpersGoWhereAPathLeadsAndAnotherComesWhenOneNeverDoes)
 {
-    ComputerPlayerWorld w;
-    AI& ai = w.ready(1);
-    auto shell = statPrint("shell", fighterStats());
-    auto mender = statPrint("mender", repairerStats(), {new ARepair()});
-    const int shellType = ComputerPlayerWorld::catalogue(ai, shell.get(), fighterStats());
-    Unit* site = w.place(*shell, 1, {40, 2, 40});
+    SiteWorld sw(false);
+    auto& [w, ai, shell, mender, shellType, site] = sw;
     Unit* first = w.place(*mender, 1, {70, 2, 40});
     ai.assistant->addUnit(first->getUUID());
     ai.underCons = {{site->getUUID(), shellType, AI::kAttacker}};
