@@ -188,7 +188,7 @@ glm::vec2 makerPoint(glm::vec3 p)
 }
 
 // The map maker's main bar is up: its "SV" button's bright left edge.
-bool makerShown(const Frame& f) { return buttonAt(f, makerBar(1), kStripW / 2) && screenOf(f) == "other"; }
+bool makerShown(const Frame& f) { return buttonAt(f, makerBar(1), kStripW / 2) && screenOf(f) != "main"; }
 
 } // namespace
 
@@ -210,8 +210,7 @@ TEST(MenuFlow, MapMakerToASkirmishOnTheMap)
     };
     ASSERT_TRUE(waitScreen([](const Frame& fr) { return screenOf(fr) == "main"; }, "main", 180));
     ASSERT_TRUE(game.click(mainButton(4)));  // "ME"
-    // The map maker builds its world before its first frame: slow on two busy cores.
-    ASSERT_TRUE(waitScreen(makerShown, "editor", 180));
+    ASSERT_TRUE(waitScreen(makerShown, "editor", 60));
     // From free look to pointer mode; the pointer's events from before the
     // switch carry relative-mode positions, so the next click waits.
     ASSERT_TRUE(game.key("Tab"));

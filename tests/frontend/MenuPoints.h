@@ -47,9 +47,15 @@ inline glm::vec2 pageWidget(int page, int index)
 // Which screen the frame shows: "main", "single 0" to "single 2" or "other".
 inline std::string screenOf(const Frame& f)
 {
+    // Bright bands, all eight: the faint nebulae of a star backdrop light
+    // nearly every pixel a little (a disabled button's band is as faint, but
+    // the main menu has none).
     bool main = true;
-    for (int i = 0; i < 8; ++i)
-        main = main && litAt(f, mainButton(i));
+    for (int i = 0; i < 8; ++i) {
+        const glm::vec2 c = mainButton(i);
+        const int x0 = int(c.x) - 165, y0 = int(c.y) - 6;
+        main = main && f.bright(x0, y0, x0 + 10, y0 + 12) > 60;
+    }
     if (main)
         return "main";
     if (litAt(f, mainButton(7)))

@@ -103,6 +103,17 @@ int Frame::lit(int x0, int y0, int x1, int y1) const
     return n;
 }
 
+int Frame::bright(int x0, int y0, int x1, int y1) const
+{
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int xx = x0; xx < x1; ++xx) {
+            const glm::ivec3 c = at(xx, y);
+            n += (c.x > 32 || c.y > 32 || c.z > 32) ? 1 : 0;
+        }
+    return n;
+}
+
 GameDriver::GameDriver(const std::string& settings, int w, int h)
     : x(w + 64, h + 64), width(w), height(h)
 {

@@ -28,6 +28,9 @@ struct Frame {
     int differing(const Frame& other, int x0, int y0, int x1, int y1) const;
     // Pixels within the rectangle that are not black.
     int lit(int x0, int y0, int x1, int y1) const;
+    // Pixels within the rectangle with a channel above 32: a widget's edge
+    // band counts, the faint nebulae of the star backdrop behind it do not.
+    int bright(int x0, int y0, int x1, int y1) const;
 };
 
 /**
