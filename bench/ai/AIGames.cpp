@@ -3,12 +3,15 @@
 // per game in a fixed order.
 //
 //   aigames [-j jobs] [-l tick-limit] [-f filter] [-t trace-every] [-a 1]
+//           [-u tuning]
 //
 // The games: "standard" pairs on two seeds and world types 1 to 7 at
 // 12 x 6 x 12; hard against medium from both seats, hard and adaptive
 // against themselves; four "standard" players at 20 x 11 x 20. A filter keeps
 // the games whose name contains it. With -a 1 each game is played a second
-// time in the same process and must come out the same.
+// time in the same process and must come out the same. With -u the named
+// tuning file (a variant put in the run folder's "ai") plays in place of
+// "standard".
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -83,6 +86,7 @@ int main(int argc, char** argv)
     std::string filter;
     uint32_t trace = 0;
     bool again = false;
+    std::string variant;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "-j"))
             jobs = std::max(1, std::atoi(argv[i + 1]));
@@ -94,13 +98,20 @@ int main(int argc, char** argv)
             again = std::atoi(argv[i + 1]) != 0;
         else if (!std::strcmp(argv[i], "-t"))
             trace = uint32_t(std::atol(argv[i + 1]));
+        else if (!std::strcmp(argv[i], "-u"))
+            variant = argv[i + 1];
     }
     std::vector<Game> games;
     for (Game& g : gameList(limit))
         if (g.name.find(filter) != std::string::npos)
             games.push_back(std::move(g));
-    for (Game& g : games)
+    for (Game& g : games) {
         g.spec.trace = trace;
+        if (!variant.empty())
+            for (std::string& t : g.spec.tunings)
+                if (t == "standard")
+                    t = variant;
+    }
 
     std::vector<std::string> rows(games.size());
     std::vector<Running> running;

@@ -74,6 +74,9 @@ public:
         int begun = 0;               // `time` when it was placed
         glm::vec3 place{0.0f};       // where it was placed
         bool upgrading = false;      // finished, and to be upgraded before its role
+        int helper = 0;              // the unit last seen on its way to help it
+        int helperSent = 0;          // `time` when that one was first seen so
+        int gaveUp = 0;              // a helper that never came: not sent again
     };
     // A place where a site was destroyed soon after it was begun: nothing
     // is built near it until `until` (a value of `time`).
@@ -154,12 +157,16 @@ public:
     int countAssists() const;
 
     // ---- units and roles ----
+    // Whether a helper can drive (or fly) from its sector to the target's
+    // along the path map's links.
+    static bool canReach(const Unit& helper, const Unit& target);
     // Construction upkeep over `underCons`, once a tick.
     void manageConstruction();
     // Sends an idle unit that can repair to a site that cannot build itself,
     // unless one is on its way. With none to send, a fixed builder near the
     // site takes it after its present work, or the site drives to one.
-    void sendHelper(Unit& site);
+    // `entry`, the site's own, remembers who was sent and who never came.
+    void sendHelper(Unit& site, UnderConstruction* entry = nullptr);
     // A damaged builder that stands idle mends itself when its constructor
     // works, else is helped as a site is: a base that lost its archive or
     // its constructors builds nothing until it is whole again.
@@ -169,6 +176,8 @@ public:
     void pruneLists();
     // Ticks between two looks for helpers and two prunings.
     static constexpr int kHelperPeriod = 50;
+    // Ticks a helper may be on its way to a site before another is sent.
+    static constexpr int kHelperPatience = 1500;
     // A site lost within kQuickLoss ticks of being begun makes its place
     // unwelcome for kUnwelcomeTicks; at most kMaxUnwelcome places are kept.
     static constexpr int kQuickLoss = 400;
@@ -180,6 +189,9 @@ public:
     void siteLost(const UnderConstruction& c);
     // Whether a sector holds an unwelcome place.
     bool isUnwelcome(glm::ivec3 sector) const;
+    // A finished unit waiting for its upgrade gives the upgrade up and takes
+    // the role it was built for, as it is.
+    void takeRoleNow(Unit& u);
     void addUnit(Unit* u);
     void finishUnit(Unit* u);
     void upgradeUnit(Unit* u);

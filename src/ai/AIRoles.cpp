@@ -10,6 +10,7 @@
 #include "ai/AnswerInt.h"
 #include "ai/Captain.h"
 #include "ai/Equate.h"
+#include "ai/PathMap.h"
 #include "ai/Publish.h"
 #include "ai/TuningNames.h"
 #include "engine/Random.h"
@@ -86,9 +87,14 @@ void AI::manageConstruction()
             underCons.erase(underCons.begin() + static_cast<std::ptrdiff_t>(i));
             continue;
         }
-        // A finished unit waiting for its upgrade whose order was lost (a
-        // fight took its queue) is ordered again.
+        // A finished unit waiting for its upgrade that took up a fight of its
+        // own is needed as it is: it takes its role now. One whose order was
+        // lost (a fight took its queue) is ordered again.
         if (c.upgrading) {
+            if (Ability* channel = u->getChannel(); channel && channel->getType() == AAttack::kType) {
+                takeRoleNow(*u);
+                continue;
+            }
             if (auto pending = oldest(upgradeQueue, c.type); pending != upgradeQueue.end())
                 queueUpgrade(*u, race[static_cast<size_t>(pending->second)].print);
             ++i;
@@ -111,7 +117,7 @@ void AI::manageConstruction()
         } else {
             needsHelp.insert(c.id);
             if (time % kHelperPeriod == 0)
-                sendHelper(*u);
+                sendHelper(*u, &underCons[i]);
         }
         ++i;
     }
@@ -143,25 +149,69 @@ bool tends(const Unit& u)
     return false;
 }
 
+// Whether the unit has a repair order on a unit of `sites` anywhere in its queue.
+bool tendsSite(const Unit& u, const std::vector<AI::UnderConstruction>& sites)
+{
+    for (const Order* o : u.getOrders())
+        if (o->getType() == int(OrderType::Channel)) {
+            const auto* c = static_cast<const ChannelOrder*>(o);
+            const int target = c->getTarget();
+            if (c->getAble() && c->getAble()->getType() == ARepair::kType &&
+                std::any_of(sites.begin(), sites.end(), [target](const AI::UnderConstruction& s) { return s.id == target; }))
+                return true;
+        }
+    return false;
+}
+
 } // namespace
 
-void AI::sendHelper(Unit& site)
+bool AI::canReach(const Unit& helper, const Unit& target)
+{
+    const glm::ivec3 from = sectorIndex(helper.getPos());
+    const glm::ivec3 to = sectorIndex(target.getPos());
+    if (from == to)
+        return true;
+    PathMap* paths = theWorld->getPathMap();
+    if (!paths)
+        return true;
+    return !(helper.canFly() ? paths->getAirPath(from, to) : paths->getGroundPath(from, to)).empty();
+}
+
+void AI::sendHelper(Unit& site, UnderConstruction* entry)
 {
     // Among the assistants and the builders that can still repair and are
     // idle: the nearest that can drive, else a fixed one within its reach.
     // None when a helper is already on it.
     Unit* best = nullptr;
     float bestDist = 0;
+    const auto givenUp = [&](int id) { return entry && entry->gaveUp == id; };
     const auto consider = [&](int id) {
         Unit* h = theWorld->getUnit(id);
-        if (!h || h == &site || !canStill(*h, Skill::Repair) || !h->getPrint())
+        if (!h || h == &site || !canStill(*h, Skill::Repair) || !h->getPrint() || givenUp(id))
             return true;
-        if (repairs(*h, site.getUUID()))
-            return false;
+        const bool drives = canStill(*h, Skill::Move);
+        if (repairs(*h, site.getUUID())) {
+            // One on its way that has no way there (a mender under the
+            // ledge the site stands on), or that has not come in a long
+            // while (stuck on the way), would be on its way for ever: the
+            // site looks for another.
+            const bool arrived = glm::length(h->getPos() - site.getPos()) <= h->getRadius() + site.getRadius() + 8;
+            if (entry && entry->helper != id) {
+                entry->helper = id;
+                entry->helperSent = time;
+            }
+            const bool late = entry && !arrived && time - entry->helperSent > kHelperPatience;
+            if (!drives || (canReach(*h, site) && !late))
+                return false;
+            h->clearOrders(true);
+            if (entry)
+                entry->gaveUp = id;
+            return true;
+        }
         if (h->getOrderSize() != 0)
             return true;
         const float dist = glm::length(h->getPos() - site.getPos());
-        const bool reaches = canStill(*h, Skill::Move) || dist <= h->getRadius() + site.getRadius() + 4;
+        const bool reaches = drives ? canReach(*h, site) : dist <= h->getRadius() + site.getRadius() + 4;
         if (reaches && (!best || dist < bestDist)) {
             best = h;
             bestDist = dist;
@@ -174,10 +224,26 @@ void AI::sendHelper(Unit& site)
     for (const Builder& b : builders)
         if (!consider(b.id))
             return;
-    // With none idle, the nearest builder that drives and is busy with
+    // With none idle, the nearest assistant that is mending a finished unit
+    // leaves it: a wave's tank far away can wait, while a site at home holds
+    // its reserve and often the builder the next build needs.
+    bool interrupt = false;
+    if (!best)
+        for (int id : assistant->getUnits()) {
+            Unit* h = theWorld->getUnit(id);
+            if (!h || h == &site || !h->getPrint() || !canAssist(*h) || tendsSite(*h, underCons) || givenUp(id) ||
+                !canReach(*h, site))
+                continue;
+            const float dist = glm::length(h->getPos() - site.getPos());
+            if (!best || dist < bestDist) {
+                best = h;
+                bestDist = dist;
+                interrupt = true;
+            }
+        }
+    // With none of them, the nearest builder that drives and is busy with
     // something other than building or repairing (a start unit mining, say)
     // leaves it: a site nobody tends waits for ever.
-    bool interrupt = false;
     if (!best)
         for (const Builder& b : builders) {
             Unit* h = theWorld->getUnit(b.id);
@@ -186,7 +252,7 @@ void AI::sendHelper(Unit& site)
             if (Ability* channel = h->getChannel())
                 if (channel->getType() == ABuild::kType || channel->getType() == ARepair::kType)
                     continue;
-            if (tends(*h))
+            if (tends(*h) || givenUp(b.id) || !canReach(*h, site))
                 continue;  // on its way to another site: taking it would leave that one
             const float dist = glm::length(h->getPos() - site.getPos());
             if (!best || dist < bestDist) {
@@ -200,6 +266,10 @@ void AI::sendHelper(Unit& site)
             if (interrupt)
                 best->clearOrders(true);
             best->addOrder(new ChannelOrder(repair, site.getUUID(), glm::vec3(0.0f)));
+            if (entry) {
+                entry->helper = best->getUUID();
+                entry->helperSent = time;
+            }
         }
         return;
     }
@@ -373,6 +443,22 @@ void AI::finishUnit(Unit* u)
     }
 }
 
+void AI::takeRoleNow(Unit& u)
+{
+    auto it = findUnderCons(underCons, u.getUUID());
+    if (it == underCons.end())
+        return;
+    const UnderConstruction c = *it;
+    if (auto pending = oldest(upgradeQueue, c.type); pending != upgradeQueue.end())
+        upgradeQueue.erase(pending);
+    if (const BluePrint* print = u.getPrint()) {
+        exCarb = std::max(0, exCarb - print->getCarbCost());
+        exHydro = std::max(0, exHydro - print->getHydroCost());
+    }
+    underCons.erase(it);
+    assignUnit(&u, c.purpose);
+}
+
 void AI::upgradeUnit(Unit* u)
 {
     auto it = findUnderCons(underCons, u->getUUID());
@@ -399,16 +485,8 @@ void AI::unitAttacked(Unit* u)
     // the role it was built for now, as it is: a player beaten at home
     // while its attackers wait to grow sends them out before it falls.
     if (auto it = findUnderCons(underCons, id); it != underCons.end() && it->upgrading) {
-        const UnderConstruction c = *it;
-        if (auto pending = oldest(upgradeQueue, c.type); pending != upgradeQueue.end())
-            upgradeQueue.erase(pending);
-        if (const BluePrint* print = u->getPrint()) {
-            exCarb = std::max(0, exCarb - print->getCarbCost());
-            exHydro = std::max(0, exHydro - print->getHydroCost());
-        }
-        underCons.erase(it);
         u->clearOrders(true);
-        assignUnit(u, c.purpose);
+        takeRoleNow(*u);
     }
     bool onItsWay = false;
     for (const auto& wave : assault)

@@ -37,6 +37,11 @@ public:
     static constexpr int kStuckTicks = 400;     // ticks without headway that count as stuck
     static constexpr float kHeadway = 3;        // how far a unit must get in that time
     static constexpr int kDetour = 16;          // the detour's reach on each horizontal axis
+    // A wave's unit that chases one target for kChaseTicks without hurting
+    // it (a scout on a ledge its guns never reach) lets it go, and leaves it
+    // alone for kShunTicks after.
+    static constexpr int kChaseTicks = 1200;
+    static constexpr int kShunTicks = 3000;
     // A wave that has not taken a unit that can fight for kStaleTicks
     // counts as full: a player that can build no more (out of a resource,
     // beaten back) sends what it has.
@@ -123,10 +128,18 @@ protected:
     struct Headway {
         glm::vec3 pos{0.0f};
         int since = 0;
+        int target = 0;          // the unit it attacks, 0 for none
+        float targetHP = 0;      // that one's hit points when last hurt
+        int hurtAt = 0;          // `AI::time` of that
+        int shunned = 0;         // a target it let go of
+        int shunnedAt = 0;
     };
     std::vector<Headway> headway;
     // Gives a unit stuck on its way a detour; true when it did.
     bool unstick(Unit& u, size_t index);
+    // Lets a unit's attack go when it has not hurt its target in a long
+    // while, or when it attacks one it let go of lately; true when it did.
+    bool dropHopelessChase(Unit& u, Headway& h);
     // `AI::time` when the group last took a unit that can fight.
     int grewAt = 0;
 

@@ -214,7 +214,8 @@ void Captain::tick(int /*dt*/)
             if (!needy || !needy->getPrint() ||
                 needy->getStats().hp >= static_cast<float>(needy->getPrint()->getMaxHP()) - 1) {
                 ai->removeNeed(id);
-            } else if (u.getPrint()) {
+            } else if (u.getPrint() && AI::canReach(u, *needy)) {
+                // One it has no way to stays in need for another.
                 if (Ability* repair = u.getPrint()->findAbility(ARepair::kType, 1, false))
                     u.addNextOrder(new ChannelOrder(repair, id, glm::vec3(0.0f)));
             }
@@ -307,9 +308,50 @@ void Captain::tick(int /*dt*/)
     }
 }
 
+bool Captain::dropHopelessChase(Unit& u, Headway& h)
+{
+    // The attack's order: a chase puts its move before it.
+    const ChannelOrder* order = nullptr;
+    for (const Order* o : u.getOrders())
+        if (o->getType() == int(OrderType::Channel)) {
+            order = static_cast<const ChannelOrder*>(o);
+            break;
+        }
+    if (!order || !order->getAble() || order->getAble()->getType() != AAttack::kType) {
+        h.target = 0;
+        return false;
+    }
+    const Unit* target = theWorld->getUnit(order->getTarget());
+    if (!target) {
+        h.target = 0;
+        return false;
+    }
+    const float hp = target->getStats().hp;
+    bool drop = order->getTarget() == h.shunned && ai->time - h.shunnedAt < kShunTicks;
+    if (!drop) {
+        if (h.target != order->getTarget() || hp < h.targetHP) {
+            h.target = order->getTarget();
+            h.hurtAt = ai->time;
+        }
+        h.targetHP = hp;
+        drop = ai->time - h.hurtAt >= kChaseTicks;
+    }
+    if (!drop)
+        return false;
+    if (h.shunned != order->getTarget()) {
+        h.shunned = order->getTarget();
+        h.shunnedAt = ai->time;
+    }
+    h.target = 0;
+    u.clearOrders(true);
+    return true;
+}
+
 bool Captain::unstick(Unit& u, size_t index)
 {
     Headway& h = headway[index];
+    if (dropHopelessChase(u, h))
+        return true;
     // Only one that drives somewhere can be stuck: not one that waits at
     // the rally point or works (shoots, mends) where it stands. A move that
     // makes no headway gives up after a while and the group orders it
@@ -320,7 +362,8 @@ bool Captain::unstick(Unit& u, size_t index)
     const bool onItsWay = u.getOrderSize() != 0 || !waits;
     const bool driving = onItsWay && !u.getChannel();
     if (!driving || glm::length(u.getPos() - h.pos) > kHeadway) {
-        h = {u.getPos(), ai->time};
+        h.pos = u.getPos();
+        h.since = ai->time;
         return false;
     }
     if (ai->time - h.since < kStuckTicks)
@@ -336,7 +379,8 @@ bool Captain::unstick(Unit& u, size_t index)
     const glm::vec3 to = glm::clamp(u.getPos() + glm::vec3(dx, u.canFly() ? kDetour : 0, dz), glm::vec3(1.0f), top);
     u.clearOrders(true);
     u.addOrder(new MoveOrder(to, u.getRadius()));
-    h = {u.getPos(), ai->time};
+    h.pos = u.getPos();
+    h.since = ai->time;
     return true;
 }
 

@@ -79,6 +79,7 @@ TEST(AIFallback, AnUntendedSiteTakesTheNearestBusyMobileBuilder)
     };
     for (const Case& c : cases) {
         ComputerPlayerWorld w;
+        linkBottomLayer(w.world);
         AI& ai = w.ready(1);
         auto shell = statPrint("shell", fighterStats());
         auto builder = statPrint("builder", repairerStats(), {new ARepair(), new ABuild(shell.get())});
@@ -286,6 +287,7 @@ TEST(AIFallback, ADamagedIdleBuilderMendsItselfOrIsHelped)
     enum State { kWhole, kDamaged, kDamagedNoConstructor };
     for (State state : {kWhole, kDamaged, kDamagedNoConstructor}) {
         ComputerPlayerWorld w;
+        linkBottomLayer(w.world);
         AI& ai = w.ready(1);
         UnitStats baseStats = repairerStats();
         baseStats.speed = 0;

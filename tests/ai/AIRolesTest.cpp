@@ -24,6 +24,24 @@ int frontTarget(const Unit& u)
     return o && o->getType() == int(OrderType::Channel) ? static_cast<const ChannelOrder*>(o)->getTarget() : 0;
 }
 
+// Player 1's computer player with a site that cannot build itself at
+// (40, 2, 40) and a repairer design; the floor's sectors linked or not.
+struct SiteWorld {
+    explicit SiteWorld(bool linked)
+    {
+        if (linked)
+            linkBottomLayer(w.world);
+        shellType = ComputerPlayerWorld::catalogue(ai, shell.get(), fighterStats());
+        site = w.place(*shell, 1, {40, 2, 40});
+    }
+    ComputerPlayerWorld w;
+    AI& ai = w.ready(1);
+    std::unique_ptr<BluePrint> shell = statPrint("shell", fighterStats());
+    std::unique_ptr<BluePrint> mender = statPrint("mender", repairerStats(), {new ARepair()});
+    int shellType = 0;
+    Unit* site = nullptr;
+};
+
 } // namespace
 
 TEST(AIConstruction, AVanishedSiteReleasesItsCostOnceAndTheNextIsSeen)
@@ -125,6 +143,38 @@ TEST(AIConstruction, AUnitWaitingForItsUpgradeIsOrderedAgain)
     ai.manageConstruction();
     EXPECT_EQ(upgrades(), 1);
     EXPECT_EQ(ai.underCons.size(), 1u);
+}
+
+// One waiting for its upgrade that takes up a fight of its own (an enemy
+// came within its guns' reach) is needed as it is: it takes its role now,
+// and what was reserved and planned for the upgrade is let go.
+TEST(AIConstruction, AUnitWaitingForItsUpgradeThatFightsTakesItsRole)
+{
+    ComputerPlayerWorld w;
+    AI& ai = w.ready(1, "wave_size:3");
+    auto tank = statPrint("tank", fighterStats());
+    auto scout = statPrint("scout", fighterStats(), {new AUpgrade(tank.get()), new AAttack()});
+    const int scoutType = ComputerPlayerWorld::catalogue(ai, scout.get(), fighterStats());
+    const int tankType = ComputerPlayerWorld::catalogue(ai, tank.get(), fighterStats());
+    Unit* u = w.place(*scout, 1, {40, 2, 40});
+    ai.underCons = {{u->getUUID(), scoutType, AI::kAttacker}};
+    ai.upgradeQueue = {{scoutType, tankType}};
+    ai.exCarb = scout->getCarbCost();
+    ai.exHydro = scout->getHydroCost();
+    ai.finishUnit(u);
+    ai.manageConstruction();
+    ASSERT_EQ(ai.underCons.size(), 1u) << "waits for its upgrade";
+
+    u->setChannel(scout->getAbility(1));
+    testing::internal::CaptureStdout();
+    ai.manageConstruction();
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(ai.underCons.empty());
+    EXPECT_TRUE(ai.upgradeQueue.empty());
+    EXPECT_EQ(ai.exCarb, 0);
+    EXPECT_EQ(ai.exHydro, 0);
+    ASSERT_NE(ai.newestWave(), nullptr);
+    EXPECT_TRUE(ai.newestWave()->hasUnit(u->getUUID()));
 }
 
 TEST(AIConstruction, FinishingNeverTakesTheReserveBelowZero)
@@ -333,13 +383,9 @@ TEST(AIConstruction, ASiteNoHelperCanReachIsTakenByAFixedBuilder)
 // An assistant that can no longer drive or repair is let go and not counted.
 TEST(AIConstruction, ASiteWithoutAConstructorGetsAHelper)
 {
-    ComputerPlayerWorld w;
-    AI& ai = w.ready(1);
-    auto shell = statPrint("shell", fighterStats());
-    auto mender = statPrint("mender", repairerStats(), {new ARepair()});
+    SiteWorld sw(true);
+    auto& [w, ai, shell, mender, shellType, site] = sw;
     auto wreck = statPrint("wreck", UnitStats{}, {new ARepair()});
-    const int shellType = ComputerPlayerWorld::catalogue(ai, shell.get(), fighterStats());
-    Unit* site = w.place(*shell, 1, {40, 2, 40});
     Unit* far = w.place(*mender, 1, {90, 2, 40});
     Unit* near = w.place(*mender, 1, {50, 2, 40});
     Unit* broken = w.place(*wreck, 1, {42, 2, 40});
@@ -366,6 +412,61 @@ TEST(AIConstruction, ASiteWithoutAConstructorGetsAHelper)
     testing::internal::GetCapturedStdout();
     EXPECT_FALSE(ai.assistant->hasUnit(broken->getUUID()));
     EXPECT_EQ(ai.assistant->size(), 2);
+}
+
+// A site that cannot build itself matters more than a finished unit's
+// dents: with no helper idle, the nearest assistant mending a finished unit
+// leaves it for the site; one tending another site keeps to it.
+TEST(AIConstruction, AnAssistantMendingAFinishedUnitLeavesItForASite)
+{
+    SiteWorld sw(true);
+    auto& [w, ai, shell, mender, shellType, site] = sw;
+    Unit* otherSite = w.place(*shell, 1, {40, 2, 90});
+    Unit* finished = w.place(*shell, 1, {100, 2, 40});
+    Unit* healer = w.place(*mender, 1, {70, 2, 40});
+    Unit* builderOfOther = w.place(*mender, 1, {45, 2, 40});
+    healer->addOrder(new ChannelOrder(mender->getAbility(0), finished->getUUID(), {}));
+    builderOfOther->addOrder(new ChannelOrder(mender->getAbility(0), otherSite->getUUID(), {}));
+    ai.assistant->addUnit(builderOfOther->getUUID());
+    ai.assistant->addUnit(healer->getUUID());
+    ai.underCons = {{site->getUUID(), shellType, AI::kAttacker}, {otherSite->getUUID(), shellType, AI::kAttacker}};
+    ai.time = AI::kHelperPeriod;
+    ai.manageConstruction();
+    EXPECT_EQ(healer->getOrderSize(), 1);
+    EXPECT_EQ(frontTarget(*healer), site->getUUID());
+    EXPECT_EQ(frontTarget(*builderOfOther), otherSite->getUUID());
+}
+
+// A helper goes only where a path leads (a mender under the ledge a site
+// stands on would drive for ever); one sent that has not come after a long
+// while is let go for that site and another is sent.
+TEST(AIConstruction, HelpersGoWhereAPathLeadsAndAnotherComesWhenOneNeverDoes)
+{
+    SiteWorld sw(false);
+    auto& [w, ai, shell, mender, shellType, site] = sw;
+    Unit* first = w.place(*mender, 1, {70, 2, 40});
+    ai.assistant->addUnit(first->getUUID());
+    ai.underCons = {{site->getUUID(), shellType, AI::kAttacker}};
+    ai.time = AI::kHelperPeriod;
+    ai.manageConstruction();
+    EXPECT_EQ(first->getOrderSize(), 0) << "no link between the sectors";
+
+    linkBottomLayer(w.world);
+    ai.manageConstruction();
+    EXPECT_EQ(frontTarget(*first), site->getUUID());
+    Unit* second = w.place(*mender, 1, {90, 2, 40});
+    ai.assistant->addUnit(second->getUUID());
+    ai.time += AI::kHelperPatience;
+    ai.manageConstruction();
+    EXPECT_EQ(second->getOrderSize(), 0) << "the first is still on time";
+
+    ai.time += AI::kHelperPeriod;
+    ai.manageConstruction();
+    EXPECT_EQ(first->getOrderSize(), 0) << "it never came";
+    EXPECT_EQ(frontTarget(*second), site->getUUID());
+    ai.time += AI::kHelperPeriod;
+    ai.manageConstruction();
+    EXPECT_EQ(first->getOrderSize(), 0) << "not sent to that site again";
 }
 
 // What can no longer be used leaves the lists: ids of units that are gone,

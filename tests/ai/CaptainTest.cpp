@@ -313,3 +313,52 @@ TEST(CaptainWaves, AWaveOnALongRouteRegroupsShortOfItsTarget)
         EXPECT_EQ(static_cast<const MoveOrder*>(leader->getOrders().back())->getDest(), glm::vec3(104, 2, 100));
     }
 }
+
+// A wave's unit that chases a target it never hurts (a scout on a ledge its
+// guns do not reach) lets it go after a while and turns down that target
+// for a time after; a target it hurts, or another one, it keeps.
+TEST(CaptainWaves, AUnitLetsGoOfATargetItNeverHurts)
+{
+    ComputerPlayerWorld w;
+    AI& ai = w.ready(1, "rally_dist:0\n");
+    auto gun = statPrint("gun", fighterStats(), {new AAttack()});
+    Unit* scout = w.place(*gun, 2, {60, 2, 60});
+    Unit* other = w.place(*gun, 2, {70, 2, 70});
+    Unit* tank = w.place(*gun, 1, {20, 2, 20});
+    Captain& wave = makeWave(ai, Captain::kAttackNearest, 2, {20, 2, 20});
+    wave.addUnit(tank->getUUID());
+    const auto attack = [&](Unit& target) {
+        tank->clearOrders(true);
+        tank->addOrder(new ChannelOrder(gun->getAbility(0), target.getUUID(), glm::vec3(0.0f)));
+        tank->setChannel(gun->getAbility(0));
+    };
+    const auto attacks = [&](const Unit& target) {
+        for (const Order* o : tank->getOrders())
+            if (o->getType() == int(OrderType::Channel) && static_cast<const ChannelOrder*>(o)->getTarget() == target.getUUID())
+                return true;
+        return false;
+    };
+    attack(*scout);
+    for (int t = 0; t < 2 * Captain::kChaseTicks; t += 100) {
+        ai.time += 100;
+        scout->damage(0.01f);  // hurt now and then: the chase goes on
+        wave.tick(1);
+        ASSERT_TRUE(attacks(*scout)) << "tick " << t;
+    }
+    ai.time += Captain::kChaseTicks;
+    wave.tick(1);
+    EXPECT_FALSE(attacks(*scout)) << "never hurt in that time: let go";
+
+    attack(*scout);
+    ai.time += 1;
+    wave.tick(1);
+    EXPECT_FALSE(attacks(*scout)) << "turned down when taken up again soon";
+    attack(*other);
+    ai.time += 1;
+    wave.tick(1);
+    EXPECT_TRUE(attacks(*other)) << "another target is kept";
+    ai.time += Captain::kShunTicks;
+    attack(*scout);
+    wave.tick(1);
+    EXPECT_TRUE(attacks(*scout)) << "taken up again long after";
+}

@@ -107,6 +107,27 @@ inline AIGameReport playAIGame(const AIGameSpec& spec)
                                      ai->time - c.begun, begun[c.id].funded, u->getStats().hp, u->getPrint() ? u->getPrint()->getMaxHP() : 0,
                                      u->getStats().repairRate, u->getChannel() ? u->getChannel()->getType() : -1);
                 std::fprintf(stderr, "\n");
+                // The helpers: assistants and builders, with what they do.
+                const auto helper = [&](const char* role, int id) {
+                    const Unit* u = s.world.getUnit(id);
+                    if (!u)
+                        return;
+                    const Order* o = u->peekFrontOrder();
+                    const int target = o && o->getType() == int(OrderType::Channel) ? static_cast<const ChannelOrder*>(o)->getTarget() : -1;
+                    std::fprintf(stderr, " %s %d %s@%.0f,%.0f,%.0f ch%d o%d>%d n%d rep%.2f s%.2f;", role, id,
+                                 u->getPrint() ? u->getPrint()->getName().c_str() : "?", u->getPos().x, u->getPos().y, u->getPos().z,
+                                 u->getChannel() ? u->getChannel()->getType() : -1, o ? o->getType() : -1, target, u->getOrderSize(),
+                                 u->getStats().repairRate, u->getStats().speed);
+                    if (const Unit* t = target > 0 ? s.world.getUnit(target) : nullptr)
+                        std::fprintf(stderr, "(%s@%.0f,%.0f,%.0f hp%.0f/%d f%d);", t->getPrint() ? t->getPrint()->getName().c_str() : "?", t->getPos().x,
+                                     t->getPos().y, t->getPos().z, t->getStats().hp, t->getPrint() ? t->getPrint()->getMaxHP() : 0, t->getFaction());
+                };
+                std::fprintf(stderr, "   helpers:");
+                for (int id : ai->assistant->getUnits())
+                    helper("A", id);
+                for (const AI::Builder& b : ai->builders)
+                    helper("B", b.id);
+                std::fprintf(stderr, " needs %zu\n", ai->needsHelp.size());
                     for (const auto& w : ai->assault) {
                         const glm::vec3 t = w->getTargetPoint();
                         std::fprintf(stderr, "   wave o%d fly%d full%d sent%d t %.0f,%.0f,%.0f:", w->getObjective(), w->needFly(), w->wasFilled(), w->wasSent(), t.x, t.y, t.z);
@@ -119,6 +140,10 @@ inline AIGameReport playAIGame(const AIGameSpec& spec)
                                 std::fprintf(stderr, " %d@%.0f,%.0f,%.0f>%d:%.0f,%.0f,%.0f[%s s%.2f l%.1f r%.2f hp%.0f ch%d n%d]", id, u->getPos().x, u->getPos().y, u->getPos().z,
                                              o ? o->getType() : -1, d.x, d.y, d.z, u->getPrint() ? u->getPrint()->getName().c_str() : "?",
                                              u->getStats().speed, u->getStats().ldps, u->getStats().repairRate, u->getStats().hp, u->getChannel() ? u->getChannel()->getType() : -1, u->getOrderSize());
+                                if (o && o->getType() == int(OrderType::Channel))
+                                    if (const Unit* t = s.world.getUnit(static_cast<const ChannelOrder*>(o)->getTarget()))
+                                        std::fprintf(stderr, "{%d f%d %s@%.0f,%.0f,%.0f hp%.0f}", t->getUUID(), t->getFaction(),
+                                                     t->getPrint() ? t->getPrint()->getName().c_str() : "?", t->getPos().x, t->getPos().y, t->getPos().z, t->getStats().hp);
                             }
                         std::fprintf(stderr, "\n");
                     }
