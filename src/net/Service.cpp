@@ -330,10 +330,24 @@ void resetHosts()
 {
     endServerRole();
     std::lock_guard hold(netLock());
-    if (ENetPeer* p = clientPeer.load()) {
-        enet_peer_disconnect(p, kLeaving);
+    ENetPeer* left = clientPeer.load();
+    if (left) {
+        enet_peer_disconnect(left, kLeaving);
         clientPeer = nullptr;
     }
+    // A punch-through dial to the game left behind that has not connected
+    // yet could still connect and be taken for a new join, opening its lobby
+    // again: it is dropped. Connections made are left to their owners.
+    ENetPeer* lobby = lobbyPeer.load();
+    const auto pending = [&](ENetPeer* p) {
+        return p != left && p != lobby &&
+               inState(p, {ENET_PEER_STATE_CONNECTING, ENET_PEER_STATE_ACKNOWLEDGING_CONNECT,
+                           ENET_PEER_STATE_CONNECTION_PENDING, ENET_PEER_STATE_CONNECTION_SUCCEEDED});
+    };
+    const auto stale = std::stable_partition(dialled.begin(), dialled.end(), [&](ENetPeer* p) { return !pending(p); });
+    for (auto it = stale; it != dialled.end(); ++it)
+        enet_peer_reset(*it);
+    dialled.erase(stale, dialled.end());
     expected.clear();
 }
 
