@@ -46,9 +46,15 @@ bool litButton(const Frame& f, glm::vec2 centre)
 // marker at the map's centre.
 bool campaignShown(const Frame& f)
 {
-    const glm::ivec3 home = f.at(600, 300);
-    return litButton(f, campWidget(kCampBlueprints)) && litButton(f, campWidget(kCampQuit)) && home.g > 150 &&
-           home.r < 100 && home.b < 100;
+    // Home is drawn green at the centre of the map's half; a neighbour drawn
+    // a pixel or two away may cover its middle, so a few pixels around it count.
+    bool home = false;
+    for (int y = 296; y <= 304 && !home; ++y)
+        for (int x = 596; x <= 604 && !home; ++x) {
+            const glm::ivec3 c = f.at(x, y);
+            home = c.g > 150 && c.r < 100 && c.b < 100;
+        }
+    return litButton(f, campWidget(kCampBlueprints)) && litButton(f, campWidget(kCampQuit)) && home;
 }
 
 // The systems of a saved campaign; empty when it cannot be read.
