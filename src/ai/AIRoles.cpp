@@ -125,42 +125,43 @@ void AI::manageConstruction()
 
 namespace {
 
-// Whether the unit has a repair order on the target anywhere in its queue.
-bool repairs(const Unit& u, int target)
+// Whether any channel order in the unit's queue passes `test`.
+template <typename Test>
+bool hasChannelOrder(const Unit& u, Test test)
 {
     for (const Order* o : u.getOrders())
         if (o->getType() == int(OrderType::Channel)) {
             const auto* c = static_cast<const ChannelOrder*>(o);
-            if (c->getTarget() == target && c->getAble() && c->getAble()->getType() == ARepair::kType)
+            if (c->getAble() && test(*c))
                 return true;
         }
     return false;
+}
+
+// Whether the unit has a repair order on the target anywhere in its queue.
+bool repairs(const Unit& u, int target)
+{
+    return hasChannelOrder(u, [target](const ChannelOrder& c) {
+        return c.getTarget() == target && c.getAble()->getType() == ARepair::kType;
+    });
 }
 
 // Whether the unit has a build or repair order anywhere in its queue.
 bool tends(const Unit& u)
 {
-    for (const Order* o : u.getOrders())
-        if (o->getType() == int(OrderType::Channel)) {
-            Ability* a = static_cast<const ChannelOrder*>(o)->getAble();
-            if (a && (a->getType() == ARepair::kType || a->getType() == ABuild::kType))
-                return true;
-        }
-    return false;
+    return hasChannelOrder(u, [](const ChannelOrder& c) {
+        return c.getAble()->getType() == ARepair::kType || c.getAble()->getType() == ABuild::kType;
+    });
 }
 
 // Whether the unit has a repair order on a unit of `sites` anywhere in its queue.
 bool tendsSite(const Unit& u, const std::vector<AI::UnderConstruction>& sites)
 {
-    for (const Order* o : u.getOrders())
-        if (o->getType() == int(OrderType::Channel)) {
-            const auto* c = static_cast<const ChannelOrder*>(o);
-            const int target = c->getTarget();
-            if (c->getAble() && c->getAble()->getType() == ARepair::kType &&
-                std::any_of(sites.begin(), sites.end(), [target](const AI::UnderConstruction& s) { return s.id == target; }))
-                return true;
-        }
-    return false;
+    return hasChannelOrder(u, [&sites](const ChannelOrder& c) {
+        const int target = c.getTarget();
+        return c.getAble()->getType() == ARepair::kType &&
+               std::any_of(sites.begin(), sites.end(), [target](const AI::UnderConstruction& s) { return s.id == target; });
+    });
 }
 
 } // namespace

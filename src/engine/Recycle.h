@@ -104,16 +104,24 @@ std::vector<T> takeBuffer(std::size_t n)
 // next list that grows, so moving elements from list to list allocates
 // nothing once the buffers are out, and no list keeps a room it no longer
 // needs. Order and contents stay as they were.
+namespace recycle_detail {
+// Moves the list into a recycled buffer of room for n, giving its own back.
 template <typename T>
-void growRoom(std::vector<T>& list, std::size_t n)
+void moveIntoRoom(std::vector<T>& list, std::size_t n)
 {
-    if (n <= list.capacity())
-        return;
-    std::vector<T> room = takeBuffer<T>(std::max({n, list.capacity() * 2, std::size_t(16)}));
+    std::vector<T> room = takeBuffer<T>(n);
     room.insert(room.end(), std::make_move_iterator(list.begin()), std::make_move_iterator(list.end()));
     list.clear();
     giveBuffer(list);
     list = std::move(room);
+}
+} // namespace recycle_detail
+
+template <typename T>
+void growRoom(std::vector<T>& list, std::size_t n)
+{
+    if (n > list.capacity())
+        recycle_detail::moveIntoRoom(list, std::max({n, list.capacity() * 2, std::size_t(16)}));
 }
 
 // Whether a buffer with room for n elements waits (taking it allocates nothing).
@@ -136,13 +144,8 @@ void trimRoom(std::vector<T>& list)
         return;
     }
     const std::size_t room = list.capacity();
-    if (room < 64 || list.size() > room / 4 || !roomWaits<T>(room / 2))
-        return;
-    std::vector<T> smaller = takeBuffer<T>(room / 2);
-    smaller.insert(smaller.end(), std::make_move_iterator(list.begin()), std::make_move_iterator(list.end()));
-    list.clear();
-    giveBuffer(list);
-    list = std::move(smaller);
+    if (room >= 64 && list.size() <= room / 4 && roomWaits<T>(room / 2))
+        recycle_detail::moveIntoRoom(list, room / 2);
 }
 
 // Float buffers: `takeFloats` gives a buffer of n floats, `giveFloats` keeps

@@ -14,7 +14,6 @@
 #include "units/BluePrint.h"
 #include "units/Order.h"
 #include "units/Player.h"
-#include "world/GridIndex.h"
 #include "world/Sector.h"
 #include "world/World.h"
 
@@ -153,7 +152,7 @@ bool Unit::leavesGround(glm::vec3 from, bool pushed) const
     if (stats.airPower != 0)
         return !theWorld->holdsPoint(pos) && theWorld->holdsPoint(from);
     // The ground under a unit changes only when it enters another column.
-    if (floorOf(from.x) == floorOf(pos.x) && floorOf(from.z) == floorOf(pos.z))
+    if (std::floor(from.x) == std::floor(pos.x) && std::floor(from.z) == std::floor(pos.z))
         return false;
     // Pushed by another unit, one resting on ground must find ground to rest
     // on. One standing higher, on top of another unit, may be pushed down

@@ -18,18 +18,6 @@ inline int gridInt(float v)
     return static_cast<int>(v);
 }
 
-// std::floor, without the library call it costs where the processor's own
-// rounding instruction is not assumed: every float of magnitude 2^23 or
-// more is whole already (infinities and NaN come back as they are), and
-// below that truncation is exact. (A negative zero may come back positive.)
-inline float floorOf(float v)
-{
-    if (!(std::fabs(v) < 8388608.0f))
-        return v;
-    const float t = static_cast<float>(static_cast<int>(v));
-    return t > v ? t - 1.0f : t;
-}
-
 // The sector holding a world point: each coordinate divided by 16 and
 // truncated toward zero, so -0.5 lies in sector 0.
 inline glm::ivec3 sectorIndex(glm::vec3 p)

@@ -73,11 +73,11 @@ bool World::hasGroundBelow(glm::vec3 p, float depth) const
 {
     // Cells are found by rounding down: a point just left of x = 0 lies off
     // the grid, not in its first column.
-    const int x = gridInt(floorOf(p.x)), z = gridInt(floorOf(p.z));
-    const int top = gridInt(floorOf(p.y));
+    const int x = gridInt(std::floor(p.x)), z = gridInt(std::floor(p.z));
+    const int top = gridInt(std::floor(p.y));
     if (x < 0 || z < 0 || top == kOffGrid || !(depth >= 0))
         return false;
-    const int bottom = std::max(0, gridInt(floorOf(std::max(p.y - depth, -1.0f))));
+    const int bottom = std::max(0, gridInt(std::floor(std::max(p.y - depth, -1.0f))));
     for (int y = std::min(top, 16 * height - 1); y >= bottom; --y)
         if (const Sector* s = getSector(x / 16, y / 16, z / 16); s && s->hasBlock(x % 16, y % 16, z % 16))
             return true;

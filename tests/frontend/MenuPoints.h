@@ -16,19 +16,35 @@ namespace menupoints {
 
 inline constexpr int kW = 800, kH = 600;
 
+// The rectangle a widget's band is looked for in.
+struct Band {
+    int x0, y0, x1, y1;
+};
+inline Band columnBand(glm::vec2 centre)
+{
+    const int x0 = int(centre.x) - 165, y0 = int(centre.y) - 6;
+    return {x0, y0, x0 + 10, y0 + 12};
+}
+
 // A widget's left end at `centre` is drawn: its band is lit.
 inline bool litAt(const Frame& f, glm::vec2 centre)
 {
-    const int x0 = int(centre.x) - 165, y0 = int(centre.y) - 6;
-    return f.lit(x0, y0, x0 + 10, y0 + 12) > 60;
+    const Band b = columnBand(centre);
+    return f.lit(b.x0, b.y0, b.x1, b.y1) > 60;
 }
 
 // A button whose left end is `halfWidth` from its centre: the bright edge
 // every button begins with is drawn there.
-inline bool buttonAt(const Frame& f, glm::vec2 centre, float halfWidth)
+inline Band edgeBand(glm::vec2 centre, float halfWidth)
 {
     const int x0 = int(centre.x - halfWidth) + 1, y0 = int(centre.y) - 6;
-    return f.lit(x0, y0, x0 + 4, y0 + 12) > 36;
+    return {x0, y0, x0 + 4, y0 + 12};
+}
+
+inline bool buttonAt(const Frame& f, glm::vec2 centre, float halfWidth)
+{
+    const Band b = edgeBand(centre, halfWidth);
+    return f.lit(b.x0, b.y0, b.x1, b.y1) > 36;
 }
 
 inline glm::vec2 mainButton(int index)
@@ -52,9 +68,8 @@ inline std::string screenOf(const Frame& f)
     // the main menu has none).
     bool main = true;
     for (int i = 0; i < 8; ++i) {
-        const glm::vec2 c = mainButton(i);
-        const int x0 = int(c.x) - 165, y0 = int(c.y) - 6;
-        main = main && f.bright(x0, y0, x0 + 10, y0 + 12) > 60;
+        const Band b = columnBand(mainButton(i));
+        main = main && f.bright(b.x0, b.y0, b.x1, b.y1) > 60;
     }
     if (main)
         return "main";
@@ -118,8 +133,8 @@ inline std::function<bool(const Frame&)> gameMenuShown(Frame before)
         const float half = float(hud::geometry(kW, kH, 0.1f, 300).menuWidth) / 2.0f;
         for (int row = 1; row <= 3; ++row) {
             const glm::vec2 centre = gameMenuWidget(row);
-            const int x0 = int(centre.x - half) + 1, y0 = int(centre.y) - 6;
-            if (!buttonAt(f, centre, half) || f.differing(before, x0, y0, x0 + 4, y0 + 12) < 24)
+            const Band b = edgeBand(centre, half);
+            if (!buttonAt(f, centre, half) || f.differing(before, b.x0, b.y0, b.x1, b.y1) < 24)
                 return false;
         }
         return true;
