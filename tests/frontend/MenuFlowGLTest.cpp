@@ -281,22 +281,25 @@ TEST(MenuFlow, MapMakerToASkirmishOnTheMap)
         EXPECT_EQ(map.getMaxPlayers(), 2);
     }
 
-    // "New" empties the map; "LD" "e2e" shows it again.
+    // "New" empties the map; "LD" "e2e" shows it again. A slow machine draws
+    // a few frames a second, so each change is waited for, not assumed.
+    // The map's corner of the window, below the panel.
+    const int mapBox[4] = {0, 470, 400, kH};
+    const auto changeFrom = [&](const Frame& a, const Frame& b) {
+        return a.differing(b, mapBox[0], mapBox[1], mapBox[2], mapBox[3]);
+    };
     ASSERT_TRUE(game.click(makerBar(3)));
     ASSERT_TRUE(game.click(makerDialog(0, false)));
-    settle("emptied");
+    ASSERT_TRUE(waitScreen([&](const Frame& fr) { return changeFrom(fr, saved) > 5000; }, "emptied"));
+    SDL_Delay(700);  // and any last frame of the emptying
     const Frame emptied = game.capture();
+    const int emptiedChange = changeFrom(emptied, saved);
+    EXPECT_GT(emptiedChange, 5000);
     ASSERT_TRUE(game.click(makerBar(4)));
     ASSERT_TRUE(game.click(makerDialog(2, true)));
     ASSERT_TRUE(game.type("e2e"));
     ASSERT_TRUE(game.click(makerDialog(0, true)));  // its "LD"
-    settle("loaded");
-    const Frame loaded = game.capture();
-    // The map's corner of the window, below the panel.
-    const int mapBox[4] = {0, 470, 400, kH};
-    const int emptiedChange = emptied.differing(saved, mapBox[0], mapBox[1], mapBox[2], mapBox[3]);
-    EXPECT_GT(emptiedChange, 5000);
-    EXPECT_LT(loaded.differing(saved, mapBox[0], mapBox[1], mapBox[2], mapBox[3]), emptiedChange / 4);
+    ASSERT_TRUE(waitScreen([&](const Frame& fr) { return changeFrom(fr, saved) < emptiedChange / 4; }, "loaded"));
 
     // Back to the main menu, into the skirmish lobby, the map chosen there.
     ASSERT_TRUE(game.key("Escape"));
