@@ -242,7 +242,8 @@ public:
     std::unique_ptr<Captain> miner;
     std::unique_ptr<Captain> assistant;
     std::unique_ptr<Captain> defender;
-    std::list<std::unique_ptr<Captain>> assault;  // the waves, newest first
+    // The waves, newest first.
+    std::list<std::unique_ptr<Captain>, RecycledAllocator<std::unique_ptr<Captain>>> assault;
     // Target micro's working lists, kept so that it allocates nothing once
     // they have grown; by id once sorted.
     struct MicroScratch {

@@ -5,6 +5,8 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/Recycle.h"
+
 class AI;
 class Unit;
 
@@ -15,7 +17,7 @@ class Unit;
  * its target. Units are held by id and looked up in the world whenever used;
  * one that no longer exists is dropped when met. Main thread only.
  */
-class Captain {
+class Captain : public Recycled {
 public:
     // Objective codes.
     enum Objective : int {

@@ -30,6 +30,12 @@ PathMap::PathMap(int w, int h, int d) : nodes(size_t(w) * size_t(h) * size_t(d))
         for (int y = 0; y < h; ++y)
             for (int z = 0; z < d; ++z)
                 get(x, y, z)->pos = glm::ivec3(x, y, z);
+    // A search enters each node once, so no list of it outgrows the map:
+    // searching allocates nothing.
+    open.reserve(nodes.size());
+    visited.reserve(nodes.size());
+    route.reserve(nodes.size());
+    points.reserve(nodes.size() + 1);
 }
 
 PathNode* PathMap::get(int x, int y, int z)

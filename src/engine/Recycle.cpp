@@ -12,9 +12,12 @@
 namespace {
 
 constexpr std::size_t kGrain = 16;
-// Blocks are cut from slabs of this size (at least eight blocks each), so a
-// list that runs dry asks the heap once for many blocks.
+// Blocks are cut from slabs (at least eight blocks each), so a list that
+// runs dry asks the heap once for many blocks. A class's first slab has
+// this size and each later one as large as all the class's slabs before it,
+// up to the largest: a class in heavy use soon runs dry only seldom.
 constexpr std::size_t kSlabBytes = 16384;
+constexpr std::size_t kLargestSlab = std::size_t(1) << 20;
 
 // Every slab ever cut, kept for the whole run: a block may live on in
 // another thread's list or object after the thread that cut it has ended.
@@ -25,7 +28,11 @@ struct Slab {
 std::mutex slabLock;
 std::vector<Slab>& slabs()
 {
-    static auto* all = new std::vector<Slab>();   // never freed: see above
+    static auto* all = [] {
+        auto* list = new std::vector<Slab>();   // never freed: see above
+        list->reserve(256);
+        return list;
+    }();
     return *all;
 }
 
@@ -43,8 +50,16 @@ constexpr std::size_t kClasses = kRecycledMax / kGrain;
 // on the main thread, the program's) last destructors go to the heap.
 thread_local bool listsGone = false;
 
+// A waiting block holds the next waiting block of its size, so a list of
+// any length needs no memory of its own: freeing never allocates.
+struct FreeBlock {
+    FreeBlock* next;
+};
+
 struct FreeLists {
-    std::vector<void*> blocks[kClasses];
+    FreeBlock* heads[kClasses] = {};
+    // The bytes of each class cut so far (the next slab's size).
+    std::size_t cut[kClasses] = {};
     // The blocks waiting here belong to slabs, which stay.
     ~FreeLists() { listsGone = true; }
 };
@@ -56,6 +71,15 @@ std::size_t classOf(std::size_t size)
     return (size + kGrain - 1) / kGrain - 1;
 }
 
+// Puts a block (not poisoned) on its list and poisons it.
+void putBack(FreeBlock*& head, void* p, std::size_t block)
+{
+    auto* b = static_cast<FreeBlock*>(p);
+    b->next = head;
+    head = b;
+    ASAN_POISON_MEMORY_REGION(p, block);
+}
+
 } // namespace
 
 void* recycledNew(std::size_t size)
@@ -63,11 +87,10 @@ void* recycledNew(std::size_t size)
     if (size == 0 || size > kRecycledMax || listsGone)
         return ::operator new(size);
     const std::size_t c = classOf(size);
-    std::vector<void*>& free = lists.blocks[c];
-    if (free.empty()) {
-        const std::size_t block = (c + 1) * kGrain;
-        const std::size_t count = std::max<std::size_t>(8, kSlabBytes / block);
-        free.reserve(free.size() + count);
+    const std::size_t block = (c + 1) * kGrain;
+    FreeBlock*& head = lists.heads[c];
+    if (!head) {
+        const std::size_t count = std::max<std::size_t>(8, std::clamp(lists.cut[c], kSlabBytes, kLargestSlab) / block);
         char* slab = static_cast<char*>(::operator new(block * count));
         try {
             const std::lock_guard<std::mutex> hold(slabLock);
@@ -76,16 +99,15 @@ void* recycledNew(std::size_t size)
             ::operator delete(slab);
             throw;
         }
-        // Handed out from the slab's start; the rest wait poisoned.
-        for (std::size_t i = count - 1; i > 0; --i) {
-            free.push_back(slab + i * block);
-            ASAN_POISON_MEMORY_REGION(slab + i * block, block);
-        }
+        lists.cut[c] += block * count;
+        // Handed out from the slab's start; the rest wait poisoned, in order.
+        for (std::size_t i = count - 1; i > 0; --i)
+            putBack(head, slab + i * block, block);
         return slab;
     }
-    void* p = free.back();
-    free.pop_back();
-    ASAN_UNPOISON_MEMORY_REGION(p, (c + 1) * kGrain);
+    FreeBlock* p = head;
+    ASAN_UNPOISON_MEMORY_REGION(p, block);
+    head = p->next;
     return p;
 }
 
@@ -101,12 +123,12 @@ void recycledDelete(void* p, std::size_t size) noexcept
     if (listsGone)
         return;
     const std::size_t c = classOf(size);
-    try {
-        lists.blocks[c].push_back(p);
-    } catch (const std::bad_alloc&) {
-        return;   // out of memory: the block stays unused in its slab
-    }
-    ASAN_POISON_MEMORY_REGION(p, (c + 1) * kGrain);
+    putBack(lists.heads[c], p, (c + 1) * kGrain);
+}
+
+bool recycledWaits(std::size_t size) noexcept
+{
+    return size != 0 && size <= kRecycledMax && !listsGone && lists.heads[classOf(size)];
 }
 
 std::vector<float> takeFloats(std::size_t n)

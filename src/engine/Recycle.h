@@ -9,17 +9,43 @@
 #include <vector>
 
 /**
- * Memory for small objects made and freed every tick (effects, orders): a
- * freed block waits on its size's list for the next object of that size,
- * so a steady state allocates nothing. A list that runs dry takes a whole
- * slab of blocks from the heap at once. Each thread keeps its own lists (a
- * block may be freed on another thread than the one it came from); the
- * slabs stay for the whole run. Blocks above `kRecycledMax` bytes use the
- * heap as usual. Under AddressSanitizer a waiting block is poisoned.
+ * Memory for objects and lists made and freed every tick (effects, orders,
+ * sector lists): a freed block waits on its size's list for the next
+ * object of that size, so a steady state allocates nothing. A list that
+ * runs dry takes a whole slab of blocks from the heap at once, each slab as
+ * large as all its size's slabs before it (up to a megabyte). Each thread
+ * keeps its own lists (a block may be freed on another thread than the one
+ * it came from); the slabs stay for the whole run. Blocks above
+ * `kRecycledMax` bytes use the heap as usual. Under AddressSanitizer a
+ * waiting block is poisoned.
  */
-inline constexpr std::size_t kRecycledMax = 512;
+inline constexpr std::size_t kRecycledMax = 16384;
 void* recycledNew(std::size_t size);
 void recycledDelete(void* p, std::size_t size) noexcept;
+// Whether a block for `size` bytes waits (taking it allocates nothing).
+bool recycledWaits(std::size_t size) noexcept;
+
+// An allocator for the standard containers whose nodes or buffers come and
+// go every tick: their memory is the recycled blocks (the heap above
+// `kRecycledMax` bytes). Any two compare equal.
+template <typename T>
+struct RecycledAllocator {
+    static_assert(alignof(T) <= 16, "recycled blocks are aligned to 16 bytes");
+    using value_type = T;
+    RecycledAllocator() noexcept = default;
+    template <typename U>
+    RecycledAllocator(const RecycledAllocator<U>&) noexcept {}
+    T* allocate(std::size_t n) { return static_cast<T*>(recycledNew(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) noexcept { recycledDelete(p, n * sizeof(T)); }
+    template <typename U>
+    bool operator==(const RecycledAllocator<U>&) const noexcept { return true; }
+};
+
+// A list whose room comes and goes with the recycled blocks: a list that
+// grows or is freed passes its room to the next list of that size, and a
+// size never seen before takes a whole slab of rooms at once.
+template <typename T>
+using RecycledList = std::vector<T, RecycledAllocator<T>>;
 
 namespace recycle_detail {
 inline constexpr int kBuckets = 48;
@@ -34,6 +60,13 @@ bool& buffersGone()
 template <typename T>
 struct BufferLists {
     std::vector<std::vector<T>> buckets[kBuckets];
+    // Room for the buffers of a busy game from the start, so that giving
+    // one back seldom grows a list.
+    BufferLists()
+    {
+        for (std::vector<std::vector<T>>& list : buckets)
+            list.reserve(64);
+    }
     ~BufferLists() { buffersGone<T>() = true; }
 };
 template <typename T>
@@ -95,6 +128,21 @@ std::vector<T> takeBuffer(std::size_t n)
     return buffer;
 }
 
+// The same for a recycled list: `takeRoom` gives an empty list room for at
+// least n (a power of two, so that lists of near sizes share blocks), and
+// `giveBuffer` frees a list's room to the recycled blocks.
+template <typename T>
+void takeRoom(RecycledList<T>& list, std::size_t n)
+{
+    list.reserve(std::bit_ceil(std::max<std::size_t>(n, 1)));
+}
+
+template <typename T>
+void giveBuffer(RecycledList<T>& list) noexcept
+{
+    RecycledList<T>().swap(list);
+}
+
 // Lists that grow and shrink all game (a sector's units and projectiles, a
 // unit's orders) keep their room in the recycled buffers: `growRoom` makes
 // room for n elements, moving the list into a recycled buffer of twice the
@@ -106,10 +154,14 @@ std::vector<T> takeBuffer(std::size_t n)
 // needs. Order and contents stay as they were.
 namespace recycle_detail {
 // Moves the list into a recycled buffer of room for n, giving its own back.
-template <typename T>
-void moveIntoRoom(std::vector<T>& list, std::size_t n)
+template <typename T, typename A>
+void moveIntoRoom(std::vector<T, A>& list, std::size_t n)
 {
-    std::vector<T> room = takeBuffer<T>(n);
+    std::vector<T, A> room;
+    if constexpr (std::is_same_v<A, RecycledAllocator<T>>)
+        room.reserve(n);
+    else
+        room = takeBuffer<T>(n);
     room.insert(room.end(), std::make_move_iterator(list.begin()), std::make_move_iterator(list.end()));
     list.clear();
     giveBuffer(list);
@@ -117,8 +169,8 @@ void moveIntoRoom(std::vector<T>& list, std::size_t n)
 }
 } // namespace recycle_detail
 
-template <typename T>
-void growRoom(std::vector<T>& list, std::size_t n)
+template <typename T, typename A>
+void growRoom(std::vector<T, A>& list, std::size_t n)
 {
     if (n > list.capacity())
         recycle_detail::moveIntoRoom(list, std::max({n, list.capacity() * 2, std::size_t(16)}));
@@ -136,15 +188,20 @@ bool roomWaits(std::size_t n)
     return !list.empty() && list.back().capacity() >= n;
 }
 
-template <typename T>
-void trimRoom(std::vector<T>& list)
+template <typename T, typename A>
+void trimRoom(std::vector<T, A>& list)
 {
     if (list.empty()) {
         giveBuffer(list);
         return;
     }
     const std::size_t room = list.capacity();
-    if (room >= 64 && list.size() <= room / 4 && roomWaits<T>(room / 2))
+    bool waits = false;
+    if constexpr (std::is_same_v<A, RecycledAllocator<T>>)
+        waits = recycledWaits(room / 2 * sizeof(T));
+    else
+        waits = roomWaits<T>(room / 2);
+    if (room >= 64 && list.size() <= room / 4 && waits)
         recycle_detail::moveIntoRoom(list, room / 2);
 }
 
@@ -154,22 +211,6 @@ void trimRoom(std::vector<T>& list)
 // the whole buffer first.
 std::vector<float> takeFloats(std::size_t n);
 void giveFloats(std::vector<float>&& buffer) noexcept;
-
-// An allocator for the standard containers whose nodes or buffers come and
-// go every tick: their memory is the recycled blocks (the heap above
-// `kRecycledMax` bytes). Any two compare equal.
-template <typename T>
-struct RecycledAllocator {
-    static_assert(alignof(T) <= 16, "recycled blocks are aligned to 16 bytes");
-    using value_type = T;
-    RecycledAllocator() noexcept = default;
-    template <typename U>
-    RecycledAllocator(const RecycledAllocator<U>&) noexcept {}
-    T* allocate(std::size_t n) { return static_cast<T*>(recycledNew(n * sizeof(T))); }
-    void deallocate(T* p, std::size_t n) noexcept { recycledDelete(p, n * sizeof(T)); }
-    template <typename U>
-    bool operator==(const RecycledAllocator<U>&) const noexcept { return true; }
-};
 
 // A class whose objects come and go every tick derives from this to use the
 // recycled blocks (sized deletes: the base class needs a virtual destructor).

@@ -187,7 +187,7 @@ Unit* BluePrint::buildUnit(int faction, bool full)
         return unit;
     }
     // A unit under construction grows to the whole design module by module.
-    unit->blocks = takeBuffer<Module*>(std::max(static_cast<size_t>(std::max(maxBlocks, 1)), Unit::kBlockRoom));
+    takeRoom(unit->blocks, std::max(static_cast<size_t>(std::max(maxBlocks, 1)), Unit::kBlockRoom));
     if (!full) {
         Module* m = (*first)->clone();
         unit->blocks.push_back(m);

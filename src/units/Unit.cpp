@@ -31,7 +31,7 @@ Unit::Unit(int f) : faction(f), uuid(idGen.fetch_add(1))
 {
     // Room for the usual queue, so that giving orders in a tick allocates
     // nothing; the room of units gone before serves again.
-    orders = takeBuffer<Order*>(4);
+    takeRoom(orders, 4);
 }
 
 void Unit::shed()
@@ -133,7 +133,7 @@ void Unit::processMod(Module* m)
 {
     if (m->altRender()) {
         if (altBlocks.capacity() == 0)
-            altBlocks = takeBuffer<Module*>(std::max<size_t>(blocks.capacity(), 1));
+            takeRoom(altBlocks, std::max<size_t>(blocks.capacity(), 1));
         altBlocks.push_back(m);
     }
     if (m->canColorize())
@@ -169,7 +169,7 @@ Module* Unit::findMod(int which) const
 
 namespace {
 
-bool listsPrint(const std::vector<Module*>& blocks, int kind, const BluePrint* p)
+bool listsPrint(const RecycledList<Module*>& blocks, int kind, const BluePrint* p)
 {
     for (const Module* m : blocks)
         if (m->getType() == kind && m->isOn() && static_cast<const PrintList*>(m)->hasPrint(p))

@@ -82,11 +82,11 @@ public:
     bool canUpgrade(const BluePrint* p) const;
     // The carbon and hydrogen all modules hold.
     void getTotalResources(float& carbon, float& hydrogen) const;
-    const std::vector<Module*>& getBlocks() const { return blocks; }
+    const RecycledList<Module*>& getBlocks() const { return blocks; }
     // The least room a unit's module list takes: the list of a small unit
     // gone serves a scrap pile (nine depots) formed after it.
     static constexpr size_t kBlockRoom = 16;
-    const std::vector<Module*>& getAltBlocks() const { return altBlocks; }
+    const RecycledList<Module*>& getAltBlocks() const { return altBlocks; }
     int getNumBlocks() const { return static_cast<int>(blocks.size()); }
 
     // A new neutral "Scrap Pile" of up to nine depots of 100 carbon or 100
@@ -212,7 +212,7 @@ public:
     // The front order's type code, 0 for an empty queue.
     int getFrontOrderType() const;
     int getOrderSize() const { return static_cast<int>(orders.size()); }
-    const std::vector<Order*>& getOrders() const { return orders; }
+    const RecycledList<Order*>& getOrders() const { return orders; }
     bool getHolding() const { return holding; }
     void setHolding(bool b) { holding = b; }
     glm::vec3 getRallyPoint() const { return rallyPoint; }
@@ -357,14 +357,14 @@ protected:
     bool alive = true;
     bool miniPrint = false;       // `print` is the unit's own
     bool unsettled = true;        // terrain physics runs although the unit stands
-    std::vector<Module*> blocks;     // owned
-    std::vector<Module*> altBlocks;  // those of `blocks` drawn in the extra pass
+    RecycledList<Module*> blocks;     // owned
+    RecycledList<Module*> altBlocks;  // those of `blocks` drawn in the extra pass
     bool oldModel = false;        // the drawn mesh is stale
     struct ModelDeleter {
         void operator()(OptiModel* m) const;
     };
     std::unique_ptr<OptiModel, ModelDeleter> model;  // the merged mesh; null until drawn
-    std::vector<Order*> orders;   // owned; the front is carried out
+    RecycledList<Order*> orders;   // owned; the front is carried out
     int faction;
     UnitStats stats;
     FudgeData fData;

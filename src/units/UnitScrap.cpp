@@ -25,7 +25,7 @@ Unit* Unit::makeScrap(float& carbon, float& hydrogen)
 {
     Unit* u = new Unit(0);
     u->print = scrapPrint();
-    u->blocks = takeBuffer<Module*>(kBlockRoom);
+    takeRoom(u->blocks, kBlockRoom);
     for (int n = 0; n < 9 && (carbon > 100 || hydrogen > 100);) {
         const int draw = randomInt();
         const int x = n % 3, y = n / 9, z = (n / 3) % 3;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -43,7 +44,7 @@ private:
  */
 class MDEvent : public Event {
 public:
-    explicit MDEvent(const std::vector<Module*>& m) : doomed(m) {}
+    explicit MDEvent(std::span<Module* const> m) : doomed(m.begin(), m.end()) {}
     ~MDEvent() override;
     void digest() override;
 

@@ -100,7 +100,7 @@ void Projectile::tick(int dt)
             continue;
         // The spots beside the list hold what the reach test reads; the box
         // of the widest reach passes over most of them, 32 at a time.
-        const std::vector<UnitSpot>& spots = s->getSpots();
+        const RecycledList<UnitSpot>& spots = s->getSpots();
         const size_t n = spots.size();
         const glm::vec3 box(sectorReach);
         for (size_t base = 0; base < n; base += 32) {

@@ -209,7 +209,7 @@ constexpr float kFarLane = 1e30f;
 void Sector::setLanes(size_t slot, glm::vec3 p)
 {
     for (int a = 0; a < 3; ++a) {
-        std::vector<float>& lane = lanes[a];
+        RecycledList<float>& lane = lanes[a];
         if (slot >= lane.size()) {
             growRoom(lane, (slot / kLaneGroup + 1) * kLaneGroup);
             lane.resize((slot / kLaneGroup + 1) * kLaneGroup, kFarLane);
@@ -271,7 +271,7 @@ void Sector::eraseAt(size_t i)
     trimRoom(units);
     trimRoom(spots);
     // The last entry goes far off; a group left all padding goes.
-    for (std::vector<float>& lane : lanes) {
+    for (RecycledList<float>& lane : lanes) {
         lane[i] = lane[last];
         lane[last] = kFarLane;
         lane.resize((last + kLaneGroup - 1) / kLaneGroup * kLaneGroup);

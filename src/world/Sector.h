@@ -78,7 +78,7 @@ public:
         growRoom(projs, projs.size() + 1);
         projs.push_back(p);
     }
-    const std::vector<Projectile>& getProjectiles() const { return projs; }
+    const RecycledList<Projectile>& getProjectiles() const { return projs; }
     // Ticks every projectile; drops the dead and hands those that left to
     // the world (one handed to a later sector is ticked again this frame).
     void tickProjectiles(World* world, int dt);
@@ -89,14 +89,14 @@ public:
     void render(const glm::mat4& view, int dt);
     // Takes out the first entry equal to u (the last entry fills the hole).
     void removeUnit(Unit* u);
-    const std::vector<Unit*>& getUnitList() const { return units; }
+    const RecycledList<Unit*>& getUnitList() const { return units; }
     // Beside the list, entry for entry.
-    const std::vector<UnitSpot>& getSpots() const { return spots; }
+    const RecycledList<UnitSpot>& getSpots() const { return spots; }
     // The spots' positions again, one array per axis (x, y, z), padded with
     // far-off entries to a multiple of kLaneGroup: what the scans' first
     // test streams through.
     static constexpr size_t kLaneGroup = 4;
-    const std::vector<float>& getLane(int axis) const { return lanes[axis]; }
+    const RecycledList<float>& getLane(int axis) const { return lanes[axis]; }
     // Of the listed units from `first` on (at most 32, bit j for entry
     // first + j), those whose position lies closer to p than `half` on
     // every axis (strictly). A scan tests the rest of its demands only on these.
@@ -230,15 +230,15 @@ private:
 
     // What every sector's tick reads first, side by side: most sectors of a
     // large world hold nothing, and their tick touches no more than these.
-    std::vector<Unit*> units;
-    std::vector<Projectile> projs;
+    RecycledList<Unit*> units;
+    RecycledList<Projectile> projs;
     uint64_t factionBits = 0;   // see spotFactions
     int scrapCD = 0;
     float carb = 0;
     float hydro = 0;
 
-    std::vector<UnitSpot> spots;   // one per entry of `units`
-    std::vector<float> lanes[3];   // the spots' x, y and z; see getLane
+    RecycledList<UnitSpot> spots;   // one per entry of `units`
+    RecycledList<float> lanes[3];   // the spots' x, y and z; see getLane
     // Writes entry `slot` of the lanes (growing them when it lies past their end).
     void setLanes(size_t slot, glm::vec3 p);
     glm::vec3 spotLow{1e30f}, spotHigh{-1e30f};   // of the spots' positions; low > high when none

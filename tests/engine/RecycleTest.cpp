@@ -128,3 +128,47 @@ TEST(Recycle, ListsPassTheirRoomOn)
     growRoom(b, 40);
     EXPECT_EQ(b.data(), half);
 }
+
+// A recycled list grows, trims and frees its room through the recycled
+// blocks the same way: elements stay in order, the room an emptied list
+// frees serves the next list that grows to it, and a list down to a quarter
+// of a large room moves to half of it only when such a block waits.
+TEST(Recycle, RecycledListsPassTheirRoomOn)
+{
+    RecycledList<int> a;
+    for (int i = 0; i < 100; ++i) {
+        growRoom(a, a.size() + 1);
+        a.push_back(i);
+    }
+    ASSERT_EQ(a.capacity(), 128u);
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ(a[size_t(i)], i);
+
+    // Every 64-room block taken, a list down to a quarter keeps its room.
+    std::vector<void*> held;
+    while (recycledWaits(64 * sizeof(int)))
+        held.push_back(recycledNew(64 * sizeof(int)));
+    a.resize(30);
+    trimRoom(a);
+    EXPECT_EQ(a.capacity(), 128u);
+    // One given back, it serves: the list moves into it, in order.
+    void* half = held.back();
+    held.pop_back();
+    recycledDelete(half, 64 * sizeof(int));
+    trimRoom(a);
+    EXPECT_EQ(static_cast<void*>(a.data()), half);
+    EXPECT_EQ(a.capacity(), 64u);
+    ASSERT_EQ(a.size(), 30u);
+    for (int i = 0; i < 30; ++i)
+        ASSERT_EQ(a[size_t(i)], i);
+
+    // Emptied, it frees its room to the next list that grows to it.
+    a.clear();
+    trimRoom(a);
+    EXPECT_EQ(a.capacity(), 0u);
+    RecycledList<int> b;
+    takeRoom(b, 40);
+    EXPECT_EQ(static_cast<void*>(b.data()), half);
+    for (void* p : held)
+        recycledDelete(p, 64 * sizeof(int));
+}

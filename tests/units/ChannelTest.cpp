@@ -64,7 +64,7 @@ struct ChannelWorld {
             if (!front || front->getType() != int(OrderType::Channel))
                 return i - 1;
             if (front->tick(dt, u)) {
-                std::vector<Order*>& q = const_cast<std::vector<Order*>&>(u->getOrders());
+                RecycledList<Order*>& q = const_cast<RecycledList<Order*>&>(u->getOrders());
                 if (!q.empty() && q.front() == front) {
                     delete front;
                     q.erase(q.begin());

@@ -54,7 +54,7 @@ TEST(Battle, SectorSpotsFollowTheirUnits)
                     }
                     const size_t padded = (units.size() + Sector::kLaneGroup - 1) / Sector::kLaneGroup * Sector::kLaneGroup;
                     for (int a = 0; a < 3; ++a) {
-                        const std::vector<float>& lane = s->getLane(a);
+                        const RecycledList<float>& lane = s->getLane(a);
                         ASSERT_EQ(lane.size(), padded);
                         for (size_t i = 0; i < units.size(); ++i)
                             ASSERT_EQ(lane[i], spots[i].pos[a]) << "axis " << a << " entry " << i;

@@ -186,7 +186,8 @@ TEST(WorldEvents, GameOverEndsTheFrameAndUndigestedEventsFreeWhatTheyOwn)
     r.world.step(1);
     EXPECT_TRUE(r.world.hasQuit());
     // Left in the queue, these free their modules with the world (ASan checks).
-    r.world.addEvent(new MDEvent({int2Mod(1, 0, 0, 0), int2Mod(5, 1, 0, 0), nullptr}));
+    const std::vector<Module*> doomed{int2Mod(1, 0, 0, 0), int2Mod(5, 1, 0, 0), nullptr};
+    r.world.addEvent(new MDEvent(doomed));
     r.world.addEvent(new MDEEvent(CauseData{1, 5}, 1));
 }
 

@@ -67,7 +67,7 @@ TEST(Sector, UnitListRemovesByMovingTheLast)
     for (Unit* u : {&a, &b, &c})
         s.addUnit(u);
     s.removeUnit(&a);
-    EXPECT_EQ(s.getUnitList(), (std::vector<Unit*>{&c, &b}));
+    EXPECT_EQ(s.getUnitList(), (RecycledList<Unit*>{&c, &b}));
     s.removeUnit(&a);
     EXPECT_EQ(s.getUnitList().size(), 2u);
     std::vector<int> ids{-7};

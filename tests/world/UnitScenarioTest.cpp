@@ -27,7 +27,7 @@ void step(World& w, int dt)
         for (int y = 0; y < w.getHeight(); ++y)
             for (int z = 0; z < w.getDepth(); ++z) {
                 Sector* s = w.getSector(x, y, z);
-                const std::vector<Unit*> here = s->getUnitList();
+                const std::vector<Unit*> here(s->getUnitList().begin(), s->getUnitList().end());
                 for (Unit* u : here)
                     if (w.sectorAt(u->getPos()) != s) {
                         s->removeUnit(u);

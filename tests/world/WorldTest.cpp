@@ -106,7 +106,7 @@ TEST(World, PlaceUnitListsItInTheSectorOfItsPosition)
     EXPECT_FALSE(world.placeUnit(nullptr));
     Unit* u = unitAt(*print, 1, glm::vec3(-5, 20, 3));
     EXPECT_TRUE(world.placeUnit(u));
-    EXPECT_EQ(world.getSector(0, 1, 0)->getUnitList(), std::vector<Unit*>{u});
+    EXPECT_EQ(world.getSector(0, 1, 0)->getUnitList(), RecycledList<Unit*>{u});
     EXPECT_EQ(world.getUnit(u->getUUID()), u);
     EXPECT_EQ(world.getUnit(u->getUUID() + 1000), nullptr);
     EXPECT_EQ(world.getUnits().size(), 1u);
@@ -116,7 +116,7 @@ TEST(World, PlaceUnitListsItInTheSectorOfItsPosition)
     twin->setUUID(u->getUUID());
     EXPECT_TRUE(world.placeUnit(twin));
     EXPECT_TRUE(world.getSector(0, 1, 0)->getUnitList().empty());
-    EXPECT_EQ(world.getSector(2, 0, 2)->getUnitList(), std::vector<Unit*>{twin});
+    EXPECT_EQ(world.getSector(2, 0, 2)->getUnitList(), RecycledList<Unit*>{twin});
     EXPECT_EQ(world.getUnit(u->getUUID()), twin);
     EXPECT_EQ(world.getDeadUnits(), World::DeadUnits{u});
     EXPECT_FALSE(u->isAlive());
@@ -125,7 +125,7 @@ TEST(World, PlaceUnitListsItInTheSectorOfItsPosition)
     world.getSector(2, 0, 2)->removeUnit(twin);
     twin->setPos(glm::vec3(40, 20, 40));
     EXPECT_TRUE(world.placeUnit(twin));
-    EXPECT_EQ(world.getSector(2, 1, 2)->getUnitList(), std::vector<Unit*>{twin});
+    EXPECT_EQ(world.getSector(2, 1, 2)->getUnitList(), RecycledList<Unit*>{twin});
     EXPECT_EQ(world.getDeadUnits().size(), 1u);
 }
 
