@@ -76,6 +76,9 @@ public:
     void forceHarvest(int kind);
     // Chooses the target player by the tuning file's "player_weight".
     void findPlayerTarget();
+    // Whether a gathering wave answers an attack at the point: anywhere, or
+    // within its answer reach of its home or rally point.
+    bool answers(glm::vec3 point) const;
     // Calls the group to the nearest enemy of `point`.
     void orderDefence(glm::vec3 point);
     // The sums over the group's existing units (zeros for none).
@@ -93,6 +96,8 @@ public:
     bool wasFilled() const { return wasFull; }
     bool wasSent() const { return sent; }
     glm::vec3 getTargetPoint() const { return targetPoint; }
+    // Where a wave gathers before it sets out; zero for a standing group.
+    glm::vec3 getRallyPoint() const { return rallyPoint; }
     // Where a wave that has set out gathers again before the attack;
     // zero when it does not (any more).
     glm::vec3 getStagePoint() const { return stagePoint; }
@@ -122,6 +127,17 @@ protected:
     // The target point is a sector's centre (a rally point, a sector to
     // attack), which units go to on the floor, not a unit's position.
     bool targetIsPlace = false;
+    // A wave with an answer reach (the tuning file's "answer_reach", in
+    // sectors) answers only attacks that near its home or rally point, and
+    // goes back to the rally point afterwards: against several enemies a
+    // wave called to every fight, and gathering where it fought, would draw
+    // every wave after it to the middle of the world, where all players'
+    // waves meet. Without one (0), it answers anywhere and gathers there.
+    glm::vec3 rallyPoint{0.0f};
+    glm::vec3 homePoint{0.0f};  // where the wave was made
+    float answerReach = 0;      // in blocks
+    // An answering wave that has arrived gathers again.
+    void gatherAgain(glm::vec3 where);
 
     // Where each unit (at the same index as in `units`) last made headway,
     // and when (`AI::time`).

@@ -138,6 +138,36 @@ TEST(CaptainWaves, AnAnsweringWaveGathersWhenItsFirstUnitArrives)
     EXPECT_EQ(wave.getTargetPoint(), glm::vec3(40, 2, 40)) << "it gathers at the defence point";
 }
 
+// Against several enemies a wave called to every fight meets the others'
+// waves in the middle of the world: with an answer reach it answers only
+// attacks near home or its rally point, and then goes back to the rally point.
+TEST(CaptainWaves, AWaveWithAnAnswerReachAnswersNearHomeAndGoesBackToItsRallyPoint)
+{
+    ComputerPlayerWorld w;
+    linkBottomLayer(w.world);
+    AI& ai = w.ready(1, "rally_dist:1\nanswer_reach:2\n");
+    auto gun = statPrint("gun", fighterStats(), {new AAttack()});
+    w.place(*gun, 2, {100, 2, 20});
+    Captain& wave = makeWave(ai, Captain::kAttackNearest, 5, {20, 2, 20});
+    ASSERT_EQ(wave.getRallyPoint(), glm::vec3(40, 8, 24));
+    Unit* member = w.place(*gun, 1, {30, 2, 44});
+    wave.addUnit(member->getUUID());
+
+    Unit* farOff = w.place(*gun, 1, {100, 2, 90});
+    w.place(*gun, 2, {104, 2, 90});
+    ai.unitAttacked(farOff);
+    EXPECT_EQ(wave.getObjective(), Captain::kGather) << "an attack three sectors away is not answered";
+
+    Unit* nearHome = w.place(*gun, 1, {24, 2, 40});
+    w.place(*gun, 2, {28, 2, 44});
+    ai.unitAttacked(nearHome);
+    ASSERT_EQ(wave.getObjective(), Captain::kAnswerAttack);
+    EXPECT_EQ(wave.getTargetPoint(), glm::vec3(28, 2, 44));
+    wave.tick(1);  // its unit stands at the attacker
+    EXPECT_EQ(wave.getObjective(), Captain::kGather);
+    EXPECT_EQ(wave.getTargetPoint(), wave.getRallyPoint()) << "it gathers at its rally point again";
+}
+
 // A full wave called out to answer attacks still asks whether to set out,
 // so that one called out again and again leaves in the end.
 TEST(CaptainWaves, AFullWaveAnsweringAnAttackStillSetsOut)
