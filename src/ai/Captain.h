@@ -79,6 +79,11 @@ public:
     // Whether a gathering wave answers an attack at the point: anywhere, or
     // within its answer reach of its home or rally point.
     bool answers(glm::vec3 point) const;
+    // The group's units that can still drive and shoot.
+    int fighters() const;
+    // Whether fewer than a quarter of those that could fight when the wave
+    // set out still can.
+    bool wornDown() const;
     // Calls the group to the nearest enemy of `point`.
     void orderDefence(glm::vec3 point);
     // The sums over the group's existing units (zeros for none).
@@ -121,6 +126,7 @@ protected:
     int nextObj = 0;       // the attack a gathering wave takes when it sets out
     int resTimer = 0;      // ticks until miners may be redirected again
     int waveTime = 0;      // ticks a full wave has spent gathering or answering
+    int setOutWith = 0;    // units that could fight when the wave set out
     int playerTarget = 1;
     AI* ai;                // not owned
     glm::vec3 targetPoint{0.0f};

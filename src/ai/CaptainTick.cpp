@@ -272,6 +272,20 @@ void Captain::tick(int /*dt*/)
                 break;
             stagePoint = glm::vec3(0.0f);
         }
+        // A wave worn down below a quarter of the strength it set out with
+        // goes home to the wave gathering there: its last few would only
+        // feed the enemy one at a time, and together with the next they
+        // count. (Against its size instead, one sent short, as a player
+        // that can build no more sends what it has, would come straight
+        // back, and set out again, for ever.)
+        if (wornDown() && ai->newestWave() && !ai->newestWave()->wasSent()) {
+            visit([this](Unit& u) {
+                u.clearOrders(true);
+                ai->addAssualt(&u);
+                return kLeave;
+            });
+            break;
+        }
         if (targetPoint == glm::vec3(0.0f))
             targetPoint = findTarget(glm::vec3(0.0f));
         targetIsPlace = objective == kAttackWeakest || objective == kAttackStrongest;
@@ -411,6 +425,7 @@ bool Captain::askToGo()
         return false;
     objective = nextObj;
     sent = true;
+    setOutWith = fighters();
     ai->wavesSetOut += 1;
     planStage();
     return true;
@@ -488,6 +503,19 @@ void Captain::findPlayerTarget()
         }
     }
     playerTarget = best;
+}
+
+int Captain::fighters() const
+{
+    return static_cast<int>(std::count_if(units.begin(), units.end(), [](int id) {
+        const Unit* u = theWorld ? theWorld->getUnit(id) : nullptr;
+        return u && canFight(*u);
+    }));
+}
+
+bool Captain::wornDown() const
+{
+    return 4 * fighters() < setOutWith;
 }
 
 bool Captain::answers(glm::vec3 point) const
