@@ -73,6 +73,8 @@ function retarget_weight()
 end
 
 function rally_dist() if v("object") == 2 then return 1 end return 2 end
+-- Against several enemies a gathering wave answers only near home.
+function answer_reach() if v("enemies") > 2 then return 4 end return 0 end
 function wave_go()
     if v("wave_time") > 300 - mood * 15 then return 1 end
     if v("next_wave_size") > v("next_wave_current") * 0.5 then return 1 end

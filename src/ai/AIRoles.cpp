@@ -493,9 +493,10 @@ void AI::unitAttacked(Unit* u)
     for (const auto& wave : assault)
         if (wave->getObjective() != Captain::kGather && wave->hasUnit(id))
             onItsWay = true;
+    // A gathering wave with an answer reach answers only what is near it.
     if (!onItsWay)
         for (const auto& wave : assault)
-            if (wave->getObjective() == Captain::kGather)
+            if (wave->getObjective() == Captain::kGather && wave->answers(u->getPos()))
                 wave->orderDefence(u->getPos());
     if (Ability* channel = u->getChannel(); channel && channel->getType() == AAttack::kType)
         focusPoint = sectorIndex(u->getPos());

@@ -22,7 +22,9 @@ void Captain::addUnit(int id)
     // nothing to the wave's strength.
     if (!u || (u->getStats().speed > 0 && u->getStats().ldps > 0))
         grewAt = now;
-    if (size() >= waveSize)
+    // Only those that can fight fill a wave: one filled with the broken
+    // would set out with a few and be worn down at once.
+    if (fighters() >= waveSize)
         wasFull = true;
 }
 

@@ -78,6 +78,14 @@ public:
     void forceHarvest(int kind);
     // Chooses the target player by the tuning file's "player_weight".
     void findPlayerTarget();
+    // Whether a gathering wave answers an attack at the point: anywhere, or
+    // within its answer reach of its home or rally point.
+    bool answers(glm::vec3 point) const;
+    // The group's units that can still drive and shoot.
+    int fighters() const;
+    // Whether fewer than a quarter of those that could fight when the wave
+    // set out still can.
+    bool wornDown() const;
     // Calls the group to the nearest enemy of `point`.
     void orderDefence(glm::vec3 point);
     // The sums over the group's existing units (zeros for none).
@@ -95,6 +103,8 @@ public:
     bool wasFilled() const { return wasFull; }
     bool wasSent() const { return sent; }
     glm::vec3 getTargetPoint() const { return targetPoint; }
+    // Where a wave gathers before it sets out; zero for a standing group.
+    glm::vec3 getRallyPoint() const { return rallyPoint; }
     // Where a wave that has set out gathers again before the attack;
     // zero when it does not (any more).
     glm::vec3 getStagePoint() const { return stagePoint; }
@@ -118,12 +128,24 @@ protected:
     int nextObj = 0;       // the attack a gathering wave takes when it sets out
     int resTimer = 0;      // ticks until miners may be redirected again
     int waveTime = 0;      // ticks a full wave has spent gathering or answering
+    int setOutWith = 0;    // units that could fight when the wave set out
     int playerTarget = 1;
     AI* ai;                // not owned
     glm::vec3 targetPoint{0.0f};
     // The target point is a sector's centre (a rally point, a sector to
     // attack), which units go to on the floor, not a unit's position.
     bool targetIsPlace = false;
+    // A wave with an answer reach (the tuning file's "answer_reach", in
+    // sectors) answers only attacks that near its home or rally point, and
+    // goes back to the rally point afterwards: against several enemies a
+    // wave called to every fight, and gathering where it fought, would draw
+    // every wave after it to the middle of the world, where all players'
+    // waves meet. Without one (0), it answers anywhere and gathers there.
+    glm::vec3 rallyPoint{0.0f};
+    glm::vec3 homePoint{0.0f};  // where the wave was made
+    float answerReach = 0;      // in blocks
+    // An answering wave that has arrived gathers again.
+    void gatherAgain(glm::vec3 where);
 
     // Where each unit (at the same index as in `units`) last made headway,
     // and when (`AI::time`).

@@ -104,6 +104,9 @@ Captain::Captain(AI* owner, int objective, int size, glm::vec3 home) : Captain(o
     else
         targetPoint = sectorCentre(route[static_cast<size_t>(std::clamp(r, 0, static_cast<int>(route.size()) - 1))]);
     targetIsPlace = true;
+    rallyPoint = targetPoint;
+    homePoint = home;
+    answerReach = 16.0f * static_cast<float>(answerToInt(ai->equates->eval("answer_reach")));
 }
 
 void Captain::tick(int /*dt*/)
@@ -232,15 +235,14 @@ void Captain::tick(int /*dt*/)
             if (u.getOrderSize() != 0 || !(u.getStats().speed > 0))
                 return kKeep;
             if (distance(u, targetPoint) < 10) {
-                objective = kGather;  // the wave now gathers at the defence point
+                gatherAgain(targetPoint);
                 return kStop;
             }
             if (attackMoveTo(u, targetPoint, false))
                 return kKeep;
             // The attacker is out of reach (across water, say): the wave
-            // gathers where this unit stands instead of answering for ever.
-            objective = kGather;
-            targetPoint = u.getPos();
+            // gathers again instead of answering for ever.
+            gatherAgain(u.getPos());
             return kStop;
         });
         break;
@@ -269,6 +271,20 @@ void Captain::tick(int /*dt*/)
             if (!gathered && ai->time - stagedAt < kStageTicks)
                 break;
             stagePoint = glm::vec3(0.0f);
+        }
+        // A wave worn down below a quarter of the strength it set out with
+        // goes home to the wave gathering there: its last few would only
+        // feed the enemy one at a time, and together with the next they
+        // count. (Against its size instead, one sent short, as a player
+        // that can build no more sends what it has, would come straight
+        // back, and set out again, for ever.)
+        if (wornDown() && ai->newestWave() && !ai->newestWave()->wasSent()) {
+            visit([this](Unit& u) {
+                u.clearOrders(true);
+                ai->addAssualt(&u);
+                return kLeave;
+            });
+            break;
         }
         if (targetPoint == glm::vec3(0.0f))
             targetPoint = findTarget(glm::vec3(0.0f));
@@ -305,6 +321,19 @@ void Captain::tick(int /*dt*/)
 
     default:
         break;
+    }
+}
+
+void Captain::gatherAgain(glm::vec3 where)
+{
+    objective = kGather;
+    // A wave that answers only near home goes back to its rally point;
+    // one that answers anywhere gathers where it answered.
+    if (answerReach > 0) {
+        targetPoint = rallyPoint;
+        targetIsPlace = true;
+    } else {
+        targetPoint = where;
     }
 }
 
@@ -396,6 +425,7 @@ bool Captain::askToGo()
         return false;
     objective = nextObj;
     sent = true;
+    setOutWith = fighters();
     ai->wavesSetOut += 1;
     planStage();
     return true;
@@ -473,6 +503,25 @@ void Captain::findPlayerTarget()
         }
     }
     playerTarget = best;
+}
+
+int Captain::fighters() const
+{
+    return static_cast<int>(std::count_if(units.begin(), units.end(), [](int id) {
+        const Unit* u = theWorld ? theWorld->getUnit(id) : nullptr;
+        return u && canFight(*u);
+    }));
+}
+
+bool Captain::wornDown() const
+{
+    return 4 * fighters() < setOutWith;
+}
+
+bool Captain::answers(glm::vec3 point) const
+{
+    return !(answerReach > 0) || glm::length(point - rallyPoint) <= answerReach ||
+           glm::length(point - homePoint) <= answerReach;
 }
 
 void Captain::orderDefence(glm::vec3 point)

@@ -53,7 +53,7 @@ struct TuningQuery {
     std::span<const std::string_view> variables;
 };
 
-inline constexpr std::array<TuningQuery, 28> kTuningQueries = {{
+inline constexpr std::array<TuningQuery, 29> kTuningQueries = {{
     {"debug", {}},
     {"init", {}},
     {"micro_target", {}},
@@ -79,6 +79,7 @@ inline constexpr std::array<TuningQuery, 28> kTuningQueries = {{
     {"wave_size", {}},
     {"retarget_weight", kEnemyUnitVariables},
     {"rally_dist", kRallyVariables},
+    {"answer_reach", {}},
     {"wave_go", kWaveGoVariables},
     {"fminenum", kMinerPickVariables},
     {"player_weight", kPlayerVariables},

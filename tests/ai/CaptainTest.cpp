@@ -98,8 +98,9 @@ TEST(CaptainWaves, AGatheringWaveTellsOfTheNewestWave)
 {
     ComputerPlayerWorld w;
     AI& ai = w.ready(1, "rally_dist:0\nwave_go:next_wave_size 0 = next_wave_current 1 = &\n");
+    auto gun = statPrint("gun", fighterStats());
     Captain& older = makeWave(ai, Captain::kAttackFirst, 1, {20, 2, 20});
-    older.addUnit(12345);  // full; its unit is gone, so the tick drops it after the question
+    older.addUnit(w.place(*gun, 1, {20, 2, 20})->getUUID());  // full
     older.tick(1);
     EXPECT_EQ(*ai.equates->published("next_wave_size"), 0);
     EXPECT_EQ(*ai.equates->published("next_wave_current"), 1);
@@ -110,7 +111,7 @@ TEST(CaptainWaves, AGatheringWaveTellsOfTheNewestWave)
     Captain& newest = makeWave(ai, Captain::kAttackFirst, 4, {20, 2, 20});
     newest.addUnit(1);
     newest.addUnit(2);
-    second.addUnit(12346);
+    second.addUnit(w.place(*gun, 1, {20, 2, 20})->getUUID());
     second.tick(1);
     EXPECT_EQ(*ai.equates->published("next_wave_size"), 2);
     EXPECT_EQ(*ai.equates->published("next_wave_current"), 4);
@@ -136,6 +137,36 @@ TEST(CaptainWaves, AnAnsweringWaveGathersWhenItsFirstUnitArrives)
     EXPECT_EQ(wave.getObjective(), Captain::kGather);
     EXPECT_EQ(behind->getOrderSize(), 0) << "units after the arrived one are not visited";
     EXPECT_EQ(wave.getTargetPoint(), glm::vec3(40, 2, 40)) << "it gathers at the defence point";
+}
+
+// Against several enemies a wave called to every fight meets the others'
+// waves in the middle of the world: with an answer reach it answers only
+// attacks near home or its rally point, and then goes back to the rally point.
+TEST(CaptainWaves, AWaveWithAnAnswerReachAnswersNearHomeAndGoesBackToItsRallyPoint)
+{
+    ComputerPlayerWorld w;
+    linkBottomLayer(w.world);
+    AI& ai = w.ready(1, "rally_dist:1\nanswer_reach:2\n");
+    auto gun = statPrint("gun", fighterStats(), {new AAttack()});
+    w.place(*gun, 2, {100, 2, 20});
+    Captain& wave = makeWave(ai, Captain::kAttackNearest, 5, {20, 2, 20});
+    ASSERT_EQ(wave.getRallyPoint(), glm::vec3(40, 8, 24));
+    Unit* member = w.place(*gun, 1, {30, 2, 44});
+    wave.addUnit(member->getUUID());
+
+    Unit* farOff = w.place(*gun, 1, {100, 2, 90});
+    w.place(*gun, 2, {104, 2, 90});
+    ai.unitAttacked(farOff);
+    EXPECT_EQ(wave.getObjective(), Captain::kGather) << "an attack three sectors away is not answered";
+
+    Unit* nearHome = w.place(*gun, 1, {24, 2, 40});
+    w.place(*gun, 2, {28, 2, 44});
+    ai.unitAttacked(nearHome);
+    ASSERT_EQ(wave.getObjective(), Captain::kAnswerAttack);
+    EXPECT_EQ(wave.getTargetPoint(), glm::vec3(28, 2, 44));
+    wave.tick(1);  // its unit stands at the attacker
+    EXPECT_EQ(wave.getObjective(), Captain::kGather);
+    EXPECT_EQ(wave.getTargetPoint(), wave.getRallyPoint()) << "it gathers at its rally point again";
 }
 
 // A full wave called out to answer attacks still asks whether to set out,
@@ -361,4 +392,64 @@ TEST(CaptainWaves, AUnitLetsGoOfATargetItNeverHurts)
     attack(*scout);
     wave.tick(1);
     EXPECT_TRUE(attacks(*scout)) << "taken up again long after";
+}
+
+// Only units that can fight fill a wave: one filled with the broken, come
+// home to be mended, would set out with a few and be worn down at once.
+TEST(CaptainWaves, BrokenUnitsDoNotFillAWave)
+{
+    ComputerPlayerWorld w;
+    AI& ai = w.ready(1, "rally_dist:0\n");
+    auto gun = statPrint("gun", fighterStats());
+    UnitStats broken = fighterStats();
+    broken.ldps = 0;
+    broken.hdps = 0;
+    auto wreck = statPrint("wreck", broken);
+    Captain& wave = makeWave(ai, Captain::kAttackNearest, 2, {20, 2, 20});
+    wave.addUnit(w.place(*wreck, 1, {20, 2, 20})->getUUID());
+    wave.addUnit(w.place(*gun, 1, {20, 2, 20})->getUUID());
+    EXPECT_FALSE(wave.wasFilled()) << "two units, one that can fight";
+    wave.addUnit(w.place(*gun, 1, {20, 2, 20})->getUUID());
+    EXPECT_TRUE(wave.wasFilled());
+}
+
+// A wave worn down below a quarter of those it set out with goes home to the
+// wave gathering there; one that set out short (a player that can build no
+// more sends what it has) fights on, or it would come straight back and set
+// out again for ever; and with no wave gathering, the last fight on too.
+TEST(CaptainWaves, AWaveWornDownGoesHomeToTheGatheringWave)
+{
+    struct Case {
+        int setOut, left;
+        bool gathering, home;
+    };
+    for (const Case c : {Case{8, 1, true, true}, Case{8, 2, true, false}, Case{1, 1, true, false}, Case{8, 1, false, false}}) {
+        ComputerPlayerWorld w;
+        AI& ai = w.ready(1, "rally_dist:0\nwave_go:1\n");
+        linkBottomLayer(w.world);
+        auto gun = statPrint("gun", fighterStats());
+        w.place(*gun, 2, {60, 2, 60});  // near: no regrouping on the way
+        Captain& wave = makeWave(ai, Captain::kAttackNearest, 8, {20, 2, 20});
+        std::vector<int> ids;
+        for (int i = 0; i < c.setOut; ++i) {
+            ids.push_back(w.place(*gun, 1, {20, 2, 20})->getUUID());
+            wave.addUnit(ids.back());
+        }
+        if (c.setOut < 8)
+            ai.time += Captain::kStaleTicks;  // sent short: what it has
+        testing::internal::CaptureStdout();
+        wave.tick(1);
+        testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(wave.wasSent());
+        for (size_t i = static_cast<size_t>(c.left); i < ids.size(); ++i)
+            w.world.removeUnit(ids[i]);
+        Captain* gatheringWave = c.gathering ? &makeWave(ai, Captain::kAttackNearest, 8, {20, 2, 20}) : nullptr;
+        testing::internal::CaptureStdout();
+        wave.tick(1);
+        testing::internal::GetCapturedStdout();
+        const std::string which = std::to_string(c.setOut) + " set out, " + std::to_string(c.left) + " left";
+        EXPECT_EQ(wave.size(), c.home ? 0 : c.left) << which;
+        if (gatheringWave)
+            EXPECT_EQ(gatheringWave->size(), c.home ? c.left : 0) << which;
+    }
 }
