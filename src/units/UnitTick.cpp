@@ -151,8 +151,11 @@ bool Unit::leavesGround(glm::vec3 from, bool pushed) const
     // of it (a wall at the world's edge pushes it outward).
     if (stats.airPower != 0)
         return !theWorld->holdsPoint(pos) && theWorld->holdsPoint(from);
-    // The ground under a unit changes only when it enters another column.
-    if (std::floor(from.x) == std::floor(pos.x) && std::floor(from.z) == std::floor(pos.z))
+    // The ground under a unit changes only when it enters another column,
+    // or leaves the world through its bottom (a wall's push slides a unit
+    // down along it, and nothing below the lowest level holds it).
+    if (std::floor(from.x) == std::floor(pos.x) && std::floor(from.z) == std::floor(pos.z) &&
+        !(pos.y < 0.0f && from.y >= 0.0f))
         return false;
     // Pushed by another unit, one resting on ground must find ground to rest
     // on. One standing higher, on top of another unit, may be pushed down

@@ -76,3 +76,16 @@ TEST(TerrainPhysics, NeighboursOnTheNearerSideAndTiesToThisSector)
         EXPECT_GT((u->getPos().x - c.x) * c.expectedDx, 0.0f) << c.x;
     }
 }
+
+// A wall's push slides a unit down along it, but not out through the bottom
+// of the world.
+TEST(TerrainPhysics, AWallsPushStopsAtTheWorldsBottom)
+{
+    PhysicsWorld w;
+    w.block(20, 0, 8);
+    w.block(20, 1, 8);
+    auto walker = boxPrint("Walker", glm::ivec3(1), 0.5f, 0.5f);
+    std::unique_ptr<Unit> u(unitAt(*walker, 1, glm::vec3(20.5f, 0.01f, 8.5f)));
+    EXPECT_TRUE(w.world.sectorAt(u->getPos())->applyTerrainPhysics(1, u.get()));
+    EXPECT_TRUE(w.world.holdsPoint(u->getPos())) << u->getPos().y;
+}
