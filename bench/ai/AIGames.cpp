@@ -64,10 +64,10 @@ std::string joinInts(const std::vector<int>& v)
 std::string row(const Game& g, const AIGameReport& r, double seconds)
 {
     char line[512];
-    std::snprintf(line, sizeof line, "| %s | %u%s | %s | %s | %s | %s | %d | %d | %d (%d piles) | %.0f s |", g.name.c_str(), r.ticks,
+    std::snprintf(line, sizeof line, "| %s | %u%s | %s | %s | %s | %s | %d | %d | %d (%d shot down; %d piles) | %.0f s |", g.name.c_str(), r.ticks,
                   r.ended ? "" : " (limit)", r.winner ? std::to_string(r.winner).c_str() : "-",
                   joinInts(r.wavesFormed).c_str(), joinInts(r.wavesSetOut).c_str(), joinInts(r.built).c_str(),
-                  r.longestBuild, r.longestFundedBuild, r.fellOff, r.pilesFellOff, seconds);
+                  r.longestBuild, r.longestFundedBuild, r.fellOff, r.downedFellOff, r.pilesFellOff, seconds);
     return line;
 }
 

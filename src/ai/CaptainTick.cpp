@@ -32,7 +32,9 @@ float distance(const Unit& u, glm::vec3 p)
 // Attack-moves along the way points to the point, and to the point itself
 // when a sector route exists. A place (a sector centre, not a unit's
 // position) is gone to where the unit stands in that sector, on its floor.
-// False when no order was given: the unit has no way there.
+// One with no gun left moves there plainly: its attack-move would end at
+// once and leave it where it is. False when no order was given: the unit
+// has no way there.
 bool attackMoveTo(Unit& u, glm::vec3 point, bool place)
 {
     bool can = false;
@@ -41,10 +43,14 @@ bool attackMoveTo(Unit& u, glm::vec3 point, bool place)
         point = PathMap::standPoint(point, height);
     const std::vector<glm::vec3>& path =
         theWorld->getPathMap()->getRealPath(u.getPos(), point, u.canFly(), height, &can);
+    const bool armed = u.getStats().ldps > 0 || u.getStats().hdps > 0;
+    const auto order = [armed](glm::vec3 to, float prox) -> Order* {
+        return armed ? new AttackMoveOrder(to, prox) : new MoveOrder(to, prox);
+    };
     for (const glm::vec3& p : path)
-        u.addOrder(new AttackMoveOrder(p, u.getRadius()));
+        u.addOrder(order(p, u.getRadius()));
     if (can)
-        u.addOrder(new AttackMoveOrder(point, 0.1f));
+        u.addOrder(order(point, 0.1f));
     return can || !path.empty();
 }
 
@@ -390,7 +396,11 @@ bool Captain::unstick(Unit& u, size_t index)
                        distance(u, staging ? stagePoint : targetPoint) <= 16;
     const bool onItsWay = u.getOrderSize() != 0 || !waits;
     const bool driving = onItsWay && !u.getChannel();
-    if (!driving || glm::length(u.getPos() - h.pos) > kHeadway) {
+    // A slow unit (a damaged one driving on what is left of its drive) is
+    // held to the headway it can make: half of its reach in that time.
+    const float reach = u.getNumBlocks() > 0 ? u.getStats().speed / float(u.getNumBlocks()) * float(kStuckTicks) : 0.0f;
+    const float headwayNeeded = std::min(kHeadway, 0.5f * reach);
+    if (!driving || glm::length(u.getPos() - h.pos) > headwayNeeded) {
         h.pos = u.getPos();
         h.since = ai->time;
         return false;
@@ -398,14 +408,25 @@ bool Captain::unstick(Unit& u, size_t index)
     if (ai->time - h.since < kStuckTicks)
         return false;
     // Aside on both horizontal axes, a flier upward too (over the rim it
-    // hangs under), inside the world; then the group sends it on again.
+    // hangs under), inside the world; then the group sends it on again. A
+    // flier climbs no higher than a detour above where it was going: the
+    // rim lies between it and there, and one stuck again and again would
+    // otherwise end at the world's ceiling.
     const int dx = randomInt() % (2 * kDetour + 1) - kDetour;
     const int dz = randomInt() % (2 * kDetour + 1) - kDetour;
     const PathMap* map = theWorld->getPathMap();
     const float height = u.getPrint() ? u.getPrint()->getHeight() : 0.0f;
-    const glm::vec3 top = 16.0f * glm::vec3(map->getWidth(), map->getHeight(), map->getDepth()) -
-                          glm::vec3(1.0f, height + 1.0f, 1.0f);
-    const glm::vec3 to = glm::clamp(u.getPos() + glm::vec3(dx, u.canFly() ? kDetour : 0, dz), glm::vec3(1.0f), top);
+    glm::vec3 top = 16.0f * glm::vec3(map->getWidth(), map->getHeight(), map->getDepth()) -
+                    glm::vec3(1.0f, height + 1.0f, 1.0f);
+    float rise = 0.0f;
+    if (u.canFly()) {
+        float goal = u.getPos().y;
+        for (const Order* o : u.getOrders())
+            if (o->getType() == int(OrderType::Move) || o->getType() == int(OrderType::AttackMove))
+                goal = static_cast<const MoveOrder*>(o)->getDest().y;
+        rise = std::clamp(goal + float(kDetour) - u.getPos().y, 0.0f, float(kDetour));
+    }
+    const glm::vec3 to = glm::clamp(u.getPos() + glm::vec3(dx, rise, dz), glm::vec3(1.0f), top);
     u.clearOrders(true);
     u.addOrder(new MoveOrder(to, u.getRadius()));
     h.pos = u.getPos();

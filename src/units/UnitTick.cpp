@@ -151,8 +151,12 @@ bool Unit::leavesGround(glm::vec3 from, bool pushed) const
     // of it (a wall at the world's edge pushes it outward).
     if (stats.airPower != 0)
         return !theWorld->holdsPoint(pos) && theWorld->holdsPoint(from);
-    // The ground under a unit changes only when it enters another column.
-    if (std::floor(from.x) == std::floor(pos.x) && std::floor(from.z) == std::floor(pos.z))
+    // The ground under a unit changes only when it enters another column,
+    // or sinks into a lower cell of its own: a step toward a point below, or
+    // a wall's push sliding it down, would otherwise carry it through a floor
+    // one block thick, or out through the world's bottom.
+    if (std::floor(from.x) == std::floor(pos.x) && std::floor(from.z) == std::floor(pos.z) &&
+        !(std::floor(pos.y) < std::floor(from.y)))
         return false;
     // Pushed by another unit, one resting on ground must find ground to rest
     // on. One standing higher, on top of another unit, may be pushed down

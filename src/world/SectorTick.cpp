@@ -1,5 +1,7 @@
 // The sector's step of a frame: its units, its projectiles and the resources
 // spilled into it.
+#include <cmath>
+
 #include "engine/Analytic.h"
 #include "engine/Random.h"
 #include "net/Packet.h"
@@ -56,16 +58,28 @@ void Sector::formScrap()
 {
     if (!(carb + hydro > kScrapThreshold) || takesRecords() || scrapCD > 0 || !theWorld)
         return;
+    // A pile settles on the floor under it: one dropped over a column with
+    // none would fall out of the world. The drawn column, else the next one
+    // with floor under it in the sector (rows of x, one z after another); a
+    // sector with floor under none of its columns keeps its resources.
+    const float y = float(pos.y * 16 + 14);
+    const auto column = [&](int c) { return glm::vec3(float(pos.x * 16 + c % 16), y, float(pos.z * 16 + c / 16)); };
+    const auto floored = [&](int c) { return theWorld->hasGroundBelow(column(c), INFINITY); };
+    scrapCD = kScrapCooldown;
+    int c = 0;
+    while (c < 256 && !floored(c))
+        ++c;
+    if (c == 256)
+        return;
     Unit* pile = Unit::makeScrap(carb, hydro);
     const int zDraw = randomInt();
     const int xDraw = randomInt();
-    const float z = float(pos.z * 16 + zDraw % 16);
-    const float y = float(pos.y * 16 + 14);
-    const float x = float(pos.x * 16 + xDraw % 16);
-    pile->setPos(glm::vec3(x, y, z));
+    c = (zDraw % 16) * 16 + xDraw % 16;
+    while (!floored(c))
+        c = (c + 1) % 256;
+    pile->setPos(column(c));
     const bool placed = theWorld->placeUnit(pile);
     // A host announces the pile with the unit records.
     if (placed && server)
         broadcastNewUnit(pile);
-    scrapCD = kScrapCooldown;
 }

@@ -247,6 +247,8 @@ bool World::placeUnit(Unit* u)
     }
     std::cout << "A unit fell off the world..." << std::endl;
     ++fallenUnits[u->getFaction() == 0 ? 0 : 1];
+    if (u->getFaction() != 0 && !u->canFly() && u->getPrint() && u->getPrint()->genStats().airPower != 0)
+        ++downedFliers;
     float carbon = 0.0f, hydrogen = 0.0f;
     u->getTotalResources(carbon, hydrogen);
     // Without a grid there is nowhere to spill, and nothing is drawn.

@@ -239,6 +239,9 @@ public:
     // Units `placeUnit` found off the grid since the world was made: the
     // neutral ones (scrap piles, resources) or the players'.
     int fellOff(bool neutral) const { return fallenUnits[neutral ? 0 : 1]; }
+    // Of the players' units that fell, the fliers that had lost every
+    // thruster: a flier shot down over open space falls, as the game has it.
+    int fellOffDowned() const { return downedFliers; }
     // The registered unit with that id, or null; inserts nothing.
     Unit* getUnit(int uid) const;
     // Appends a dead unit to the queue of units to delete.
@@ -548,6 +551,7 @@ private:
     int deathTimer = 0;
     int victoryMode = 1;
     int fallenUnits[2] = {0, 0};  // neutral, players'
+    int downedFliers = 0;          // of the players', fliers without thrusters
 
     bool pause = false;
     bool running = false;

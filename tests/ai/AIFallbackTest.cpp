@@ -157,26 +157,31 @@ TEST(AIFallback, AFixedBuilderTurnsItsBuildPointOntoGround)
 
 // A wave's unit that gets nowhere on its way for long (a flier under a
 // platform's rim, a tank against a cliff) takes a detour aside, a flier
-// upward too; one that makes headway, or works where it stands, does not.
+// upward too, but not past a detour above where it is going; one that makes
+// headway (a slow one as much as it can), or works where it stands, does not.
 TEST(AIFallback, AWaveUnitStuckOnItsWayTakesADetour)
 {
-    enum Doing { kStuck, kMoving, kShooting };
+    enum Doing { kStuck, kMoving, kCreeping, kShooting };
     struct Case {
         const char* what;
         Doing doing;
         bool flier;
+        float y;  // where it hangs once on its way
+        bool climbs;
     };
     const Case cases[] = {
-        {"stuck", kStuck, false},
-        {"stuck flier", kStuck, true},
-        {"moving", kMoving, false},
-        {"shooting", kShooting, false},
+        {"stuck", kStuck, false, 2, false},
+        {"stuck flier", kStuck, true, 2, true},
+        {"stuck flier high above its goal", kStuck, true, 40, false},
+        {"moving", kMoving, false, 2, false},
+        {"slow and creeping on", kCreeping, false, 2, false},
+        {"shooting", kShooting, false, 2, false},
     };
     for (const Case& c : cases) {
         ComputerPlayerWorld w;
         linkBottomLayer(w.world);
         AI& ai = w.ready(1);
-        UnitStats stats = fighterStats();
+        UnitStats stats = fighterStats(c.doing == kCreeping ? 0.01f : 1.0f);
         stats.airPower = c.flier ? 1 : 0;
         auto gun = statPrint("gun", stats, {new AAttack()});
         w.place(*gun, 2, {90, 2, 90});
@@ -186,12 +191,19 @@ TEST(AIFallback, AWaveUnitStuckOnItsWayTakesADetour)
         wave.setObjective(Captain::kAttackNearest);
         wave.addUnit(u->getUUID());
         wave.tick(1);
-        ASSERT_GT(u->getOrderSize(), 0) << c.what;
+        if (u->getOrderSize() == 0) {
+            testing::internal::GetCapturedStdout();
+            ADD_FAILURE() << c.what << ": no order";
+            continue;
+        }
         const int before = u->peekFrontOrder()->getType();
-        for (int t = 1; t <= Captain::kStuckTicks; ++t) {
+        u->setPos(glm::vec3(20, c.y, 20));
+        for (int t = 0; t <= Captain::kStuckTicks; ++t) {
             ai.time += 1;
             if (c.doing == kMoving)
                 u->setPos(u->getPos() + glm::vec3(0.05f, 0, 0.05f));
+            if (c.doing == kCreeping)
+                u->setPos(u->getPos() + glm::vec3(0.006f, 0, 0));
             if (c.doing == kShooting)
                 u->setChannel(u->getPrint()->getAbility(0));
             wave.tick(1);
@@ -207,7 +219,7 @@ TEST(AIFallback, AWaveUnitStuckOnItsWayTakesADetour)
         const glm::vec3 to = static_cast<const MoveOrder*>(front)->getDest();
         EXPECT_LE(std::abs(to.x - u->getPos().x), Captain::kDetour) << c.what;
         EXPECT_LE(std::abs(to.z - u->getPos().z), Captain::kDetour) << c.what;
-        EXPECT_EQ(to.y > u->getPos().y, c.flier) << c.what;
+        EXPECT_EQ(to.y > u->getPos().y, c.climbs) << c.what;
         EXPECT_TRUE(wave.hasUnit(u->getUUID())) << c.what;
     }
 }

@@ -94,6 +94,25 @@ TEST(CaptainWaves, GatheringUnitsNearTheRallyPointGetNoOrders)
     EXPECT_EQ(far->getOrders().back()->getType(), int(OrderType::AttackMove));
 }
 
+// One with no gun left goes by plain moves: an attack-move ends at once for
+// a unit that cannot shoot, and leaves it where it is.
+TEST(CaptainWaves, AGatheringUnitWithNoGunMovesPlainly)
+{
+    ComputerPlayerWorld w;
+    linkBottomLayer(w.world);
+    AI& ai = w.ready(1, "rally_dist:0\n");
+    UnitStats stats;
+    stats.speed = 1;
+    auto unarmed = statPrint("unarmed", stats);
+    Captain& wave = makeWave(ai, Captain::kAttackNearest, 5, {20, 2, 20});
+    Unit* u = w.place(*unarmed, 1, {60, 2, 24});
+    wave.addUnit(u->getUUID());
+    wave.tick(1);
+    ASSERT_GT(u->getOrderSize(), 0);
+    for (const Order* o : u->getOrders())
+        EXPECT_EQ(o->getType(), int(OrderType::Move));
+}
+
 TEST(CaptainWaves, AGatheringWaveTellsOfTheNewestWave)
 {
     ComputerPlayerWorld w;

@@ -31,6 +31,7 @@ struct AIGameReport {
     int winner = 0;                // the one player left with units; 0 while several are
     int fellOff = 0;               // players' units "A unit fell off the world..."
     int pilesFellOff = 0;          // neutral ones (scrap piles)
+    int downedFellOff = 0;         // of the players', fliers that had lost every thruster
     int longestBuild = 0;          // most ticks any unit stayed under construction
     // The same counting only the ticks in which its player had more than
     // kSpare of both resources: a site that waits while its player could
@@ -173,6 +174,7 @@ inline AIGameReport playAIGame(const AIGameSpec& spec)
     r.ended = s.world.hasQuit();
     r.fellOff = s.world.fellOff(false);
     r.pilesFellOff = s.world.fellOff(true);
+    r.downedFellOff = s.world.fellOffDowned();
     for (int i = 1; i <= players; ++i) {
         const Player& p = *s.world.getPlayer(i);
         r.built.push_back(p.stats.built);

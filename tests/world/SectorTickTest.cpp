@@ -81,9 +81,32 @@ TEST(SectorTick, SpilledResourcesBecomeScrapPiles)
     }
 }
 
+// A pile forms over a column with floor under it, whichever column was
+// drawn; a sector with no floor under any column keeps its resources.
+TEST(SectorTick, APileFormsOnlyOverFloor)
+{
+    for (bool floor : {true, false}) {
+        UnitWorld w(1, 1, 1);
+        Sector* s = w.world.getSector(0, 0, 0);
+        if (floor)
+            fillBlocks(*s, {5, 0, 9}, {6, 1, 10}, 1);
+        seedRandom(3);
+        s->addRes(2000, 0);
+        s->tick(&w.world, 1);
+        EXPECT_EQ(countPiles(w.world).piles, floor ? 1 : 0);
+        for (const auto& [id, u] : w.world.getUnits())
+            EXPECT_EQ(glm::vec2(u->getPos().x, u->getPos().z), glm::vec2(5, 9));
+        EXPECT_FLOAT_EQ(s->getCarb(), floor ? 1100 : 2000);
+        for (int t = 0; t < 200; ++t)
+            s->tick(&w.world, 1);
+        EXPECT_EQ(w.world.fellOff(true), 0) << floor;
+    }
+}
+
 TEST(SectorTick, NoPilesOnAClient)
 {
     UnitWorld w(1, 1, 1);
+    w.addFloor();
     Roles client(Roles::Client);
     w.world.getSector(0, 0, 0)->addRes(5000, 5000);
     w.world.getSector(0, 0, 0)->tick(&w.world, 1);
@@ -93,6 +116,7 @@ TEST(SectorTick, NoPilesOnAClient)
 TEST(SectorTick, AreaDamageSpillsWaitForTheTick)
 {
     UnitWorld w(1, 1, 1);
+    w.addFloor();
     w.world.setWinMode(0);
     seedRandom(5);
     Sector* s = w.world.getSector(0, 0, 0);

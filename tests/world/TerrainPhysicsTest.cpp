@@ -76,3 +76,30 @@ TEST(TerrainPhysics, NeighboursOnTheNearerSideAndTiesToThisSector)
         EXPECT_GT((u->getPos().x - c.x) * c.expectedDx, 0.0f) << c.x;
     }
 }
+
+// A wall's push slides a unit down along it, but not out through the bottom
+// of the world.
+TEST(TerrainPhysics, AWallsPushStopsAtTheWorldsBottom)
+{
+    PhysicsWorld w;
+    w.block(20, 0, 8);
+    w.block(20, 1, 8);
+    auto walker = boxPrint("Walker", glm::ivec3(1), 0.5f, 0.5f);
+    std::unique_ptr<Unit> u(unitAt(*walker, 1, glm::vec3(20.5f, 0.01f, 8.5f)));
+    EXPECT_TRUE(w.world.sectorAt(u->getPos())->applyTerrainPhysics(1, u.get()));
+    EXPECT_TRUE(w.world.holdsPoint(u->getPos())) << u->getPos().y;
+}
+
+// A step toward a point below does not carry a ground unit down through a
+// floor one block thick: nothing under it would hold it.
+TEST(TerrainPhysics, AStepDownDoesNotSinkThroughAThinFloor)
+{
+    PhysicsWorld w;
+    w.block(20, 4, 8);
+    auto driver = boxPrint("Driver", glm::ivec3(1), 0.5f, 0.5f);
+    driver->add(int2Mod(int(ModKind::Track), 1, 0, 0));
+    std::unique_ptr<Unit> u(unitAt(*driver, 1, glm::vec3(20.5f, 4.02f, 8.5f)));
+    ASSERT_GT(u->getStats().speed, 0.0f);
+    u->move(1, glm::vec3(20.5f, -10.0f, 8.5f), false);
+    EXPECT_GE(u->getPos().y, 4.0f);
+}
