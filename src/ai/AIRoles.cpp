@@ -114,6 +114,10 @@ void AI::manageConstruction()
                         u->clearOrders(true);
                     u->addOrder(new ChannelOrder(repair, c.id, glm::vec3(0.0f)));
                 }
+            // Building itself at its own slow rate, a site under fire barely
+            // grows: one that has stood long is given a helper as well.
+            if (time - c.begun >= kSlowSite && time % kHelperPeriod == 0)
+                sendHelper(*u, &underCons[i]);
         } else {
             needsHelp.insert(c.id);
             if (time % kHelperPeriod == 0)
@@ -164,6 +168,18 @@ bool tendsSite(const Unit& u, const std::vector<AI::UnderConstruction>& sites)
     });
 }
 
+// Whether the unit has work queued that a site must wait behind: a build,
+// or the repair of another site.
+bool holdsSiteWork(const Unit& u, const std::vector<AI::UnderConstruction>& sites, int site)
+{
+    return hasChannelOrder(u, [&sites, site](const ChannelOrder& c) {
+        const int target = c.getTarget();
+        return c.getAble()->getType() == ABuild::kType ||
+               (c.getAble()->getType() == ARepair::kType && target != site &&
+                std::any_of(sites.begin(), sites.end(), [target](const AI::UnderConstruction& s) { return s.id == target; }));
+    });
+}
+
 } // namespace
 
 bool AI::canReach(const Unit& helper, const Unit& target)
@@ -202,7 +218,24 @@ void AI::sendHelper(Unit& site, UnderConstruction* entry)
                 entry->helperSent = time;
             }
             const bool late = entry && !arrived && time - entry->helperSent > kHelperPatience;
-            if (!drives || (canReach(*h, site) && !late))
+            if (!drives) {
+                // A fixed builder that has not come to the site in a long
+                // while is busy with work that need not end (mending itself
+                // under fire, draining a pile): unless that is a build or
+                // another site, it drops the work and takes the site now.
+                const Order* front = h->peekFrontOrder();
+                const bool onIt = front && front->getType() == int(OrderType::Channel) &&
+                                  static_cast<const ChannelOrder*>(front)->getTarget() == site.getUUID();
+                if (entry && time - entry->helperSent > kHelperPatience && !onIt &&
+                    !holdsSiteWork(*h, underCons, site.getUUID()))
+                    if (Ability* repair = h->getPrint()->findAbility(ARepair::kType, 1, false)) {
+                        h->clearOrders(true);
+                        h->addOrder(new ChannelOrder(repair, site.getUUID(), glm::vec3(0.0f)));
+                        entry->helperSent = time;
+                    }
+                return false;
+            }
+            if (canReach(*h, site) && !late)
                 return false;
             h->clearOrders(true);
             if (entry)
@@ -293,8 +326,17 @@ void AI::sendHelper(Unit& site, UnderConstruction* entry)
         return;
     const float reach = fixed->getRadius() + site.getRadius() + 4;
     if (fixedDist <= reach) {
-        if (Ability* repair = fixed->getPrint()->findAbility(ARepair::kType, 1, false))
+        // It waits behind builds and other sites only: mending itself under
+        // fire or draining a pile would keep the site waiting for ever.
+        if (Ability* repair = fixed->getPrint()->findAbility(ARepair::kType, 1, false)) {
+            if (!holdsSiteWork(*fixed, underCons, site.getUUID()))
+                fixed->clearOrders(true);
             fixed->addOrder(new ChannelOrder(repair, site.getUUID(), glm::vec3(0.0f)));
+            if (entry) {
+                entry->helper = fixed->getUUID();
+                entry->helperSent = time;
+            }
+        }
     } else if (canStill(site, Skill::Move) && site.getOrderSize() == 0) {
         site.addOrder(new ProxMoveOrder(fixed->getUUID(), reach - 1));
         site.pathInFront(fixed->getPos());
