@@ -258,27 +258,31 @@ void AI::sendHelper(Unit& site, UnderConstruction* entry)
     for (const Builder& b : builders)
         if (!consider(b.id))
             return;
-    // With none idle, the nearest assistant that is mending a finished unit
-    // leaves it: a wave's tank far away can wait, while a site at home holds
-    // its reserve and often the builder the next build needs.
+    // With none idle, one busy with work that can wait leaves it: an
+    // assistant mending a finished unit (a wave's tank far away can wait,
+    // while a site at home holds its reserve and often the builder the next
+    // build needs), or a builder that drives and is busy with something other
+    // than building or repairing (a start unit mining, say). The one that
+    // comes soonest goes: a slow mender across the world would leave the site
+    // waiting while a builder next to it mines.
     bool interrupt = false;
-    if (!best)
+    float bestTime = 0;
+    const auto offer = [&](Unit* h) {
+        const float eta = glm::length(h->getPos() - site.getPos()) / std::max(h->getStats().speed, 0.01f);
+        if (!interrupt || eta < bestTime) {
+            best = h;
+            bestTime = eta;
+            interrupt = true;
+        }
+    };
+    if (!best) {
         for (int id : assistant->getUnits()) {
             Unit* h = theWorld->getUnit(id);
             if (!h || h == &site || !h->getPrint() || !canAssist(*h) || tendsSite(*h, underCons) || givenUp(id) ||
                 !canReach(*h, site))
                 continue;
-            const float dist = glm::length(h->getPos() - site.getPos());
-            if (!best || dist < bestDist) {
-                best = h;
-                bestDist = dist;
-                interrupt = true;
-            }
+            offer(h);
         }
-    // With none of them, the nearest builder that drives and is busy with
-    // something other than building or repairing (a start unit mining, say)
-    // leaves it: a site nobody tends waits for ever.
-    if (!best)
         for (const Builder& b : builders) {
             Unit* h = theWorld->getUnit(b.id);
             if (!h || h == &site || !h->getPrint() || !canStill(*h, Skill::Repair) || !canStill(*h, Skill::Move))
@@ -288,13 +292,9 @@ void AI::sendHelper(Unit& site, UnderConstruction* entry)
                     continue;
             if (tends(*h) || givenUp(b.id) || !canReach(*h, site))
                 continue;  // on its way to another site: taking it would leave that one
-            const float dist = glm::length(h->getPos() - site.getPos());
-            if (!best || dist < bestDist) {
-                best = h;
-                bestDist = dist;
-                interrupt = true;
-            }
+            offer(h);
         }
+    }
     if (best) {
         if (Ability* repair = best->getPrint()->findAbility(ARepair::kType, 1, false)) {
             if (interrupt)
