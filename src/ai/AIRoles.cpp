@@ -104,10 +104,10 @@ void AI::manageConstruction()
         // fresh site, a scout just upgraded into a tank) needs a helper.
         // One that took up a fight of its own (its gun works before the
         // rest of it stands) leaves it unless it is shot at: half built, it
-        // chases the enemy and never finishes.
+        // chases the enemy and never finishes, nor does a helper catch it.
+        Ability* channel = u->getChannel();
+        const bool chasing = channel && channel->getType() == AAttack::kType && !u->isUnderAttack();
         if (u->getStats().repairRate > 0) {
-            Ability* channel = u->getChannel();
-            const bool chasing = channel && channel->getType() == AAttack::kType && !u->isUnderAttack();
             if ((!channel || chasing) && u->getPrint())
                 if (Ability* repair = u->getPrint()->findAbility(ARepair::kType, 1, false)) {
                     if (channel)
@@ -119,6 +119,8 @@ void AI::manageConstruction()
             if (time - c.begun >= kSlowSite && time % kHelperPeriod == 0)
                 sendHelper(*u, &underCons[i]);
         } else {
+            if (chasing)
+                u->clearOrders(true);
             needsHelp.insert(c.id);
             if (time % kHelperPeriod == 0)
                 sendHelper(*u, &underCons[i]);
