@@ -24,14 +24,7 @@ void makeContext()
     // A missing display must fail loudly, not fall back to an offscreen driver.
     setenv("SDL_VIDEODRIVER", "x11", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    // Under load the shared X server now and then refuses a connection for
-    // a moment: a few tries before the test gives up.
-    int init = SDL_Init(SDL_INIT_VIDEO);
-    for (int tries = 1; init != 0 && tries < 5; ++tries) {
-        SDL_Delay(500);
-        init = SDL_Init(SDL_INIT_VIDEO);
-    }
-    ASSERT_EQ(init, 0) << SDL_GetError();
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
