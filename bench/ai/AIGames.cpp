@@ -162,7 +162,7 @@ int main(int argc, char** argv)
             break;
         }
     }
-    std::printf("| Game | Final tick | Winner | Waves formed | Waves set out | Units built | Longest build | Longest with resources | Fell off | Time |\n");
+    std::printf("| Game | Final tick | Winner | Waves formed | Waves set out | Units built | Longest build | Longest with resources and help | Fell off | Time |\n");
     std::printf("|---|---|---|---|---|---|---|---|---|---|\n");
     for (const std::string& r : rows)
         std::printf("%s\n", r.c_str());

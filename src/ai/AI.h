@@ -178,6 +178,8 @@ public:
     static constexpr int kHelperPeriod = 50;
     // Ticks a helper may be on its way to a site before another is sent.
     static constexpr int kHelperPatience = 1500;
+    // Ticks a site that builds itself stands before a helper is sent to it too.
+    static constexpr int kSlowSite = 500;
     // A site lost within kQuickLoss ticks of being begun makes its place
     // unwelcome for kUnwelcomeTicks; at most kMaxUnwelcome places are kept.
     static constexpr int kQuickLoss = 400;

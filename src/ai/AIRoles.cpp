@@ -104,17 +104,23 @@ void AI::manageConstruction()
         // fresh site, a scout just upgraded into a tank) needs a helper.
         // One that took up a fight of its own (its gun works before the
         // rest of it stands) leaves it unless it is shot at: half built, it
-        // chases the enemy and never finishes.
+        // chases the enemy and never finishes, nor does a helper catch it.
+        Ability* channel = u->getChannel();
+        const bool chasing = channel && channel->getType() == AAttack::kType && !u->isUnderAttack();
         if (u->getStats().repairRate > 0) {
-            Ability* channel = u->getChannel();
-            const bool chasing = channel && channel->getType() == AAttack::kType && !u->isUnderAttack();
             if ((!channel || chasing) && u->getPrint())
                 if (Ability* repair = u->getPrint()->findAbility(ARepair::kType, 1, false)) {
                     if (channel)
                         u->clearOrders(true);
                     u->addOrder(new ChannelOrder(repair, c.id, glm::vec3(0.0f)));
                 }
+            // Building itself at its own slow rate, a site under fire barely
+            // grows: one that has stood long is given a helper as well.
+            if (time - c.begun >= kSlowSite && time % kHelperPeriod == 0)
+                sendHelper(*u, &underCons[i]);
         } else {
+            if (chasing)
+                u->clearOrders(true);
             needsHelp.insert(c.id);
             if (time % kHelperPeriod == 0)
                 sendHelper(*u, &underCons[i]);
@@ -164,6 +170,18 @@ bool tendsSite(const Unit& u, const std::vector<AI::UnderConstruction>& sites)
     });
 }
 
+// Whether the unit has work queued that a site must wait behind: a build,
+// or the repair of another site.
+bool holdsSiteWork(const Unit& u, const std::vector<AI::UnderConstruction>& sites, int site)
+{
+    return hasChannelOrder(u, [&sites, site](const ChannelOrder& c) {
+        const int target = c.getTarget();
+        return c.getAble()->getType() == ABuild::kType ||
+               (c.getAble()->getType() == ARepair::kType && target != site &&
+                std::any_of(sites.begin(), sites.end(), [target](const AI::UnderConstruction& s) { return s.id == target; }));
+    });
+}
+
 } // namespace
 
 bool AI::canReach(const Unit& helper, const Unit& target)
@@ -202,7 +220,24 @@ void AI::sendHelper(Unit& site, UnderConstruction* entry)
                 entry->helperSent = time;
             }
             const bool late = entry && !arrived && time - entry->helperSent > kHelperPatience;
-            if (!drives || (canReach(*h, site) && !late))
+            if (!drives) {
+                // A fixed builder that has not come to the site in a long
+                // while is busy with work that need not end (mending itself
+                // under fire, draining a pile): unless that is a build or
+                // another site, it drops the work and takes the site now.
+                const Order* front = h->peekFrontOrder();
+                const bool onIt = front && front->getType() == int(OrderType::Channel) &&
+                                  static_cast<const ChannelOrder*>(front)->getTarget() == site.getUUID();
+                if (entry && time - entry->helperSent > kHelperPatience && !onIt &&
+                    !holdsSiteWork(*h, underCons, site.getUUID()))
+                    if (Ability* repair = h->getPrint()->findAbility(ARepair::kType, 1, false)) {
+                        h->clearOrders(true);
+                        h->addOrder(new ChannelOrder(repair, site.getUUID(), glm::vec3(0.0f)));
+                        entry->helperSent = time;
+                    }
+                return false;
+            }
+            if (canReach(*h, site) && !late)
                 return false;
             h->clearOrders(true);
             if (entry)
@@ -225,27 +260,31 @@ void AI::sendHelper(Unit& site, UnderConstruction* entry)
     for (const Builder& b : builders)
         if (!consider(b.id))
             return;
-    // With none idle, the nearest assistant that is mending a finished unit
-    // leaves it: a wave's tank far away can wait, while a site at home holds
-    // its reserve and often the builder the next build needs.
+    // With none idle, one busy with work that can wait leaves it: an
+    // assistant mending a finished unit (a wave's tank far away can wait,
+    // while a site at home holds its reserve and often the builder the next
+    // build needs), or a builder that drives and is busy with something other
+    // than building or repairing (a start unit mining, say). The one that
+    // comes soonest goes: a slow mender across the world would leave the site
+    // waiting while a builder next to it mines.
     bool interrupt = false;
-    if (!best)
+    float bestTime = 0;
+    const auto offer = [&](Unit* h) {
+        const float eta = glm::length(h->getPos() - site.getPos()) / std::max(h->getStats().speed, 0.01f);
+        if (!interrupt || eta < bestTime) {
+            best = h;
+            bestTime = eta;
+            interrupt = true;
+        }
+    };
+    if (!best) {
         for (int id : assistant->getUnits()) {
             Unit* h = theWorld->getUnit(id);
             if (!h || h == &site || !h->getPrint() || !canAssist(*h) || tendsSite(*h, underCons) || givenUp(id) ||
                 !canReach(*h, site))
                 continue;
-            const float dist = glm::length(h->getPos() - site.getPos());
-            if (!best || dist < bestDist) {
-                best = h;
-                bestDist = dist;
-                interrupt = true;
-            }
+            offer(h);
         }
-    // With none of them, the nearest builder that drives and is busy with
-    // something other than building or repairing (a start unit mining, say)
-    // leaves it: a site nobody tends waits for ever.
-    if (!best)
         for (const Builder& b : builders) {
             Unit* h = theWorld->getUnit(b.id);
             if (!h || h == &site || !h->getPrint() || !canStill(*h, Skill::Repair) || !canStill(*h, Skill::Move))
@@ -255,13 +294,9 @@ void AI::sendHelper(Unit& site, UnderConstruction* entry)
                     continue;
             if (tends(*h) || givenUp(b.id) || !canReach(*h, site))
                 continue;  // on its way to another site: taking it would leave that one
-            const float dist = glm::length(h->getPos() - site.getPos());
-            if (!best || dist < bestDist) {
-                best = h;
-                bestDist = dist;
-                interrupt = true;
-            }
+            offer(h);
         }
+    }
     if (best) {
         if (Ability* repair = best->getPrint()->findAbility(ARepair::kType, 1, false)) {
             if (interrupt)
@@ -293,8 +328,17 @@ void AI::sendHelper(Unit& site, UnderConstruction* entry)
         return;
     const float reach = fixed->getRadius() + site.getRadius() + 4;
     if (fixedDist <= reach) {
-        if (Ability* repair = fixed->getPrint()->findAbility(ARepair::kType, 1, false))
+        // It waits behind builds and other sites only: mending itself under
+        // fire or draining a pile would keep the site waiting for ever.
+        if (Ability* repair = fixed->getPrint()->findAbility(ARepair::kType, 1, false)) {
+            if (!holdsSiteWork(*fixed, underCons, site.getUUID()))
+                fixed->clearOrders(true);
             fixed->addOrder(new ChannelOrder(repair, site.getUUID(), glm::vec3(0.0f)));
+            if (entry) {
+                entry->helper = fixed->getUUID();
+                entry->helperSent = time;
+            }
+        }
     } else if (canStill(site, Skill::Move) && site.getOrderSize() == 0) {
         site.addOrder(new ProxMoveOrder(fixed->getUUID(), reach - 1));
         site.pathInFront(fixed->getPos());

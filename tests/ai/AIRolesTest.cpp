@@ -343,11 +343,14 @@ TEST(AIRoles, WaveUnitsThatCannotFightMendOrGoHome)
 }
 
 // With no unit that can drive to a site that cannot build itself, a fixed
-// builder whose reach holds the site takes it after its present work, and a
-// site out of every reach that can drive goes to the nearest fixed builder.
+// builder whose reach holds the site takes it: after another site it tends,
+// but in place of mending itself, which under fire would never end. A site
+// out of every reach that can drive goes to the nearest fixed builder.
 TEST(AIConstruction, ASiteNoHelperCanReachIsTakenByAFixedBuilder)
 {
-    for (bool inReach : {true, false}) {
+    enum class Case { MendingItself, TendingAnotherSite, OutOfReach };
+    for (Case c : {Case::MendingItself, Case::TendingAnotherSite, Case::OutOfReach}) {
+        SCOPED_TRACE(int(c));
         ComputerPlayerWorld w;
         AI& ai = w.ready(1);
         UnitStats fixedRepairer;
@@ -357,23 +360,35 @@ TEST(AIConstruction, ASiteNoHelperCanReachIsTakenByAFixedBuilder)
         const int baseType = ComputerPlayerWorld::catalogue(ai, base.get(), fixedRepairer);
         const int shellType = ComputerPlayerWorld::catalogue(ai, shell.get(), fighterStats());
         Unit* b = w.place(*base, 1, {40, 2, 40});
-        Unit* site = w.place(*shell, 1, {inReach ? 43.0f : 80.0f, 2, 40});
-        b->addOrder(new ChannelOrder(base->getAbility(0), b->getUUID(), {}));
+        Unit* site = w.place(*shell, 1, {c == Case::OutOfReach ? 80.0f : 43.0f, 2, 40});
+        Unit* other = w.place(*shell, 1, {40, 2, 80});
+        const int present = c == Case::TendingAnotherSite ? other->getUUID() : b->getUUID();
+        b->addOrder(new ChannelOrder(base->getAbility(0), present, {}));
         ai.builders = {{b->getUUID(), baseType}};
-        ai.underCons = {{site->getUUID(), shellType, AI::kAttacker}};
+        ai.underCons = {{site->getUUID(), shellType, AI::kAttacker}, {other->getUUID(), shellType, AI::kAttacker}};
         ai.time = AI::kHelperPeriod;
         ai.manageConstruction();
-        if (inReach) {
+        switch (c) {
+        case Case::MendingItself:
+            ASSERT_EQ(b->getOrderSize(), 1);
+            EXPECT_EQ(frontTarget(*b), site->getUUID());
+            break;
+        case Case::TendingAnotherSite: {
             ASSERT_EQ(b->getOrderSize(), 2);
+            EXPECT_EQ(frontTarget(*b), other->getUUID());
             const auto* last = static_cast<const ChannelOrder*>(b->getOrders().back());
             EXPECT_EQ(last->getTarget(), site->getUUID()) << "after its present work";
             EXPECT_EQ(site->getOrderSize(), 0);
-        } else {
+            break;
+        }
+        case Case::OutOfReach: {
             EXPECT_EQ(b->getOrderSize(), 1);
             ASSERT_GT(site->getOrderSize(), 0);
             const Order* last = site->getOrders().back();
             ASSERT_EQ(last->getType(), int(OrderType::ProxMove));
             EXPECT_EQ(static_cast<const ProxMoveOrder*>(last)->getTarget(), b->getUUID());
+            break;
+        }
         }
     }
 }
@@ -467,6 +482,92 @@ TEST(AIConstruction, HelpersGoWhereAPathLeadsAndAnotherComesWhenOneNeverDoes)
     ai.time += AI::kHelperPeriod;
     ai.manageConstruction();
     EXPECT_EQ(first->getOrderSize(), 0) << "not sent to that site again";
+}
+
+// A site that builds itself does so at its own slow rate, and under fire
+// barely grows: once it has stood a while an idle helper is sent as well.
+TEST(AIConstruction, ASiteBuildingItselfForLongGetsAHelperToo)
+{
+    SiteWorld sw(true);
+    auto& [w, ai, shell, mender, shellType, site] = sw;
+    auto slow = statPrint("slow site", repairerStats(), {new ARepair()});
+    const int slowType = ComputerPlayerWorld::catalogue(ai, slow.get(), repairerStats());
+    Unit* s = w.place(*slow, 1, {40, 2, 60});
+    Unit* helper = w.place(*mender, 1, {60, 2, 60});
+    ai.assistant->addUnit(helper->getUUID());
+    ai.underCons = {{s->getUUID(), slowType, AI::kAssistant, 0}};
+    ai.time = AI::kHelperPeriod;
+    ai.manageConstruction();
+    EXPECT_EQ(frontTarget(*s), s->getUUID()) << "it builds itself";
+    EXPECT_EQ(helper->getOrderSize(), 0) << "not yet";
+
+    ai.time = AI::kSlowSite;
+    ai.manageConstruction();
+    EXPECT_EQ(frontTarget(*s), s->getUUID());
+    EXPECT_EQ(frontTarget(*helper), s->getUUID());
+}
+
+// With none idle, the helper that comes soonest leaves its work: a builder
+// driving past the site, not a mender mending a finished unit across the
+// map. A fixed builder that has not come for long because it mends itself
+// (under fire, for ever) drops that for the site queued behind it.
+TEST(AIConstruction, TheHelperThatComesSoonestLeavesItsWork)
+{
+    SiteWorld sw(true);
+    auto& [w, ai, shell, mender, shellType, site] = sw;
+    Unit* finished = w.place(*shell, 1, {150, 2, 40});
+    Unit* healer = w.place(*mender, 1, {140, 2, 40});
+    healer->addOrder(new ChannelOrder(mender->getAbility(0), finished->getUUID(), {}));
+    ai.assistant->addUnit(healer->getUUID());
+    const int menderType = ComputerPlayerWorld::catalogue(ai, mender.get(), repairerStats());
+    Unit* passer = w.place(*mender, 1, {50, 2, 40});
+    passer->addOrder(new MoveOrder({60, 2, 60}, 0.1f));
+    ai.builders = {{passer->getUUID(), menderType}};
+    ai.underCons = {{site->getUUID(), shellType, AI::kAttacker}};
+    ai.time = AI::kHelperPeriod;
+    ai.manageConstruction();
+    EXPECT_EQ(frontTarget(*passer), site->getUUID());
+    EXPECT_EQ(frontTarget(*healer), finished->getUUID());
+
+    UnitStats fixedRepairer;
+    fixedRepairer.repairRate = 0.2f;
+    auto base = statPrint("base", fixedRepairer, {new ARepair()});
+    const int baseType = ComputerPlayerWorld::catalogue(ai, base.get(), fixedRepairer);
+    Unit* b = w.place(*base, 1, {40, 2, 60});
+    Unit* fresh = w.place(*shell, 1, {43, 2, 60});
+    b->addOrder(new ChannelOrder(base->getAbility(0), b->getUUID(), {}));
+    b->addOrder(new ChannelOrder(base->getAbility(0), fresh->getUUID(), {}));
+    ai.builders = {{b->getUUID(), baseType}};
+    ai.underCons = {{fresh->getUUID(), shellType, AI::kAttacker}};
+    ai.time += AI::kHelperPeriod;
+    ai.manageConstruction();
+    EXPECT_EQ(frontTarget(*b), b->getUUID()) << "on time";
+    ai.time += AI::kHelperPatience + AI::kHelperPeriod;
+    ai.manageConstruction();
+    ASSERT_EQ(b->getOrderSize(), 1);
+    EXPECT_EQ(frontTarget(*b), fresh->getUUID());
+}
+
+// A half-built unit without a working constructor whose gun took up a chase
+// leaves it (a helper never catches it); shot at, it fights on.
+TEST(AIConstruction, ASiteWithoutAConstructorLeavesAChase)
+{
+    for (bool shotAt : {false, true}) {
+        ComputerPlayerWorld w;
+        AI& ai = w.ready(1);
+        auto gun = statPrint("gun site", fighterStats(), {new AAttack()});
+        const int gunType = ComputerPlayerWorld::catalogue(ai, gun.get(), fighterStats());
+        Unit* s = w.place(*gun, 1, {40, 2, 40});
+        Unit* enemy = w.place(*gun, 2, {60, 2, 40});
+        s->addOrder(new ChannelOrder(gun->getAbility(0), enemy->getUUID(), {}));
+        s->setChannel(gun->getAbility(0));
+        if (shotAt)
+            s->damage(1.0f);
+        ai.underCons = {{s->getUUID(), gunType, AI::kAttacker}};
+        ai.time = 1;
+        ai.manageConstruction();
+        EXPECT_EQ(s->getOrderSize(), shotAt ? 1 : 0) << shotAt;
+    }
 }
 
 // What can no longer be used leaves the lists: ids of units that are gone,

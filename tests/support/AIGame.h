@@ -34,8 +34,11 @@ struct AIGameReport {
     int downedFellOff = 0;         // of the players', fliers that had lost every thruster
     int longestBuild = 0;          // most ticks any unit stayed under construction
     // The same counting only the ticks in which its player had more than
-    // kSpare of both resources: a site that waits while its player could
-    // pour resources into it.
+    // kSpare of both resources and a helper, an assistant or builder other
+    // than the site with a working constructor: a site that waits while its
+    // player could pour resources into it. A site whose every helper is dead
+    // (and with them whatever could build another) builds itself at its own
+    // rate, which no decision of the computer player can hasten.
     int longestFundedBuild = 0;
     static constexpr float kSpare = 5;
     std::vector<int> wavesFormed;
@@ -60,7 +63,8 @@ inline AIGameReport playAIGame(const AIGameSpec& spec)
         int funded = 0;
     };
     std::map<int, Site> begun;
-    std::vector<std::pair<int, bool>> seen;  // id, its player has resources
+    std::vector<std::pair<int, bool>> seen;  // id, its player has resources and help
+    std::vector<int> helpers;  // of one player: its assistants and builders with a working constructor
     while (!s.world.hasQuit() && r.ticks < spec.limit) {
         s.world.step(1);
         ++r.ticks;
@@ -68,9 +72,22 @@ inline AIGameReport playAIGame(const AIGameSpec& spec)
         for (int i = 1; i <= players; ++i) {
             const Player& p = *s.world.getPlayer(i);
             const bool rich = p.getCarb() > AIGameReport::kSpare && p.getHydro() > AIGameReport::kSpare;
-            if (const AI* ai = p.ai.get())
-                for (const AI::UnderConstruction& c : ai->underCons)
-                    seen.emplace_back(c.id, rich);
+            const AI* ai = p.ai.get();
+            if (!ai)
+                continue;
+            helpers.clear();
+            const auto addHelper = [&](int id) {
+                if (const Unit* u = s.world.getUnit(id); u && u->getStats().repairRate > 0)
+                    helpers.push_back(id);
+            };
+            for (int id : ai->assistant->getUnits())
+                addHelper(id);
+            for (const AI::Builder& b : ai->builders)
+                addHelper(b.id);
+            for (const AI::UnderConstruction& c : ai->underCons) {
+                const bool helped = std::any_of(helpers.begin(), helpers.end(), [&](int id) { return id != c.id; });
+                seen.emplace_back(c.id, rich && helped);
+            }
         }
         std::sort(seen.begin(), seen.end());
         const auto isSeen = [&](int id) {
