@@ -160,13 +160,16 @@ bool tends(const Unit& u)
     });
 }
 
+bool isSite(const std::vector<AI::UnderConstruction>& sites, int id)
+{
+    return std::any_of(sites.begin(), sites.end(), [id](const AI::UnderConstruction& s) { return s.id == id; });
+}
+
 // Whether the unit has a repair order on a unit of `sites` anywhere in its queue.
 bool tendsSite(const Unit& u, const std::vector<AI::UnderConstruction>& sites)
 {
     return hasChannelOrder(u, [&sites](const ChannelOrder& c) {
-        const int target = c.getTarget();
-        return c.getAble()->getType() == ARepair::kType &&
-               std::any_of(sites.begin(), sites.end(), [target](const AI::UnderConstruction& s) { return s.id == target; });
+        return c.getAble()->getType() == ARepair::kType && isSite(sites, c.getTarget());
     });
 }
 
@@ -175,10 +178,8 @@ bool tendsSite(const Unit& u, const std::vector<AI::UnderConstruction>& sites)
 bool holdsSiteWork(const Unit& u, const std::vector<AI::UnderConstruction>& sites, int site)
 {
     return hasChannelOrder(u, [&sites, site](const ChannelOrder& c) {
-        const int target = c.getTarget();
         return c.getAble()->getType() == ABuild::kType ||
-               (c.getAble()->getType() == ARepair::kType && target != site &&
-                std::any_of(sites.begin(), sites.end(), [target](const AI::UnderConstruction& s) { return s.id == target; }));
+               (c.getAble()->getType() == ARepair::kType && c.getTarget() != site && isSite(sites, c.getTarget()));
     });
 }
 

@@ -20,7 +20,7 @@ void Captain::addUnit(int id)
     headway.push_back({u ? u->getPos() : glm::vec3(0.0f), now});
     // A unit that lost its guns or its drive, come home to be mended, adds
     // nothing to the wave's strength.
-    if (!u || (u->getStats().speed > 0 && u->getStats().ldps > 0))
+    if (!u || canFight(*u))
         grewAt = now;
     // Only those that can fight fill a wave: one filled with the broken
     // would set out with a few and be worn down at once.

@@ -81,7 +81,9 @@ public:
     // Whether a gathering wave answers an attack at the point: anywhere, or
     // within its answer reach of its home or rally point.
     bool answers(glm::vec3 point) const;
-    // The group's units that can still drive and shoot.
+    // Whether the unit can still drive and shoot.
+    static bool canFight(const Unit& u);
+    // The group's units that can.
     int fighters() const;
     // Whether fewer than a quarter of those that could fight when the wave
     // set out still can.

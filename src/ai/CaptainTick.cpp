@@ -67,12 +67,6 @@ bool mendSelf(Unit& u)
     return true;
 }
 
-// Whether the unit can still drive and shoot.
-bool canFight(const Unit& u)
-{
-    return u.getStats().speed > 0 && u.getStats().ldps > 0;
-}
-
 bool isChannelling(const Unit& u, int type)
 {
     return u.getChannel() && u.getChannel()->getType() == type;
@@ -524,6 +518,11 @@ void Captain::findPlayerTarget()
         }
     }
     playerTarget = best;
+}
+
+bool Captain::canFight(const Unit& u)
+{
+    return u.getStats().speed > 0 && u.getStats().ldps > 0;
 }
 
 int Captain::fighters() const
