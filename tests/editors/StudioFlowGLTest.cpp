@@ -102,18 +102,20 @@ TEST(StudioFlow, DesignMirroredSavedClearedLoadedAndTested)
     clickAt(game, modeMenu());
     clickAt(game, row(modeMenu(), kMirror));
     clickAt(game, centre + glm::vec2(0, 40));
-    const Frame mirrored = game.capture();
-    game.screenshot("e2e_studio_mirror");
-    EXPECT_GT(mirrored.differing(turned, midX0, kLayout.r, midX1, kH), 500) << "no plane drawn";
+    // A loaded machine can hold the game's next frame back for seconds: each
+    // change is waited for, never assumed after a fixed pause.
+    const auto changedFrom = [&](const Frame& before) {
+        return [&before, midX1](const Frame& fr) { return fr.differing(before, midX0, kLayout.r, midX1, kH) > 500; };
+    };
+    EXPECT_TRUE(waitScreen(changedFrom(turned), "mirror", 30)) << "no plane drawn";
+    const Frame mirrored = f;
 
     // Three modules, each with its image across the plane.
     clickAt(game, modeMenu());
     clickAt(game, row(modeMenu(), kPlace));
     for (glm::vec2 p : {glm::vec2(-30, 60), glm::vec2(30, 80), glm::vec2(0, 100)})
         clickAt(game, centre + p);
-    const Frame placed = game.capture();
-    game.screenshot("e2e_studio_placed");
-    EXPECT_GT(placed.differing(mirrored, midX0, kLayout.r, midX1, kH), 500) << "no modules drawn";
+    EXPECT_TRUE(waitScreen(changedFrom(mirrored), "placed", 30)) << "no modules drawn";
 
     // File, "Save as", a name typed, saved.
     clickAt(game, fileMenu());
@@ -153,10 +155,7 @@ TEST(StudioFlow, DesignMirroredSavedClearedLoadedAndTested)
     // "New" empties the view, "Load" brings the design back.
     clickAt(game, fileMenu());
     clickAt(game, row(fileMenu(), kNew));
-    SDL_Delay(500);
-    const Frame cleared = game.capture();
-    game.screenshot("e2e_studio_new");
-    EXPECT_GT(cleared.differing(asSaved, midX0, kLayout.r, midX1, kH), 500);
+    EXPECT_TRUE(waitScreen(changedFrom(asSaved), "new", 30)) << "the view not emptied";
     clickAt(game, fileMenu());
     clickAt(game, row(fileMenu(), kLoad));
     ASSERT_TRUE(waitScreen(filePageShown, "load_page", 20));
