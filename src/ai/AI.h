@@ -139,6 +139,15 @@ public:
     void refillQueue();
     int findMinerType();
     int findAttackType();
+    // Whether the next attacker must fly: the newest wave takes the air
+    // route, or, with no wave to join, no ground route leads from home to
+    // the target player's base nor to a sector beside it (an enemy on
+    // another island).
+    bool attackersMustFly();
+    // Where a new wave is made: the position of the first fixed builder,
+    // walking `builders` in order (the last mobile one's before it); the
+    // origin when none exists.
+    glm::vec3 waveHome() const;
     int findDefendType();
     int findAssistType();
     // Publishes the variables of a candidate type to the tuning file.

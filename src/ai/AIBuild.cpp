@@ -271,12 +271,13 @@ namespace {
 
 // The candidate with the highest score of the query; the later one among
 // equal scores; 0 when there is none. A score that is not a number never wins.
-int chooseType(AI& ai, const char* query, bool (*candidate)(const UnitMetaData&, const AI&))
+template <typename Candidate>
+int chooseType(AI& ai, const char* query, Candidate candidate)
 {
     int best = 0;
     float bestScore = 0;
     for (size_t i = 1; i < ai.race.size(); ++i) {
-        if (!candidate(ai.race[i], ai))
+        if (!candidate(ai.race[i]))
             continue;
         ai.updateTypeVars(static_cast<int>(i));
         const float score = ai.equates->eval(query);
@@ -294,30 +295,59 @@ int chooseType(AI& ai, const char* query, bool (*candidate)(const UnitMetaData&,
 
 int AI::findMinerType()
 {
-    return chooseType(*this, "mineq", [](const UnitMetaData& m, const AI&) {
+    return chooseType(*this, "mineq", [](const UnitMetaData& m) {
         return (m.stats.cmine > 0 || m.stats.hmine > 0) && m.stats.speed > 0;
     });
 }
 
 int AI::findAttackType()
 {
-    return chooseType(*this, "attackq", [](const UnitMetaData& m, const AI& ai) {
-        const Captain* wave = ai.newestWave();
-        return (m.stats.ldps > 0 || m.stats.hdps > 0) && m.stats.speed > 0 &&
-               !(wave && wave->needFly() && m.stats.airPower == 0);
+    const bool fly = attackersMustFly();
+    return chooseType(*this, "attackq", [fly](const UnitMetaData& m) {
+        return (m.stats.ldps > 0 || m.stats.hdps > 0) && m.stats.speed > 0 && !(fly && m.stats.airPower == 0);
     });
+}
+
+bool AI::attackersMustFly()
+{
+    if (const Captain* wave = newestWave())
+        return wave->needFly();
+    // Before the first wave, and after the last is spent: a tank built to
+    // start one on an island would stand at home for ever, and fill every
+    // wave after it.
+    const glm::vec3 home = waveHome();
+    if (home == glm::vec3(0.0f))
+        return false;
+    const glm::vec3 base = theWorld->findAITarget(home, Captain::kAttackBase, findTarget(), getPlayer());
+    if (base == glm::vec3(0.0f))
+        return false;
+    PathMap& paths = *theWorld->getPathMap();
+    const glm::ivec3 homeCell = sectorIndex(home);
+    const glm::ivec3 baseCell = sectorIndex(base);
+    if (!paths.getGroundPath(baseCell, homeCell).empty())
+        return false;
+    // A base on a ledge is in reach of guns in a sector around it: one that
+    // a tank can drive to (down from its own ledge, say) will do.
+    for (int dx = -1; dx <= 1; ++dx)
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dz = -1; dz <= 1; ++dz) {
+                const glm::ivec3 cell = baseCell + glm::ivec3(dx, dy, dz);
+                if (paths.get(cell) && !paths.getGroundPath(homeCell, cell).empty())
+                    return false;
+            }
+    return true;
 }
 
 int AI::findDefendType()
 {
-    return chooseType(*this, "defendq", [](const UnitMetaData& m, const AI&) {
+    return chooseType(*this, "defendq", [](const UnitMetaData& m) {
         return (m.stats.ldps > 0 || m.stats.hdps > 0) && m.stats.speed <= 0;
     });
 }
 
 int AI::findAssistType()
 {
-    return chooseType(*this, "assistq", [](const UnitMetaData& m, const AI&) {
+    return chooseType(*this, "assistq", [](const UnitMetaData& m) {
         return m.stats.repairRate > 0 && m.stats.speed > 0;
     });
 }

@@ -621,17 +621,22 @@ void AI::addAssualt(Unit* u)
         }
         // A size below 1 counts as 1.
         const int size = std::max(1, answerToInt(equates->eval("wave_size")));
-        glm::vec3 home(0.0f);
-        for (const Builder& b : builders) {
-            if (const Unit* h = theWorld->getUnit(b.id))
-                home = h->getPos();
-            if (!(race[static_cast<size_t>(b.type)].stats.speed > 0))
-                break;
-        }
-        assault.push_front(std::make_unique<Captain>(this, objective, size, home));
+        assault.push_front(std::make_unique<Captain>(this, objective, size, waveHome()));
         wavesSent += 1;
     }
     newestWave()->addUnit(u->getUUID());
+}
+
+glm::vec3 AI::waveHome() const
+{
+    glm::vec3 home(0.0f);
+    for (const Builder& b : builders) {
+        if (const Unit* h = theWorld->getUnit(b.id))
+            home = h->getPos();
+        if (!(race[static_cast<size_t>(b.type)].stats.speed > 0))
+            break;
+    }
+    return home;
 }
 
 int AI::getUnitInNeed()

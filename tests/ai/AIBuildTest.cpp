@@ -240,3 +240,51 @@ TEST(AIBuildQueue, ABuilderThatCanNoLongerBuildIsPassedOver)
         EXPECT_EQ(ai.builders.size(), 1u) << c.what << ": it stays listed";
     }
 }
+
+TEST(AIBuildQueue, AttackersFlyWhereNoGroundRouteNearsTheEnemyBase)
+{
+    // Home in sector (1, 0, 1), the enemy's base in sector (4, 0, 1); no
+    // wave yet. The tank scores higher than the flier.
+    enum Links { kNone, kBottomLayer, kUpToTheBaseNeighbour };
+    struct Case {
+        const char* what;
+        Links links;
+        bool flierCatalogued;
+        std::string attacker;  // empty: none
+    };
+    const std::vector<Case> cases = {
+        {"an enemy on another island: the flier", kNone, true, "flier"},
+        {"an island and no flier: no attacker at all", kNone, false, ""},
+        {"a ground route to the base: the tank", kBottomLayer, true, "tank"},
+        {"a base on a ledge above a sector tanks reach: the tank", kUpToTheBaseNeighbour, true, "tank"},
+    };
+    for (const Case& c : cases) {
+        ComputerPlayerWorld w;
+        PathMap& map = *w.world.getPathMap();
+        if (c.links == kBottomLayer)
+            linkBottomLayer(w.world);
+        if (c.links == kUpToTheBaseNeighbour)
+            for (int x = 1; x < 3; ++x)
+                map.get(x, 0, 1)->ground.push_back(map.get(x + 1, 0, 1));
+        AI& ai = w.ready(1, "attackq:cldps\n");
+        UnitStats baseStats = repairerStats();
+        baseStats.speed = 0;
+        auto base = statPrint("base", baseStats);
+        const int baseType = ComputerPlayerWorld::catalogue(ai, base.get(), baseStats);
+        UnitStats tankStats = fighterStats();
+        tankStats.ldps = 5;
+        auto tank = statPrint("tank", tankStats);
+        ComputerPlayerWorld::catalogue(ai, tank.get(), tankStats);
+        UnitStats flierStats = fighterStats();
+        flierStats.airPower = 2;
+        auto flier = statPrint("flier", flierStats);
+        if (c.flierCatalogued)
+            ComputerPlayerWorld::catalogue(ai, flier.get(), flierStats);
+        ai.builders.push_back({w.place(*base, 1, {20, 2, 20})->getUUID(), baseType});
+        w.place(*base, 2, {70, 2, 20});
+        w.world.getPlayer(2)->units = 1;
+
+        const int type = ai.findAttackType();
+        EXPECT_EQ(type == 0 ? "" : ai.race[size_t(type)].print->getName(), c.attacker) << c.what;
+    }
+}
