@@ -163,6 +163,14 @@ void AI::tick(int dt)
     if (time % kHelperPeriod == 0) {
         pruneLists();
         mendBuilders();
+        if (!stalled())
+            stalledSince = -1;
+        else if (stalledSince < 0)
+            stalledSince = time;
+        else if (time - stalledSince >= kStallTicks) {
+            allOut();
+            stalledSince = time;
+        }
     }
     t1Point << "AI Tick captains" << std::endl;
 

@@ -200,6 +200,21 @@ public:
     void siteLost(const UnderConstruction& c);
     // Whether a sector holds an unwelcome place.
     bool isUnwelcome(glm::ivec3 sector) const;
+    // A player is stalled when it can build nothing more (no builder with
+    // a working constructor, none coming) and earns nothing, or when it
+    // cannot pay for what it waits to build and no miner can get to a mine
+    // of what it lacks. Stalled for kStallTicks in which none of its units
+    // was hurt, waiting at home changes nothing: it sends all it has that
+    // can fight, and again every kStallTicks while it stays so: sites that
+    // can fight leave construction as they are, miners and defenders that
+    // can fight join a wave, and every wave at home with a unit that can
+    // fight sets out.
+    static constexpr int kStallTicks = 3000;
+    bool stalled() const;
+    // Whether a miner that can drive (or fly) gets along the path map's
+    // links to a mine of the kind (0 any, 1 carbon, 2 hydrogen) it mines.
+    bool minerReaches(int kind) const;
+    void allOut();
     // A finished unit waiting for its upgrade gives the upgrade up and takes
     // the role it was built for, as it is.
     void takeRoleNow(Unit& u);
@@ -246,6 +261,7 @@ public:
     int time = 0;       // ticks done
     int wavesSent = 0;  // waves formed
     int wavesSetOut = 0;  // waves that left their rally point to attack
+    int stalledSince = -1;  // `time` since when the player is stalled; -1 when it is not
     int scriptID = -1;
     glm::ivec3 focusPoint{0};    // the sector cell target micro works around
     bool microTarget = false;

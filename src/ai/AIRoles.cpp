@@ -16,6 +16,7 @@
 #include "engine/Random.h"
 #include "units/Ability.h"
 #include "units/BluePrint.h"
+#include "units/Module.h"
 #include "units/Order.h"
 #include "units/Player.h"
 #include "units/Unit.h"
@@ -363,6 +364,91 @@ void AI::mendBuilders()
     }
 }
 
+bool AI::minerReaches(int kind) const
+{
+    PathMap* paths = theWorld->getPathMap();
+    for (int id : miner->getUnits()) {
+        const Unit* u = theWorld->getUnit(id);
+        if (!u || !canStill(*u, Skill::Move))
+            continue;
+        const UnitStats& s = u->getStats();
+        if (!((kind != 2 && s.cmine > 0) || (kind != 1 && s.hmine > 0)))
+            continue;
+        if (!paths)
+            return true;
+        paths->flood(sectorIndex(u->getPos()), u->canFly());
+        for (const auto& [mineId, m] : theWorld->getUnits()) {
+            if (m->getFaction() != 0 || !paths->reached(sectorIndex(m->getPos())))
+                continue;
+            const Module* mod = m->findMod(0);
+            const int type = mod ? mod->getType() : -1;
+            if ((kind != 2 && type == int(ModKind::CDepot)) || (kind != 1 && type == int(ModKind::HDepot)))
+                return true;
+        }
+    }
+    return false;
+}
+
+bool AI::stalled() const
+{
+    // Building: a builder with a working constructor and the archive of
+    // something it builds, or a builder under construction.
+    const auto canBuildSome = [this](const Unit& u, int type) {
+        for (int product : race[static_cast<size_t>(type)].canBuild)
+            if (canStill(u, Skill::Build, race[static_cast<size_t>(product)].print))
+                return true;
+        return false;
+    };
+    bool builds = false;
+    for (const Builder& b : builders)
+        if (const Unit* u = theWorld->getUnit(b.id); u && canBuildSome(*u, b.type))
+            builds = true;
+    for (const UnderConstruction& c : underCons)
+        if (theWorld->getUnit(c.id) && !race[static_cast<size_t>(c.type)].canBuild.empty())
+            builds = true;
+    if (!builds)
+        return !minerReaches(0);
+    if (buildQueue.empty())
+        return false;
+    // Short of a resource for what it waits to build, with no miner that
+    // can get to a mine of it.
+    const UnitMetaData& head = race[static_cast<size_t>(buildQueue.front().type)];
+    const Player* player = getPlayer();
+    const bool carbonShort = head.cCost + 5 > player->getCarb() - static_cast<float>(exCarb);
+    const bool hydrogenShort = head.hCost + 5 > player->getHydro() - static_cast<float>(exHydro);
+    return (carbonShort && !minerReaches(1)) || (hydrogenShort && !minerReaches(2));
+}
+
+void AI::allOut()
+{
+    // A site that can fight leaves its construction as it is: its player
+    // will never pay for the rest of it.
+    for (size_t i = 0; i < underCons.size();) {
+        Unit* u = theWorld->getUnit(underCons[i].id);
+        if (u && Captain::canFight(*u)) {
+            u->clearOrders(true);
+            takeRoleNow(*u);
+            continue;
+        }
+        ++i;
+    }
+    for (Captain* group : {miner.get(), defender.get()})
+        for (size_t i = 0; i < group->getUnits().size();) {
+            const int id = group->getUnits()[i];
+            Unit* u = theWorld->getUnit(id);
+            if (!u || !Captain::canFight(*u)) {
+                ++i;
+                continue;
+            }
+            group->removeUnit(id);
+            u->clearOrders(true);
+            addAssualt(u);
+        }
+    for (const auto& wave : assault)
+        if (!wave->wasSent() && wave->fighters() > 0)
+            wave->setOut();
+}
+
 void AI::siteLost(const UnderConstruction& c)
 {
     if (unwelcome.size() >= kMaxUnwelcome)
@@ -527,6 +613,9 @@ void AI::unitAttacked(Unit* u)
 {
     const int id = u->getUUID();
     needsHelp.insert(id);
+    // A stalled player under attack is not left alone: its clock starts again.
+    if (stalledSince >= 0)
+        stalledSince = time;
     // A finished unit waiting for its upgrade that comes under fire takes
     // the role it was built for now, as it is: a player beaten at home
     // while its attackers wait to grow sends them out before it falls.

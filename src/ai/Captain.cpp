@@ -45,6 +45,15 @@ Captain::Stats Captain::getStats() const
     return sums;
 }
 
+bool Captain::removeUnit(int id)
+{
+    const auto it = std::find(units.begin(), units.end(), id);
+    if (it == units.end())
+        return false;
+    removeAt(static_cast<size_t>(it - units.begin()));
+    return true;
+}
+
 bool Captain::hasUnit(int id) const
 {
     return std::find(units.begin(), units.end(), id) != units.end();

@@ -93,6 +93,10 @@ public:
     // The sums over the group's existing units (zeros for none).
     Stats getStats() const;
 
+    // Sets out for the attack the wave was made for, at once.
+    void setOut();
+    // Takes the id out of the group; false when it is not in it.
+    bool removeUnit(int id);
     bool hasUnit(int id) const;
     int size() const { return static_cast<int>(units.size()); }
     const std::vector<int>& getUnits() const { return units; }

@@ -438,12 +438,18 @@ bool Captain::askToGo()
     publishVars(*ai->equates, kWaveGoVariables, vars);
     if (!(ai->equates->eval("wave_go") > 0))
         return false;
+    setOut();
+    return true;
+}
+
+void Captain::setOut()
+{
     objective = nextObj;
     sent = true;
+    wasFull = true;
     setOutWith = fighters();
     ai->wavesSetOut += 1;
     planStage();
-    return true;
 }
 
 void Captain::planStage()

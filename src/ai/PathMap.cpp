@@ -36,6 +36,40 @@ PathMap::PathMap(int w, int h, int d) : nodes(size_t(w) * size_t(h) * size_t(d))
     visited.reserve(nodes.size());
     route.reserve(nodes.size());
     points.reserve(nodes.size() + 1);
+    floodMark.assign(nodes.size(), 0);
+    floodStack.reserve(nodes.size());
+}
+
+void PathMap::flood(glm::ivec3 start, bool air)
+{
+    ++floodGen;
+    floodStack.clear();
+    PathNode* first = get(start);
+    if (!first)
+        return;
+    const auto mark = [this](PathNode* n) {
+        uint32_t& m = floodMark[static_cast<size_t>(n - nodes.data())];
+        if (m == floodGen)
+            return false;
+        m = floodGen;
+        return true;
+    };
+    mark(first);
+    floodStack.push_back(first);
+    while (!floodStack.empty()) {
+        PathNode* n = floodStack.back();
+        floodStack.pop_back();
+        for (PathNode* next : air ? n->air : n->ground)
+            if (mark(next))
+                floodStack.push_back(next);
+    }
+}
+
+bool PathMap::reached(glm::ivec3 cell) const
+{
+    if (floodGen == 0 || cell.x < 0 || cell.y < 0 || cell.z < 0 || cell.x >= width || cell.y >= height || cell.z >= depth)
+        return false;
+    return floodMark[(size_t(cell.x) * size_t(height) + size_t(cell.y)) * size_t(depth) + size_t(cell.z)] == floodGen;
 }
 
 PathNode* PathMap::get(int x, int y, int z)

@@ -57,6 +57,11 @@ public:
     bool canPathStraight(glm::vec3 start, glm::vec3 dest, bool air);
     // Whether cell a links to cell b (false when a is outside the grid).
     bool canPath(glm::ivec3 a, glm::ivec3 b, bool air);
+    // Marks every cell that can be reached from `start` along ground (air)
+    // links; `reached` then tells a cell's mark, until the next flood. A
+    // start outside the grid reaches nothing. Allocates nothing.
+    void flood(glm::ivec3 start, bool air);
+    bool reached(glm::ivec3 cell) const;
     // A neighbour to build in, drawn with the game's generator: a random air
     // neighbour when there is no ground link, else the first of up to four
     // random ground neighbours on the cell's level; the cell itself otherwise.
@@ -86,6 +91,9 @@ private:
     std::vector<PathNode*> visited;
     std::vector<glm::ivec3> route;   // the last search's result
     std::vector<glm::vec3> points;   // the last way points
+    std::vector<uint32_t> floodMark; // per node: the last flood that reached it
+    uint32_t floodGen = 0;           // floods made; 0 before the first
+    std::vector<PathNode*> floodStack;
 };
 
 // The search key of a node: its weight plus its grid distance to dest.

@@ -13,6 +13,7 @@
 #include "engine/Random.h"
 #include "support/ComputerPlayerWorld.h"
 #include "units/Ability.h"
+#include "units/Module.h"
 #include "units/Order.h"
 
 namespace {
@@ -677,5 +678,76 @@ TEST(AIMicro, AttackersOnWeakTargetsTurnToTheHeaviestEnemy)
         ai.doMicro();
         EXPECT_EQ(frontTarget(*attacker), c.switches ? heavy->getUUID() : target->getUUID()) << c.what;
         EXPECT_EQ(attacker->getOrderSize(), c.switches ? 2 : 1) << c.what;
+    }
+}
+
+// A player that earns nothing and can build nothing sends all it has that
+// can fight once it has been left so, unhurt, for a while: a site that can
+// fight leaves construction (its reserve released), a defender leaves its
+// post, and the wave they make sets out at once. A miner that can get to a
+// mine, or a hurt unit, means it is not left so; a miner walled off from
+// every mine earns nothing.
+TEST(AIRoles, AStalledPlayerSendsAllThatCanFight)
+{
+    struct Case {
+        const char* name;
+        bool miner;      // a miner that can drive
+        glm::vec3 mine;  // where the mine stands
+        int hurtAt;      // the tick a unit is hurt, 0 for never
+        bool allOut;
+    };
+    const glm::vec3 linked(60, 2, 20), walledOff(60, 20, 20);
+    for (const Case& c : {Case{"left alone", false, linked, 0, true}, Case{"earning", true, linked, 0, false},
+                          Case{"walled off", true, walledOff, 0, true}, Case{"hurt lately", false, linked, 2000, false}}) {
+        SCOPED_TRACE(c.name);
+        ComputerPlayerWorld w;
+        linkBottomLayer(w.world);
+        AI& ai = w.ready(1, "wave_size:5\nwave_go:0\naclose:1\nbwait:1\n");
+        w.world.getPlayer(1)->setResource(0, 0);
+        auto gun = statPrint("gun", fighterStats(), {new AAttack()});
+        auto digger = statPrint("digger", minerStats(), {new AMine()});
+        auto deposit = makePrint("deposit", {int2Mod(int(ModKind::CDepot), 0, 0, 0)}, {});
+        const int gunType = ComputerPlayerWorld::catalogue(ai, gun.get(), gun->genStats());
+        w.place(*gun, 2, {100, 2, 100});
+        w.place(*deposit, 0, c.mine);
+        Unit* site = w.place(*gun, 1, {20, 2, 20});
+        ai.underCons = {{site->getUUID(), gunType, AI::kAttacker}};
+        ai.exCarb = 10;
+        ai.exHydro = 10;
+        Unit* guard = w.place(*gun, 1, {30, 2, 20});
+        guard->addOrder(new MoveOrder(glm::vec3(30, 2, 60), 1));
+        ai.defender->addUnit(guard->getUUID());
+        if (c.miner) {
+            Unit* m = w.place(*digger, 1, {40, 2, 20});
+            m->addOrder(new MoveOrder(glm::vec3(40, 2, 60), 1));
+            ai.miner->addUnit(m->getUUID());
+        }
+
+        testing::internal::CaptureStdout();
+        const int stallCheck = AI::kHelperPeriod + AI::kStallTicks;
+        while (ai.time < stallCheck - 1) {
+            ai.tick(1);
+            if (ai.time == c.hurtAt)
+                ai.unitAttacked(guard);
+        }
+        const bool siteBefore = !ai.underCons.empty();
+        const bool guardBefore = ai.defender->hasUnit(guard->getUUID());
+        ai.tick(1);
+        testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(siteBefore);
+        EXPECT_TRUE(guardBefore);
+
+        EXPECT_EQ(ai.underCons.empty(), c.allOut);
+        EXPECT_NE(ai.defender->hasUnit(guard->getUUID()), c.allOut);
+        if (!c.allOut)
+            continue;
+        EXPECT_EQ(ai.exCarb, 0) << "the site's reserve is released";
+        EXPECT_EQ(ai.exHydro, 0);
+        ASSERT_NE(ai.newestWave(), nullptr);
+        const Captain& wave = *ai.newestWave();
+        EXPECT_TRUE(wave.hasUnit(site->getUUID()));
+        EXPECT_TRUE(wave.hasUnit(guard->getUUID()));
+        EXPECT_TRUE(wave.wasSent()) << "short of its size, it sets out";
+        EXPECT_EQ(wave.getObjective(), Captain::kAttackNearest);
     }
 }

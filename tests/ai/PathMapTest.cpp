@@ -91,6 +91,29 @@ TEST(PathMap, DiamondKeepsTheFirstRoute)
     EXPECT_EQ(r, Route({{2, 0, 0}, {1, 0, 1}, {1, 0, 0}, {0, 0, 0}}));
 }
 
+// A flood reaches along the kind of links asked for, one way only; each
+// flood forgets the one before; nothing is reached before the first.
+TEST(PathMap, FloodReachesAlongLinks)
+{
+    PathMap m(4, 1, 1);
+    EXPECT_FALSE(m.reached({0, 0, 0}));
+    link(m, {0, 0, 0}, {1, 0, 0});
+    link(m, {1, 0, 0}, {2, 0, 0});
+    link(m, {2, 0, 0}, {3, 0, 0}, true);
+    m.flood({0, 0, 0}, false);
+    EXPECT_TRUE(m.reached({0, 0, 0}));
+    EXPECT_TRUE(m.reached({2, 0, 0}));
+    EXPECT_FALSE(m.reached({3, 0, 0})) << "an air link";
+    EXPECT_FALSE(m.reached({5, 0, 0})) << "outside the grid";
+    m.flood({1, 0, 0}, false);
+    EXPECT_FALSE(m.reached({0, 0, 0})) << "against the link";
+    m.flood({2, 0, 0}, true);
+    EXPECT_TRUE(m.reached({3, 0, 0}));
+    EXPECT_FALSE(m.reached({1, 0, 0}));
+    m.flood({-1, 0, 0}, false);
+    EXPECT_FALSE(m.reached({2, 0, 0})) << "a start outside reaches nothing";
+}
+
 TEST(PathMap, CanPath)
 {
     PathMap m(2, 1, 1);
