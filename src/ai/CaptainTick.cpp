@@ -292,6 +292,20 @@ void Captain::tick(int /*dt*/)
             });
             break;
         }
+        // A target player that is gone leaves the wave on its way to where
+        // its last unit died: it turns to another at once, its units with
+        // it, instead of walking there first.
+        if (const Player* target = theWorld->getPlayer(playerTarget); target && target->units <= 0) {
+            const int gone = playerTarget;
+            findPlayerTarget();
+            if (playerTarget != gone) {
+                targetPoint = glm::vec3(0.0f);
+                stagePoint = glm::vec3(0.0f);
+                for (int id : units)
+                    if (Unit* u = theWorld->getUnit(id))
+                        u->clearOrders(false);
+            }
+        }
         if (targetPoint == glm::vec3(0.0f))
             targetPoint = findTarget(glm::vec3(0.0f));
         targetIsPlace = objective == kAttackWeakest || objective == kAttackStrongest;

@@ -408,6 +408,39 @@ TEST(CaptainWaves, AgainstSeveralEnemiesAWavePassesFightsByOnItsWayToRegroup)
     }
 }
 
+// A wave whose target player is gone turns to another at once, its units
+// with it, instead of walking first to where the last unit died.
+TEST(CaptainWaves, AWaveWhoseTargetPlayerIsGoneTurnsToAnother)
+{
+    ComputerPlayerWorld w;
+    Player third(3, "p3", false);
+    third.addAlly(3);
+    w.world.addPlayer(third);
+    linkBottomLayer(w.world);
+    AI& ai = w.ready(1, "rally_dist:0\nwave_go:1\nplayer_weight:1\n");
+    auto gun = statPrint("gun", fighterStats());
+    w.place(*gun, 2, {60, 2, 60});
+    Unit* u = w.place(*gun, 1, {20, 2, 20});
+    Captain& wave = makeWave(ai, Captain::kAttackBase, 1, {20, 2, 20});
+    wave.addUnit(u->getUUID());
+    testing::internal::CaptureStdout();
+    wave.tick(1);
+    ASSERT_TRUE(wave.wasSent());
+    wave.setTargetPlayer(3);
+    u->clearOrders(true);
+    u->addOrder(new AttackMoveOrder({100, 2, 100}, 0.1f));
+    wave.tick(1);
+    EXPECT_EQ(wave.getTarget(), 3) << "it still has units";
+    EXPECT_EQ(u->getOrderSize(), 1);
+
+    w.world.getPlayer(3)->units = 0;
+    wave.tick(1);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(wave.getTarget(), 2);
+    ASSERT_GT(u->getOrderSize(), 0);
+    EXPECT_EQ(static_cast<const MoveOrder*>(u->getOrders().back())->getDest(), glm::vec3(60, 2, 60));
+}
+
 // A wave's unit that chases a target it never hurts (a scout on a ledge its
 // guns do not reach) lets it go after a while and turns down that target
 // for a time after; a target it hurts, or another one, it keeps.
