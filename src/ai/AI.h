@@ -176,6 +176,9 @@ public:
     // site takes it after its present work, or the site drives to one.
     // `entry`, the site's own, remembers who was sent and who never came.
     void sendHelper(Unit& site, UnderConstruction* entry = nullptr);
+    // An idle fixed builder that can repair and stands within reach of the
+    // site; null when there is none.
+    Unit* idleFixedInReach(const Unit& site) const;
     // A damaged builder that stands idle mends itself when its constructor
     // works, else is helped as a site is: a base that lost its archive or
     // its constructors builds nothing until it is whole again.

@@ -88,6 +88,8 @@ public:
     // Whether fewer than a quarter of those that could fight when the wave
     // set out still can.
     bool wornDown() const;
+    // Whether more than one player hostile to the owner still has units.
+    bool severalEnemies() const;
     // Calls the group to the nearest enemy of `point`.
     void orderDefence(glm::vec3 point);
     // The sums over the group's existing units (zeros for none).

@@ -33,9 +33,9 @@ float distance(const Unit& u, glm::vec3 p)
 // when a sector route exists. A place (a sector centre, not a unit's
 // position) is gone to where the unit stands in that sector, on its floor.
 // One with no gun left moves there plainly: its attack-move would end at
-// once and leave it where it is. False when no order was given: the unit
-// has no way there.
-bool attackMoveTo(Unit& u, glm::vec3 point, bool place)
+// once and leave it where it is; so does one told to pass fights by. False
+// when no order was given: the unit has no way there.
+bool attackMoveTo(Unit& u, glm::vec3 point, bool place, bool passBy = false)
 {
     bool can = false;
     const float height = u.getPrint() ? u.getPrint()->getHeight() : 0.0f;
@@ -43,7 +43,7 @@ bool attackMoveTo(Unit& u, glm::vec3 point, bool place)
         point = PathMap::standPoint(point, height);
     const std::vector<glm::vec3>& path =
         theWorld->getPathMap()->getRealPath(u.getPos(), point, u.canFly(), height, &can);
-    const bool armed = u.getStats().ldps > 0 || u.getStats().hdps > 0;
+    const bool armed = !passBy && (u.getStats().ldps > 0 || u.getStats().hdps > 0);
     const auto order = [armed](glm::vec3 to, float prox) -> Order* {
         return armed ? new AttackMoveOrder(to, prox) : new MoveOrder(to, prox);
     };
@@ -256,14 +256,20 @@ void Captain::tick(int /*dt*/)
         // one that can fight has arrived, or the first have waited long
         // enough, the attack goes on.
         if (stagePoint != glm::vec3(0.0f)) {
+            // Against several enemies the way there crosses the places where
+            // the others' waves fight one another (the middle of the world,
+            // which every way crosses): attack-moving, the wave is drawn into
+            // each of those fights and worn down before it reaches its
+            // target. It moves on plainly and fights once it has regrouped.
+            const bool passBy = severalEnemies();
             bool gathered = true;
-            visit([this, &gathered](Unit& u) {
+            visit([this, &gathered, passBy](Unit& u) {
                 // Only those that can fight and take the wave's way are
                 // waited for: not a tank in a wave of fliers, nor one with
                 // no way there.
                 if (!canFight(u) || (canFly && !u.canFly()) || distance(u, stagePoint) <= 20)
                     return kKeep;
-                if (u.getOrderSize() == 0 && !attackMoveTo(u, stagePoint, true))
+                if (u.getOrderSize() == 0 && !attackMoveTo(u, stagePoint, true, passBy))
                     return kKeep;
                 gathered = false;
                 return kKeep;
@@ -285,6 +291,20 @@ void Captain::tick(int /*dt*/)
                 return kLeave;
             });
             break;
+        }
+        // A target player that is gone leaves the wave on its way to where
+        // its last unit died: it turns to another at once, its units with
+        // it, instead of walking there first.
+        if (const Player* target = theWorld->getPlayer(playerTarget); target && target->units <= 0) {
+            const int gone = playerTarget;
+            findPlayerTarget();
+            if (playerTarget != gone) {
+                targetPoint = glm::vec3(0.0f);
+                stagePoint = glm::vec3(0.0f);
+                for (int id : units)
+                    if (Unit* u = theWorld->getUnit(id))
+                        u->clearOrders(false);
+            }
         }
         if (targetPoint == glm::vec3(0.0f))
             targetPoint = findTarget(glm::vec3(0.0f));
@@ -524,6 +544,16 @@ void Captain::findPlayerTarget()
         }
     }
     playerTarget = best;
+}
+
+bool Captain::severalEnemies() const
+{
+    const Player* me = ai->getPlayer();
+    int enemies = 0;
+    for (int x = 1; x < theWorld->playerCount(); ++x)
+        if (!me->isAlly(x) && theWorld->getPlayer(x)->units > 0)
+            ++enemies;
+    return enemies > 1;
 }
 
 bool Captain::canFight(const Unit& u)

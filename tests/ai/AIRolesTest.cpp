@@ -485,6 +485,52 @@ TEST(AIConstruction, HelpersGoWhereAPathLeadsAndAnotherComesWhenOneNeverDoes)
     EXPECT_EQ(first->getOrderSize(), 0) << "not sent to that site again";
 }
 
+// A mender that came near a site hemmed in by bases but still edges toward
+// it long after it was sent leaves it to an idle base within the site's
+// reach; with no such base it keeps at it.
+TEST(AIConstruction, AMenderEdgingBesideASiteLeavesItToAnIdleBase)
+{
+    for (bool baseIdle : {true, false}) {
+        SCOPED_TRACE(baseIdle);
+        SiteWorld sw(true);
+        auto& [w, ai, shell, mender, shellType, site] = sw;
+        UnitStats fixedRepairer;
+        fixedRepairer.repairRate = 0.2f;
+        auto base = statPrint("base", fixedRepairer, {new ARepair()});
+        const int baseType = ComputerPlayerWorld::catalogue(ai, base.get(), fixedRepairer);
+        Unit* b = w.place(*base, 1, {37, 2, 40});
+        if (!baseIdle)
+            b->addOrder(new ChannelOrder(base->getAbility(0), b->getUUID(), {}));
+        ai.builders = {{b->getUUID(), baseType}};
+        Unit* m = w.place(*mender, 1, {46, 2, 40});
+        ai.assistant->addUnit(m->getUUID());
+        m->addOrder(new ProxMoveOrder(site->getUUID(), 1));
+        m->addOrder(new ChannelOrder(mender->getAbility(0), site->getUUID(), {}));
+        ai.underCons = {{site->getUUID(), shellType, AI::kAttacker}};
+
+        ai.time = AI::kHelperPeriod;
+        ai.manageConstruction();
+        ai.time += AI::kHelperPatience;
+        ai.manageConstruction();
+        EXPECT_EQ(m->getOrderSize(), 2) << "still on time";
+        EXPECT_NE(frontTarget(*b), site->getUUID());
+
+        ai.time += AI::kHelperPeriod;
+        ai.manageConstruction();
+        if (baseIdle) {
+            EXPECT_EQ(m->getOrderSize(), 0);
+            EXPECT_EQ(frontTarget(*b), site->getUUID());
+            ai.time += AI::kHelperPeriod;
+            ai.manageConstruction();
+            EXPECT_EQ(m->getOrderSize(), 0) << "not sent to that site again";
+            EXPECT_EQ(frontTarget(*b), site->getUUID());
+        } else {
+            EXPECT_EQ(m->getOrderSize(), 2);
+            EXPECT_EQ(frontTarget(*b), b->getUUID());
+        }
+    }
+}
+
 // A site that builds itself does so at its own slow rate, and under fire
 // barely grows: once it has stood a while an idle helper is sent as well.
 TEST(AIConstruction, ASiteBuildingItselfForLongGetsAHelperToo)

@@ -1,6 +1,7 @@
 // The groups' state machine: waves filling, gathering, answering and setting out; miners, defenders.
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -362,6 +363,82 @@ TEST(CaptainWaves, AWaveOnALongRouteRegroupsShortOfItsTarget)
         ASSERT_GT(leader->getOrderSize(), 0) << "the attack goes on: " << stragglerArrives;
         EXPECT_EQ(static_cast<const MoveOrder*>(leader->getOrders().back())->getDest(), glm::vec3(104, 2, 100));
     }
+}
+
+// Against several enemies a wave on its way to regroup moves there plainly:
+// attack-moving, it would be drawn into the others' fights on the way. Once
+// regrouped it attacks; against one enemy it attack-moves all the way.
+TEST(CaptainWaves, AgainstSeveralEnemiesAWavePassesFightsByOnItsWayToRegroup)
+{
+    for (const bool third : {false, true}) {
+        SCOPED_TRACE(third);
+        ComputerPlayerWorld w;
+        if (third) {
+            Player p(3, "p3", false);
+            p.addAlly(3);
+            w.world.addPlayer(p);
+        }
+        PathMap& map = *w.world.getPathMap();
+        for (int i = 0; i < 6; ++i)
+            for (const auto& [a, b] : {std::pair{glm::ivec3(i, 0, 0), glm::ivec3(i + 1, 0, 0)},
+                                       std::pair{glm::ivec3(6, 0, i), glm::ivec3(6, 0, i + 1)}}) {
+                map.get(a.x, a.y, a.z)->ground.push_back(map.get(b.x, b.y, b.z));
+                map.get(b.x, b.y, b.z)->ground.push_back(map.get(a.x, a.y, a.z));
+            }
+        AI& ai = w.ready(1, "rally_dist:0\nwave_go:1\n");
+        auto gun = statPrint("gun", fighterStats());
+        w.place(*gun, 2, {104, 2, 100});
+        Unit* u = w.place(*gun, 1, {8, 2, 8});
+        Captain& wave = makeWave(ai, Captain::kAttackNearest, 1, {8, 2, 8});
+        wave.addUnit(u->getUUID());
+        testing::internal::CaptureStdout();
+        wave.tick(1);
+        ASSERT_TRUE(wave.wasSent());
+        wave.tick(1);
+        ASSERT_GT(u->getOrderSize(), 0);
+        for (const Order* o : u->getOrders())
+            EXPECT_EQ(o->getType(), int(third ? OrderType::Move : OrderType::AttackMove));
+
+        u->clearOrders(true);
+        u->setPos({104, 2, 72});
+        wave.tick(1);
+        testing::internal::GetCapturedStdout();
+        ASSERT_GT(u->getOrderSize(), 0);
+        EXPECT_EQ(u->getOrders().back()->getType(), int(OrderType::AttackMove)) << "regrouped, it attacks";
+    }
+}
+
+// A wave whose target player is gone turns to another at once, its units
+// with it, instead of walking first to where the last unit died.
+TEST(CaptainWaves, AWaveWhoseTargetPlayerIsGoneTurnsToAnother)
+{
+    ComputerPlayerWorld w;
+    Player third(3, "p3", false);
+    third.addAlly(3);
+    w.world.addPlayer(third);
+    linkBottomLayer(w.world);
+    AI& ai = w.ready(1, "rally_dist:0\nwave_go:1\nplayer_weight:1\n");
+    auto gun = statPrint("gun", fighterStats());
+    w.place(*gun, 2, {60, 2, 60});
+    Unit* u = w.place(*gun, 1, {20, 2, 20});
+    Captain& wave = makeWave(ai, Captain::kAttackBase, 1, {20, 2, 20});
+    wave.addUnit(u->getUUID());
+    testing::internal::CaptureStdout();
+    wave.tick(1);
+    ASSERT_TRUE(wave.wasSent());
+    wave.setTargetPlayer(3);
+    u->clearOrders(true);
+    u->addOrder(new AttackMoveOrder({100, 2, 100}, 0.1f));
+    wave.tick(1);
+    EXPECT_EQ(wave.getTarget(), 3) << "it still has units";
+    EXPECT_EQ(u->getOrderSize(), 1);
+
+    w.world.getPlayer(3)->units = 0;
+    wave.tick(1);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(wave.getTarget(), 2);
+    ASSERT_GT(u->getOrderSize(), 0);
+    EXPECT_EQ(static_cast<const MoveOrder*>(u->getOrders().back())->getDest(), glm::vec3(60, 2, 60));
 }
 
 // A wave's unit that chases a target it never hurts (a scout on a ledge its
