@@ -303,7 +303,7 @@ void Captain::tick(int /*dt*/)
                 stagePoint = glm::vec3(0.0f);
                 for (int id : units)
                     if (Unit* u = theWorld->getUnit(id))
-                        u->clearOrders(false);
+                        u->clearOrders(true);
             }
         }
         if (targetPoint == glm::vec3(0.0f))

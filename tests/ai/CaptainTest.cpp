@@ -12,6 +12,7 @@
 #include "ai/PathMap.h"
 #include "engine/Random.h"
 #include "support/ComputerPlayerWorld.h"
+#include "support/ShiftHeld.h"
 #include "units/Ability.h"
 #include "units/Order.h"
 
@@ -434,10 +435,16 @@ TEST(CaptainWaves, AWaveWhoseTargetPlayerIsGoneTurnsToAnother)
     EXPECT_EQ(u->getOrderSize(), 1);
 
     w.world.getPlayer(3)->units = 0;
-    wave.tick(1);
+    {
+        // The host's Shift key plays no part in a tick.
+        const ShiftHeld held(true);
+        wave.tick(1);
+    }
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(wave.getTarget(), 2);
     ASSERT_GT(u->getOrderSize(), 0);
+    for (const Order* o : u->getOrders())
+        EXPECT_NE(static_cast<const MoveOrder*>(o)->getDest(), glm::vec3(100, 2, 100)) << "the old way kept";
     EXPECT_EQ(static_cast<const MoveOrder*>(u->getOrders().back())->getDest(), glm::vec3(60, 2, 60));
 }
 
