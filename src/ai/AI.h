@@ -167,6 +167,11 @@ public:
     // site takes it after its present work, or the site drives to one.
     // `entry`, the site's own, remembers who was sent and who never came.
     void sendHelper(Unit& site, UnderConstruction* entry = nullptr);
+    // A site that has stood kSlowSite ticks with a helper on it or on the
+    // way takes as well the nearest idle fixed builder that has it within
+    // reach, while no helper works on it within reach or while it is shot
+    // at.
+    void lendFixedBuilder(Unit& site, const UnderConstruction* entry);
     // A damaged builder that stands idle mends itself when its constructor
     // works, else is helped as a site is: a base that lost its archive or
     // its constructors builds nothing until it is whole again.
