@@ -515,7 +515,9 @@ Unit* Captain::findMine(const Unit& u, int kind)
         const glm::ivec3 to = sectorIndex(mine->getPos());
         const float straight = glm::length(mine->getPos() - u.getPos());
         float way = straight;
-        if (to != from) {
+        // One within a sector's breadth is harvested from wherever the
+        // miner gets nearest to it, across a ledge or a wall as well.
+        if (to != from && straight > kNearMine) {
             const std::vector<glm::ivec3>& route = u.canFly() ? paths->getAirPath(from, to) : paths->getGroundPath(from, to);
             if (route.empty())
                 continue;

@@ -253,23 +253,23 @@ TEST(CaptainMiners, TheShortResourceUnlessTheMinerCannotMineIt)
 
 // A miner goes to the nearest mine only when the path map leads there
 // straight: one on a platform it has no way up to, or round a gap, gives
-// way to the mine it gets to soonest. With none in reach it waits.
+// way to the mine it gets to soonest. One within a sector's breadth is
+// harvested from the foot of its ledge. With none in reach it waits.
 TEST(CaptainMiners, TheNearestMineAMinerCanReach)
 {
     enum class Ways { Floor, FloorAndUp, FloorWithAGap, None };
     struct Case {
         const char* what;
         Ways ways;
+        float above;   // the height of the first mine over the miner's floor
         int expected;  // index into the mines, -1 for none
     };
-    // In straight-line order from the miner in sector (2, 0, 2): 0 in the
-    // sector above, 1 and 2 two sectors off on the floor along x and z.
-    const std::vector<glm::vec3> places = {{40, 17, 40}, {71, 2, 40}, {40, 2, 72}};
     const std::vector<Case> cases = {
-        {"no way up: the next on the floor", Ways::Floor, 1},
-        {"a way up: the nearest", Ways::FloorAndUp, 0},
-        {"a gap on the way along x: the one along z", Ways::FloorWithAGap, 2},
-        {"no way anywhere", Ways::None, -1},
+        {"no way up: the next on the floor", Ways::Floor, 29, 1},
+        {"a way up: the nearest", Ways::FloorAndUp, 29, 0},
+        {"just over a ledge: the nearest", Ways::Floor, 15, 0},
+        {"a gap on the way along x: the one along z", Ways::FloorWithAGap, 29, 2},
+        {"no way anywhere", Ways::None, 29, -1},
     };
     for (const Case& c : cases) {
         ComputerPlayerWorld w;
@@ -282,6 +282,10 @@ TEST(CaptainMiners, TheNearestMineAMinerCanReach)
             for (auto [from, to] : {std::pair{map.get(2, 0, 2), map.get(3, 0, 2)}, std::pair{map.get(3, 0, 2), map.get(2, 0, 2)}})
                 std::erase(from->ground, to);
         AI& ai = w.ready(1);
+        // In straight-line order from the miner in sector (2, 0, 2), height
+        // counted twice: 0 in the sector above, 1 and 2 four sectors off on
+        // the floor along x and z.
+        const std::vector<glm::vec3> places = {{40, 2 + c.above, 40}, {100, 2, 40}, {40, 2, 102}};
         auto minePrint = makePrint("mine", {int2Mod(int(ModKind::CDepot), 0, 0, 0)});
         std::vector<Unit*> mines;
         for (glm::vec3 p : places)
