@@ -528,7 +528,7 @@ Unit* Captain::findMine(const Unit& u, int kind)
             if (steps > apart.x + apart.y + apart.z)
                 way = std::max(straight, 16.0f * static_cast<float>(steps));
         }
-        // The nearest, straight there: the choice of old.
+        // The nearest, with a straight way there: the straight line decides.
         if (i == 0 && way == straight)
             return mine;
         if (!best || way < bestWay) {
