@@ -179,6 +179,11 @@ public:
     // An idle fixed builder that can repair and stands within reach of the
     // site; null when there is none.
     Unit* idleFixedInReach(const Unit& site) const;
+    // A site that has stood kSlowSite ticks with a helper on it or on the
+    // way takes as well the nearest idle fixed builder that has it within
+    // reach, while no helper works on it within reach or while it is shot
+    // at.
+    void lendFixedBuilder(Unit& site, const UnderConstruction* entry);
     // A damaged builder that stands idle mends itself when its constructor
     // works, else is helped as a site is: a base that lost its archive or
     // its constructors builds nothing until it is whole again.

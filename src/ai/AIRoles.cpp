@@ -184,6 +184,19 @@ bool holdsSiteWork(const Unit& u, const std::vector<AI::UnderConstruction>& site
     });
 }
 
+// Whether a site without a working constructor is busy only with channels
+// (building itself, which does nothing without a constructor, or the fights
+// its gun takes up while it stands idle) rather than on its way somewhere.
+bool idleSite(const Unit& u)
+{
+    if (u.getStats().repairRate > 0)
+        return false;
+    for (const Order* o : u.getOrders())
+        if (o->getType() != int(OrderType::Channel))
+            return false;
+    return true;
+}
+
 } // namespace
 
 bool AI::canReach(const Unit& helper, const Unit& target)
@@ -288,11 +301,15 @@ void AI::sendHelper(Unit& site, UnderConstruction* entry)
         return true;
     };
     for (int id : assistant->getUnits())
-        if (!consider(id))
+        if (!consider(id)) {
+            lendFixedBuilder(site, entry);
             return;
+        }
     for (const Builder& b : builders)
-        if (!consider(b.id))
+        if (!consider(b.id)) {
+            lendFixedBuilder(site, entry);
             return;
+        }
     // With none idle, one busy with work that can wait leaves it: an
     // assistant mending a finished unit (a wave's tank far away can wait,
     // while a site at home holds its reserve and often the builder the next
@@ -372,10 +389,60 @@ void AI::sendHelper(Unit& site, UnderConstruction* entry)
                 entry->helperSent = time;
             }
         }
-    } else if (canStill(site, Skill::Move) && site.getOrderSize() == 0) {
+    } else if (canStill(site, Skill::Move) && (site.getOrderSize() == 0 || idleSite(site))) {
+        // Without its constructor (a scout just upgraded into a tank) it
+        // drops its channels: building itself does nothing, and a fight
+        // its gun takes up from where it stands keeps it waiting there.
+        site.clearOrders(true);
         site.addOrder(new ProxMoveOrder(fixed->getUUID(), reach - 1));
         site.pathInFront(fixed->getPos());
     }
+}
+
+void AI::lendFixedBuilder(Unit& site, const UnderConstruction* entry)
+{
+    // The helper on its way may be a slow mender from across the world, or
+    // one stuck short of the site; a mobile builder builds at a quarter of
+    // a base's rate. A base beside the site costs no trip and, left idle,
+    // often only waits for the resources the site holds.
+    if (!entry || time - entry->begun < kSlowSite)
+        return;
+    // Only while no helper works on it, or while it is shot at: one at
+    // work within reach is left to it unless the fire eats its work.
+    const auto working = [&](int id) {
+        const Unit* h = theWorld->getUnit(id);
+        if (!h || h == &site)
+            return false;
+        const Order* front = h->peekFrontOrder();
+        return front && front->getType() == int(OrderType::Channel) &&
+               static_cast<const ChannelOrder*>(front)->getTarget() == site.getUUID() &&
+               glm::length(h->getPos() - site.getPos()) <= h->getRadius() + site.getRadius() + 4;
+    };
+    if (!site.isUnderAttack()) {
+        for (int id : assistant->getUnits())
+            if (working(id))
+                return;
+        for (const Builder& b : builders)
+            if (working(b.id))
+                return;
+    }
+    Unit* best = nullptr;
+    float bestDist = 0;
+    for (const Builder& b : builders) {
+        Unit* h = theWorld->getUnit(b.id);
+        if (!h || h == &site || !h->getPrint() || !canStill(*h, Skill::Repair) || canStill(*h, Skill::Move))
+            continue;
+        if (h->getOrderSize() != 0 || h->getChannel())
+            continue;
+        const float dist = glm::length(h->getPos() - site.getPos());
+        if (dist <= h->getRadius() + site.getRadius() + 4 && (!best || dist < bestDist)) {
+            best = h;
+            bestDist = dist;
+        }
+    }
+    if (best)
+        if (Ability* repair = best->getPrint()->findAbility(ARepair::kType, 1, false))
+            best->addOrder(new ChannelOrder(repair, site.getUUID(), glm::vec3(0.0f)));
 }
 
 void AI::mendBuilders()

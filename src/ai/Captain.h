@@ -76,6 +76,14 @@ public:
     void addUnit(int id);
     // Sends a few miners to a resource of that kind (1 carbon, 2 hydrogen).
     void forceHarvest(int kind);
+    // The mine of that kind (0 any) the unit gets to soonest among the
+    // kMineChoices nearest in a straight line: the nearest, unless it lies
+    // farther than kNearMine and the path map has no way to its sector or
+    // only a detour (a mine on a platform above, or across a gap); null
+    // when it reaches none of them. Allocates nothing.
+    static Unit* findMine(const Unit& u, int kind);
+    static constexpr int kMineChoices = 4;
+    static constexpr float kNearMine = 16;
     // Chooses the target player by the tuning file's "player_weight".
     void findPlayerTarget();
     // Whether a gathering wave answers an attack at the point: anywhere, or

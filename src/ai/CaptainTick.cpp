@@ -151,9 +151,9 @@ void Captain::tick(int /*dt*/)
                     kind = 2;
                 if (u.getStats().hmine <= 0)
                     kind = 1;
-                Unit* mine = theWorld->findClosestMine(u.getPos(), kind);
+                Unit* mine = findMine(u, kind);
                 if (!mine)
-                    mine = theWorld->findClosestMine(u.getPos(), 0);
+                    mine = findMine(u, 0);
                 if (mine && u.getPrint())
                     if (Ability* harvest = u.getPrint()->findAbility(AMine::kType, 1, false))
                         u.addOrder(new ChannelOrder(harvest, mine->getUUID(), glm::vec3(0.0f)));
@@ -516,7 +516,7 @@ void Captain::forceHarvest(int kind)
         if (!u || !isChannelling(*u, AMine::kType))
             continue;
         u->clearOrders(true);
-        Unit* mine = theWorld->findClosestMine(u->getPos(), kind);
+        Unit* mine = findMine(*u, kind);
         if (!mine || !u->getPrint())
             continue;
         if (Ability* harvest = u->getPrint()->findAbility(AMine::kType, 1, false)) {
@@ -524,6 +524,45 @@ void Captain::forceHarvest(int kind)
             resTimer = 200;
         }
     }
+}
+
+Unit* Captain::findMine(const Unit& u, int kind)
+{
+    std::array<Unit*, kMineChoices> near{};
+    const int found = theWorld->findClosestMines(u.getPos(), kind, near);
+    PathMap* paths = theWorld->getPathMap();
+    const glm::ivec3 from = sectorIndex(u.getPos());
+    if (found == 0 || !paths || !paths->get(from))
+        return found > 0 ? near[0] : nullptr;
+    Unit* best = nullptr;
+    float bestWay = 0;
+    for (int i = 0; i < found; ++i) {
+        Unit* mine = near[static_cast<size_t>(i)];
+        const glm::ivec3 to = sectorIndex(mine->getPos());
+        const float straight = glm::length(mine->getPos() - u.getPos());
+        float way = straight;
+        // One within a sector's breadth is harvested from wherever the
+        // miner gets nearest to it, across a ledge or a wall as well.
+        if (to != from && straight > kNearMine) {
+            const std::vector<glm::ivec3>& route = u.canFly() ? paths->getAirPath(from, to) : paths->getGroundPath(from, to);
+            if (route.empty())
+                continue;
+            // A route of no more steps than the sectors lie apart is the
+            // straight line's; a longer one is a detour of a sector a step.
+            const glm::ivec3 apart = glm::abs(to - from);
+            const int steps = static_cast<int>(route.size()) - 1;
+            if (steps > apart.x + apart.y + apart.z)
+                way = std::max(straight, 16.0f * static_cast<float>(steps));
+        }
+        // The nearest, with a straight way there: the straight line decides.
+        if (i == 0 && way == straight)
+            return mine;
+        if (!best || way < bestWay) {
+            best = mine;
+            bestWay = way;
+        }
+    }
+    return best;
 }
 
 void Captain::findPlayerTarget()

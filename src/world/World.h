@@ -470,6 +470,10 @@ public:
     // carbon, 2 hydrogen, else any), height counted twice; null beyond
     // a squared distance of 16000.
     Unit* findClosestMine(glm::vec3 p, int f);
+    // The same reckoning for up to `out.size()` mines: the nearest first,
+    // equals in id order, as `findClosestMine` would take them. Returns how
+    // many were found; allocates nothing.
+    int findClosestMines(glm::vec3 p, int f, std::span<Unit*> out);
     // Where a captain of player `a` with objective `o` goes.
     glm::vec3 findAITarget(glm::vec3 p, int o, int f, Player* a);
 

@@ -1,4 +1,7 @@
 // The players' summed statistics and the answers the computer players ask of the world.
+#include <algorithm>
+#include <array>
+
 #include "ai/WorldData.h"
 #include "units/BluePrint.h"
 #include "units/Module.h"
@@ -96,6 +99,43 @@ Unit* World::findClosestMine(glm::vec3 p, int f)
         }
     }
     return result;
+}
+
+int World::findClosestMines(glm::vec3 p, int f, std::span<Unit*> out)
+{
+    // The squared distances of the kept mines, beside them.
+    constexpr size_t kMost = 16;
+    std::array<float, kMost> dists{};
+    const size_t cap = std::min(out.size(), kMost);
+    size_t count = 0;
+    for (const auto& [id, u] : unitLookup) {
+        if (u->getFaction() != 0)
+            continue;
+        if (const Module* m = u->findMod(0)) {
+            if ((f == 1 && m->getType() != int(ModKind::CDepot)) || (f == 2 && m->getType() != int(ModKind::HDepot)))
+                continue;
+        }
+        glm::vec3 d = u->getPos() - p;
+        d.y *= 2;
+        const float dd = glm::dot(d, d);
+        if (!(dd < 16000))
+            continue;
+        // After the equals already kept: those come first in id order.
+        size_t at = count;
+        while (at > 0 && dd < dists[at - 1])
+            --at;
+        if (at >= cap)
+            continue;
+        const size_t last = std::min(count, cap - 1);
+        for (size_t i = last; i > at; --i) {
+            dists[i] = dists[i - 1];
+            out[i] = out[i - 1];
+        }
+        dists[at] = dd;
+        out[at] = u;
+        count = std::min(count + 1, cap);
+    }
+    return static_cast<int>(count);
 }
 
 glm::vec3 World::findAITarget(glm::vec3 p, int o, int f, Player* a)

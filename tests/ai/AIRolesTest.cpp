@@ -349,8 +349,10 @@ TEST(AIRoles, WaveUnitsThatCannotFightMendOrGoHome)
 // out of every reach that can drive goes to the nearest fixed builder.
 TEST(AIConstruction, ASiteNoHelperCanReachIsTakenByAFixedBuilder)
 {
-    enum class Case { MendingItself, TendingAnotherSite, OutOfReach };
-    for (Case c : {Case::MendingItself, Case::TendingAnotherSite, Case::OutOfReach}) {
+    // Out of reach and building itself: without a constructor that order
+    // does nothing, and the site drops it to drive to the builder.
+    enum class Case { MendingItself, TendingAnotherSite, OutOfReach, OutOfReachBuildingItself };
+    for (Case c : {Case::MendingItself, Case::TendingAnotherSite, Case::OutOfReach, Case::OutOfReachBuildingItself}) {
         SCOPED_TRACE(int(c));
         ComputerPlayerWorld w;
         AI& ai = w.ready(1);
@@ -361,8 +363,11 @@ TEST(AIConstruction, ASiteNoHelperCanReachIsTakenByAFixedBuilder)
         const int baseType = ComputerPlayerWorld::catalogue(ai, base.get(), fixedRepairer);
         const int shellType = ComputerPlayerWorld::catalogue(ai, shell.get(), fighterStats());
         Unit* b = w.place(*base, 1, {40, 2, 40});
-        Unit* site = w.place(*shell, 1, {c == Case::OutOfReach ? 80.0f : 43.0f, 2, 40});
+        const bool outOfReach = c == Case::OutOfReach || c == Case::OutOfReachBuildingItself;
+        Unit* site = w.place(*shell, 1, {outOfReach ? 80.0f : 43.0f, 2, 40});
         Unit* other = w.place(*shell, 1, {40, 2, 80});
+        if (c == Case::OutOfReachBuildingItself)
+            site->addOrder(new ChannelOrder(base->getAbility(0), site->getUUID(), {}));
         const int present = c == Case::TendingAnotherSite ? other->getUUID() : b->getUUID();
         b->addOrder(new ChannelOrder(base->getAbility(0), present, {}));
         ai.builders = {{b->getUUID(), baseType}};
@@ -382,8 +387,10 @@ TEST(AIConstruction, ASiteNoHelperCanReachIsTakenByAFixedBuilder)
             EXPECT_EQ(site->getOrderSize(), 0);
             break;
         }
-        case Case::OutOfReach: {
+        case Case::OutOfReach:
+        case Case::OutOfReachBuildingItself: {
             EXPECT_EQ(b->getOrderSize(), 1);
+            EXPECT_NE(frontTarget(*site), site->getUUID());
             ASSERT_GT(site->getOrderSize(), 0);
             const Order* last = site->getOrders().back();
             ASSERT_EQ(last->getType(), int(OrderType::ProxMove));
@@ -391,6 +398,47 @@ TEST(AIConstruction, ASiteNoHelperCanReachIsTakenByAFixedBuilder)
             break;
         }
         }
+    }
+}
+
+// A site that has stood long with a helper on the way (a mender from across
+// the world, one stuck short of it) also takes an idle base that has it in
+// reach; one with a helper at work within reach does only while it is shot
+// at, its work eaten by the fire.
+TEST(AIConstruction, AnIdleBaseBesideASlowSiteJoinsItsHelper)
+{
+    struct Case {
+        const char* what;
+        int time;          // since the site was begun
+        bool atWork;       // the mender stands beside the site, else comes from afar
+        bool shotAt;
+        bool baseJoins;
+    };
+    const std::vector<Case> cases = {
+        {"a young site waits for the one on its way", AI::kHelperPeriod, false, false, false},
+        {"an old site takes the base too", AI::kSlowSite, false, false, true},
+        {"one at work within reach is left to it", AI::kSlowSite, true, false, false},
+        {"unless the site is shot at", AI::kSlowSite, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SiteWorld sw(true);
+        auto& [w, ai, shell, mender, shellType, site] = sw;
+        UnitStats fixedRepairer;
+        fixedRepairer.repairRate = 0.2f;
+        auto base = statPrint("base", fixedRepairer, {new ARepair()});
+        const int baseType = ComputerPlayerWorld::catalogue(ai, base.get(), fixedRepairer);
+        Unit* b = w.place(*base, 1, {43, 2, 40});
+        Unit* helper = w.place(*mender, 1, {c.atWork ? 37.0f : 90.0f, 2, 40});
+        helper->addOrder(new ChannelOrder(mender->getAbility(0), site->getUUID(), {}));
+        ai.assistant->addUnit(helper->getUUID());
+        ai.builders = {{b->getUUID(), baseType}};
+        ai.underCons = {{site->getUUID(), shellType, AI::kAttacker, 0}};
+        if (c.shotAt)
+            site->damage(1.0f);
+        ai.time = c.time;
+        ai.manageConstruction();
+        EXPECT_EQ(frontTarget(*helper), site->getUUID()) << c.what;
+        EXPECT_EQ(frontTarget(*b), c.baseJoins ? site->getUUID() : 0) << c.what;
     }
 }
 

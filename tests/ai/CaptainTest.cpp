@@ -231,6 +231,7 @@ TEST(CaptainMiners, TheShortResourceUnlessTheMinerCannotMineIt)
     };
     for (const Case& c : cases) {
         ComputerPlayerWorld w;
+        linkBottomLayer(w.world);
         AI& ai = w.ready(1);
         w.world.getPlayer(1)->setResource(c.carbon, c.hydrogen);
         auto minePrint = makePrint("mine", {int2Mod(int(ModKind::CDepot), 0, 0, 0)});
@@ -251,9 +252,64 @@ TEST(CaptainMiners, TheShortResourceUnlessTheMinerCannotMineIt)
     }
 }
 
+// A miner goes to the nearest mine only when the path map leads there
+// straight: one on a platform it has no way up to, or round a gap, gives
+// way to the mine it gets to soonest. One within a sector's breadth is
+// harvested from the foot of its ledge. With none in reach it waits.
+TEST(CaptainMiners, TheNearestMineAMinerCanReach)
+{
+    enum class Ways { Floor, FloorAndUp, FloorWithAGap, None };
+    struct Case {
+        const char* what;
+        Ways ways;
+        float above;   // the height of the first mine over the miner's floor
+        int expected;  // index into the mines, -1 for none
+    };
+    const std::vector<Case> cases = {
+        {"no way up: the next on the floor", Ways::Floor, 29, 1},
+        {"a way up: the nearest", Ways::FloorAndUp, 29, 0},
+        {"just over a ledge: the nearest", Ways::Floor, 15, 0},
+        {"a gap on the way along x: the one along z", Ways::FloorWithAGap, 29, 2},
+        {"no way anywhere", Ways::None, 29, -1},
+    };
+    for (const Case& c : cases) {
+        ComputerPlayerWorld w;
+        PathMap& map = *w.world.getPathMap();
+        if (c.ways != Ways::None)
+            linkBottomLayer(w.world);
+        if (c.ways == Ways::FloorAndUp)
+            map.get(2, 0, 2)->ground.push_back(map.get(2, 1, 2));
+        if (c.ways == Ways::FloorWithAGap)
+            for (auto [from, to] : {std::pair{map.get(2, 0, 2), map.get(3, 0, 2)}, std::pair{map.get(3, 0, 2), map.get(2, 0, 2)}})
+                std::erase(from->ground, to);
+        AI& ai = w.ready(1);
+        // In straight-line order from the miner in sector (2, 0, 2), height
+        // counted twice: 0 in the sector above, 1 and 2 four sectors off on
+        // the floor along x and z.
+        const std::vector<glm::vec3> places = {{40, 2 + c.above, 40}, {100, 2, 40}, {40, 2, 102}};
+        auto minePrint = makePrint("mine", {int2Mod(int(ModKind::CDepot), 0, 0, 0)});
+        std::vector<Unit*> mines;
+        for (glm::vec3 p : places)
+            mines.push_back(w.place(*minePrint, 0, p));
+        auto digger = statPrint("digger", minerStats(), {new AMine()});
+        Unit* u = w.place(*digger, 1, {40, 2, 40});
+        ai.miner->addUnit(u->getUUID());
+        ai.miner->tick(1);
+        if (c.expected < 0) {
+            EXPECT_EQ(u->getOrderSize(), 0) << c.what;
+            continue;
+        }
+        ASSERT_EQ(u->getOrderSize(), 1) << c.what;
+        EXPECT_EQ(static_cast<const ChannelOrder*>(u->peekFrontOrder())->getTarget(), mines[size_t(c.expected)]->getUUID())
+            << c.what;
+        EXPECT_EQ(Captain::findMine(*u, 1), mines[size_t(c.expected)]) << c.what;
+    }
+}
+
 TEST(CaptainMiners, RedirectionWaitsTwoHundredTicksAndItsPicksAreCapped)
 {
     ComputerPlayerWorld w;
+    linkBottomLayer(w.world);
     AI& ai = w.ready(1, "fminenum:0\n");
     auto minePrint = makePrint("mine", {int2Mod(int(ModKind::CDepot), 0, 0, 0)});
     auto cloudPrint = makePrint("cloud", {int2Mod(int(ModKind::HDepot), 0, 0, 0)});

@@ -1,6 +1,8 @@
 #include "world/World.h"
 
+#include <array>
 #include <memory>
+#include <span>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -41,6 +43,30 @@ TEST(PlayerStatistics, SummedPerPlayerAndZeroWithoutUnits)
     const std::unique_ptr<Unit> sample(s.gun->buildUnit(1, true));
     EXPECT_FLOAT_EQ(one.hp, 2 * sample->getStats().hp);
     EXPECT_GT(one.ldps + one.hdps, 0.0f);
+}
+
+// The nearest few mines come as the single search takes them: nearest first,
+// equals in id order, only as many as asked for, none beyond its reach.
+TEST(AIQueries, ClosestMinesInTheOrderOfTheSingleSearch)
+{
+    StatsWorld s(1);
+    Unit* second = s.place(*s.carbon, 0, glm::vec3(8 + 20, 8, 8));
+    Unit* firstTie = s.place(*s.carbon, 0, glm::vec3(8, 8, 8 + 30));
+    Unit* nearest = s.place(*s.carbon, 0, glm::vec3(8 + 10, 8, 8));
+    Unit* lastTie = s.place(*s.carbon, 0, glm::vec3(8 + 30, 8, 8));
+    s.place(*s.hydrogen, 0, glm::vec3(8, 8, 9));
+    s.place(*s.carbon, 0, glm::vec3(8 + 127, 8, 8));
+    std::array<Unit*, 8> all{};
+    ASSERT_EQ(s.world.findClosestMines(glm::vec3(8), 1, all), 4);
+    EXPECT_EQ(all[0], nearest);
+    EXPECT_EQ(all[1], second);
+    EXPECT_EQ(all[2], firstTie);
+    EXPECT_EQ(all[3], lastTie);
+    EXPECT_EQ(all[0], s.world.findClosestMine(glm::vec3(8), 1));
+    std::array<Unit*, 3> few{};
+    ASSERT_EQ(s.world.findClosestMines(glm::vec3(8), 1, few), 3);
+    EXPECT_EQ(few[2], firstTie);
+    EXPECT_EQ(s.world.findClosestMines(glm::vec3(8), 1, std::span<Unit*>()), 0);
 }
 
 TEST(AIQueries, ClosestMineTargetsAndData)
