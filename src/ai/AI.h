@@ -176,8 +176,8 @@ public:
     // site takes it after its present work, or the site drives to one.
     // `entry`, the site's own, remembers who was sent and who never came.
     void sendHelper(Unit& site, UnderConstruction* entry = nullptr);
-    // An idle fixed builder that can repair and stands within reach of the
-    // site; null when there is none.
+    // The nearest idle fixed builder that can repair and has the site within
+    // its reach; null when there is none.
     Unit* idleFixedInReach(const Unit& site) const;
     // A site that has stood kSlowSite ticks with a helper on it or on the
     // way takes as well the nearest idle fixed builder that has it within

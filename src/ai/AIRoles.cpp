@@ -213,15 +213,21 @@ bool AI::canReach(const Unit& helper, const Unit& target)
 
 Unit* AI::idleFixedInReach(const Unit& site) const
 {
+    Unit* best = nullptr;
+    float bestDist = 0;
     for (const Builder& b : builders) {
         Unit* h = theWorld->getUnit(b.id);
-        if (!h || h == &site || !h->getPrint() || h->getOrderSize() != 0 || !canStill(*h, Skill::Repair) ||
-            canStill(*h, Skill::Move))
+        if (!h || h == &site || !h->getPrint() || !canStill(*h, Skill::Repair) || canStill(*h, Skill::Move))
             continue;
-        if (glm::length(h->getPos() - site.getPos()) <= h->getRadius() + site.getRadius() + 4)
-            return h;
+        if (h->getOrderSize() != 0 || h->getChannel())
+            continue;
+        const float dist = glm::length(h->getPos() - site.getPos());
+        if (dist <= h->getRadius() + site.getRadius() + 4 && (!best || dist < bestDist)) {
+            best = h;
+            bestDist = dist;
+        }
     }
-    return nullptr;
+    return best;
 }
 
 void AI::sendHelper(Unit& site, UnderConstruction* entry)
@@ -248,24 +254,6 @@ void AI::sendHelper(Unit& site, UnderConstruction* entry)
                 entry->helperSent = time;
             }
             const bool late = entry && !arrived && time - entry->helperSent > kHelperPatience;
-            // One that came near but still edges toward it, long after it
-            // was sent, jostles beside a site hemmed in by bases; an idle
-            // base that stands within reach of the site takes it over.
-            const Order* first = h->peekFrontOrder();
-            const bool edging = drives && entry && arrived && time - entry->helperSent > kHelperPatience && first &&
-                                first->getType() == int(OrderType::ProxMove) &&
-                                static_cast<const ProxMoveOrder*>(first)->getTarget() == site.getUUID();
-            if (edging)
-                if (Unit* base = idleFixedInReach(site)) {
-                    h->clearOrders(true);
-                    entry->gaveUp = id;
-                    if (Ability* repair = base->getPrint()->findAbility(ARepair::kType, 1, false)) {
-                        base->addOrder(new ChannelOrder(repair, site.getUUID(), glm::vec3(0.0f)));
-                        entry->helper = base->getUUID();
-                        entry->helperSent = time;
-                    }
-                    return false;
-                }
             if (!drives) {
                 // A fixed builder that has not come to the site in a long
                 // while is busy with work that need not end (mending itself
@@ -426,23 +414,9 @@ void AI::lendFixedBuilder(Unit& site, const UnderConstruction* entry)
             if (working(b.id))
                 return;
     }
-    Unit* best = nullptr;
-    float bestDist = 0;
-    for (const Builder& b : builders) {
-        Unit* h = theWorld->getUnit(b.id);
-        if (!h || h == &site || !h->getPrint() || !canStill(*h, Skill::Repair) || canStill(*h, Skill::Move))
-            continue;
-        if (h->getOrderSize() != 0 || h->getChannel())
-            continue;
-        const float dist = glm::length(h->getPos() - site.getPos());
-        if (dist <= h->getRadius() + site.getRadius() + 4 && (!best || dist < bestDist)) {
-            best = h;
-            bestDist = dist;
-        }
-    }
-    if (best)
-        if (Ability* repair = best->getPrint()->findAbility(ARepair::kType, 1, false))
-            best->addOrder(new ChannelOrder(repair, site.getUUID(), glm::vec3(0.0f)));
+    if (Unit* base = idleFixedInReach(site))
+        if (Ability* repair = base->getPrint()->findAbility(ARepair::kType, 1, false))
+            base->addOrder(new ChannelOrder(repair, site.getUUID(), glm::vec3(0.0f)));
 }
 
 void AI::mendBuilders()

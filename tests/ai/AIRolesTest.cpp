@@ -413,12 +413,14 @@ TEST(AIConstruction, AnIdleBaseBesideASlowSiteJoinsItsHelper)
         bool atWork;       // the mender stands beside the site, else comes from afar
         bool shotAt;
         bool baseJoins;
+        bool edging = false;  // the mender came near but still edges toward the site
     };
     const std::vector<Case> cases = {
         {"a young site waits for the one on its way", AI::kHelperPeriod, false, false, false},
         {"an old site takes the base too", AI::kSlowSite, false, false, true},
         {"one at work within reach is left to it", AI::kSlowSite, true, false, false},
         {"unless the site is shot at", AI::kSlowSite, true, true, true},
+        {"one edging beside it, hemmed in, is not at work", AI::kSlowSite, false, false, true, true},
     };
     for (const Case& c : cases) {
         SiteWorld sw(true);
@@ -428,7 +430,9 @@ TEST(AIConstruction, AnIdleBaseBesideASlowSiteJoinsItsHelper)
         auto base = statPrint("base", fixedRepairer, {new ARepair()});
         const int baseType = ComputerPlayerWorld::catalogue(ai, base.get(), fixedRepairer);
         Unit* b = w.place(*base, 1, {43, 2, 40});
-        Unit* helper = w.place(*mender, 1, {c.atWork ? 37.0f : 90.0f, 2, 40});
+        Unit* helper = w.place(*mender, 1, {c.edging ? 49.0f : c.atWork ? 37.0f : 90.0f, 2, 40});
+        if (c.edging)
+            helper->addOrder(new ProxMoveOrder(site->getUUID(), 1));
         helper->addOrder(new ChannelOrder(mender->getAbility(0), site->getUUID(), {}));
         ai.assistant->addUnit(helper->getUUID());
         ai.builders = {{b->getUUID(), baseType}};
@@ -437,7 +441,8 @@ TEST(AIConstruction, AnIdleBaseBesideASlowSiteJoinsItsHelper)
             site->damage(1.0f);
         ai.time = c.time;
         ai.manageConstruction();
-        EXPECT_EQ(frontTarget(*helper), site->getUUID()) << c.what;
+        EXPECT_EQ(helper->getOrders().back()->getType(), int(OrderType::Channel)) << c.what;
+        EXPECT_EQ(static_cast<const ChannelOrder*>(helper->getOrders().back())->getTarget(), site->getUUID()) << c.what;
         EXPECT_EQ(frontTarget(*b), c.baseJoins ? site->getUUID() : 0) << c.what;
     }
 }
@@ -531,52 +536,6 @@ TEST(AIConstruction, HelpersGoWhereAPathLeadsAndAnotherComesWhenOneNeverDoes)
     ai.time += AI::kHelperPeriod;
     ai.manageConstruction();
     EXPECT_EQ(first->getOrderSize(), 0) << "not sent to that site again";
-}
-
-// A mender that came near a site hemmed in by bases but still edges toward
-// it long after it was sent leaves it to an idle base within the site's
-// reach; with no such base it keeps at it.
-TEST(AIConstruction, AMenderEdgingBesideASiteLeavesItToAnIdleBase)
-{
-    for (bool baseIdle : {true, false}) {
-        SCOPED_TRACE(baseIdle);
-        SiteWorld sw(true);
-        auto& [w, ai, shell, mender, shellType, site] = sw;
-        UnitStats fixedRepairer;
-        fixedRepairer.repairRate = 0.2f;
-        auto base = statPrint("base", fixedRepairer, {new ARepair()});
-        const int baseType = ComputerPlayerWorld::catalogue(ai, base.get(), fixedRepairer);
-        Unit* b = w.place(*base, 1, {37, 2, 40});
-        if (!baseIdle)
-            b->addOrder(new ChannelOrder(base->getAbility(0), b->getUUID(), {}));
-        ai.builders = {{b->getUUID(), baseType}};
-        Unit* m = w.place(*mender, 1, {46, 2, 40});
-        ai.assistant->addUnit(m->getUUID());
-        m->addOrder(new ProxMoveOrder(site->getUUID(), 1));
-        m->addOrder(new ChannelOrder(mender->getAbility(0), site->getUUID(), {}));
-        ai.underCons = {{site->getUUID(), shellType, AI::kAttacker}};
-
-        ai.time = AI::kHelperPeriod;
-        ai.manageConstruction();
-        ai.time += AI::kHelperPatience;
-        ai.manageConstruction();
-        EXPECT_EQ(m->getOrderSize(), 2) << "still on time";
-        EXPECT_NE(frontTarget(*b), site->getUUID());
-
-        ai.time += AI::kHelperPeriod;
-        ai.manageConstruction();
-        if (baseIdle) {
-            EXPECT_EQ(m->getOrderSize(), 0);
-            EXPECT_EQ(frontTarget(*b), site->getUUID());
-            ai.time += AI::kHelperPeriod;
-            ai.manageConstruction();
-            EXPECT_EQ(m->getOrderSize(), 0) << "not sent to that site again";
-            EXPECT_EQ(frontTarget(*b), site->getUUID());
-        } else {
-            EXPECT_EQ(m->getOrderSize(), 2);
-            EXPECT_EQ(frontTarget(*b), b->getUUID());
-        }
-    }
 }
 
 // A site that builds itself does so at its own slow rate, and under fire
