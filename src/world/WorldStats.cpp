@@ -81,24 +81,8 @@ void World::updateAIData(WorldData& data, int f, int c)
 
 Unit* World::findClosestMine(glm::vec3 p, int f)
 {
-    float best = 16000;
-    Unit* result = nullptr;
-    for (const auto& [id, u] : unitLookup) {
-        if (u->getFaction() != 0)
-            continue;
-        if (const Module* m = u->findMod(0)) {
-            if ((f == 1 && m->getType() != int(ModKind::CDepot)) || (f == 2 && m->getType() != int(ModKind::HDepot)))
-                continue;
-        }
-        glm::vec3 d = u->getPos() - p;
-        d.y *= 2;
-        const float dd = glm::dot(d, d);
-        if (dd < best) {
-            best = dd;
-            result = u;
-        }
-    }
-    return result;
+    std::array<Unit*, 1> nearest{};
+    return findClosestMines(p, f, nearest) > 0 ? nearest[0] : nullptr;
 }
 
 int World::findClosestMines(glm::vec3 p, int f, std::span<Unit*> out)
