@@ -216,7 +216,7 @@ public:
     // can fight, and again every kStallTicks while it stays so: sites that
     // can fight leave construction as they are, miners and defenders that
     // can fight join a wave, and every wave at home with a unit that can
-    // fight sets out.
+    // fight sets out. Where attackers must fly, only those that fly go.
     static constexpr int kStallTicks = 3000;
     bool stalled() const;
     // Whether a miner that can drive (or fly) gets along the path map's

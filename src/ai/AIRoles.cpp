@@ -493,11 +493,18 @@ bool AI::stalled() const
 
 void AI::allOut()
 {
+    // Only what can get to the enemy goes. Where the waves must fly (an
+    // enemy on another island) one that cannot fly would find no way
+    // there, come home to defend, be handed back to its work, and be sent
+    // again at the next look, forming a wave each time that sets out with
+    // it alone: it stays at its work instead.
+    const bool mustFly = attackersMustFly();
+    const auto goes = [mustFly](const Unit& u) { return Captain::canFight(u) && (u.canFly() || !mustFly); };
     // A site that can fight leaves its construction as it is: its player
     // will never pay for the rest of it.
     for (size_t i = 0; i < underCons.size();) {
         Unit* u = theWorld->getUnit(underCons[i].id);
-        if (u && Captain::canFight(*u)) {
+        if (u && goes(*u)) {
             u->clearOrders(true);
             takeRoleNow(*u);
             continue;
@@ -508,7 +515,7 @@ void AI::allOut()
         for (size_t i = 0; i < group->getUnits().size();) {
             const int id = group->getUnits()[i];
             Unit* u = theWorld->getUnit(id);
-            if (!u || !Captain::canFight(*u)) {
+            if (!u || !goes(*u)) {
                 ++i;
                 continue;
             }

@@ -10,6 +10,7 @@
 #include "ai/AI.h"
 #include "ai/Captain.h"
 #include "ai/Equate.h"
+#include "ai/PathMap.h"
 #include "engine/Random.h"
 #include "support/ComputerPlayerWorld.h"
 #include "units/Ability.h"
@@ -803,4 +804,56 @@ TEST(AIRoles, AStalledPlayerSendsAllThatCanFight)
         EXPECT_TRUE(wave.wasSent()) << "short of its size, it sets out";
         EXPECT_EQ(wave.getObjective(), Captain::kAttackNearest);
     }
+}
+
+// Against an enemy on another island a stalled player sends only what
+// flies: a tank would find no way there, come home, be handed back to its
+// work, and be sent alone in a wave of its own at every look after.
+TEST(AIRoles, AStalledPlayerOnAnIslandSendsOnlyFliers)
+{
+    // Home and the enemy's base are islands, linked through the air only.
+    ComputerPlayerWorld w;
+    PathMap& map = *w.world.getPathMap();
+    for (int x = 0; x < w.world.getWidth(); ++x)
+        for (int z = 0; z < w.world.getDepth(); ++z)
+            for (glm::ivec3 d : {glm::ivec3(1, 0, 0), glm::ivec3(-1, 0, 0), glm::ivec3(0, 0, 1), glm::ivec3(0, 0, -1)})
+                if (PathNode* to = map.get(glm::ivec3(x, 0, z) + d))
+                    map.get(x, 0, z)->air.push_back(to);
+    AI& ai = w.ready(1, "wave_size:5\nwave_go:0\naclose:1\nbwait:1\n");
+    w.world.getPlayer(1)->setResource(0, 0);
+    UnitStats baseStats = repairerStats();
+    baseStats.speed = 0;
+    auto base = statPrint("base", baseStats);
+    const int baseType = ComputerPlayerWorld::catalogue(ai, base.get(), baseStats);
+    auto tank = statPrint("tank", fighterStats(), {new AAttack()});
+    const int tankType = ComputerPlayerWorld::catalogue(ai, tank.get(), tank->genStats());
+    UnitStats flierStats = fighterStats();
+    flierStats.airPower = 2;
+    auto flier = statPrint("flier", flierStats, {new AAttack()});
+    ai.builders.push_back({w.place(*base, 1, {20, 2, 20})->getUUID(), baseType});
+    w.place(*base, 2, {70, 2, 20});
+    w.world.getPlayer(2)->units = 1;
+
+    Unit* site = w.place(*tank, 1, {25, 2, 25});
+    ai.underCons = {{site->getUUID(), tankType, AI::kAttacker}};
+    std::vector<Unit*> guards = {w.place(*tank, 1, {30, 2, 20}), w.place(*flier, 1, {35, 2, 20})};
+    for (Unit* g : guards) {
+        g->addOrder(new MoveOrder(glm::vec3(30, 2, 60), 1));
+        ai.defender->addUnit(g->getUUID());
+    }
+    ASSERT_TRUE(guards[1]->canFly());
+    ASSERT_TRUE(ai.attackersMustFly());
+
+    testing::internal::CaptureStdout();
+    for (int i = 0; i < AI::kHelperPeriod + 2 * AI::kStallTicks; ++i)
+        ai.tick(1);
+    testing::internal::GetCapturedStdout();
+
+    EXPECT_TRUE(ai.defender->hasUnit(guards[0]->getUUID())) << "the tank stays at its post";
+    EXPECT_EQ(ai.underCons.size(), 1u) << "the tank's site stays";
+    EXPECT_EQ(ai.wavesSent, 1) << "no wave is formed for the tank at the second look";
+    ASSERT_NE(ai.newestWave(), nullptr);
+    EXPECT_TRUE(ai.newestWave()->hasUnit(guards[1]->getUUID()));
+    EXPECT_TRUE(ai.newestWave()->wasSent());
+    EXPECT_TRUE(ai.newestWave()->needFly());
 }
