@@ -145,9 +145,9 @@ public:
     // another island).
     bool attackersMustFly();
     // Where a new wave is made: the position of the first fixed builder,
-    // walking `builders` in order (the last mobile one's before it); the
-    // origin when none exists.
-    glm::vec3 waveHome() const;
+    // walking `builders` in order (the last mobile one's before it); `none`
+    // when no builder exists.
+    glm::vec3 waveHome(glm::vec3 none = glm::vec3(0.0f)) const;
     int findDefendType();
     int findAssistType();
     // Publishes the variables of a candidate type to the tuning file.

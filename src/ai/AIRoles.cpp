@@ -789,15 +789,19 @@ void AI::addAssualt(Unit* u)
         }
         // A size below 1 counts as 1.
         const int size = std::max(1, answerToInt(equates->eval("wave_size")));
-        assault.push_front(std::make_unique<Captain>(this, objective, size, waveHome()));
+        // A player whose builders are all gone gathers its wave on the way
+        // from where the unit that starts it stands: the world's corner,
+        // which nothing may reach, would keep its units roaming for good,
+        // out of the others' reach too.
+        assault.push_front(std::make_unique<Captain>(this, objective, size, waveHome(u->getPos())));
         wavesSent += 1;
     }
     newestWave()->addUnit(u->getUUID());
 }
 
-glm::vec3 AI::waveHome() const
+glm::vec3 AI::waveHome(glm::vec3 none) const
 {
-    glm::vec3 home(0.0f);
+    glm::vec3 home = none;
     for (const Builder& b : builders) {
         if (const Unit* h = theWorld->getUnit(b.id))
             home = h->getPos();

@@ -236,15 +236,18 @@ TEST(AIRoles, NewWavesTakeTheirSizeObjectiveAndHome)
         bool builder;        // a static builder at (37, 20, 70), sector (2, 1, 4)
         glm::vec3 rally;
     };
-    const glm::vec3 origin(8, 8, 8), builderCell(40, 24, 72);
+    // With no builder the wave's home is where the unit that starts it
+    // stands (40, 2, 40), not the world's corner, which its units may
+    // never reach.
+    const glm::vec3 unitCell(40, 8, 40), builderCell(40, 24, 72);
     const std::vector<Case> cases = {
-        {"size 2.9 is 2; all scores 0: the base first; no builders: home (0,0,0)", "wave_size:2.9\n", 2,
-         Captain::kAttackBase, false, origin},
-        {"a negative size counts as 1", "wave_size:-3\naweak:1\n", 1, Captain::kAttackWeakest, false, origin},
+        {"size 2.9 is 2; all scores 0: the base first; no builders: home is the unit", "wave_size:2.9\n", 2,
+         Captain::kAttackBase, false, unitCell},
+        {"a negative size counts as 1", "wave_size:-3\naweak:1\n", 1, Captain::kAttackWeakest, false, unitCell},
         {"a size that is not a number counts as 1", "wave_size:0 0 /\nastrong:2\naweak:2\n", 1,
-         Captain::kAttackStrongest, false, origin},
+         Captain::kAttackStrongest, false, unitCell},
         {"a score that is not a number never wins", "wave_size:1\nabase:0 0 /\n", 1, Captain::kAttackNearest,
-         false, origin},
+         false, unitCell},
         {"home is the static builder", "wave_size:1\nafirst:1\n", 1, Captain::kAttackFirst, true, builderCell},
     };
     for (const Case& c : cases) {
