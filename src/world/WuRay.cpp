@@ -16,13 +16,11 @@ WuRay::WuRay(glm::vec3 s, glm::vec3 d) : start(s), dir(d)
 
 bool WuRay::remember(Sector* s)
 {
-    if (std::find(hits, hits + hitCount, s) != hits + hitCount ||
-        std::find(moreHits.begin(), moreHits.end(), s) != moreHits.end())
+    const int kept = std::min(hitCount, kRecent);
+    if (std::find(hits, hits + kept, s) != hits + kept)
         return false;
-    if (hitCount < kInline)
-        hits[hitCount++] = s;
-    else
-        moreHits.push_back(s);
+    hits[hitCount % kRecent] = s;
+    ++hitCount;
     return true;
 }
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <vector>
-
 #include <glm/glm.hpp>
 
 class Sector;
@@ -28,15 +26,17 @@ private:
     // Records the sector; false when it was yielded before.
     bool remember(Sector* s);
 
-    static constexpr int kInline = 48;
+    // A sector is tried only while the ray's point lies in its layer across
+    // the major axis, and a layer holds at most 16 of the sectors tried: the
+    // last kRecent yielded are all a repeat can be.
+    static constexpr int kRecent = 48;
 
     glm::vec3 start;
     glm::vec3 dir;          // scaled so the major component is +-2
     int currentMajor = 0;
     int currentMinor = 0;   // 0..3: own sector, first minor neighbour, second, both
     int majorAx = 0;        // 0 x, 1 y, 2 z
-    // The sectors yielded: inline for the usual few dozen, the rest spill over.
-    Sector* hits[kInline];
+    // The last kRecent sectors yielded, in a ring.
+    Sector* hits[kRecent];
     int hitCount = 0;
-    std::vector<Sector*> moreHits;
 };

@@ -1,3 +1,5 @@
+#include <set>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -38,6 +40,29 @@ TEST(WuRay, OffersTheNearerNeighboursOnce)
     EXPECT_EQ(rest[3], glm::ivec3(6, 0, 0));
     EXPECT_EQ(rest[4], glm::ivec3(-9));
     EXPECT_EQ(rest[5], glm::ivec3(-9));
+}
+
+// A ray across a wide world yields far more sectors than it keeps to tell
+// repeats by: still each one once, and every sector its path passes through.
+TEST(WuRay, ALongRayYieldsEachSectorOnce)
+{
+    RayWorld w(40, 4, 40);
+    const glm::vec3 start(8, 20, 8), dir(1, 0.05f, 0.7f);
+    WuRay ray(start, dir);
+    std::set<std::tuple<int, int, int>> seen;
+    int yielded = 0;
+    while (const Sector* s = ray.getNextSector()) {
+        const glm::ivec3 i = s->getIndex();
+        EXPECT_TRUE(seen.insert({i.x, i.y, i.z}).second) << i.x << " " << i.y << " " << i.z;
+        ++yielded;
+    }
+    EXPECT_GT(yielded, 100);
+    for (float t = 0; t < 600; t += 0.5f) {
+        const glm::ivec3 i = glm::ivec3(glm::floor((start + dir * t) / 16.0f));
+        if (i.x >= 40 || i.z >= 40)
+            break;
+        EXPECT_TRUE(seen.count({i.x, i.y, i.z})) << i.x << " " << i.y << " " << i.z;
+    }
 }
 
 TEST(WuRay, MajorAxisTiesGoToXThenY)
