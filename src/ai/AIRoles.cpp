@@ -704,8 +704,14 @@ void AI::unitAttacked(Unit* u)
     }
     bool onItsWay = false;
     for (const auto& wave : assault)
-        if (wave->getObjective() != Captain::kGather && wave->hasUnit(id))
-            onItsWay = true;
+        if (wave->hasUnit(id)) {
+            // A flier that lost its guns far from home is coming back to be
+            // mended: it calls no one out to where it was broken. A flying
+            // wave called there goes straight to the enemy's guns, gathers
+            // on their doorstep and is worn down a unit or two at a time.
+            if (wave->getObjective() != Captain::kGather || (wave->needFly() && !Captain::canFight(*u) && !wave->nearHome(u->getPos())))
+                onItsWay = true;
+        }
     // A gathering wave with an answer reach answers only what is near it.
     if (!onItsWay)
         for (const auto& wave : assault)

@@ -89,6 +89,11 @@ public:
     // Whether a gathering wave answers an attack at the point: anywhere, or
     // within its answer reach of its home or rally point.
     bool answers(glm::vec3 point) const;
+    // Whether the point lies within kHomeReach (two sectors) of the wave's
+    // home or rally point: a broken unit of the wave farther out is still
+    // on its way back.
+    bool nearHome(glm::vec3 point) const;
+    static constexpr float kHomeReach = 32;
     // Whether the unit can still drive and shoot.
     static bool canFight(const Unit& u);
     // The group's units that can.

@@ -619,6 +619,11 @@ bool Captain::answers(glm::vec3 point) const
            glm::length(point - homePoint) <= answerReach;
 }
 
+bool Captain::nearHome(glm::vec3 point) const
+{
+    return glm::length(point - rallyPoint) <= kHomeReach || glm::length(point - homePoint) <= kHomeReach;
+}
+
 void Captain::orderDefence(glm::vec3 point)
 {
     for (int id : units)

@@ -127,6 +127,12 @@ public:
     static constexpr int kType = int(AbleType::Mine);
     int getType() override { return kType; }
     std::string getTip() override { return "Harvest"; }
+    // Walks toward a target out of reach after which a harvester gives it
+    // up. A walk that gets no nearer ends after 100 ticks, so a harvester
+    // held back by a wall or a unit keeps trying for over 2,000 ticks; one
+    // on its way only starts another walk when a way point or a shove ends
+    // the last.
+    static constexpr int kApproaches = 20;
     void callback(glm::vec4 loc, Unit* target, std::list<Unit*>& selection) override;
     void channel(int dt, Unit* unit, ChannelOrder* order) override;
     unsigned int getIcon() override;

@@ -136,6 +136,19 @@ void AMine::channel(int dt, Unit* unit, ChannelOrder* order)
         retarget(unit, order, 0);
         return;
     }
+    // A harvester that walked toward the target again and again without
+    // getting there (a wall or another unit in its way) gives it up: its
+    // group then chooses again, by what the player needs now.
+    const float reach = unit->getRadius() + target->getRadius() + 2;
+    if (apart(unit, target) > reach && unit->getStats().speed > 0) {
+        if (order->getApproaches() >= AMine::kApproaches) {
+            unit->setChannel(nullptr);
+            return;
+        }
+        order->setApproaches(order->getApproaches() + 1);
+    } else {
+        order->setApproaches(0);
+    }
     if (!withinReach(unit, target, 2))
         return;
 

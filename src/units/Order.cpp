@@ -229,6 +229,7 @@ bool ChannelOrder::read(ByteReader& in)
     uid = in.i32();
     loc = readVec(in);
     subLoc = glm::vec3(0.0f);
+    approaches = 0;
     switch (type) {
     case ARepair::kType: able = &repairChannel; break;
     case AMine::kType: able = &mineChannel; break;

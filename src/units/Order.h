@@ -163,17 +163,26 @@ public:
 
     Ability* getAble() const { return able; }
     int getTarget() const { return uid; }
-    void setTarget(int id) { uid = id; }
+    void setTarget(int id)
+    {
+        uid = id;
+        approaches = 0;
+    }
     glm::vec3 getLoc() const { return loc; }
     void setLoc(glm::vec3 v) { loc = v; }
     glm::vec3 getSubLoc() const { return subLoc; }
     void setSubLoc(glm::vec3 v) { subLoc = v; }
+    // The walks toward the target begun since the unit was last within reach
+    // of it: an approach ends only there, or where the unit gets no nearer.
+    int getApproaches() const { return approaches; }
+    void setApproaches(int n) { approaches = n; }
 
 private:
     Ability* able;   // not owned; may be null
     int uid;
     glm::vec3 loc;
     glm::vec3 subLoc{0.0f};   // the ability's working point; never in a record
+    int approaches = 0;       // never in a record
 };
 
 // A new order of the type code with placeholder fields for its `read`; an

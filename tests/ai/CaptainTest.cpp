@@ -190,6 +190,45 @@ TEST(CaptainWaves, AWaveWithAnAnswerReachAnswersNearHomeAndGoesBackToItsRallyPoi
     EXPECT_EQ(wave.getTargetPoint(), wave.getRallyPoint()) << "it gathers at its rally point again";
 }
 
+// A flier of a gathering wave that lost its guns far from home is on its
+// way back: shot there, it calls no one out to the guns that broke it, where
+// the wave would gather and be worn down a unit or two at a time. Near home,
+// with its guns, or in a wave that drives, it calls the wave as before.
+TEST(CaptainWaves, AFlyingWaveAnswersNoBrokenUnitOfItsOwnFarFromHome)
+{
+    struct Case {
+        const char* what;
+        bool flying;
+        bool armed;
+        glm::vec3 at;
+        bool answered;
+    };
+    const Case cases[] = {
+        {"broken flier far from home", true, false, {100, 2, 90}, false},
+        {"broken flier near home", true, false, {30, 2, 30}, true},
+        {"armed flier far from home", true, true, {100, 2, 90}, true},
+        {"broken, in a wave that drives", false, false, {100, 2, 90}, true},
+    };
+    for (const Case& c : cases) {
+        ComputerPlayerWorld w;
+        if (!c.flying)
+            linkBottomLayer(w.world);
+        AI& ai = w.ready(1);
+        UnitStats unarmed = fighterStats();
+        unarmed.ldps = 0;
+        unarmed.hdps = 0;
+        auto gun = statPrint("gun", fighterStats(), {new AAttack()});
+        auto wreck = statPrint("wreck", unarmed);
+        w.place(*gun, 2, {110, 2, 90});
+        Captain& wave = makeWave(ai, Captain::kAttackNearest, 5, {20, 2, 20});
+        ASSERT_EQ(wave.needFly(), c.flying) << c.what;
+        Unit* u = w.place(c.armed ? *gun : *wreck, 1, c.at);
+        wave.addUnit(u->getUUID());
+        ai.unitAttacked(u);
+        EXPECT_EQ(wave.getObjective(), c.answered ? Captain::kAnswerAttack : Captain::kGather) << c.what;
+    }
+}
+
 // A full wave called out to answer attacks still asks whether to set out,
 // so that one called out again and again leaves in the end.
 TEST(CaptainWaves, AFullWaveAnsweringAnAttackStillSetsOut)

@@ -299,3 +299,41 @@ TEST(Channels, AttackEndsOrChases)
         EXPECT_EQ(queueSummary(*gun), queue) << c.what;
     }
 }
+
+TEST(Channels, HarvestGivesUpATargetItNeverReaches)
+{
+    ChannelWorld cw;
+    Unit* miner = cw.w.place(*cw.cminerPrint, 1, {4, 4, 4});
+    Unit* depot = pile(cw.w, cw.piles, {26, 4, 26}, {{0, 0, 0}}, {});
+    auto* order = new ChannelOrder(cw.cminerPrint->getAbility(0), depot->getUUID(), {});
+    miner->addOrder(order);
+    // Each walk toward the depot ends where the miner stands: a wall or
+    // another unit in its way.
+    const auto walkEndsShort = [&] {
+        RecycledList<Order*>& q = const_cast<RecycledList<Order*>&>(miner->getOrders());
+        while (!q.empty() && q.front() != order) {
+            delete q.front();
+            q.erase(q.begin());
+        }
+    };
+    const auto approachTimes = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            ChannelWorld::channelFor(miner, 1);
+            ASSERT_EQ(miner->peekFrontOrder()->getType(), int(OrderType::ProxMove)) << "approach " << i;
+            walkEndsShort();
+        }
+    };
+    approachTimes(AMine::kApproaches - 1);
+
+    // Within reach once, the count starts again.
+    const glm::vec3 from = miner->getPos();
+    miner->setPos(depot->getPos() - glm::vec3(miner->getRadius() + depot->getRadius() + 1, 0, 0));
+    ChannelWorld::channelFor(miner, 1);
+    EXPECT_EQ(miner->peekFrontOrder(), order) << "harvests";
+    miner->setPos(from);
+    approachTimes(AMine::kApproaches);
+
+    // After as many walks that never got there the harvest ends.
+    ChannelWorld::channelFor(miner, 1);
+    EXPECT_EQ(queueSummary(*miner), "rally 0 0 0");
+}
