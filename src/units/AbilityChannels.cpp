@@ -138,16 +138,18 @@ void AMine::channel(int dt, Unit* unit, ChannelOrder* order)
     }
     // A harvester that walked toward the target again and again without
     // getting there (a wall or another unit in its way) gives it up: its
-    // group then chooses again, by what the player needs now.
+    // group then chooses again, by what the player needs now. A client and
+    // a replay leave that to the host's records.
     const float reach = unit->getRadius() + target->getRadius() + 2;
-    if (apart(unit, target) > reach && unit->getStats().speed > 0) {
-        if (order->getApproaches() >= AMine::kApproaches) {
+    if (!takesRecords()) {
+        if (apart(unit, target) <= reach || unit->getStats().speed <= 0) {
+            order->setApproaches(0);
+        } else if (order->getApproaches() >= AMine::kApproaches) {
             unit->setChannel(nullptr);
             return;
+        } else {
+            order->setApproaches(order->getApproaches() + 1);
         }
-        order->setApproaches(order->getApproaches() + 1);
-    } else {
-        order->setApproaches(0);
     }
     if (!withinReach(unit, target, 2))
         return;
