@@ -419,6 +419,39 @@ void AI::lendFixedBuilder(Unit& site, const UnderConstruction* entry)
             base->addOrder(new ChannelOrder(repair, site.getUUID(), glm::vec3(0.0f)));
 }
 
+bool AI::mendAtBase(Unit& u)
+{
+    if (!canStill(u, Skill::Move))
+        return false;
+    Unit* base = nullptr;
+    float baseDist = 0;
+    for (const Builder& b : builders) {
+        Unit* h = theWorld->getUnit(b.id);
+        if (!h || h == &u || !h->getPrint() || !canStill(*h, Skill::Repair) || canStill(*h, Skill::Move))
+            continue;
+        const float dist = glm::length(h->getPos() - u.getPos());
+        if (!base || dist < baseDist) {
+            base = h;
+            baseDist = dist;
+        }
+    }
+    if (!base)
+        return false;
+    const float reach = base->getRadius() + u.getRadius() + 4;
+    if (baseDist > reach) {
+        if (!canReach(u, *base))
+            return false;
+        u.addOrder(new ProxMoveOrder(base->getUUID(), reach - 1));
+        u.pathInFront(base->getPos());
+        return true;
+    }
+    // Within reach it waits for the base to finish its present work.
+    if (base->getOrderSize() == 0 && !base->getChannel())
+        if (Ability* repair = base->getPrint()->findAbility(ARepair::kType, 1, false))
+            base->addOrder(new ChannelOrder(repair, u.getUUID(), glm::vec3(0.0f)));
+    return true;
+}
+
 void AI::mendBuilders()
 {
     for (const Builder& b : builders) {

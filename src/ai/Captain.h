@@ -188,8 +188,18 @@ protected:
     // `AI::time` when the group last took a unit that can fight.
     int grewAt = 0;
 
+    // A wave against several enemies: its broken units, gathering, are
+    // taken to a base to be mended. Set at the start of each tick.
+    bool mendHome = false;
     glm::vec3 stagePoint{0.0f};  // zero: no staging
     int stagedAt = 0;            // `AI::time` when the wave set out for it
+    // Sets the rally point on the route from `home` toward the target
+    // player, `canFly` when only the air route leads there, and the answer
+    // reach.
+    void rally(glm::vec3 home);
+    // Chooses another target player when the one targeted has no units
+    // left; true when the target changed.
+    bool turnFromGone();
     // Picks the staging point of a wave setting out from its rally point.
     void planStage();
 };

@@ -83,18 +83,22 @@ Captain::Captain(AI* owner, int objective, int size, glm::vec3 home) : Captain(o
     wasFull = false;
     findPlayerTarget();
     waveSize = size;
-    targetPoint = theWorld->findAITarget(home, objective, playerTarget, ai->getPlayer());
+    rally(home);
+}
+
+void Captain::rally(glm::vec3 home)
+{
+    targetPoint = theWorld->findAITarget(home, nextObj, playerTarget, ai->getPlayer());
 
     // The route lists the home cell first and the target's last.
     PathMap* paths = theWorld->getPathMap();
     const glm::ivec3 targetCell = sectorIndex(targetPoint);
     const glm::ivec3 homeCell = sectorIndex(home);
     std::vector<glm::ivec3> route = paths->getGroundPath(targetCell, homeCell);
-    if (route.empty()) {
-        canFly = true;
+    canFly = route.empty();
+    if (canFly)
         route = paths->getAirPath(targetCell, homeCell);
-    }
-    const std::array<float, 1> object = {static_cast<float>(objective)};
+    const std::array<float, 1> object = {static_cast<float>(nextObj)};
     publishVars(*ai->equates, kRallyVariables, object);
     const int r = answerToInt(ai->equates->eval("rally_dist"));
     // A distance beyond the route stops at its end; with no route at all
@@ -113,6 +117,7 @@ void Captain::tick(int /*dt*/)
 {
     if (resTimer > 0)
         resTimer -= 1;
+    mendHome = waveSize > 0 && severalEnemies();
     if (waveSize > 0 && !wasFull && ai->time - grewAt >= kStaleTicks)
         wasFull = std::any_of(units.begin(), units.end(), [](int id) {
             const Unit* u = theWorld->getUnit(id);
@@ -169,8 +174,23 @@ void Captain::tick(int /*dt*/)
         break;
 
     case kGather: {
+        // A target player that is gone leaves the wave gathering on the way
+        // to nobody: it turns to another and gathers on the way there.
+        if (turnFromGone())
+            rally(homePoint);
+        // Against several enemies a wave fills with the units it holds that
+        // can fight, those mended while it waits as well: counted only as
+        // they join, a wave that took its broken home to be mended would
+        // hold its size in fighters and wait on for one more to join.
+        if (!wasFull && mendHome && fighters() >= waveSize)
+            wasFull = true;
+        // One that lost its guns mends itself where it can. Against several
+        // enemies one that cannot drives to a base to be mended: waves come
+        // home worn down again and again, and their broken, left at the
+        // rally point out of every base's reach, wait there for the few
+        // menders while the bases stand idle.
         visit([this](Unit& u) {
-            if (u.getOrderSize() == 0 && !canFight(u) && mendSelf(u))
+            if (u.getOrderSize() == 0 && !canFight(u) && (mendSelf(u) || (mendHome && ai->mendAtBase(u))))
                 return kKeep;
             if (u.getOrderSize() == 0 && distance(u, targetPoint) > 16)
                 attackMoveTo(u, targetPoint, targetIsPlace);
@@ -295,16 +315,12 @@ void Captain::tick(int /*dt*/)
         // A target player that is gone leaves the wave on its way to where
         // its last unit died: it turns to another at once, its units with
         // it, instead of walking there first.
-        if (const Player* target = theWorld->getPlayer(playerTarget); target && target->units <= 0) {
-            const int gone = playerTarget;
-            findPlayerTarget();
-            if (playerTarget != gone) {
-                targetPoint = glm::vec3(0.0f);
-                stagePoint = glm::vec3(0.0f);
-                for (int id : units)
-                    if (Unit* u = theWorld->getUnit(id))
-                        u->clearOrders(true);
-            }
+        if (turnFromGone()) {
+            targetPoint = glm::vec3(0.0f);
+            stagePoint = glm::vec3(0.0f);
+            for (int id : units)
+                if (Unit* u = theWorld->getUnit(id))
+                    u->clearOrders(true);
         }
         if (targetPoint == glm::vec3(0.0f))
             targetPoint = findTarget(glm::vec3(0.0f));
@@ -406,8 +422,9 @@ bool Captain::unstick(Unit& u, size_t index)
     // makes no headway gives up after a while and the group orders it
     // again: one on its way has no orders for a moment now and then.
     const bool staging = stagePoint != glm::vec3(0.0f);
-    const bool waits = (objective == kGather || objective == kAnswerAttack || staging) &&
-                       distance(u, staging ? stagePoint : targetPoint) <= 16;
+    const bool waits = ((objective == kGather || objective == kAnswerAttack || staging) &&
+                        distance(u, staging ? stagePoint : targetPoint) <= 16) ||
+                       (objective == kGather && mendHome && !canFight(u));
     const bool onItsWay = u.getOrderSize() != 0 || !waits;
     const bool driving = onItsWay && !u.getChannel();
     // A slow unit (a damaged one driving on what is left of its drive) is
@@ -460,6 +477,16 @@ bool Captain::askToGo()
         return false;
     setOut();
     return true;
+}
+
+bool Captain::turnFromGone()
+{
+    const Player* target = theWorld->getPlayer(playerTarget);
+    if (!target || target->units > 0)
+        return false;
+    const int gone = playerTarget;
+    findPlayerTarget();
+    return playerTarget != gone;
 }
 
 void Captain::setOut()

@@ -611,6 +611,139 @@ TEST(CaptainWaves, BrokenUnitsDoNotFillAWave)
     EXPECT_TRUE(wave.wasFilled());
 }
 
+// Against several enemies a wave's broken units mended while it gathers fill
+// it as well; against one, only units joining fill it.
+TEST(CaptainWaves, AgainstSeveralEnemiesMendedUnitsFillAGatheringWave)
+{
+    for (const bool third : {false, true}) {
+        SCOPED_TRACE(third);
+        ComputerPlayerWorld w;
+        if (third) {
+            Player p(3, "p3", false);
+            p.addAlly(3);
+            w.world.addPlayer(p);
+        }
+        AI& ai = w.ready(1, "rally_dist:0\nwave_go:0\n");
+        auto gun = statPrint("gun", fighterStats());
+        UnitStats drive = fighterStats();
+        drive.ldps = 0;
+        drive.hdps = 0;
+        auto wreck = statPrint("wreck", drive);
+        w.place(*gun, 2, {100, 2, 100});
+        if (third)
+            w.place(*gun, 3, {100, 2, 20});
+        Captain& wave = makeWave(ai, Captain::kAttackNearest, 2, {20, 2, 20});
+        Unit* broken = w.place(*wreck, 1, {20, 2, 20});
+        wave.addUnit(broken->getUUID());
+        wave.addUnit(w.place(*gun, 1, {20, 2, 20})->getUUID());
+        testing::internal::CaptureStdout();
+        wave.tick(1);
+        ASSERT_FALSE(wave.wasFilled()) << "one of two can fight";
+
+        UnitStats gunOnly;
+        gunOnly.ldps = 2;
+        Module* mended = new StatModule(1, 0, 0, gunOnly);
+        broken->addMod(mended);
+        broken->activateMod(mended);
+        ASSERT_TRUE(Captain::canFight(*broken));
+        wave.tick(1);
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(wave.wasFilled(), third);
+    }
+}
+
+// Against several enemies a gathering wave's unit that lost its guns and
+// cannot mend itself drives to a base, which mends it once idle and within
+// its reach; against one it waits at the rally point as before.
+TEST(CaptainWaves, AgainstSeveralEnemiesABrokenGathererIsMendedAtABase)
+{
+    for (const bool third : {false, true}) {
+        SCOPED_TRACE(third);
+        ComputerPlayerWorld w;
+        if (third) {
+            Player p(3, "p3", false);
+            p.addAlly(3);
+            w.world.addPlayer(p);
+        }
+        linkBottomLayer(w.world);
+        AI& ai = w.ready(1, "rally_dist:0\nwave_go:0\n");
+        auto gun = statPrint("gun", fighterStats());
+        UnitStats drive = fighterStats();
+        drive.ldps = 0;
+        drive.hdps = 0;
+        auto wreck = statPrint("wreck", drive);
+        UnitStats fixedStats;
+        fixedStats.repairRate = 0.2f;
+        auto base = statPrint("base", fixedStats, {new ARepair()});
+        const int baseType = ComputerPlayerWorld::catalogue(ai, base.get(), fixedStats);
+        Unit* home = w.place(*base, 1, {90, 2, 20});
+        ai.builders.push_back({home->getUUID(), baseType});
+        w.place(*gun, 2, {100, 2, 100});
+        if (third)
+            w.place(*gun, 3, {100, 2, 60});
+        Captain& wave = makeWave(ai, Captain::kAttackNearest, 2, {20, 2, 20});
+        Unit* broken = w.place(*wreck, 1, {40, 2, 20});
+        wave.addUnit(broken->getUUID());
+        testing::internal::CaptureStdout();
+        wave.tick(1);
+        ASSERT_GT(broken->getOrderSize(), 0);
+        EXPECT_EQ(broken->getOrders().back()->getType(), int(third ? OrderType::ProxMove : OrderType::Move));
+        if (!third) {
+            testing::internal::GetCapturedStdout();
+            continue;
+        }
+
+        // Within reach of the base it waits there until the base mends it.
+        broken->clearOrders(true);
+        broken->setPos({86, 2, 20});
+        home->addOrder(new MoveOrder({90, 2, 20}, 0.1f));  // busy
+        for (int i = 0; i < 2 * Captain::kStuckTicks; ++i) {
+            ++ai.time;
+            wave.tick(1);
+        }
+        EXPECT_EQ(broken->getOrderSize(), 0) << "neither sent back nor given a detour";
+        EXPECT_EQ(broken->getPos(), glm::vec3(86, 2, 20));
+        home->clearOrders(true);
+        wave.tick(1);
+        testing::internal::GetCapturedStdout();
+        ASSERT_EQ(home->getOrderSize(), 1);
+        const Order* mend = home->getOrders().front();
+        ASSERT_EQ(mend->getType(), int(OrderType::Channel));
+        EXPECT_EQ(static_cast<const ChannelOrder*>(mend)->getTarget(), broken->getUUID());
+    }
+}
+
+// A gathering wave whose target player is gone turns to another and gathers
+// on the way there.
+TEST(CaptainWaves, AGatheringWaveWhoseTargetPlayerIsGoneRalliesTowardAnother)
+{
+    ComputerPlayerWorld w;
+    Player third(3, "p3", false);
+    third.addAlly(3);
+    w.world.addPlayer(third);
+    linkBottomLayer(w.world);
+    AI& ai = w.ready(1, "rally_dist:2\nwave_go:0\nplayer_weight:1\n");
+    auto gun = statPrint("gun", fighterStats());
+    w.place(*gun, 2, {100, 2, 20});
+    w.place(*gun, 3, {20, 2, 100});
+    Captain& wave = makeWave(ai, Captain::kAttackBase, 2, {20, 2, 20});
+    Unit* u = w.place(*gun, 1, {20, 2, 20});
+    wave.addUnit(u->getUUID());
+    ASSERT_EQ(wave.getTarget(), 2);
+    ASSERT_EQ(wave.getRallyPoint(), glm::vec3(56, 8, 24));
+
+    testing::internal::CaptureStdout();
+    wave.tick(1);
+    EXPECT_EQ(wave.getRallyPoint(), glm::vec3(56, 8, 24)) << "its target is still there";
+    w.world.getPlayer(2)->units = 0;
+    wave.tick(1);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(wave.getTarget(), 3);
+    EXPECT_EQ(wave.getRallyPoint(), glm::vec3(24, 8, 56));
+    EXPECT_EQ(wave.getTargetPoint(), glm::vec3(24, 8, 56));
+    EXPECT_FALSE(wave.wasSent());
+}
+
 // A wave worn down below a quarter of those it set out with goes home to the
 // wave gathering there; one that set out short (a player that can build no
 // more sends what it has) fights on, or it would come straight back and set
