@@ -176,6 +176,10 @@ public:
     // site takes it after its present work, or the site drives to one.
     // `entry`, the site's own, remembers who was sent and who never came.
     void sendHelper(Unit& site, UnderConstruction* entry = nullptr);
+    // The nearest fixed builder that can still repair, from `u` (itself
+    // left out); with `idleOnly` only one with no orders. Null when there is
+    // none; its distance goes to `dist`.
+    Unit* nearestFixedRepairer(const Unit& u, bool idleOnly, float& dist) const;
     // The nearest idle fixed builder that can repair and has the site within
     // its reach; null when there is none.
     Unit* idleFixedInReach(const Unit& site) const;

@@ -211,23 +211,29 @@ bool AI::canReach(const Unit& helper, const Unit& target)
     return !(helper.canFly() ? paths->getAirPath(from, to) : paths->getGroundPath(from, to)).empty();
 }
 
-Unit* AI::idleFixedInReach(const Unit& site) const
+Unit* AI::nearestFixedRepairer(const Unit& u, bool idleOnly, float& dist) const
 {
     Unit* best = nullptr;
-    float bestDist = 0;
     for (const Builder& b : builders) {
         Unit* h = theWorld->getUnit(b.id);
-        if (!h || h == &site || !h->getPrint() || !canStill(*h, Skill::Repair) || canStill(*h, Skill::Move))
+        if (!h || h == &u || !h->getPrint() || !canStill(*h, Skill::Repair) || canStill(*h, Skill::Move))
             continue;
-        if (h->getOrderSize() != 0 || h->getChannel())
+        if (idleOnly && (h->getOrderSize() != 0 || h->getChannel()))
             continue;
-        const float dist = glm::length(h->getPos() - site.getPos());
-        if (dist <= h->getRadius() + site.getRadius() + 4 && (!best || dist < bestDist)) {
+        const float d = glm::length(h->getPos() - u.getPos());
+        if (!best || d < dist) {
             best = h;
-            bestDist = dist;
+            dist = d;
         }
     }
     return best;
+}
+
+Unit* AI::idleFixedInReach(const Unit& site) const
+{
+    float dist = 0;
+    Unit* h = nearestFixedRepairer(site, true, dist);
+    return h && dist <= h->getRadius() + site.getRadius() + 4 ? h : nullptr;
 }
 
 void AI::sendHelper(Unit& site, UnderConstruction* entry)
@@ -350,18 +356,8 @@ void AI::sendHelper(Unit& site, UnderConstruction* entry)
     // No one can come: the nearest fixed builder that can repair takes the
     // site after its present work when the site stands within its reach;
     // otherwise a site that can drive goes to it.
-    Unit* fixed = nullptr;
     float fixedDist = 0;
-    for (const Builder& b : builders) {
-        Unit* h = theWorld->getUnit(b.id);
-        if (!h || h == &site || !h->getPrint() || !canStill(*h, Skill::Repair) || canStill(*h, Skill::Move))
-            continue;
-        const float dist = glm::length(h->getPos() - site.getPos());
-        if (!fixed || dist < fixedDist) {
-            fixed = h;
-            fixedDist = dist;
-        }
-    }
+    Unit* fixed = nearestFixedRepairer(site, false, fixedDist);
     if (!fixed)
         return;
     const float reach = fixed->getRadius() + site.getRadius() + 4;
@@ -423,18 +419,8 @@ bool AI::mendAtBase(Unit& u)
 {
     if (!canStill(u, Skill::Move))
         return false;
-    Unit* base = nullptr;
     float baseDist = 0;
-    for (const Builder& b : builders) {
-        Unit* h = theWorld->getUnit(b.id);
-        if (!h || h == &u || !h->getPrint() || !canStill(*h, Skill::Repair) || canStill(*h, Skill::Move))
-            continue;
-        const float dist = glm::length(h->getPos() - u.getPos());
-        if (!base || dist < baseDist) {
-            base = h;
-            baseDist = dist;
-        }
-    }
+    Unit* base = nearestFixedRepairer(u, false, baseDist);
     if (!base)
         return false;
     const float reach = base->getRadius() + u.getRadius() + 4;

@@ -18,6 +18,14 @@
 
 namespace {
 
+// A third player, hostile to both.
+void addThirdPlayer(ComputerPlayerWorld& w)
+{
+    Player p(3, "p3", false);
+    p.addAlly(3);
+    w.world.addPlayer(p);
+}
+
 // A wave made quietly (it prints its target player and point).
 Captain& makeWave(AI& ai, int objective, int size, glm::vec3 home)
 {
@@ -469,11 +477,8 @@ TEST(CaptainWaves, AgainstSeveralEnemiesAWavePassesFightsByOnItsWayToRegroup)
     for (const bool third : {false, true}) {
         SCOPED_TRACE(third);
         ComputerPlayerWorld w;
-        if (third) {
-            Player p(3, "p3", false);
-            p.addAlly(3);
-            w.world.addPlayer(p);
-        }
+        if (third)
+            addThirdPlayer(w);
         PathMap& map = *w.world.getPathMap();
         for (int i = 0; i < 6; ++i)
             for (const auto& [a, b] : {std::pair{glm::ivec3(i, 0, 0), glm::ivec3(i + 1, 0, 0)},
@@ -509,9 +514,7 @@ TEST(CaptainWaves, AgainstSeveralEnemiesAWavePassesFightsByOnItsWayToRegroup)
 TEST(CaptainWaves, AWaveWhoseTargetPlayerIsGoneTurnsToAnother)
 {
     ComputerPlayerWorld w;
-    Player third(3, "p3", false);
-    third.addAlly(3);
-    w.world.addPlayer(third);
+    addThirdPlayer(w);
     linkBottomLayer(w.world);
     AI& ai = w.ready(1, "rally_dist:0\nwave_go:1\nplayer_weight:1\n");
     auto gun = statPrint("gun", fighterStats());
@@ -618,11 +621,8 @@ TEST(CaptainWaves, AgainstSeveralEnemiesMendedUnitsFillAGatheringWave)
     for (const bool third : {false, true}) {
         SCOPED_TRACE(third);
         ComputerPlayerWorld w;
-        if (third) {
-            Player p(3, "p3", false);
-            p.addAlly(3);
-            w.world.addPlayer(p);
-        }
+        if (third)
+            addThirdPlayer(w);
         AI& ai = w.ready(1, "rally_dist:0\nwave_go:0\n");
         auto gun = statPrint("gun", fighterStats());
         UnitStats drive = fighterStats();
@@ -660,11 +660,8 @@ TEST(CaptainWaves, AgainstSeveralEnemiesABrokenGathererIsMendedAtABase)
     for (const bool third : {false, true}) {
         SCOPED_TRACE(third);
         ComputerPlayerWorld w;
-        if (third) {
-            Player p(3, "p3", false);
-            p.addAlly(3);
-            w.world.addPlayer(p);
-        }
+        if (third)
+            addThirdPlayer(w);
         linkBottomLayer(w.world);
         AI& ai = w.ready(1, "rally_dist:0\nwave_go:0\n");
         auto gun = statPrint("gun", fighterStats());
@@ -718,9 +715,7 @@ TEST(CaptainWaves, AgainstSeveralEnemiesABrokenGathererIsMendedAtABase)
 TEST(CaptainWaves, AGatheringWaveWhoseTargetPlayerIsGoneRalliesTowardAnother)
 {
     ComputerPlayerWorld w;
-    Player third(3, "p3", false);
-    third.addAlly(3);
-    w.world.addPlayer(third);
+    addThirdPlayer(w);
     linkBottomLayer(w.world);
     AI& ai = w.ready(1, "rally_dist:2\nwave_go:0\nplayer_weight:1\n");
     auto gun = statPrint("gun", fighterStats());
