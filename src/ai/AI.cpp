@@ -167,7 +167,7 @@ void AI::tick(int dt)
             stalledSince = -1;
         else if (stalledSince < 0)
             stalledSince = time;
-        else if (time - stalledSince >= kStallTicks) {
+        else if (time - stalledSince >= kStallTicks || backsWaveOut()) {
             allOut();
             stalledSince = time;
         }

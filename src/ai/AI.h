@@ -232,6 +232,11 @@ public:
     // links to a mine of the kind (0 any, 1 carbon, 2 hydrogen) it mines.
     bool minerReaches(int kind) const;
     void allOut();
+    // Whether a stalled player sends all out without waiting kStallTicks:
+    // where attackers must fly, while a wave of it is out fighting and
+    // another with a unit that can fight waits at home for more it cannot
+    // pay for.
+    bool backsWaveOut();
     // A finished unit waiting for its upgrade gives the upgrade up and takes
     // the role it was built for, as it is.
     void takeRoleNow(Unit& u);

@@ -547,6 +547,19 @@ void AI::allOut()
             wave->setOut();
 }
 
+bool AI::backsWaveOut()
+{
+    // The wait keeps a player from throwing all it has at a passing
+    // shortage. Once a wave of it is out there, what it gathers at home
+    // since would only stand idle there while that wave fights alone: a
+    // lone flier wearing an enemy base down, and the next two waiting at
+    // the rally point for a wave of ten they can never fill.
+    const auto out = [](const std::unique_ptr<Captain>& w) { return w->wasSent() && w->fighters() > 0; };
+    const auto home = [](const std::unique_ptr<Captain>& w) { return !w->wasSent() && w->fighters() > 0; };
+    return std::any_of(assault.begin(), assault.end(), out) && std::any_of(assault.begin(), assault.end(), home) &&
+           attackersMustFly();
+}
+
 void AI::siteLost(const UnderConstruction& c)
 {
     if (unwelcome.size() >= kMaxUnwelcome)

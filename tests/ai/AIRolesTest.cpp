@@ -860,3 +860,65 @@ TEST(AIRoles, AStalledPlayerOnAnIslandSendsOnlyFliers)
     EXPECT_TRUE(ai.newestWave()->wasSent());
     EXPECT_TRUE(ai.newestWave()->needFly());
 }
+
+// A stalled player whose attackers must fly and who has a wave out there
+// sends what gathers at home after it at the next look, without the wait:
+// it could only stand at the rally point, short of units its player cannot
+// pay for, while the wave out there fights alone. With no wave out, or
+// where attackers need not fly, the wait holds.
+TEST(AIRoles, AStalledPlayerOnAnIslandBacksItsWaveOutAtOnce)
+{
+    struct Case {
+        const char* name;
+        bool islands;  // home and the enemy are linked through the air only
+        bool waveOut;  // a wave of the player has set out and can fight
+        bool sent;
+    };
+    for (const Case& c : {Case{"a wave out over the water", true, true, true}, Case{"no wave out", true, false, false},
+                          Case{"one ground between", false, true, false}}) {
+        SCOPED_TRACE(c.name);
+        ComputerPlayerWorld w;
+        PathMap& map = *w.world.getPathMap();
+        if (c.islands) {
+            for (int x = 0; x < w.world.getWidth(); ++x)
+                for (int z = 0; z < w.world.getDepth(); ++z)
+                    for (glm::ivec3 d : {glm::ivec3(1, 0, 0), glm::ivec3(-1, 0, 0), glm::ivec3(0, 0, 1), glm::ivec3(0, 0, -1)})
+                        if (PathNode* to = map.get(glm::ivec3(x, 0, z) + d))
+                            map.get(x, 0, z)->air.push_back(to);
+        } else {
+            linkBottomLayer(w.world);
+        }
+        AI& ai = w.ready(1, "wave_size:5\nwave_go:0\naclose:1\nbwait:1\n");
+        w.world.getPlayer(1)->setResource(0, 0);
+        UnitStats baseStats = repairerStats();
+        baseStats.speed = 0;
+        auto base = statPrint("base", baseStats);
+        const int baseType = ComputerPlayerWorld::catalogue(ai, base.get(), baseStats);
+        UnitStats flierStats = fighterStats();
+        flierStats.airPower = 2;
+        auto flier = statPrint("flier", flierStats, {new AAttack()});
+        ai.builders.push_back({w.place(*base, 1, {20, 2, 20})->getUUID(), baseType});
+        w.place(*base, 2, {70, 2, 20});
+        w.world.getPlayer(2)->units = 1;
+
+        if (c.waveOut) {
+            ai.addAssualt(w.place(*flier, 1, {30, 2, 20}));
+            ai.newestWave()->setOut();
+        }
+        Unit* late = w.place(*flier, 1, {25, 2, 25});
+        ai.addAssualt(late);
+        Captain* home = ai.newestWave();
+        ASSERT_FALSE(home->wasSent());
+        ASSERT_EQ(ai.attackersMustFly(), c.islands);
+
+        testing::internal::CaptureStdout();
+        for (int i = 0; i < 3 * AI::kHelperPeriod; ++i)
+            ai.tick(1);
+        testing::internal::GetCapturedStdout();
+
+        ASSERT_TRUE(ai.stalled());
+        ASSERT_EQ(ai.newestWave(), home);
+        EXPECT_TRUE(home->hasUnit(late->getUUID()));
+        EXPECT_EQ(home->wasSent(), c.sent);
+    }
+}
