@@ -42,6 +42,12 @@ AI::AI()
     miner->setObjective(Captain::kMine);
     assistant->setObjective(Captain::kAssist);
     defender->setObjective(Captain::kDefend);
+    // The micro lists hold the units around the focus point: room for a
+    // large fight, so that the lists seldom grow inside a tick.
+    micro.ids.reserve(kMicroRoom);
+    micro.flags.reserve(2 * kMicroRoom);
+    micro.attacking.reserve(kMicroRoom);
+    micro.weights.reserve(kMicroRoom);
 }
 
 AI::~AI() = default;

@@ -295,6 +295,7 @@ public:
     std::list<std::unique_ptr<Captain>, RecycledAllocator<std::unique_ptr<Captain>>> assault;
     // Target micro's working lists, kept so that it allocates nothing once
     // they have grown; by id once sorted.
+    static constexpr size_t kMicroRoom = 1024;
     struct MicroScratch {
         std::vector<int> ids;
         std::vector<std::pair<int, int>> flags;        // id, action bits

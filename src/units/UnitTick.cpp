@@ -32,7 +32,9 @@ void Unit::markBreadcrumb(const char* title) const
     char text[40 + sizeof crumb];
     const size_t head = std::min(std::strlen(title), size_t(40));
     std::memcpy(text, title, head);
-    std::memcpy(text + head, crumb, crumbSize);
+    // The whole of `crumb`, whatever its size: a copy of a fixed size is a
+    // few moves, where one of a size known only here sets up a string copy.
+    std::memcpy(text + head, crumb, sizeof crumb);
     t1Point.reset(std::string_view(text, head + crumbSize));
 }
 

@@ -5,10 +5,6 @@
 #include <bit>
 #include <cmath>
 
-#if defined(__SSE2__)
-#include <immintrin.h>
-#endif
-
 #include "engine/Model.h"
 #include "units/BluePrint.h"
 #include "units/Unit.h"
@@ -216,35 +212,6 @@ void Sector::setLanes(size_t slot, glm::vec3 p)
         }
         lane[slot] = p[a];
     }
-}
-
-uint32_t Sector::nearMask(size_t first, glm::vec3 p, glm::vec3 half) const
-{
-    const size_t count = std::min<size_t>(32, lanes[0].size() - std::min(first, lanes[0].size()));
-    uint32_t bits = 0;
-#if defined(__SSE2__)
-    const float* xs = lanes[0].data() + first;
-    const float* ys = lanes[1].data() + first;
-    const float* zs = lanes[2].data() + first;
-    const __m128 px = _mm_set1_ps(p.x), py = _mm_set1_ps(p.y), pz = _mm_set1_ps(p.z);
-    const __m128 hx = _mm_set1_ps(half.x), hy = _mm_set1_ps(half.y), hz = _mm_set1_ps(half.z);
-    const __m128 sign = _mm_set1_ps(-0.0f);
-    for (size_t k = 0; k < count; k += kLaneGroup) {
-        const __m128 dx = _mm_andnot_ps(sign, _mm_sub_ps(_mm_loadu_ps(xs + k), px));
-        const __m128 dy = _mm_andnot_ps(sign, _mm_sub_ps(_mm_loadu_ps(ys + k), py));
-        const __m128 dz = _mm_andnot_ps(sign, _mm_sub_ps(_mm_loadu_ps(zs + k), pz));
-        const __m128 in = _mm_and_ps(_mm_and_ps(_mm_cmplt_ps(dx, hx), _mm_cmplt_ps(dy, hy)), _mm_cmplt_ps(dz, hz));
-        bits |= uint32_t(_mm_movemask_ps(in)) << k;
-    }
-#else
-    for (size_t k = 0; k < count; ++k) {
-        const size_t i = first + k;
-        const bool in = std::fabs(lanes[0][i] - p.x) < half.x && std::fabs(lanes[1][i] - p.y) < half.y &&
-                        std::fabs(lanes[2][i] - p.z) < half.z;
-        bits |= uint32_t(in) << k;
-    }
-#endif
-    return bits;
 }
 
 void Sector::removeUnit(Unit* u)

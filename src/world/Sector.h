@@ -69,6 +69,13 @@ public:
     // null when it has none; the previous mesh is deleted.
     void skin();
 
+    // Asks the cache for the fields an idle sector's tick reads; changes nothing.
+    void prefetchHead() const
+    {
+        __builtin_prefetch(&units);
+        __builtin_prefetch(&hydro);
+    }
+
     // Appends the unit; the world calls it when it places a unit.
     void addUnit(Unit* u);
     // Projectiles in flight here, by value; only `World::placeProj` adds.

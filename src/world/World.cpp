@@ -62,6 +62,11 @@ World::World(bool record)
     preSelectFrame = genWireCube(glm::vec3(1.0f), glm::vec3(0.0f, 0.0f, 1.0f));
     tip = std::make_unique<Tooltip>();
     hud = makeGameHud(this);
+    // Room for the ids and effects of a battle of a few thousand units from
+    // the start: these lists only grow, and growing one mid-game allocates
+    // inside a tick.
+    idIndex.reserve(kStartIndexedIds);
+    effects.reserve(kStartEffects);
     if (record)
         startRecording();
 }
@@ -277,7 +282,7 @@ void World::indexUnit(int id, Unit* u)
     if (size_t(id) >= idIndex.size()) {
         if (!u)
             return;
-        idIndex.resize(std::max(size_t(id) + 1, idIndex.size() * 2), nullptr);
+        idIndex.resize(std::max({size_t(id) + 1, idIndex.size() * 2, idIndex.capacity()}), nullptr);
     }
     idIndex[size_t(id)] = u;
 }

@@ -547,6 +547,8 @@ private:
     // the ids from 1 below kIndexedIds (null where none), kept with
     // `unitLookup` by `indexUnit`; larger ids are looked up in the map.
     static constexpr int kIndexedIds = 1 << 22;
+    static constexpr size_t kStartIndexedIds = size_t(1) << 13;
+    static constexpr size_t kStartEffects = 4096;
     std::vector<Unit*> idIndex;
     void indexUnit(int id, Unit* u);
     uint32_t time = 0;

@@ -133,8 +133,14 @@ void World::frame(SDL_Window* window, int ticks)
     }
 
     t1Point.str("tick sector\n");
-    // Each sector is drawn right before its tick.
-    for (Sector* s : sectors) {
+    // Each sector is drawn right before its tick. Most sectors of a large
+    // world are idle and their tick reads only the head of the object: the
+    // heads of the sectors a few steps on are fetched while this one ticks.
+    constexpr size_t kFetchAhead = 8;
+    for (size_t i = 0; i < sectors.size(); ++i) {
+        if (i + kFetchAhead < sectors.size())
+            sectors[i + kFetchAhead]->prefetchHead();
+        Sector* s = sectors[i];
         if (draw)
             s->render(view, deltaTime);
         s->tick(this, deltaTime);
