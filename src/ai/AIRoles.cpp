@@ -415,6 +415,13 @@ void AI::lendFixedBuilder(Unit& site, const UnderConstruction* entry)
             base->addOrder(new ChannelOrder(repair, site.getUUID(), glm::vec3(0.0f)));
 }
 
+bool AI::atBaseToMend(const Unit& u) const
+{
+    float dist = 0;
+    const Unit* base = nearestFixedRepairer(u, false, dist);
+    return base && dist <= base->getRadius() + u.getRadius() + 4;
+}
+
 bool AI::mendAtBase(Unit& u)
 {
     if (!canStill(u, Skill::Move))

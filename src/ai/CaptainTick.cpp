@@ -420,11 +420,16 @@ bool Captain::unstick(Unit& u, size_t index)
     // Only one that drives somewhere can be stuck: not one that waits at
     // the rally point or works (shoots, mends) where it stands. A move that
     // makes no headway gives up after a while and the group orders it
-    // again: one on its way has no orders for a moment now and then.
+    // again: one on its way has no orders for a moment now and then. A
+    // broken one waits only where it is mended, beside a base (or where it
+    // stands, when it can no longer drive): one on its way to a base that
+    // runs into a wall is sent there again and again, as one on its way
+    // anywhere else, and is led aside as well.
     const bool staging = stagePoint != glm::vec3(0.0f);
     const bool waits = ((objective == kGather || objective == kAnswerAttack || staging) &&
                         distance(u, staging ? stagePoint : targetPoint) <= 16) ||
-                       (objective == kGather && mendHome && !canFight(u));
+                       (objective == kGather && mendHome && !canFight(u) &&
+                        (!(u.getStats().speed > 0) || ai->atBaseToMend(u)));
     const bool onItsWay = u.getOrderSize() != 0 || !waits;
     const bool driving = onItsWay && !u.getChannel();
     // A slow unit (a damaged one driving on what is left of its drive) is

@@ -710,6 +710,45 @@ TEST(CaptainWaves, AgainstSeveralEnemiesABrokenGathererIsMendedAtABase)
     }
 }
 
+// Against several enemies a broken gatherer on its way to a base that runs
+// into a wall (its move gives up again and again without headway) is led
+// aside, as any unit on its way is; only one beside the base waits there.
+TEST(CaptainWaves, AgainstSeveralEnemiesABrokenGathererStuckOnItsWayToABaseIsLedAside)
+{
+    ComputerPlayerWorld w;
+    addThirdPlayer(w);
+    linkBottomLayer(w.world);
+    AI& ai = w.ready(1, "rally_dist:0\nwave_go:0\n");
+    auto gun = statPrint("gun", fighterStats());
+    UnitStats drive = fighterStats();
+    drive.ldps = 0;
+    drive.hdps = 0;
+    auto wreck = statPrint("wreck", drive);
+    UnitStats fixedStats;
+    fixedStats.repairRate = 0.2f;
+    auto base = statPrint("base", fixedStats, {new ARepair()});
+    const int baseType = ComputerPlayerWorld::catalogue(ai, base.get(), fixedStats);
+    Unit* home = w.place(*base, 1, {90, 2, 20});
+    ai.builders.push_back({home->getUUID(), baseType});
+    w.place(*gun, 2, {100, 2, 100});
+    w.place(*gun, 3, {100, 2, 60});
+    Captain& wave = makeWave(ai, Captain::kAttackNearest, 2, {20, 2, 20});
+    Unit* broken = w.place(*wreck, 1, {40, 2, 20});
+    wave.addUnit(broken->getUUID());
+    testing::internal::CaptureStdout();
+    bool ledAside = false;
+    for (int i = 0; i < 2 * Captain::kStuckTicks && !ledAside; ++i) {
+        ++ai.time;
+        // The move toward the base gives up now and then: the unit stands.
+        if (i % 150 == 149)
+            broken->clearOrders(true);
+        wave.tick(1);
+        ledAside = broken->getOrderSize() == 1 && broken->getOrders().front()->getType() == int(OrderType::Move);
+    }
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(ledAside) << "sent toward the base again and again, never led aside";
+}
+
 // A gathering wave whose target player is gone turns to another and gathers
 // on the way there.
 TEST(CaptainWaves, AGatheringWaveWhoseTargetPlayerIsGoneRalliesTowardAnother)
