@@ -184,6 +184,21 @@ bool holdsSiteWork(const Unit& u, const std::vector<AI::UnderConstruction>& site
     });
 }
 
+// Whether the unit's present order is a channel on the target: at work on
+// it, not on its way there nor busy first with something else.
+bool atWorkOn(const Unit& u, int target)
+{
+    const Order* front = u.peekFrontOrder();
+    return front && front->getType() == int(OrderType::Channel) &&
+           static_cast<const ChannelOrder*>(front)->getTarget() == target;
+}
+
+// How far a helper's repair reaches: both radii and four blocks between.
+float repairReach(const Unit& helper, const Unit& target)
+{
+    return helper.getRadius() + target.getRadius() + 4;
+}
+
 // Whether a site without a working constructor is busy only with channels
 // (building itself, which does nothing without a constructor, or the fights
 // its gun takes up while it stands idle) rather than on its way somewhere.
@@ -233,7 +248,7 @@ Unit* AI::idleFixedInReach(const Unit& site) const
 {
     float dist = 0;
     Unit* h = nearestFixedRepairer(site, true, dist);
-    return h && dist <= h->getRadius() + site.getRadius() + 4 ? h : nullptr;
+    return h && dist <= repairReach(*h, site) ? h : nullptr;
 }
 
 void AI::sendHelper(Unit& site, UnderConstruction* entry)
@@ -265,10 +280,7 @@ void AI::sendHelper(Unit& site, UnderConstruction* entry)
                 // while is busy with work that need not end (mending itself
                 // under fire, draining a pile): unless that is a build or
                 // another site, it drops the work and takes the site now.
-                const Order* front = h->peekFrontOrder();
-                const bool onIt = front && front->getType() == int(OrderType::Channel) &&
-                                  static_cast<const ChannelOrder*>(front)->getTarget() == site.getUUID();
-                if (entry && time - entry->helperSent > kHelperPatience && !onIt &&
+                if (entry && time - entry->helperSent > kHelperPatience && !atWorkOn(*h, site.getUUID()) &&
                     !holdsSiteWork(*h, underCons, site.getUUID()))
                     if (Ability* repair = h->getPrint()->findAbility(ARepair::kType, 1, false)) {
                         h->clearOrders(true);
@@ -287,7 +299,7 @@ void AI::sendHelper(Unit& site, UnderConstruction* entry)
         if (h->getOrderSize() != 0)
             return true;
         const float dist = glm::length(h->getPos() - site.getPos());
-        const bool reaches = drives ? canReach(*h, site) : dist <= h->getRadius() + site.getRadius() + 4;
+        const bool reaches = drives ? canReach(*h, site) : dist <= repairReach(*h, site);
         if (reaches && (!best || dist < bestDist)) {
             best = h;
             bestDist = dist;
@@ -360,7 +372,7 @@ void AI::sendHelper(Unit& site, UnderConstruction* entry)
     Unit* fixed = nearestFixedRepairer(site, false, fixedDist);
     if (!fixed)
         return;
-    const float reach = fixed->getRadius() + site.getRadius() + 4;
+    const float reach = repairReach(*fixed, site);
     if (fixedDist <= reach) {
         // It waits behind builds and other sites only: mending itself under
         // fire or draining a pile would keep the site waiting for ever.
@@ -395,12 +407,8 @@ void AI::lendFixedBuilder(Unit& site, const UnderConstruction* entry)
     // work within reach is left to it unless the fire eats its work.
     const auto working = [&](int id) {
         const Unit* h = theWorld->getUnit(id);
-        if (!h || h == &site)
-            return false;
-        const Order* front = h->peekFrontOrder();
-        return front && front->getType() == int(OrderType::Channel) &&
-               static_cast<const ChannelOrder*>(front)->getTarget() == site.getUUID() &&
-               glm::length(h->getPos() - site.getPos()) <= h->getRadius() + site.getRadius() + 4;
+        return h && h != &site && atWorkOn(*h, site.getUUID()) &&
+               glm::length(h->getPos() - site.getPos()) <= repairReach(*h, site);
     };
     if (!site.isUnderAttack()) {
         for (int id : assistant->getUnits())
@@ -419,7 +427,7 @@ bool AI::atBaseToMend(const Unit& u) const
 {
     float dist = 0;
     const Unit* base = nearestFixedRepairer(u, false, dist);
-    return base && dist <= base->getRadius() + u.getRadius() + 4;
+    return base && dist <= repairReach(*base, u);
 }
 
 bool AI::mendAtBase(Unit& u)
@@ -430,7 +438,7 @@ bool AI::mendAtBase(Unit& u)
     Unit* base = nearestFixedRepairer(u, false, baseDist);
     if (!base)
         return false;
-    const float reach = base->getRadius() + u.getRadius() + 4;
+    const float reach = repairReach(*base, u);
     if (baseDist > reach) {
         if (!canReach(u, *base))
             return false;
@@ -748,7 +756,8 @@ void AI::unitAttacked(Unit* u)
             // mended: it calls no one out to where it was broken. A flying
             // wave called there goes straight to the enemy's guns, gathers
             // on their doorstep and is worn down a unit or two at a time.
-            if (wave->getObjective() != Captain::kGather || (wave->needFly() && !Captain::canFight(*u) && !wave->nearHome(u->getPos())))
+            if (wave->getObjective() != Captain::kGather ||
+                (wave->needFly() && !Captain::canFight(*u) && !wave->nearHome(u->getPos())))
                 onItsWay = true;
         }
     // A gathering wave with an answer reach answers only what is near it.

@@ -89,10 +89,10 @@ public:
     // Whether a gathering wave answers an attack at the point: anywhere, or
     // within its answer reach of its home or rally point.
     bool answers(glm::vec3 point) const;
-    // Whether the point lies within kHomeReach (two sectors) of the wave's
-    // home or rally point: a broken unit of the wave farther out is still
-    // on its way back.
-    bool nearHome(glm::vec3 point) const;
+    // Whether the point lies within `reach` (two sectors unless told) of
+    // the wave's home or rally point: a broken unit of the wave farther out
+    // is still on its way back.
+    bool nearHome(glm::vec3 point, float reach = kHomeReach) const;
     static constexpr float kHomeReach = 32;
     // Whether the unit can still drive and shoot.
     static bool canFight(const Unit& u);
@@ -188,9 +188,10 @@ protected:
     // `AI::time` when the group last took a unit that can fight.
     int grewAt = 0;
 
-    // A wave against several enemies: its broken units, gathering, are
-    // taken to a base to be mended. Set at the start of each tick.
-    bool mendHome = false;
+    // A wave while more than one hostile player has units: it passes fights
+    // by on its way, and its broken units, gathering, are taken to a base
+    // to be mended. Set at the start of each tick.
+    bool againstSeveral = false;
     glm::vec3 stagePoint{0.0f};  // zero: no staging
     int stagedAt = 0;            // `AI::time` when the wave set out for it
     // Sets the rally point on the route from `home` toward the target

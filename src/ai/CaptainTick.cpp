@@ -94,10 +94,12 @@ void Captain::rally(glm::vec3 home)
     PathMap* paths = theWorld->getPathMap();
     const glm::ivec3 targetCell = sectorIndex(targetPoint);
     const glm::ivec3 homeCell = sectorIndex(home);
-    std::vector<glm::ivec3> route = paths->getGroundPath(targetCell, homeCell);
-    canFly = route.empty();
+    // The path map's own result list, read before its next search.
+    const std::vector<glm::ivec3>* found = &paths->getGroundPath(targetCell, homeCell);
+    canFly = found->empty();
     if (canFly)
-        route = paths->getAirPath(targetCell, homeCell);
+        found = &paths->getAirPath(targetCell, homeCell);
+    const std::vector<glm::ivec3>& route = *found;
     const std::array<float, 1> object = {static_cast<float>(nextObj)};
     publishVars(*ai->equates, kRallyVariables, object);
     const int r = answerToInt(ai->equates->eval("rally_dist"));
@@ -117,7 +119,7 @@ void Captain::tick(int /*dt*/)
 {
     if (resTimer > 0)
         resTimer -= 1;
-    mendHome = waveSize > 0 && severalEnemies();
+    againstSeveral = waveSize > 0 && severalEnemies();
     if (waveSize > 0 && !wasFull && ai->time - grewAt >= kStaleTicks)
         wasFull = std::any_of(units.begin(), units.end(), [](int id) {
             const Unit* u = theWorld->getUnit(id);
@@ -182,7 +184,7 @@ void Captain::tick(int /*dt*/)
         // can fight, those mended while it waits as well: counted only as
         // they join, a wave that took its broken home to be mended would
         // hold its size in fighters and wait on for one more to join.
-        if (!wasFull && mendHome && fighters() >= waveSize)
+        if (!wasFull && againstSeveral && fighters() >= waveSize)
             wasFull = true;
         // One that lost its guns mends itself where it can. Against several
         // enemies one that cannot drives to a base to be mended: waves come
@@ -190,7 +192,7 @@ void Captain::tick(int /*dt*/)
         // rally point out of every base's reach, wait there for the few
         // menders while the bases stand idle.
         visit([this](Unit& u) {
-            if (u.getOrderSize() == 0 && !canFight(u) && (mendSelf(u) || (mendHome && ai->mendAtBase(u))))
+            if (u.getOrderSize() == 0 && !canFight(u) && (mendSelf(u) || (againstSeveral && ai->mendAtBase(u))))
                 return kKeep;
             if (u.getOrderSize() == 0 && distance(u, targetPoint) > 16)
                 attackMoveTo(u, targetPoint, targetIsPlace);
@@ -281,15 +283,14 @@ void Captain::tick(int /*dt*/)
             // which every way crosses): attack-moving, the wave is drawn into
             // each of those fights and worn down before it reaches its
             // target. It moves on plainly and fights once it has regrouped.
-            const bool passBy = severalEnemies();
             bool gathered = true;
-            visit([this, &gathered, passBy](Unit& u) {
+            visit([this, &gathered](Unit& u) {
                 // Only those that can fight and take the wave's way are
                 // waited for: not a tank in a wave of fliers, nor one with
                 // no way there.
                 if (!canFight(u) || (canFly && !u.canFly()) || distance(u, stagePoint) <= 20)
                     return kKeep;
-                if (u.getOrderSize() == 0 && !attackMoveTo(u, stagePoint, true, passBy))
+                if (u.getOrderSize() == 0 && !attackMoveTo(u, stagePoint, true, againstSeveral))
                     return kKeep;
                 gathered = false;
                 return kKeep;
@@ -428,7 +429,7 @@ bool Captain::unstick(Unit& u, size_t index)
     const bool staging = stagePoint != glm::vec3(0.0f);
     const bool waits = ((objective == kGather || objective == kAnswerAttack || staging) &&
                         distance(u, staging ? stagePoint : targetPoint) <= 16) ||
-                       (objective == kGather && mendHome && !canFight(u) &&
+                       (objective == kGather && againstSeveral && !canFight(u) &&
                         (!(u.getStats().speed > 0) || ai->atBaseToMend(u)));
     const bool onItsWay = u.getOrderSize() != 0 || !waits;
     const bool driving = onItsWay && !u.getChannel();
@@ -647,13 +648,12 @@ bool Captain::wornDown() const
 
 bool Captain::answers(glm::vec3 point) const
 {
-    return !(answerReach > 0) || glm::length(point - rallyPoint) <= answerReach ||
-           glm::length(point - homePoint) <= answerReach;
+    return !(answerReach > 0) || nearHome(point, answerReach);
 }
 
-bool Captain::nearHome(glm::vec3 point) const
+bool Captain::nearHome(glm::vec3 point, float reach) const
 {
-    return glm::length(point - rallyPoint) <= kHomeReach || glm::length(point - homePoint) <= kHomeReach;
+    return glm::length(point - rallyPoint) <= reach || glm::length(point - homePoint) <= reach;
 }
 
 void Captain::orderDefence(glm::vec3 point)

@@ -652,6 +652,48 @@ TEST(CaptainWaves, AgainstSeveralEnemiesMendedUnitsFillAGatheringWave)
     }
 }
 
+// Player 1's gathering wave made at (20, 2, 20) with a unit that lost its
+// guns at (40, 2, 20), a base that mends at (90, 2, 20), and an enemy, or
+// two with a third player.
+struct BrokenGatherer {
+    explicit BrokenGatherer(bool third)
+    {
+        if (third)
+            addThirdPlayer(w);
+        linkBottomLayer(w.world);
+        ai = &w.ready(1, "rally_dist:0\nwave_go:0\n");
+        UnitStats fixedStats;
+        fixedStats.repairRate = 0.2f;
+        base = statPrint("base", fixedStats, {new ARepair()});
+        const int baseType = ComputerPlayerWorld::catalogue(*ai, base.get(), fixedStats);
+        home = w.place(*base, 1, {90, 2, 20});
+        ai->builders.push_back({home->getUUID(), baseType});
+        w.place(*gun, 2, {100, 2, 100});
+        if (third)
+            w.place(*gun, 3, {100, 2, 60});
+        wave = &makeWave(*ai, Captain::kAttackNearest, 2, {20, 2, 20});
+        broken = w.place(*wreck, 1, {40, 2, 20});
+        wave->addUnit(broken->getUUID());
+    }
+
+    static UnitStats driveOnly()
+    {
+        UnitStats drive = fighterStats();
+        drive.ldps = 0;
+        drive.hdps = 0;
+        return drive;
+    }
+
+    ComputerPlayerWorld w;
+    std::unique_ptr<BluePrint> gun = statPrint("gun", fighterStats());
+    std::unique_ptr<BluePrint> wreck = statPrint("wreck", driveOnly());
+    std::unique_ptr<BluePrint> base;
+    AI* ai = nullptr;
+    Captain* wave = nullptr;
+    Unit* home = nullptr;
+    Unit* broken = nullptr;
+};
+
 // Against several enemies a gathering wave's unit that lost its guns and
 // cannot mend itself drives to a base, which mends it once idle and within
 // its reach; against one it waits at the rally point as before.
@@ -659,28 +701,11 @@ TEST(CaptainWaves, AgainstSeveralEnemiesABrokenGathererIsMendedAtABase)
 {
     for (const bool third : {false, true}) {
         SCOPED_TRACE(third);
-        ComputerPlayerWorld w;
-        if (third)
-            addThirdPlayer(w);
-        linkBottomLayer(w.world);
-        AI& ai = w.ready(1, "rally_dist:0\nwave_go:0\n");
-        auto gun = statPrint("gun", fighterStats());
-        UnitStats drive = fighterStats();
-        drive.ldps = 0;
-        drive.hdps = 0;
-        auto wreck = statPrint("wreck", drive);
-        UnitStats fixedStats;
-        fixedStats.repairRate = 0.2f;
-        auto base = statPrint("base", fixedStats, {new ARepair()});
-        const int baseType = ComputerPlayerWorld::catalogue(ai, base.get(), fixedStats);
-        Unit* home = w.place(*base, 1, {90, 2, 20});
-        ai.builders.push_back({home->getUUID(), baseType});
-        w.place(*gun, 2, {100, 2, 100});
-        if (third)
-            w.place(*gun, 3, {100, 2, 60});
-        Captain& wave = makeWave(ai, Captain::kAttackNearest, 2, {20, 2, 20});
-        Unit* broken = w.place(*wreck, 1, {40, 2, 20});
-        wave.addUnit(broken->getUUID());
+        BrokenGatherer bg(third);
+        AI& ai = *bg.ai;
+        Captain& wave = *bg.wave;
+        Unit* home = bg.home;
+        Unit* broken = bg.broken;
         testing::internal::CaptureStdout();
         wave.tick(1);
         ASSERT_GT(broken->getOrderSize(), 0);
@@ -715,26 +740,10 @@ TEST(CaptainWaves, AgainstSeveralEnemiesABrokenGathererIsMendedAtABase)
 // aside, as any unit on its way is; only one beside the base waits there.
 TEST(CaptainWaves, AgainstSeveralEnemiesABrokenGathererStuckOnItsWayToABaseIsLedAside)
 {
-    ComputerPlayerWorld w;
-    addThirdPlayer(w);
-    linkBottomLayer(w.world);
-    AI& ai = w.ready(1, "rally_dist:0\nwave_go:0\n");
-    auto gun = statPrint("gun", fighterStats());
-    UnitStats drive = fighterStats();
-    drive.ldps = 0;
-    drive.hdps = 0;
-    auto wreck = statPrint("wreck", drive);
-    UnitStats fixedStats;
-    fixedStats.repairRate = 0.2f;
-    auto base = statPrint("base", fixedStats, {new ARepair()});
-    const int baseType = ComputerPlayerWorld::catalogue(ai, base.get(), fixedStats);
-    Unit* home = w.place(*base, 1, {90, 2, 20});
-    ai.builders.push_back({home->getUUID(), baseType});
-    w.place(*gun, 2, {100, 2, 100});
-    w.place(*gun, 3, {100, 2, 60});
-    Captain& wave = makeWave(ai, Captain::kAttackNearest, 2, {20, 2, 20});
-    Unit* broken = w.place(*wreck, 1, {40, 2, 20});
-    wave.addUnit(broken->getUUID());
+    BrokenGatherer bg(true);
+    AI& ai = *bg.ai;
+    Captain& wave = *bg.wave;
+    Unit* broken = bg.broken;
     testing::internal::CaptureStdout();
     bool ledAside = false;
     for (int i = 0; i < 2 * Captain::kStuckTicks && !ledAside; ++i) {
