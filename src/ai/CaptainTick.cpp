@@ -548,10 +548,13 @@ void Captain::forceHarvest(int kind)
         Unit* u = theWorld->getUnit(units[static_cast<size_t>(pick)]);
         if (!u || !isChannelling(*u, AMine::kType))
             continue;
-        u->clearOrders(true);
+        // With no mine of the kind in its reach the miner goes on with what
+        // it harvests: stopped, it would stand idle until its group gave it
+        // the same work again, only to be stopped again next tick.
         Unit* mine = findMine(*u, kind);
         if (!mine || !u->getPrint())
             continue;
+        u->clearOrders(true);
         if (Ability* harvest = u->getPrint()->findAbility(AMine::kType, 1, false)) {
             u->addOrder(new ChannelOrder(harvest, mine->getUUID(), glm::vec3(0.0f)));
             resTimer = 200;

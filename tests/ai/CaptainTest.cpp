@@ -399,6 +399,30 @@ TEST(CaptainMiners, RedirectionWaitsTwoHundredTicksAndItsPicksAreCapped)
     EXPECT_EQ(randomInt(), fifth);
 }
 
+TEST(CaptainMiners, RedirectionWithNoMineOfTheKindLeavesTheHarvestAlone)
+{
+    ComputerPlayerWorld w;
+    linkBottomLayer(w.world);
+    AI& ai = w.ready(1, "fminenum:0\n");
+    auto minePrint = makePrint("mine", {int2Mod(int(ModKind::CDepot), 0, 0, 0)});
+    Unit* mine = w.place(*minePrint, 0, {30, 2, 30});
+    auto digger = statPrint("digger", minerStats(), {new AMine()});
+    Unit* u = w.place(*digger, 1, {40, 2, 30});
+    AMine* harvest = static_cast<AMine*>(digger->findAbility(AMine::kType, 1, false));
+    ai.miner->addUnit(u->getUUID());
+    u->setChannel(harvest);
+    auto* order = new ChannelOrder(harvest, mine->getUUID(), glm::vec3(0.0f));
+    u->addOrder(order);
+
+    // No hydrogen anywhere: the carbon miner goes on, tick after tick.
+    for (int i = 0; i < 3; ++i) {
+        ai.miner->forceHarvest(2);
+        ASSERT_EQ(u->getOrderSize(), 1) << "tick " << i;
+        EXPECT_EQ(u->peekFrontOrder(), order) << "tick " << i;
+        EXPECT_EQ(u->getChannel(), harvest) << "tick " << i;
+    }
+}
+
 TEST(CaptainDefenders, ADefenderWithNoEnemyNearLeavesAtOnce)
 {
     ComputerPlayerWorld w;
