@@ -67,6 +67,16 @@ bool mendSelf(Unit& u)
     return true;
 }
 
+// Whether the unit, idle, stands above or below the point within a
+// sector's breadth: on the rim of the pit a target lies in, or under the
+// ledge it stands on. The point is where the target was when the wave
+// looked last; the unit has come as near as its way there leads.
+bool overTarget(const Unit& u, glm::vec3 point)
+{
+    const glm::vec3 d = u.getPos() - point;
+    return d.x * d.x + d.z * d.z < 16.0f * 16.0f;
+}
+
 bool isChannelling(const Unit& u, int type)
 {
     return u.getChannel() && u.getChannel()->getType() == type;
@@ -338,7 +348,7 @@ void Captain::tick(int /*dt*/)
                 ai->addAssualt(&u);
                 return kLeave;
             }
-            if (distance(u, targetPoint) < 16)
+            if (distance(u, targetPoint) < 16 || (!targetIsPlace && ai->freeForAll() && overTarget(u, targetPoint)))
                 targetPoint = findTarget(u.getPos());
             if (attackMoveTo(u, targetPoint, targetIsPlace))
                 return kKeep;
@@ -620,12 +630,7 @@ void Captain::findPlayerTarget()
 
 bool Captain::severalEnemies() const
 {
-    const Player* me = ai->getPlayer();
-    int enemies = 0;
-    for (int x = 1; x < theWorld->playerCount(); ++x)
-        if (!me->isAlly(x) && theWorld->getPlayer(x)->units > 0)
-            ++enemies;
-    return enemies > 1;
+    return ai->severalEnemies();
 }
 
 bool Captain::canFight(const Unit& u)
