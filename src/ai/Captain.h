@@ -203,4 +203,12 @@ protected:
     bool turnFromGone();
     // Picks the staging point of a wave setting out from its rally point.
     void planStage();
+    // Against several enemies, keeps a unit of a wave that has set out to
+    // its target player: it leaves a fight with another player's unit, and
+    // attacks the nearest unit of the target player within kEngage, looking
+    // every kLookAbout ticks while it moves there. True when it was given
+    // that attack.
+    bool keepToTarget(Unit& u);
+    static constexpr float kEngage = 32;
+    static constexpr int kLookAbout = 8;
 };

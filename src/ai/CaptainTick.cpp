@@ -336,7 +336,14 @@ void Captain::tick(int /*dt*/)
         if (targetPoint == glm::vec3(0.0f))
             targetPoint = findTarget(glm::vec3(0.0f));
         targetIsPlace = objective == kAttackWeakest || objective == kAttackStrongest;
-        visit([this](Unit& u) {
+        // Against several enemies, a wave sent for one player fights that
+        // one: the others' waves come for it too (the weakest draws them
+        // all), and fighting each other at its base they leave it standing.
+        // Those that attack the nearest enemy, whoever it is, do not.
+        const bool focus = againstSeveral && objective != kAttackNearest;
+        visit([this, focus](Unit& u) {
+            if (focus && keepToTarget(u))
+                return kKeep;
             if (u.getOrderSize() != 0)
                 return kKeep;
             // One that lost its guns or its drive mends itself where it
@@ -350,7 +357,7 @@ void Captain::tick(int /*dt*/)
             }
             if (distance(u, targetPoint) < 16 || (!targetIsPlace && ai->freeForAll() && overTarget(u, targetPoint)))
                 targetPoint = findTarget(u.getPos());
-            if (attackMoveTo(u, targetPoint, targetIsPlace))
+            if (attackMoveTo(u, targetPoint, targetIsPlace, focus))
                 return kKeep;
             // With no way to the wave's target (a base down a shaft that
             // nothing climbs out of, nor flies into), the nearest enemy it
@@ -369,6 +376,53 @@ void Captain::tick(int /*dt*/)
     default:
         break;
     }
+}
+
+bool Captain::keepToTarget(Unit& u)
+{
+    if (!canFight(u) || !u.getPrint())
+        return false;
+    // A fight with another player's unit is left (one taken up while the
+    // unit stood idle for a moment, or one it was in when the wave set out).
+    for (const Order* o : u.getOrders())
+        if (o->getType() == int(OrderType::Channel)) {
+            const auto* channel = static_cast<const ChannelOrder*>(o);
+            const Unit* foe = channel->getAble() && channel->getAble()->getType() == AAttack::kType
+                                  ? theWorld->getUnit(channel->getTarget()) : nullptr;
+            if (foe && foe->getFaction() != playerTarget && foe->getFaction() != 0 &&
+                !ai->getPlayer()->isAlly(foe->getFaction()))
+                u.clearOrders(true);
+            break;
+        }
+    // One on its way looks about now and then; one idle at once.
+    if (u.getOrderSize() != 0) {
+        const Order* front = u.peekFrontOrder();
+        if (front->getType() != int(OrderType::Move) || (u.getUUID() - ai->time) % kLookAbout != 0)
+            return false;
+    }
+    // The nearest unit of the target player within reach, which it attacks;
+    // not one it let go of lately (out of its guns' reach from anywhere it
+    // gets to).
+    const auto at = std::find(units.begin(), units.end(), u.getUUID());
+    const Headway* h = at != units.end() ? &headway[static_cast<size_t>(at - units.begin())] : nullptr;
+    Unit* nearest = nullptr;
+    float best = kEngage * kEngage;
+    for (const auto& [id, v] : theWorld->getUnits()) {
+        if (v->getFaction() != playerTarget || (h && id == h->shunned && ai->time - h->shunnedAt < kShunTicks))
+            continue;
+        const glm::vec3 d = v->getPos() - u.getPos();
+        const float dd = glm::dot(d, d);
+        if (dd < best) {
+            best = dd;
+            nearest = v;
+        }
+    }
+    Ability* attack = nearest ? u.getPrint()->findAbility(AAttack::kType, 1, false) : nullptr;
+    if (!attack)
+        return false;
+    u.clearOrders(true);
+    u.addOrder(new ChannelOrder(attack, nearest->getUUID(), glm::vec3(0.0f)));
+    return true;
 }
 
 void Captain::gatherAgain(glm::vec3 where)
