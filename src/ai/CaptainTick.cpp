@@ -130,6 +130,7 @@ void Captain::tick(int /*dt*/)
     if (resTimer > 0)
         resTimer -= 1;
     againstSeveral = waveSize > 0 && severalEnemies();
+    inFreeForAll = waveSize > 0 && ai->freeForAll();
     if (waveSize > 0 && !wasFull && ai->time - grewAt >= kStaleTicks)
         wasFull = std::any_of(units.begin(), units.end(), [](int id) {
             const Unit* u = theWorld->getUnit(id);
@@ -190,19 +191,20 @@ void Captain::tick(int /*dt*/)
         // to nobody: it turns to another and gathers on the way there.
         if (turnFromGone())
             rally(homePoint);
-        // Against several enemies a wave fills with the units it holds that
-        // can fight, those mended while it waits as well: counted only as
+        // In a game of more than two a wave fills with the units it holds
+        // that can fight, those mended while it waits as well: counted only as
         // they join, a wave that took its broken home to be mended would
         // hold its size in fighters and wait on for one more to join.
-        if (!wasFull && againstSeveral && fighters() >= waveSize)
+        if (!wasFull && inFreeForAll && fighters() >= waveSize)
             wasFull = true;
-        // One that lost its guns mends itself where it can. Against several
-        // enemies one that cannot drives to a base to be mended: waves come
-        // home worn down again and again, and their broken, left at the
-        // rally point out of every base's reach, wait there for the few
-        // menders while the bases stand idle.
+        // One that lost its guns mends itself where it can. In a game of
+        // more than two one that cannot drives to a base to be mended:
+        // waves come home worn down again and again, and their broken, left
+        // at the rally point out of every base's reach (or in the pit below
+        // the fight they answered), wait there for the few menders while
+        // the bases stand idle.
         visit([this](Unit& u) {
-            if (u.getOrderSize() == 0 && !canFight(u) && (mendSelf(u) || (againstSeveral && ai->mendAtBase(u))))
+            if (u.getOrderSize() == 0 && !canFight(u) && (mendSelf(u) || (inFreeForAll && ai->mendAtBase(u))))
                 return kKeep;
             if (u.getOrderSize() == 0 && distance(u, targetPoint) > 16)
                 attackMoveTo(u, targetPoint, targetIsPlace);
@@ -493,7 +495,7 @@ bool Captain::unstick(Unit& u, size_t index)
     const bool staging = stagePoint != glm::vec3(0.0f);
     const bool waits = ((objective == kGather || objective == kAnswerAttack || staging) &&
                         distance(u, staging ? stagePoint : targetPoint) <= 16) ||
-                       (objective == kGather && againstSeveral && !canFight(u) &&
+                       (objective == kGather && inFreeForAll && !canFight(u) &&
                         (!(u.getStats().speed > 0) || ai->atBaseToMend(u)));
     const bool onItsWay = u.getOrderSize() != 0 || !waits;
     const bool driving = onItsWay && !u.getChannel();

@@ -828,6 +828,19 @@ TEST(CaptainWaves, AgainstSeveralEnemiesABrokenGathererIsMendedAtABase)
     }
 }
 
+// Once one of several enemies has fallen, a broken gatherer is still taken
+// to a base: the world is as large as before.
+TEST(CaptainWaves, AfterAPlayerHasFallenABrokenGathererIsStillMendedAtABase)
+{
+    BrokenGatherer bg(true);
+    bg.w.world.getPlayer(3)->units = 0;
+    testing::internal::CaptureStdout();
+    bg.wave->tick(1);
+    testing::internal::GetCapturedStdout();
+    ASSERT_GT(bg.broken->getOrderSize(), 0);
+    EXPECT_EQ(bg.broken->getOrders().back()->getType(), int(OrderType::ProxMove));
+}
+
 // Against several enemies a broken gatherer on its way to a base that runs
 // into a wall (its move gives up again and again without headway) is led
 // aside, as any unit on its way is; only one beside the base waits there.
