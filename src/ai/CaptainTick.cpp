@@ -396,17 +396,20 @@ bool Captain::keepToTarget(Unit& u)
                 u.clearOrders(true);
             break;
         }
-    // One on its way looks about now and then; one idle at once.
+    // One on its way looks about now and then, by its place in the wave
+    // (ids are no measure: a game played again in the same process numbers
+    // its units on from the last); one idle at once.
+    const auto at = std::find(units.begin(), units.end(), u.getUUID());
+    const size_t index = static_cast<size_t>(at - units.begin());
     if (u.getOrderSize() != 0) {
         const Order* front = u.peekFrontOrder();
-        if (front->getType() != int(OrderType::Move) || (u.getUUID() - ai->time) % kLookAbout != 0)
+        if (front->getType() != int(OrderType::Move) || (index + static_cast<size_t>(ai->time)) % kLookAbout != 0)
             return false;
     }
     // The nearest unit of the target player within reach, which it attacks;
     // not one it let go of lately (out of its guns' reach from anywhere it
     // gets to).
-    const auto at = std::find(units.begin(), units.end(), u.getUUID());
-    const Headway* h = at != units.end() ? &headway[static_cast<size_t>(at - units.begin())] : nullptr;
+    const Headway* h = at != units.end() ? &headway[index] : nullptr;
     Unit* nearest = nullptr;
     float best = kEngage * kEngage;
     for (const auto& [id, v] : theWorld->getUnits()) {
