@@ -48,6 +48,7 @@ AI::AI()
     micro.flags.reserve(2 * kMicroRoom);
     micro.attacking.reserve(kMicroRoom);
     micro.weights.reserve(kMicroRoom);
+    micro.heaviest.reserve(64);
 }
 
 AI::~AI() = default;

@@ -260,6 +260,11 @@ public:
     int findTarget() const;
     // Target micro around `focusPoint`.
     void doMicro();
+    // Whether more than one player hostile to this one still has units.
+    bool severalEnemies() const;
+    // Whether the game holds more than one player hostile to this one,
+    // with units or without: a game of more than two.
+    bool freeForAll() const;
 
     // The newest wave, or null.
     Captain* newestWave() const { return assault.empty() ? nullptr : assault.front().get(); }
@@ -304,6 +309,7 @@ public:
         std::vector<std::pair<int, int>> flags;        // id, action bits
         std::vector<std::pair<int, int>> attacking;    // attacker, target
         std::vector<std::pair<int, float>> weights;    // enemy, weight
+        std::vector<std::pair<int, float>> heaviest;   // by faction: its heaviest enemy, weight
     } micro;
     int faction = -1;  // the faction's index in the world; -1 until `init`
 };

@@ -1004,6 +1004,25 @@ void AI::doMicro()
         }
     if (best == 0 || !(bestWeight > microThresh))
         return;
+    // Against several enemies a fight often holds units of two of them: two
+    // waves at the base of a third, or a wave passing another's fight. An
+    // attacker turned from the player it fights to the heaviest there turns
+    // on the other attacker, and the player both came for is left standing
+    // while they wear each other down. Each attacker turns only to the
+    // heaviest enemy of its own target's player.
+    auto& heaviest = micro.heaviest;
+    const bool several = severalEnemies();
+    if (several) {
+        heaviest.assign(static_cast<size_t>(theWorld->playerCount()), {0, NAN});
+        for (const auto& [id, w] : weights) {
+            const int f = theWorld->getUnit(id)->getFaction();
+            auto& [heavy, weight] = heaviest[static_cast<size_t>(f)];
+            if (!std::isnan(w) && (std::isnan(weight) || w > weight)) {
+                heavy = id;
+                weight = w;
+            }
+        }
+    }
     for (const auto& [attackerId, target] : attacking) {
         Unit* attacker = theWorld->getUnit(attackerId);
         if (!attacker || attacker->getFaction() != faction || !attacker->getPrint())
@@ -1011,8 +1030,34 @@ void AI::doMicro()
         const float* w = findById(weights, target);
         if (!((w ? *w : 0.0f) < microThresh))
             continue;
+        int to = best;
+        if (const Unit* t = several ? theWorld->getUnit(target) : nullptr; t && t->getFaction() > 0) {
+            const auto& [heavy, weight] = heaviest[static_cast<size_t>(t->getFaction())];
+            if (heavy == 0 || !(weight > microThresh))
+                continue;
+            to = heavy;
+        }
         // An attacker without an attack ability of its own is left alone.
         if (Ability* attack = attacker->getPrint()->findAbility(AAttack::kType, 1, false))
-            attacker->addFrontOrder(new ChannelOrder(attack, best, glm::vec3(0.0f)));
+            attacker->addFrontOrder(new ChannelOrder(attack, to, glm::vec3(0.0f)));
     }
+}
+
+bool AI::severalEnemies() const
+{
+    const Player* me = getPlayer();
+    int enemies = 0;
+    for (int x = 1; x < theWorld->playerCount(); ++x)
+        if (!me->isAlly(x) && theWorld->getPlayer(x)->units > 0)
+            ++enemies;
+    return enemies > 1;
+}
+
+bool AI::freeForAll() const
+{
+    const Player* me = getPlayer();
+    int enemies = 0;
+    for (int x = 1; x < theWorld->playerCount(); ++x)
+        enemies += !me->isAlly(x);
+    return enemies > 1;
 }

@@ -189,9 +189,15 @@ protected:
     int grewAt = 0;
 
     // A wave while more than one hostile player has units: it passes fights
-    // by on its way, and its broken units, gathering, are taken to a base
-    // to be mended. Set at the start of each tick.
+    // by on its way and fights only the player it was sent for. Set at the
+    // start of each tick.
     bool againstSeveral = false;
+    // A wave in a game of more than two, against several enemies or after
+    // some have fallen (the world is as large as ever, and the survivors'
+    // armies larger): gathering, it fills with the units it holds that can
+    // fight, and its broken units are taken to a base to be mended. Set at
+    // the start of each tick.
+    bool inFreeForAll = false;
     glm::vec3 stagePoint{0.0f};  // zero: no staging
     int stagedAt = 0;            // `AI::time` when the wave set out for it
     // Sets the rally point on the route from `home` toward the target
@@ -203,4 +209,12 @@ protected:
     bool turnFromGone();
     // Picks the staging point of a wave setting out from its rally point.
     void planStage();
+    // Against several enemies, keeps a unit of a wave that has set out to
+    // its target player: it leaves a fight with another player's unit, and
+    // attacks the nearest unit of the target player within kEngage, looking
+    // every kLookAbout ticks while it moves there. True when it was given
+    // that attack.
+    bool keepToTarget(Unit& u);
+    static constexpr float kEngage = 32;
+    static constexpr int kLookAbout = 8;
 };

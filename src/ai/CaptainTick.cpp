@@ -67,6 +67,16 @@ bool mendSelf(Unit& u)
     return true;
 }
 
+// Whether the unit, idle, stands above or below the point within a
+// sector's breadth: on the rim of the pit a target lies in, or under the
+// ledge it stands on. The point is where the target was when the wave
+// looked last; the unit has come as near as its way there leads.
+bool overTarget(const Unit& u, glm::vec3 point)
+{
+    const glm::vec3 d = u.getPos() - point;
+    return d.x * d.x + d.z * d.z < 16.0f * 16.0f;
+}
+
 bool isChannelling(const Unit& u, int type)
 {
     return u.getChannel() && u.getChannel()->getType() == type;
@@ -120,6 +130,7 @@ void Captain::tick(int /*dt*/)
     if (resTimer > 0)
         resTimer -= 1;
     againstSeveral = waveSize > 0 && severalEnemies();
+    inFreeForAll = waveSize > 0 && ai->freeForAll();
     if (waveSize > 0 && !wasFull && ai->time - grewAt >= kStaleTicks)
         wasFull = std::any_of(units.begin(), units.end(), [](int id) {
             const Unit* u = theWorld->getUnit(id);
@@ -180,19 +191,20 @@ void Captain::tick(int /*dt*/)
         // to nobody: it turns to another and gathers on the way there.
         if (turnFromGone())
             rally(homePoint);
-        // Against several enemies a wave fills with the units it holds that
-        // can fight, those mended while it waits as well: counted only as
+        // In a game of more than two a wave fills with the units it holds
+        // that can fight, those mended while it waits as well: counted only as
         // they join, a wave that took its broken home to be mended would
         // hold its size in fighters and wait on for one more to join.
-        if (!wasFull && againstSeveral && fighters() >= waveSize)
+        if (!wasFull && inFreeForAll && fighters() >= waveSize)
             wasFull = true;
-        // One that lost its guns mends itself where it can. Against several
-        // enemies one that cannot drives to a base to be mended: waves come
-        // home worn down again and again, and their broken, left at the
-        // rally point out of every base's reach, wait there for the few
-        // menders while the bases stand idle.
+        // One that lost its guns mends itself where it can. In a game of
+        // more than two one that cannot drives to a base to be mended:
+        // waves come home worn down again and again, and their broken, left
+        // at the rally point out of every base's reach (or in the pit below
+        // the fight they answered), wait there for the few menders while
+        // the bases stand idle.
         visit([this](Unit& u) {
-            if (u.getOrderSize() == 0 && !canFight(u) && (mendSelf(u) || (againstSeveral && ai->mendAtBase(u))))
+            if (u.getOrderSize() == 0 && !canFight(u) && (mendSelf(u) || (inFreeForAll && ai->mendAtBase(u))))
                 return kKeep;
             if (u.getOrderSize() == 0 && distance(u, targetPoint) > 16)
                 attackMoveTo(u, targetPoint, targetIsPlace);
@@ -326,7 +338,14 @@ void Captain::tick(int /*dt*/)
         if (targetPoint == glm::vec3(0.0f))
             targetPoint = findTarget(glm::vec3(0.0f));
         targetIsPlace = objective == kAttackWeakest || objective == kAttackStrongest;
-        visit([this](Unit& u) {
+        // Against several enemies, a wave sent for one player fights that
+        // one: the others' waves come for it too (the weakest draws them
+        // all), and fighting each other at its base they leave it standing.
+        // Those that attack the nearest enemy, whoever it is, do not.
+        const bool focus = againstSeveral && objective != kAttackNearest;
+        visit([this, focus](Unit& u) {
+            if (focus && keepToTarget(u))
+                return kKeep;
             if (u.getOrderSize() != 0)
                 return kKeep;
             // One that lost its guns or its drive mends itself where it
@@ -338,9 +357,9 @@ void Captain::tick(int /*dt*/)
                 ai->addAssualt(&u);
                 return kLeave;
             }
-            if (distance(u, targetPoint) < 16)
+            if (distance(u, targetPoint) < 16 || (!targetIsPlace && ai->freeForAll() && overTarget(u, targetPoint)))
                 targetPoint = findTarget(u.getPos());
-            if (attackMoveTo(u, targetPoint, targetIsPlace))
+            if (attackMoveTo(u, targetPoint, targetIsPlace, focus))
                 return kKeep;
             // With no way to the wave's target (a base down a shaft that
             // nothing climbs out of, nor flies into), the nearest enemy it
@@ -359,6 +378,56 @@ void Captain::tick(int /*dt*/)
     default:
         break;
     }
+}
+
+bool Captain::keepToTarget(Unit& u)
+{
+    if (!canFight(u) || !u.getPrint())
+        return false;
+    // A fight with another player's unit is left (one taken up while the
+    // unit stood idle for a moment, or one it was in when the wave set out).
+    for (const Order* o : u.getOrders())
+        if (o->getType() == int(OrderType::Channel)) {
+            const auto* channel = static_cast<const ChannelOrder*>(o);
+            const Unit* foe = channel->getAble() && channel->getAble()->getType() == AAttack::kType
+                                  ? theWorld->getUnit(channel->getTarget()) : nullptr;
+            if (foe && foe->getFaction() != playerTarget && foe->getFaction() != 0 &&
+                !ai->getPlayer()->isAlly(foe->getFaction()))
+                u.clearOrders(true);
+            break;
+        }
+    // One on its way looks about now and then, by its place in the wave
+    // (ids are no measure: a game played again in the same process numbers
+    // its units on from the last); one idle at once.
+    const auto at = std::find(units.begin(), units.end(), u.getUUID());
+    const size_t index = static_cast<size_t>(at - units.begin());
+    if (u.getOrderSize() != 0) {
+        const Order* front = u.peekFrontOrder();
+        if (front->getType() != int(OrderType::Move) || (index + static_cast<size_t>(ai->time)) % kLookAbout != 0)
+            return false;
+    }
+    // The nearest unit of the target player within reach, which it attacks;
+    // not one it let go of lately (out of its guns' reach from anywhere it
+    // gets to).
+    const Headway* h = at != units.end() ? &headway[index] : nullptr;
+    Unit* nearest = nullptr;
+    float best = kEngage * kEngage;
+    for (const auto& [id, v] : theWorld->getUnits()) {
+        if (v->getFaction() != playerTarget || (h && id == h->shunned && ai->time - h->shunnedAt < kShunTicks))
+            continue;
+        const glm::vec3 d = v->getPos() - u.getPos();
+        const float dd = glm::dot(d, d);
+        if (dd < best) {
+            best = dd;
+            nearest = v;
+        }
+    }
+    Ability* attack = nearest ? u.getPrint()->findAbility(AAttack::kType, 1, false) : nullptr;
+    if (!attack)
+        return false;
+    u.clearOrders(true);
+    u.addOrder(new ChannelOrder(attack, nearest->getUUID(), glm::vec3(0.0f)));
+    return true;
 }
 
 void Captain::gatherAgain(glm::vec3 where)
@@ -429,7 +498,7 @@ bool Captain::unstick(Unit& u, size_t index)
     const bool staging = stagePoint != glm::vec3(0.0f);
     const bool waits = ((objective == kGather || objective == kAnswerAttack || staging) &&
                         distance(u, staging ? stagePoint : targetPoint) <= 16) ||
-                       (objective == kGather && againstSeveral && !canFight(u) &&
+                       (objective == kGather && inFreeForAll && !canFight(u) &&
                         (!(u.getStats().speed > 0) || ai->atBaseToMend(u)));
     const bool onItsWay = u.getOrderSize() != 0 || !waits;
     const bool driving = onItsWay && !u.getChannel();
@@ -623,12 +692,7 @@ void Captain::findPlayerTarget()
 
 bool Captain::severalEnemies() const
 {
-    const Player* me = ai->getPlayer();
-    int enemies = 0;
-    for (int x = 1; x < theWorld->playerCount(); ++x)
-        if (!me->isAlly(x) && theWorld->getPlayer(x)->units > 0)
-            ++enemies;
-    return enemies > 1;
+    return ai->severalEnemies();
 }
 
 bool Captain::canFight(const Unit& u)

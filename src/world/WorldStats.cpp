@@ -56,12 +56,13 @@ void World::updateAIData(WorldData& data, int f, int c)
     const Player* me = getPlayer(f);
     if (!me)
         return;
-    int enemyUnits = 0, allUnits = 0;
+    int enemyUnits = 0, allUnits = 0, fallen = 0;
     for (size_t x = 1; x < factions.size(); ++x) {
         const Player& p = factions[x];
         if (!me->isAlly(int(x))) {
             addFigures(p.stats, data.aeldps, data.aehdps, data.aehp, data.aebr, data.aecm, data.aehm);
             enemyUnits += p.units;
+            fallen += p.units <= 0;
         }
         allUnits += p.units;
     }
@@ -72,7 +73,9 @@ void World::updateAIData(WorldData& data, int f, int c)
     }
     data.myldps = data.myhdps = data.myhp = data.mybr = data.mycm = data.myhm = 0;
     addFigures(me->stats, data.myldps, data.myhdps, data.myhp, data.mybr, data.mycm, data.myhm);
-    data.enemies = int(factions.size()) - me->allyCount();
+    // The neutral faction counts; an enemy that has lost its last unit
+    // does not: a tuning file sizes its waves for the enemies still in play.
+    data.enemies = int(factions.size()) - me->allyCount() - fallen;
     data.allies = me->allyCount() - 1;
     data.myuc = me->units;
     data.aeuc = enemyUnits;

@@ -738,6 +738,50 @@ TEST(AIMicro, AttackersOnWeakTargetsTurnToTheHeaviestEnemy)
     }
 }
 
+// Against several enemies an attacker turns only to the heaviest enemy of
+// its own target's player: two waves come for a third would otherwise turn
+// on each other at its base and leave it standing.
+TEST(AIMicro, AgainstSeveralEnemiesAttackersTurnOnlyWithinTheirTargetsPlayer)
+{
+    struct Case {
+        const char* what;
+        float sameHeavy;    // player 2's other unit's weight
+        float otherHeavy;   // player 3's unit's weight
+        bool switches;      // to player 2's other unit
+    };
+    const std::vector<Case> cases = {
+        {"player 3 weighs over the threshold, player 2 not: nobody turns", 4, 9, false},
+        {"both over: the heaviest of player 2, not the heavier of player 3", 6, 9, true},
+    };
+    for (const Case& c : cases) {
+        ComputerPlayerWorld w;
+        Player third(3, "p3", false);
+        third.addAlly(3);
+        w.world.addPlayer(third);
+        AI& ai = w.ready(1, "retarget_weight:cldps\n");
+        ai.microThresh = 5;
+        ai.focusPoint = {1, 0, 1};
+        const auto weighing = [](float w) {
+            UnitStats s;
+            s.ldps = w;
+            return s;
+        };
+        auto weak = statPrint("weak", weighing(2));
+        auto same = statPrint("same", weighing(c.sameHeavy));
+        auto other = statPrint("other", weighing(c.otherHeavy));
+        auto mine = statPrint("mine", fighterStats(), {new AAttack()});
+        Unit* target = w.place(*weak, 2, {20, 2, 20});
+        Unit* sameHeavy = w.place(*same, 2, {22, 2, 24});
+        w.place(*other, 3, {24, 2, 22});
+        Unit* attacker = w.place(*mine, 1, {26, 2, 20});
+        attacker->setChannel(mine->getAbility(0));
+        attacker->addOrder(new ChannelOrder(mine->getAbility(0), target->getUUID(), glm::vec3(0.0f)));
+
+        ai.doMicro();
+        EXPECT_EQ(frontTarget(*attacker), c.switches ? sameHeavy->getUUID() : target->getUUID()) << c.what;
+    }
+}
+
 // A player that earns nothing and can build nothing sends all it has that
 // can fight once it has been left so, unhurt, for a while: a site that can
 // fight leaves construction (its reserve released), a defender leaves its

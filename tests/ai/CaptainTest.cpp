@@ -533,6 +533,99 @@ TEST(CaptainWaves, AgainstSeveralEnemiesAWavePassesFightsByOnItsWayToRegroup)
     }
 }
 
+// In a game of more than two a wave's unit that stands over or under the
+// point where its target was (on the rim of the pit the target stood in)
+// has come as near as its way leads: it looks for the target again. In a
+// game of two it goes on to the point.
+TEST(CaptainWaves, AUnitOverItsTargetPointLooksForTheTargetAgain)
+{
+    for (const bool third : {false, true}) {
+        SCOPED_TRACE(third);
+        ComputerPlayerWorld w;
+        if (third) {
+            addThirdPlayer(w);
+            w.world.getPlayer(3)->units = 0;  // fallen: no one to focus on but player 2
+        }
+        linkBottomLayer(w.world);
+        AI& ai = w.ready(1, "rally_dist:0\nwave_go:1\nplayer_weight:1\n");
+        auto gun = statPrint("gun", fighterStats());
+        Unit* base = w.place(*gun, 2, {60, 2, 60});
+        Unit* u = w.place(*gun, 1, {20, 2, 20});
+        Captain& wave = makeWave(ai, Captain::kAttackBase, 1, {20, 2, 20});
+        wave.addUnit(u->getUUID());
+        testing::internal::CaptureStdout();
+        wave.tick(1);
+        ASSERT_TRUE(wave.wasSent());
+        wave.tick(1);
+        ASSERT_EQ(wave.getTargetPoint(), glm::vec3(60, 2, 60));
+
+        // The base has moved on; the unit stands 13 above and 10 aside of
+        // where it was: farther than 16, within 16 on the level.
+        base->setPos({20, 2, 100});
+        u->clearOrders(true);
+        u->setPos({70, 15, 60});
+        wave.tick(1);
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(wave.getTargetPoint(), third ? glm::vec3(20, 2, 100) : glm::vec3(60, 2, 60));
+        EXPECT_GT(u->getOrderSize(), 0);
+    }
+}
+
+// Against several enemies a wave's unit on its way to the player it was
+// sent for fights that player: it leaves a fight with another player's
+// unit, attacks the nearest unit of the target player within reach, and
+// otherwise moves on without taking up fights. Against one enemy it
+// attack-moves as ever.
+TEST(CaptainWaves, AgainstSeveralEnemiesAWaveFightsItsTargetPlayer)
+{
+    struct Case {
+        const char* what;
+        bool third;          // player 3, hostile, has a unit beside the wave's
+        bool targetNear;     // a unit of player 2 within reach
+        bool fightingThird;  // the unit is attacking player 3's unit
+        bool fightingTarget; // the unit is attacking player 2's near unit
+    };
+    const std::vector<Case> cases = {
+        {"idle, the target player's unit near: attacks it", true, true, false, false},
+        {"fighting the third player: leaves it for the target player's unit", true, true, true, false},
+        {"fighting the target player: keeps at it", true, true, false, true},
+        {"none of the target player near: moves on plainly", true, false, false, false},
+        {"one enemy: attack-moves", false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        ComputerPlayerWorld w;
+        if (c.third)
+            addThirdPlayer(w);
+        linkBottomLayer(w.world);
+        AI& ai = w.ready(1, "rally_dist:0\nwave_go:1\n");
+        auto gun = statPrint("gun", fighterStats(), {new AAttack()});
+        w.place(*gun, 2, {60, 2, 60});  // player 2's base, out of reach
+        Unit* near = c.targetNear ? w.place(*gun, 2, {40, 2, 20}) : nullptr;
+        Unit* rival = c.third ? w.place(*gun, 3, {24, 2, 20}) : nullptr;
+        Unit* u = w.place(*gun, 1, {20, 2, 20});
+        Captain& wave = makeWave(ai, Captain::kAttackBase, 1, {20, 2, 20});
+        wave.setTargetPlayer(2);
+        wave.addUnit(u->getUUID());
+        testing::internal::CaptureStdout();
+        wave.tick(1);
+        ASSERT_TRUE(wave.wasSent()) << c.what;
+        u->clearOrders(true);
+        if (c.fightingThird || c.fightingTarget)
+            u->addOrder(new ChannelOrder(gun->getAbility(0), (c.fightingThird ? rival : near)->getUUID(), glm::vec3(0.0f)));
+        wave.tick(1);
+        testing::internal::GetCapturedStdout();
+        ASSERT_GT(u->getOrderSize(), 0) << c.what;
+        if (c.targetNear) {
+            EXPECT_EQ(u->getOrderSize(), 1) << c.what;
+            ASSERT_EQ(u->peekFrontOrder()->getType(), int(OrderType::Channel)) << c.what;
+            EXPECT_EQ(static_cast<const ChannelOrder*>(u->peekFrontOrder())->getTarget(), near->getUUID()) << c.what;
+        } else {
+            for (const Order* o : u->getOrders())
+                EXPECT_EQ(o->getType(), int(c.third ? OrderType::Move : OrderType::AttackMove)) << c.what;
+        }
+    }
+}
+
 // A wave whose target player is gone turns to another at once, its units
 // with it, instead of walking first to where the last unit died.
 TEST(CaptainWaves, AWaveWhoseTargetPlayerIsGoneTurnsToAnother)
@@ -757,6 +850,19 @@ TEST(CaptainWaves, AgainstSeveralEnemiesABrokenGathererIsMendedAtABase)
         ASSERT_EQ(mend->getType(), int(OrderType::Channel));
         EXPECT_EQ(static_cast<const ChannelOrder*>(mend)->getTarget(), broken->getUUID());
     }
+}
+
+// Once one of several enemies has fallen, a broken gatherer is still taken
+// to a base: the world is as large as before.
+TEST(CaptainWaves, AfterAPlayerHasFallenABrokenGathererIsStillMendedAtABase)
+{
+    BrokenGatherer bg(true);
+    bg.w.world.getPlayer(3)->units = 0;
+    testing::internal::CaptureStdout();
+    bg.wave->tick(1);
+    testing::internal::GetCapturedStdout();
+    ASSERT_GT(bg.broken->getOrderSize(), 0);
+    EXPECT_EQ(bg.broken->getOrders().back()->getType(), int(OrderType::ProxMove));
 }
 
 // Against several enemies a broken gatherer on its way to a base that runs

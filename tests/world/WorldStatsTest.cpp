@@ -99,6 +99,11 @@ TEST(AIQueries, ClosestMineTargetsAndData)
     s.world.updateAIData(data, 1, 2);
     EXPECT_EQ(data.enemies, 3);
     EXPECT_EQ(data.allies, 0);
+    // An enemy that has lost its last unit is no longer counted.
+    s.world.getPlayer(3)->units = 0;
+    WorldData fallen;
+    s.world.updateAIData(fallen, 1, 2);
+    EXPECT_EQ(fallen.enemies, 2);
     EXPECT_EQ(data.myuc, s.world.getPlayer(1)->units);
     EXPECT_EQ(data.auc, 3 * s.world.getPlayer(1)->units);
     EXPECT_FLOAT_EQ(data.cehp, s.world.getPlayer(2)->stats.hp);
