@@ -32,6 +32,23 @@ int stairTopBelow(int x, int y, int z, ProtoWorld* w)
     return below && below->getType() == kFullStair ? static_cast<const FullStair*>(below)->topSide() : 0;
 }
 
+// Whether a walker gets from the cell into its neighbour in direction dir
+// as far as that neighbour's floor goes: a walkway's floor is ten blocks
+// wide in the middle of its cell, and its long sides are open, so it is
+// walked onto only at its ends (or dropped onto from above). A link from
+// beside it would lead a walker to the edge of the gap and leave it there.
+bool walksOnto(int x, int y, int z, ProtoWorld* w, int dir)
+{
+    if (dir == 2 || dir == -2 || !w)
+        return true;
+    const glm::ivec3 n = glm::ivec3(x, y, z) + dirStep(dir);
+    const Feature* f = w->get(n.x, n.y, n.z);
+    if (!f || f->getType() != kPath)
+        return true;
+    const int along = static_cast<const Path*>(f)->face ? 1 : 4;
+    return dir == along || dir == -along;
+}
+
 // The sideways links of a floor-like cell, then up by air.
 void floorLinks(int x, int y, int z, PathMap* m, ProtoWorld* w)
 {
@@ -45,6 +62,8 @@ void floorLinks(int x, int y, int z, PathMap* m, ProtoWorld* w)
 
 void groundConnect(int x, int y, int z, PathMap* m, ProtoWorld* w, int dir)
 {
+    if (!walksOnto(x, y, z, w, dir))
+        return;
     link(x, y, z, m, w, dir, false);
 }
 

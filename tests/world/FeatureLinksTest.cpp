@@ -82,6 +82,19 @@ TEST(FeatureLinks, EachCellLinksInCallOrder)
          },
          {{V(2, 1, 2), {V(1, 1, 2), V(2, 1, 3), V(2, 1, 1)}, {V(1, 1, 2), V(2, 1, 3), V(2, 1, 1), V(2, 2, 2)}},
           {V(3, 1, 2), {V(3, 0, 2)}, {V(3, 0, 2), V(3, 2, 2)}}}},
+        // The walkway's floor lies in the middle ten rows of its cell: from
+        // beside it a walker reaches only the gap, from its end the floor.
+        {"floors beside and at the end of a walkway",
+         [](ProtoWorld& w) {
+             w.set(3, 1, 3, new Path(true));
+             w.set(3, 1, 4, new Flatform());
+             w.set(4, 1, 3, new Flatform());
+         },
+         {{V(3, 1, 4), {V(4, 1, 4), V(2, 1, 4), V(3, 1, 5)},
+           {V(4, 1, 4), V(2, 1, 4), V(3, 1, 5), V(3, 1, 3), V(3, 2, 4)}},
+          {V(4, 1, 3), {V(5, 1, 3), V(3, 1, 3), V(4, 1, 4), V(4, 1, 2)},
+           {V(5, 1, 3), V(3, 1, 3), V(4, 1, 4), V(4, 1, 2), V(4, 2, 3)}},
+          {V(3, 1, 3), {V(4, 1, 3), V(2, 1, 3)}, {V(4, 1, 3), V(2, 1, 3), V(3, 1, 4), V(3, 1, 2), V(3, 2, 3)}}}},
         {"a floor on the edge", [](ProtoWorld& w) { w.set(0, 0, 0, new Flatform()); },
          {{V(0, 0, 0), {V(1, 0, 0), V(0, 0, 1)}, {V(1, 0, 0), V(0, 0, 1), V(0, 1, 0)}}}},
     };
