@@ -39,6 +39,31 @@ namespace {
 ProgressHook progressHook = nullptr;
 }
 
+namespace {
+
+// Room in the recycled blocks, cut once per thread, for what a battle of a
+// few thousand units holds at once: its effects of each kind, and its
+// sectors' projectile lists at each room they grow through while recycled,
+// and the scratch lists of a unit's death and of a blast.
+// A new high mid-game would otherwise cut a slab inside a tick.
+constexpr size_t kStockedEffects = 2048;
+constexpr size_t kStockedProjectiles = 4096;
+
+void stockBattleRoom()
+{
+    // A burst, the most numerous, lasts a hundred ticks and more.
+    recycledStock(sizeof(DeathEffect), 2 * kStockedEffects);
+    for (size_t bytes : {sizeof(MineEffect), sizeof(FlameEffect), sizeof(ObstEffect),
+                         sizeof(HarvestEffect), sizeof(RepairEffect), sizeof(LaserEffect), sizeof(IonEffect)})
+        recycledStock(bytes, kStockedEffects);
+    // The laser's two points, the one vertex list an effect makes headless.
+    reserveBuffers<float>(6, kStockedEffects);
+    for (size_t room = 16; room * sizeof(Projectile) <= kRecycledMax; room *= 2)
+        recycledStock(room * sizeof(Projectile), kStockedProjectiles / room);
+}
+
+} // namespace
+
 void setProgressHook(ProgressHook hook)
 {
     progressHook = hook;
@@ -67,6 +92,9 @@ World::World(bool record)
     // inside a tick.
     idIndex.reserve(kStartIndexedIds);
     effects.reserve(kStartEffects);
+    stockBattleRoom();
+    able.reserve(kFactionRoom);
+    Unit::reserveScratch();
     if (record)
         startRecording();
 }

@@ -553,6 +553,10 @@ private:
     void indexUnit(int id, Unit* u);
     uint32_t time = 0;
     std::vector<Effect*> effects;      // owned, in the order added
+    // `testVictory`'s count of able units per faction, kept with room for
+    // every faction so that a unit's death allocates nothing.
+    std::vector<int> able;
+    static constexpr size_t kFactionRoom = 256;
     DeadUnits deadUnits;               // owned
     int deathTimer = 0;
     int victoryMode = 1;
