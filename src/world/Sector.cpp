@@ -176,6 +176,7 @@ void Sector::addUnit(Unit* u)
 {
     if (units.empty())
         listingEpoch.fetch_add(1, std::memory_order_relaxed);
+    stir();
     u->setListing(this, units.size());
     growRoom(units, units.size() + 1);
     growRoom(spots, spots.size() + 1);

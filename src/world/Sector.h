@@ -84,6 +84,7 @@ public:
     {
         growRoom(projs, projs.size() + 1);
         projs.push_back(p);
+        stir();
     }
     const RecycledList<Projectile>& getProjectiles() const { return projs; }
     // Ticks every projectile; drops the dead and hands those that left to
@@ -200,6 +201,17 @@ public:
     // range is below 2. Whether one was queued.
     bool testAttack(Unit* u, int rings, bool chase);
 
+    // Whether a tick would change nothing: no units, projectiles or faction
+    // bits, no scrap cooldown running and no pile's worth of resources.
+    bool isIdle() const
+    {
+        return units.empty() && projs.empty() && factionBits == 0 && scrapCD <= 0 && !(carb + hydro > kScrapThreshold);
+    }
+    // The world's flag for this sector, which the sector sets whenever it
+    // may stop being idle (a unit or projectile comes, resources spill);
+    // null for none.
+    void setStirFlag(uint8_t* flag) { stirFlag = flag; }
+
     // Once a frame, in grid order: ticks the units and then the projectiles,
     // hands those that left back to the world, reports the dead units and
     // tests the spilled resources for a scrap pile. dt may be 0.
@@ -219,6 +231,12 @@ public:
 private:
     // The tick's test of the waiting resources for a scrap pile.
     void formScrap();
+    void stir()
+    {
+        if (stirFlag)
+            *stirFlag = 1;
+    }
+    uint8_t* stirFlag = nullptr;
 
     Model* model = nullptr;   // owned
     glm::ivec3 pos;

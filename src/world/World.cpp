@@ -132,7 +132,15 @@ void World::deleteGrid()
     for (Sector* s : sectors)
         delete s;
     sectors.clear();
+    stirred.clear();
     gridW = gridH = gridD = 0;
+}
+
+void World::watchSectors()
+{
+    stirred.assign(sectors.size(), 1);
+    for (size_t i = 0; i < sectors.size(); ++i)
+        sectors[i]->setStirFlag(&stirred[i]);
 }
 
 void World::setSize(unsigned x, unsigned y, unsigned z)
@@ -158,6 +166,7 @@ void World::readySectors()
         for (int y = 0; y < height; ++y)
             for (int z = 0; z < depth; ++z)
                 sectors.push_back(new Sector(x, y, z));
+    watchSectors();
     gridW = width;
     gridH = height;
     gridD = depth;
@@ -191,6 +200,7 @@ void World::generate(bool makeUnits, int /*size*/, int type)
                     sectors.push_back(new Sector(x, y, z));
                     updateProgress("Initalizing World", float(++n) / float(total));
                 }
+        watchSectors();
         gridW = width;
         gridH = height;
         gridD = depth;

@@ -541,6 +541,14 @@ private:
     // The grid, x outermost, then y, then z; empty until `readySectors`.
     // It keeps the size it was made with.
     std::vector<Sector*> sectors;
+    // Per sector, at the same index: whether it may not be idle (see
+    // `Sector::isIdle`). The frame ticks only those; a sector sets its flag
+    // when a unit or projectile comes or resources spill, and its tick
+    // clears it once the sector is idle again. Most sectors of a large
+    // world lie idle, and the pass over them reads this list alone.
+    std::vector<uint8_t> stirred;
+    // Hands each sector its flag, all set.
+    void watchSectors();
     int gridW = 0, gridH = 0, gridD = 0;
     UnitMap unitLookup;                // owned
     // The same units by id, for the look-ups of every tick: entry id for
