@@ -11,6 +11,7 @@
 #include "units/Octree.h"
 #include "units/UnitStats.h"
 #include "world/Projectile.h"
+#include "world/SectorFlags.h"
 
 class Model;
 class Module;
@@ -207,10 +208,20 @@ public:
     {
         return units.empty() && projs.empty() && factionBits == 0 && scrapCD <= 0 && !(carb + hydro > kScrapThreshold);
     }
-    // The world's flag for this sector, which the sector sets whenever it
-    // may stop being idle (a unit or projectile comes, resources spill);
-    // null for none.
-    void setStirFlag(uint8_t* flag) { stirFlag = flag; }
+    // The world's flags for this sector, kept in one list for all sectors
+    // so that passes over many sectors read them side by side: kStirred,
+    // which the sector sets whenever it may stop being idle (a unit or
+    // projectile comes, resources spill) and the world's frame clears, and
+    // kListing, which the sector keeps while it lists units. Null for none;
+    // set afresh when handed over.
+    static constexpr uint8_t kStirred = sector_flags::kStirred;
+    static constexpr uint8_t kListing = sector_flags::kListing;
+    void setWorldFlags(uint8_t* flags)
+    {
+        worldFlags = flags;
+        if (worldFlags)
+            *worldFlags = uint8_t(kStirred | (units.empty() ? 0 : kListing));
+    }
 
     // Once a frame, in grid order: ticks the units and then the projectiles,
     // hands those that left back to the world, reports the dead units and
@@ -233,10 +244,10 @@ private:
     void formScrap();
     void stir()
     {
-        if (stirFlag)
-            *stirFlag = 1;
+        if (worldFlags)
+            *worldFlags |= kStirred;
     }
-    uint8_t* stirFlag = nullptr;
+    uint8_t* worldFlags = nullptr;
 
     Model* model = nullptr;   // owned
     glm::ivec3 pos;

@@ -132,15 +132,15 @@ void World::deleteGrid()
     for (Sector* s : sectors)
         delete s;
     sectors.clear();
-    stirred.clear();
+    sectorFlags.clear();
     gridW = gridH = gridD = 0;
 }
 
 void World::watchSectors()
 {
-    stirred.assign(sectors.size(), 1);
+    sectorFlags.assign(sectors.size(), 0);
     for (size_t i = 0; i < sectors.size(); ++i)
-        sectors[i]->setStirFlag(&stirred[i]);
+        sectors[i]->setWorldFlags(&sectorFlags[i]);
 }
 
 void World::setSize(unsigned x, unsigned y, unsigned z)

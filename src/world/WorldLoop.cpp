@@ -138,15 +138,17 @@ void World::frame(SDL_Window* window, int ticks)
     // to tick a few steps on are fetched while this one ticks.
     constexpr size_t kFetchAhead = 8;
     for (size_t i = 0; i < sectors.size(); ++i) {
-        if (i + kFetchAhead < sectors.size() && stirred[i + kFetchAhead])
+        if (i + kFetchAhead < sectors.size() && (sectorFlags[i + kFetchAhead] & Sector::kStirred))
             sectors[i + kFetchAhead]->prefetchHead();
         Sector* s = sectors[i];
         if (draw)
             s->render(view, deltaTime);
-        if (!stirred[i])
+        if (!(sectorFlags[i] & Sector::kStirred))
             continue;
         s->tick(this, deltaTime);
-        stirred[i] = !s->isIdle();
+        // The tick may have changed the listing flag: only its own is cleared.
+        if (s->isIdle())
+            sectorFlags[i] &= uint8_t(~Sector::kStirred);
     }
     // The mixer never reads the world: it is handed the ears and the loops' units.
     if (soundPlayer) {

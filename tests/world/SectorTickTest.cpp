@@ -226,6 +226,28 @@ TEST(SectorTick, AnIdleSectorWakesForWhatComesIntoIt)
     }
 }
 
+// The world's note of which sectors list units, which the neighbour push
+// reads in place of the sectors, follows a unit from sector to sector.
+TEST(SectorTick, TheWorldKnowsWhichSectorsListUnits)
+{
+    UnitWorld w(2, 1, 1);
+    w.addFloor();
+    auto print = makePrint("Runner", fourTracks(), {}, 1.0f, 1.0f);
+    Unit* u = w.place(*print, 1, glm::vec3(15.0f, 1.0f, 8));
+    for (int i = 0; i < 30; ++i)
+        w.world.step(0);   // settle on the floor
+    const auto listing = [&] {
+        return std::vector<bool>{w.world.listsUnits({-1, 0, 0}), w.world.listsUnits({0, 0, 0}),
+                                 w.world.listsUnits({1, 0, 0}), w.world.listsUnits({2, 0, 0})};
+    };
+    EXPECT_EQ(listing(), (std::vector<bool>{false, true, false, false}));
+    u->addOrder(new MoveOrder(glm::vec3(24, u->getPos().y, 8), 0.1f));
+    for (int i = 0; i < 10 && sectorIndex(u->getPos()).x == 0; ++i)
+        w.world.step(1);
+    ASSERT_EQ(sectorIndex(u->getPos()).x, 1);
+    EXPECT_EQ(listing(), (std::vector<bool>{false, false, true, false}));
+}
+
 TEST(SectorTick, AUnitEnteringALaterSectorIsTickedTwice)
 {
     UnitWorld w(3, 1, 1);
