@@ -164,7 +164,11 @@ bool Sector::testAttack(Unit* u, int rings, bool chase)
         return allied[f] == 1;
     };
     const auto offer = [&](int x, int y, int z) {
-        const Sector* s = theWorld->getSector(pos + glm::ivec3(x, y, z));
+        // A sector without units is passed over on the world's flags.
+        const glm::ivec3 c = pos + glm::ivec3(x, y, z);
+        if (!theWorld->listsUnits(c))
+            return false;
+        const Sector* s = theWorld->getSector(c);
         if (!s || s->units.empty())
             return false;
         // A sector of neutral units and allies only offers nothing.
