@@ -1,7 +1,6 @@
 #pragma once
 
 #include <array>
-#include <vector>
 
 #include <glm/glm.hpp>
 
@@ -64,8 +63,11 @@ public:
     // computer player then sets its objective.
     explicit Captain(AI* owner);
     // An attack wave of `size` units for objective `objective`, gathering
-    // on the route from `home` toward its target.
+    // on the route from `home` toward its target. Its lists start with room
+    // for the wave (up to kWaveRoom units), so that filling it takes no
+    // memory from the heap.
     Captain(AI* owner, int objective, int size, glm::vec3 home);
+    static constexpr int kWaveRoom = 256;
     virtual ~Captain() = default;
     Captain(const Captain&) = delete;
     Captain& operator=(const Captain&) = delete;
@@ -114,7 +116,7 @@ public:
     bool removeUnit(int id);
     bool hasUnit(int id) const;
     int size() const { return static_cast<int>(units.size()); }
-    const std::vector<int>& getUnits() const { return units; }
+    const RecycledList<int>& getUnits() const { return units; }
     int getWaveSize() const { return waveSize; }
     int getObjective() const { return objective; }
     void setObjective(int o) { objective = o; }
@@ -144,7 +146,9 @@ protected:
     bool sent = true;      // a wave has set out (standing groups: always)
     bool wasFull = true;   // the group has held `waveSize` units at some time
     int waveSize = 0;
-    std::vector<int> units;
+    // The group's lists take their room from the recycled blocks, which a
+    // wave gives back when it ends for the next to take.
+    RecycledList<int> units;
     int objective = kIdle;
     int nextObj = 0;       // the attack a gathering wave takes when it sets out
     int resTimer = 0;      // ticks until miners may be redirected again
@@ -179,7 +183,7 @@ protected:
         int shunned = 0;         // a target it let go of
         int shunnedAt = 0;
     };
-    std::vector<Headway> headway;
+    RecycledList<Headway> headway;
     // Gives a unit stuck on its way a detour; true when it did.
     bool unstick(Unit& u, size_t index);
     // Lets a unit's attack go when it has not hurt its target in a long

@@ -93,6 +93,10 @@ Captain::Captain(AI* owner, int objective, int size, glm::vec3 home) : Captain(o
     wasFull = false;
     findPlayerTarget();
     waveSize = size;
+    // A few more than the wave's size: broken units join it too.
+    const size_t room = static_cast<size_t>(std::clamp(size, 1, kWaveRoom)) + 1;
+    takeRoom(units, room);
+    takeRoom(headway, room);
     rally(home);
 }
 

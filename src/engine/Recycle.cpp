@@ -80,7 +80,38 @@ void putBack(FreeBlock*& head, void* p, std::size_t block)
     ASAN_POISON_MEMORY_REGION(p, block);
 }
 
+// Registers a slab cut for class c and returns it.
+char* cutSlab(std::size_t c, std::size_t count)
+{
+    const std::size_t block = (c + 1) * kGrain;
+    char* slab = static_cast<char*>(::operator new(block * count));
+    try {
+        const std::lock_guard<std::mutex> hold(slabLock);
+        slabs().push_back({slab, block * count});
+    } catch (...) {
+        ::operator delete(slab);
+        throw;
+    }
+    lists.cut[c] += block * count;
+    return slab;
+}
+
 } // namespace
+
+void recycledStock(std::size_t size, std::size_t count)
+{
+    if (size == 0 || size > kRecycledMax || listsGone)
+        return;
+    const std::size_t c = classOf(size);
+    const std::size_t block = (c + 1) * kGrain;
+    const std::size_t have = lists.cut[c] / block;
+    if (have >= count)
+        return;
+    const std::size_t more = count - have;
+    char* slab = cutSlab(c, more);
+    for (std::size_t i = more; i > 0; --i)
+        putBack(lists.heads[c], slab + (i - 1) * block, block);
+}
 
 void* recycledNew(std::size_t size)
 {
@@ -91,15 +122,7 @@ void* recycledNew(std::size_t size)
     FreeBlock*& head = lists.heads[c];
     if (!head) {
         const std::size_t count = std::max<std::size_t>(8, std::clamp(lists.cut[c], kSlabBytes, kLargestSlab) / block);
-        char* slab = static_cast<char*>(::operator new(block * count));
-        try {
-            const std::lock_guard<std::mutex> hold(slabLock);
-            slabs().push_back({slab, block * count});
-        } catch (...) {
-            ::operator delete(slab);
-            throw;
-        }
-        lists.cut[c] += block * count;
+        char* slab = cutSlab(c, count);
         // Handed out from the slab's start; the rest wait poisoned, in order.
         for (std::size_t i = count - 1; i > 0; --i)
             putBack(head, slab + i * block, block);

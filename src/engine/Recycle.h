@@ -24,6 +24,11 @@ void* recycledNew(std::size_t size);
 void recycledDelete(void* p, std::size_t size) noexcept;
 // Whether a block for `size` bytes waits (taking it allocates nothing).
 bool recycledWaits(std::size_t size) noexcept;
+// Cuts blocks for `size` bytes ahead of need, in one slab: afterwards at
+// least `count` of them have been cut on this thread. For the objects and
+// lists a game makes in the thousands, so that reaching a new high mid-game
+// finds the room already there.
+void recycledStock(std::size_t size, std::size_t count);
 
 // An allocator for the standard containers whose nodes or buffers come and
 // go every tick: their memory is the recycled blocks (the heap above
@@ -117,6 +122,18 @@ void giveBuffer(std::vector<T>& buffer) noexcept
     } catch (const std::bad_alloc&) {
     }
     buffer = std::vector<T>();
+}
+
+// Room for `count` buffers taken for n elements to wait at once, so that
+// giving that many back allocates nothing.
+template <typename T>
+void reserveBuffers(std::size_t n, std::size_t count)
+{
+    using namespace recycle_detail;
+    if (buffersGone<T>())
+        return;
+    const int k = std::bit_width(std::bit_ceil(std::max<std::size_t>(n, 1))) - 1;
+    bufferLists<T>().buckets[std::min(k, kBuckets - 1)].reserve(count);
 }
 
 // An empty buffer with room for at least n elements.

@@ -108,6 +108,10 @@ public:
     // Spills go to `spill`, the sector whose list holds the unit (without
     // one, the sector under the unit).
     void doAOE(glm::vec3 point, float radius, Damage d, Sector* spill = nullptr);
+    // Gives the calling thread's scratch lists of the unit steps (a blast's
+    // destroyed cells) room for a whole unit, so that a tick allocates
+    // nothing for them; a world does it when made.
+    static void reserveScratch();
     // Every weapon within reach of the target (by the units' positions, its
     // range and both radii) fires at the aim point; ion chargers fire
     // whatever the distance. True when a weapon other than a charger was in

@@ -134,6 +134,23 @@ glm::vec3 firstCover(const CellGrid& grid, glm::vec3 g, glm::vec3 d)
     }
     return glm::vec3(best);
 }
+
+// The cells a blast destroyed, kept between blasts with room for a whole
+// unit: a blast allocates nothing.
+std::vector<glm::vec3>& blastCells()
+{
+    static thread_local std::vector<glm::vec3> cells = [] {
+        std::vector<glm::vec3> room;
+        room.reserve(16 * 16 * 16);
+        return room;
+    }();
+    return cells;
+}
+}
+
+void Unit::reserveScratch()
+{
+    blastCells();
 }
 
 void Unit::doAOE(glm::vec3 point, float radius, Damage d, Sector* spill)
@@ -157,8 +174,7 @@ void Unit::doAOE(glm::vec3 point, float radius, Damage d, Sector* spill)
             grid.at[c.x][c.y][c.z] = uint16_t(i + 1);
     }
     Sector* sector = spill ? spill : theWorld ? theWorld->sectorAt(pos) : nullptr;
-    // Reused between calls so a blast allocates nothing once warmed up.
-    static thread_local std::vector<glm::vec3> destroyed;
+    std::vector<glm::vec3>& destroyed = blastCells();
     destroyed.clear();
     for (Module* m : blocks) {
         if (!reached(m))

@@ -90,8 +90,11 @@ void Projectile::tick(int dt)
     for (int k = 0; k < 8; ++k) {
         if (k & repeated)
             continue;
+        // A sector without units is passed over on the world's flags, a
+        // sector none of whose units can reach the point on its spots.
+        if (!world->listsUnits(near[k]))
+            continue;
         Sector* s = world->getSector(near[k]);
-        // A sector none of whose units can reach the point is passed over.
         if (!s || s->getSpots().empty())
             continue;
         const float sectorReach = kHitReach * s->spotReach() * 1.001f;

@@ -176,6 +176,8 @@ void Sector::addUnit(Unit* u)
 {
     if (units.empty())
         listingEpoch.fetch_add(1, std::memory_order_relaxed);
+    if (worldFlags)
+        *worldFlags |= kStirred | kListing;
     u->setListing(this, units.size());
     growRoom(units, units.size() + 1);
     growRoom(spots, spots.size() + 1);
@@ -235,6 +237,8 @@ void Sector::eraseAt(size_t i)
     }
     units.pop_back();
     spots.pop_back();
+    if (units.empty() && worldFlags)
+        *worldFlags &= uint8_t(~kListing);
     trimRoom(units);
     trimRoom(spots);
     // The last entry goes far off; a group left all padding goes.

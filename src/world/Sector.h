@@ -11,6 +11,7 @@
 #include "units/Octree.h"
 #include "units/UnitStats.h"
 #include "world/Projectile.h"
+#include "world/SectorFlags.h"
 
 class Model;
 class Module;
@@ -84,6 +85,7 @@ public:
     {
         growRoom(projs, projs.size() + 1);
         projs.push_back(p);
+        stir();
     }
     const RecycledList<Projectile>& getProjectiles() const { return projs; }
     // Ticks every projectile; drops the dead and hands those that left to
@@ -200,6 +202,27 @@ public:
     // range is below 2. Whether one was queued.
     bool testAttack(Unit* u, int rings, bool chase);
 
+    // Whether a tick would change nothing: no units, projectiles or faction
+    // bits, no scrap cooldown running and no pile's worth of resources.
+    bool isIdle() const
+    {
+        return units.empty() && projs.empty() && factionBits == 0 && scrapCD <= 0 && !(carb + hydro > kScrapThreshold);
+    }
+    // The world's flags for this sector, kept in one list for all sectors
+    // so that passes over many sectors read them side by side: kStirred,
+    // which the sector sets whenever it may stop being idle (a unit or
+    // projectile comes, resources spill) and the world's frame clears, and
+    // kListing, which the sector keeps while it lists units. Null for none;
+    // set afresh when handed over.
+    static constexpr uint8_t kStirred = sector_flags::kStirred;
+    static constexpr uint8_t kListing = sector_flags::kListing;
+    void setWorldFlags(uint8_t* flags)
+    {
+        worldFlags = flags;
+        if (worldFlags)
+            *worldFlags = uint8_t(kStirred | (units.empty() ? 0 : kListing));
+    }
+
     // Once a frame, in grid order: ticks the units and then the projectiles,
     // hands those that left back to the world, reports the dead units and
     // tests the spilled resources for a scrap pile. dt may be 0.
@@ -219,6 +242,12 @@ public:
 private:
     // The tick's test of the waiting resources for a scrap pile.
     void formScrap();
+    void stir()
+    {
+        if (worldFlags)
+            *worldFlags |= kStirred;
+    }
+    uint8_t* worldFlags = nullptr;
 
     Model* model = nullptr;   // owned
     glm::ivec3 pos;

@@ -83,11 +83,13 @@ void Sector::testInteract(Unit* u, int dt)
         around.world = theWorld;
         around.epoch = epoch;
         around.count = 0;
+        // The world's flags tell which list units without a look at each
+        // neighbour, which is seldom in the cache.
         for (int dx = -1; dx <= 1; ++dx)
             for (int dy = -1; dy <= 1; ++dy)
                 for (int dz = -1; dz <= 1; ++dz)
-                    if (const Sector* s = theWorld->getSector(pos + glm::ivec3(dx, dy, dz)); s && !s->units.empty())
-                        around.listing[around.count++] = s;
+                    if (const glm::ivec3 c = pos + glm::ivec3(dx, dy, dz); theWorld->listsUnits(c))
+                        around.listing[around.count++] = theWorld->getSector(c);
     }
     // A push moves only this unit: no list grows during the scan.
     for (int k = 0; k < around.count; ++k) {
@@ -162,7 +164,11 @@ bool Sector::testAttack(Unit* u, int rings, bool chase)
         return allied[f] == 1;
     };
     const auto offer = [&](int x, int y, int z) {
-        const Sector* s = theWorld->getSector(pos + glm::ivec3(x, y, z));
+        // A sector without units is passed over on the world's flags.
+        const glm::ivec3 c = pos + glm::ivec3(x, y, z);
+        if (!theWorld->listsUnits(c))
+            return false;
+        const Sector* s = theWorld->getSector(c);
         if (!s || s->units.empty())
             return false;
         // A sector of neutral units and allies only offers nothing.

@@ -52,6 +52,7 @@ void Sector::addRes(float c, float h)
 {
     carb += c;
     hydro += h;
+    stir();
 }
 
 void Sector::formScrap()

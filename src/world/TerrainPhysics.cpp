@@ -29,16 +29,17 @@ bool Sector::applyTerrainPhysics(int dt, Unit* u)
     for (int i = 0; i < 2; ++i)
         for (int j = 0; j < 2; ++j)
             for (int k = 0; k < 2; ++k) {
-                const Sector* s = theWorld ? theWorld->getSector(pos + side * glm::ivec3(i, j, k))
-                                           : (i | j | k ? nullptr : this);
-                if (!s)
-                    continue;
-                const glm::vec3 off = glm::vec3(s->pos) * 16.0f;
+                // The query's own first test, taken here from the sector's
+                // cell: most of the eight sectors lie outside the box and
+                // are not looked at.
+                const glm::ivec3 cell = pos + side * glm::ivec3(i, j, k);
+                const glm::vec3 off = glm::vec3(cell) * 16.0f;
                 const glm::vec3 corner = q - half - off, extent = 2.0f * half;
-                // The query's own first test, taken here: most of the eight
-                // sectors lie outside the box and cost no call.
                 const glm::vec3 far = corner + extent;
                 if (corner.x > 16 || corner.y > 16 || corner.z > 16 || far.x < 0 || far.y < 0 || far.z < 0)
+                    continue;
+                const Sector* s = theWorld ? theWorld->getSector(cell) : (i | j | k ? nullptr : this);
+                if (!s)
                     continue;
                 const glm::vec3 hit = s->highestTouching(corner, extent);
                 if (hit != kNoBlock && hit.y + off.y > best.y + bestOff.y) {

@@ -39,6 +39,31 @@ namespace {
 ProgressHook progressHook = nullptr;
 }
 
+namespace {
+
+// Room in the recycled blocks, cut once per thread, for what a battle of a
+// few thousand units holds at once: its effects of each kind, and its
+// sectors' projectile lists at each room they grow through while recycled,
+// and the scratch lists of a unit's death and of a blast.
+// A new high mid-game would otherwise cut a slab inside a tick.
+constexpr size_t kStockedEffects = 2048;
+constexpr size_t kStockedProjectiles = 4096;
+
+void stockBattleRoom()
+{
+    // A burst, the most numerous, lasts a hundred ticks and more.
+    recycledStock(sizeof(DeathEffect), 2 * kStockedEffects);
+    for (size_t bytes : {sizeof(MineEffect), sizeof(FlameEffect), sizeof(ObstEffect),
+                         sizeof(HarvestEffect), sizeof(RepairEffect), sizeof(LaserEffect), sizeof(IonEffect)})
+        recycledStock(bytes, kStockedEffects);
+    // The laser's two points, the one vertex list an effect makes headless.
+    reserveBuffers<float>(6, kStockedEffects);
+    for (size_t room = 16; room * sizeof(Projectile) <= kRecycledMax; room *= 2)
+        recycledStock(room * sizeof(Projectile), kStockedProjectiles / room);
+}
+
+} // namespace
+
 void setProgressHook(ProgressHook hook)
 {
     progressHook = hook;
@@ -67,6 +92,9 @@ World::World(bool record)
     // inside a tick.
     idIndex.reserve(kStartIndexedIds);
     effects.reserve(kStartEffects);
+    stockBattleRoom();
+    able.reserve(kFactionRoom);
+    Unit::reserveScratch();
     if (record)
         startRecording();
 }
@@ -104,7 +132,15 @@ void World::deleteGrid()
     for (Sector* s : sectors)
         delete s;
     sectors.clear();
+    sectorFlags.clear();
     gridW = gridH = gridD = 0;
+}
+
+void World::watchSectors()
+{
+    sectorFlags.assign(sectors.size(), 0);
+    for (size_t i = 0; i < sectors.size(); ++i)
+        sectors[i]->setWorldFlags(&sectorFlags[i]);
 }
 
 void World::setSize(unsigned x, unsigned y, unsigned z)
@@ -130,6 +166,7 @@ void World::readySectors()
         for (int y = 0; y < height; ++y)
             for (int z = 0; z < depth; ++z)
                 sectors.push_back(new Sector(x, y, z));
+    watchSectors();
     gridW = width;
     gridH = height;
     gridD = depth;
@@ -163,6 +200,7 @@ void World::generate(bool makeUnits, int /*size*/, int type)
                     sectors.push_back(new Sector(x, y, z));
                     updateProgress("Initalizing World", float(++n) / float(total));
                 }
+        watchSectors();
         gridW = width;
         gridH = height;
         gridD = depth;

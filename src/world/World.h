@@ -19,6 +19,7 @@
 #include "units/Player.h"
 #include "units/UnitStats.h"
 #include "world/GridIndex.h"
+#include "world/SectorFlags.h"
 
 class Ability;
 class BluePrint;
@@ -122,6 +123,14 @@ public:
         return sectors[(size_t(x) * gridH + y) * gridD + z];
     }
     Sector* getSector(glm::ivec3 v) const { return getSector(v.x, v.y, v.z); }
+    // Whether the sector at the cell lists units (false off the grid); reads
+    // the world's flags, not the sector.
+    bool listsUnits(glm::ivec3 v) const
+    {
+        if (v.x < 0 || v.y < 0 || v.z < 0 || v.x >= gridW || v.y >= gridH || v.z >= gridD)
+            return false;
+        return (sectorFlags[(size_t(v.x) * gridH + v.y) * gridD + v.z] & sector_flags::kListing) != 0;
+    }
     // The sector holding a world point (see `sectorIndex`); null outside.
     Sector* sectorAt(glm::vec3 p) const { return getSector(sectorIndex(p)); }
     // Whether a terrain block lies in p's column (p.x, p.z rounded down)
@@ -541,6 +550,13 @@ private:
     // The grid, x outermost, then y, then z; empty until `readySectors`.
     // It keeps the size it was made with.
     std::vector<Sector*> sectors;
+    // Per sector, at the same index, its flags (world/SectorFlags.h). The frame ticks only the stirred sectors, those
+    // that may not be idle (see `Sector::isIdle`), and clears the flag of
+    // one idle again after its tick: most sectors of a large world lie
+    // idle, and the pass over them reads this list alone.
+    std::vector<uint8_t> sectorFlags;
+    // Hands each sector its flags, stirred.
+    void watchSectors();
     int gridW = 0, gridH = 0, gridD = 0;
     UnitMap unitLookup;                // owned
     // The same units by id, for the look-ups of every tick: entry id for
@@ -553,6 +569,10 @@ private:
     void indexUnit(int id, Unit* u);
     uint32_t time = 0;
     std::vector<Effect*> effects;      // owned, in the order added
+    // `testVictory`'s count of able units per faction, kept with room for
+    // every faction so that a unit's death allocates nothing.
+    std::vector<int> able;
+    static constexpr size_t kFactionRoom = 256;
     DeadUnits deadUnits;               // owned
     int deathTimer = 0;
     int victoryMode = 1;

@@ -133,17 +133,22 @@ void World::frame(SDL_Window* window, int ticks)
     }
 
     t1Point.str("tick sector\n");
-    // Each sector is drawn right before its tick. Most sectors of a large
-    // world are idle and their tick reads only the head of the object: the
-    // heads of the sectors a few steps on are fetched while this one ticks.
+    // Each sector is drawn right before its tick. An idle sector's tick
+    // would change nothing and is passed over; the heads of the sectors
+    // to tick a few steps on are fetched while this one ticks.
     constexpr size_t kFetchAhead = 8;
     for (size_t i = 0; i < sectors.size(); ++i) {
-        if (i + kFetchAhead < sectors.size())
+        if (i + kFetchAhead < sectors.size() && (sectorFlags[i + kFetchAhead] & Sector::kStirred))
             sectors[i + kFetchAhead]->prefetchHead();
         Sector* s = sectors[i];
         if (draw)
             s->render(view, deltaTime);
+        if (!(sectorFlags[i] & Sector::kStirred))
+            continue;
         s->tick(this, deltaTime);
+        // The tick may have changed the listing flag: only its own is cleared.
+        if (s->isIdle())
+            sectorFlags[i] &= uint8_t(~Sector::kStirred);
     }
     // The mixer never reads the world: it is handed the ears and the loops' units.
     if (soundPlayer) {

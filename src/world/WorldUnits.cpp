@@ -90,8 +90,6 @@ void World::testVictory(Unit* u)
             }
     } else if (victoryMode == 1) {
         // Mobile or repairing units per faction, the dying one still counted.
-        // Kept between calls: a unit's death allocates nothing.
-        static thread_local std::vector<int> able;
         able.assign(factions.size(), 0);
         for (const auto& [id, v] : unitLookup) {
             const UnitStats st = v->getStats();

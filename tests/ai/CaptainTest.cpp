@@ -1,4 +1,6 @@
 // The groups' state machine: waves filling, gathering, answering and setting out; miners, defenders.
+#include <algorithm>
+#include <limits>
 #include <memory>
 #include <string>
 #include <utility>
@@ -54,6 +56,25 @@ TEST(CaptainWaves, AFullWaveMakesTheNextAttackerStartAnother)
     EXPECT_EQ(ai.assault.front()->size(), 1);
     EXPECT_EQ(ai.assault.back()->size(), 3);
     EXPECT_EQ(ai.wavesSent, 2);
+}
+
+// A wave's lists start with room for the wave and one more, up to a cap, so
+// that filling it moves them nowhere; a tuning's absurd size does not ask
+// for room beyond the cap.
+TEST(CaptainWaves, AWaveFillsInTheRoomItStartsWith)
+{
+    ComputerPlayerWorld w;
+    AI& ai = w.ready(1, "rally_dist:0\n");
+    for (const int size : {1, 13, 100, Captain::kWaveRoom, std::numeric_limits<int>::max()}) {
+        Captain& wave = makeWave(ai, Captain::kAttackNearest, size, {20, 2, 20});
+        const int* room = wave.getUnits().data();
+        const int fill = std::min(size, Captain::kWaveRoom) + 1;
+        for (int id = 1; id <= fill; ++id)
+            wave.addUnit(100000 + id);
+        EXPECT_EQ(wave.size(), fill);
+        EXPECT_EQ(wave.getUnits().data(), room) << "wave of " << size;
+        EXPECT_EQ(wave.getUnits().back(), 100000 + fill);
+    }
 }
 
 TEST(CaptainWaves, TheRallyPointLiesOnTheRouteFromHome)

@@ -40,6 +40,29 @@ TEST(Recycle, BlocksAreSeparateAndComeBack)
     }
 }
 
+// Blocks stocked ahead of need wait, as many as asked for, and serve the
+// requests of their size without a slab cut in between; a size above the
+// recycled blocks' is left to the heap.
+TEST(Recycle, StockedBlocksWaitForTheirRequests)
+{
+    for (const std::size_t size : {std::size_t(3000), std::size_t(12345)}) {
+        recycledStock(size, 500);
+        std::set<void*> taken;
+        for (int i = 0; i < 500; ++i) {
+            ASSERT_TRUE(recycledWaits(size)) << size << " bytes, block " << i;
+            taken.insert(recycledNew(size));
+        }
+        EXPECT_EQ(taken.size(), 500u);
+        // Stocking again to the same count cuts nothing more.
+        recycledStock(size, 500);
+        EXPECT_FALSE(recycledWaits(size)) << size;
+        for (void* p : taken)
+            recycledDelete(p, size);
+    }
+    recycledStock(kRecycledMax + 1, 10);
+    EXPECT_FALSE(recycledWaits(kRecycledMax + 1));
+}
+
 // A block freed by another thread than the one that cut it, after that
 // thread has ended, serves the freeing thread.
 TEST(Recycle, BlockOutlivesTheThreadThatCutIt)

@@ -13,6 +13,7 @@
 #include "support/UnitWorld.h"
 #include "units/Order.h"
 #include "units/Weapon.h"
+#include "world/Projectile.h"
 
 namespace {
 
@@ -186,6 +187,65 @@ TEST(SectorTick, DeadUnitsReportedOnceUnitsTickedAtDtZero)
     EXPECT_EQ(w.world.getDeadUnits().size(), 1u);
     EXPECT_EQ(s->getUnitList().size(), 1u);
     EXPECT_EQ(waiting->getOrderSize(), 0) << "ticked although dt is 0";
+}
+
+// The world passes over an idle sector's tick; whatever may wake one (a
+// unit or a projectile coming, resources spilling) has it ticked in the
+// next frame, and once idle again it is passed over again.
+TEST(SectorTick, AnIdleSectorWakesForWhatComesIntoIt)
+{
+    enum Route { kSpill, kShot, kUnit };
+    auto print = makePrint("Runner", fourTracks(), {}, 1.0f, 1.0f);
+    for (const Route r : {kSpill, kShot, kUnit}) {
+        UnitWorld w(2, 1, 2);
+        w.addFloor();
+        for (int i = 0; i < 3; ++i)
+            w.world.step(1);
+        Sector* s = w.world.getSector(1, 0, 1);
+        ASSERT_TRUE(s->isIdle()) << r;
+        seedRandom(3);
+        Unit* u = nullptr;
+        switch (r) {
+        case kSpill: s->addRes(2000, 0); break;
+        case kShot: w.world.placeProj(Projectile(glm::vec3(20, 8, 20), glm::vec3(30, 8, 20), Damage(1.0f), 0.5f, 1, 0)); break;
+        case kUnit: u = w.place(*print, 1, glm::vec3(24, 8, 24)); break;   // in mid-air
+        }
+        w.world.step(1);
+        switch (r) {
+        case kSpill:
+            EXPECT_EQ(countPiles(w.world).piles, 1);
+            break;
+        case kShot:
+            ASSERT_EQ(s->getProjectiles().size(), 1u);
+            EXPECT_NEAR(s->getProjectiles()[0].getPos().x, 20.5f, 1e-4f);
+            break;
+        case kUnit:
+            EXPECT_LT(u->getPos().y, 8.0f) << "it falls";
+            break;
+        }
+    }
+}
+
+// The world's note of which sectors list units, which the neighbour push
+// reads in place of the sectors, follows a unit from sector to sector.
+TEST(SectorTick, TheWorldKnowsWhichSectorsListUnits)
+{
+    UnitWorld w(2, 1, 1);
+    w.addFloor();
+    auto print = makePrint("Runner", fourTracks(), {}, 1.0f, 1.0f);
+    Unit* u = w.place(*print, 1, glm::vec3(15.0f, 1.0f, 8));
+    for (int i = 0; i < 30; ++i)
+        w.world.step(0);   // settle on the floor
+    const auto listing = [&] {
+        return std::vector<bool>{w.world.listsUnits({-1, 0, 0}), w.world.listsUnits({0, 0, 0}),
+                                 w.world.listsUnits({1, 0, 0}), w.world.listsUnits({2, 0, 0})};
+    };
+    EXPECT_EQ(listing(), (std::vector<bool>{false, true, false, false}));
+    u->addOrder(new MoveOrder(glm::vec3(24, u->getPos().y, 8), 0.1f));
+    for (int i = 0; i < 10 && sectorIndex(u->getPos()).x == 0; ++i)
+        w.world.step(1);
+    ASSERT_EQ(sectorIndex(u->getPos()).x, 1);
+    EXPECT_EQ(listing(), (std::vector<bool>{false, false, true, false}));
 }
 
 TEST(SectorTick, AUnitEnteringALaterSectorIsTickedTwice)

@@ -3,14 +3,18 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "engine/Model.h"
 #include "engine/Random.h"
+#include "engine/Recycle.h"
 #include "support/WorldBuild.h"
 #include "units/Module.h"
 #include "units/Unit.h"
+#include "world/Effect.h"
+#include "world/Projectile.h"
 #include "world/Sector.h"
 #include "world/WorldLimits.h"
 
@@ -32,6 +36,29 @@ TEST(World, SetSizeRefusesZeroOversizeAndTooManySectors)
     world.setSize(255, 1, 255);
     EXPECT_EQ(glm::ivec3(world.getWidth(), world.getHeight(), world.getDepth()), glm::ivec3(255, 1, 255));
     EXPECT_LE(worldBytes(255 * 255, 0), kWorldMemoryBudget);
+}
+
+// A world made has room waiting in the recycled blocks for a battle's
+// effects and for its sectors' projectile lists at each room they grow
+// through: a new high mid-game takes nothing from the heap.
+TEST(World, RoomForABattleWaitsFromTheStart)
+{
+    World world(false);
+    struct Case {
+        size_t bytes, count;
+    };
+    std::vector<Case> cases = {{sizeof(DeathEffect), 3000}, {sizeof(RepairEffect), 1500},
+                               {sizeof(LaserEffect), 1500}, {sizeof(HarvestEffect), 1500}};
+    for (size_t room = 16; room <= 128; room *= 2)
+        cases.push_back({room * sizeof(Projectile), 3000 / room});
+    for (const Case c : cases) {
+        std::vector<void*> taken;
+        for (size_t i = 0; i < c.count && recycledWaits(c.bytes); ++i)
+            taken.push_back(recycledNew(c.bytes));
+        EXPECT_EQ(taken.size(), c.count) << c.bytes << " bytes";
+        for (void* p : taken)
+            recycledDelete(p, c.bytes);
+    }
 }
 
 TEST(World, SectorOfAPoint)
