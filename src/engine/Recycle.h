@@ -16,10 +16,11 @@
  * large as all its size's slabs before it (up to a megabyte). Each thread
  * keeps its own lists (a block may be freed on another thread than the one
  * it came from); the slabs stay for the whole run. Blocks above
- * `kRecycledMax` bytes use the heap as usual. Under AddressSanitizer a
- * waiting block is poisoned.
+ * `kRecycledMax` bytes (more than a sector's projectile list in a great
+ * battle) use the heap as usual. Under AddressSanitizer a waiting block is
+ * poisoned.
  */
-inline constexpr std::size_t kRecycledMax = 16384;
+inline constexpr std::size_t kRecycledMax = 32768;
 void* recycledNew(std::size_t size);
 void recycledDelete(void* p, std::size_t size) noexcept;
 // Whether a block for `size` bytes waits (taking it allocates nothing).
