@@ -550,10 +550,11 @@ private:
     // The grid, x outermost, then y, then z; empty until `readySectors`.
     // It keeps the size it was made with.
     std::vector<Sector*> sectors;
-    // Per sector, at the same index, its flags (world/SectorFlags.h). The frame ticks only the stirred sectors, those
-    // that may not be idle (see `Sector::isIdle`), and clears the flag of
-    // one idle again after its tick: most sectors of a large world lie
-    // idle, and the pass over them reads this list alone.
+    // Per sector, at the same index, its flags (world/SectorFlags.h). The
+    // frame ticks only the stirred sectors, those that may not be idle (see
+    // `Sector::isIdle`), and clears the flag of one idle again after its
+    // tick: most sectors of a large world lie idle, and the pass over them
+    // reads this list alone.
     std::vector<uint8_t> sectorFlags;
     // Hands each sector its flags, stirred.
     void watchSectors();
