@@ -250,7 +250,8 @@ public:
     void assignUnit(Unit* u, int purpose);
     void reassignUnit(Unit* u);
     void addAssualt(Unit* u);
-    void addDefender(Unit* u);
+    // `cutOff`: it left its wave for want of any way to the enemy.
+    void addDefender(Unit* u, bool cutOff = false);
     // A unit id from `needsHelp` (0 for none); it stays in the set.
     int getUnitInNeed();
     void removeNeed(int id) { needsHelp.erase(id); }

@@ -549,7 +549,8 @@ void AI::allOut()
         for (size_t i = 0; i < group->getUnits().size();) {
             const int id = group->getUnits()[i];
             Unit* u = theWorld->getUnit(id);
-            if (!u || !goes(*u)) {
+            // One that came home for want of a way there stays too.
+            if (!u || !goes(*u) || group->isCutOff(id)) {
                 ++i;
                 continue;
             }
@@ -814,9 +815,9 @@ void AI::reassignUnit(Unit* u)
         assistant->addUnit(u->getUUID());
 }
 
-void AI::addDefender(Unit* u)
+void AI::addDefender(Unit* u, bool cutOff)
 {
-    defender->addUnit(u->getUUID());
+    defender->addUnit(u->getUUID(), cutOff);
 }
 
 void AI::addAssualt(Unit* u)

@@ -10,7 +10,7 @@
 
 Captain::Captain(AI* owner) : ai(owner) {}
 
-void Captain::addUnit(int id)
+void Captain::addUnit(int id, bool cutOff)
 {
     growRoom(units, units.size() + 1);
     growRoom(headway, headway.size() + 1);
@@ -18,6 +18,7 @@ void Captain::addUnit(int id)
     const Unit* u = theWorld ? theWorld->getUnit(id) : nullptr;
     const int now = ai ? ai->time : 0;
     headway.push_back({u ? u->getPos() : glm::vec3(0.0f), now});
+    headway.back().cutOff = cutOff;
     // A unit that lost its guns or its drive, come home to be mended, adds
     // nothing to the wave's strength.
     if (!u || canFight(*u))
@@ -57,6 +58,12 @@ bool Captain::removeUnit(int id)
 bool Captain::hasUnit(int id) const
 {
     return std::find(units.begin(), units.end(), id) != units.end();
+}
+
+bool Captain::isCutOff(int id) const
+{
+    const auto it = std::find(units.begin(), units.end(), id);
+    return it != units.end() && headway[static_cast<size_t>(it - units.begin())].cutOff;
 }
 
 void Captain::removeAt(size_t index)

@@ -75,7 +75,9 @@ public:
     // One step of the group's state machine; dt is not used.
     void tick(int dt);
     // Appends the id; the group is full once it holds `waveSize` units.
-    void addUnit(int id);
+    // A defender `cutOff` came home from its wave for want of any way to
+    // the enemy: it stays with the defenders until one opens.
+    void addUnit(int id, bool cutOff = false);
     // Sends a few miners to a resource of that kind (1 carbon, 2 hydrogen).
     void forceHarvest(int kind);
     // The mine of that kind (0 any) the unit gets to soonest among the
@@ -115,6 +117,8 @@ public:
     // Takes the id out of the group; false when it is not in it.
     bool removeUnit(int id);
     bool hasUnit(int id) const;
+    // Whether the unit is in the group as one cut off from the enemy.
+    bool isCutOff(int id) const;
     int size() const { return static_cast<int>(units.size()); }
     const RecycledList<int>& getUnits() const { return units; }
     int getWaveSize() const { return waveSize; }
@@ -182,6 +186,7 @@ protected:
         int hurtAt = 0;          // `AI::time` of that
         int shunned = 0;         // a target it let go of
         int shunnedAt = 0;
+        bool cutOff = false;     // a defender with no way to the enemy
     };
     RecycledList<Headway> headway;
     // Gives a unit stuck on its way a detour; true when it did.

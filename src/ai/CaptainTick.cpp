@@ -77,6 +77,19 @@ bool overTarget(const Unit& u, glm::vec3 point)
     return d.x * d.x + d.z * d.z < 16.0f * 16.0f;
 }
 
+// Whether the unit has a way to the nearest enemy unit, as a wave's unit
+// looks for one when it has none to its wave's target.
+bool wayToEnemy(const Unit& u, Player* player)
+{
+    const glm::vec3 nearest = theWorld->findAITarget(u.getPos(), Captain::kAttackNearest, 0, player);
+    if (nearest == glm::vec3(0.0f))
+        return false;
+    bool can = false;
+    const std::vector<glm::vec3>& path = theWorld->getPathMap()->getRealPath(
+        u.getPos(), nearest, u.canFly(), u.getPrint() ? u.getPrint()->getHeight() : 0.0f, &can);
+    return can || !path.empty();
+}
+
 bool isChannelling(const Unit& u, int type)
 {
     return u.getChannel() && u.getChannel()->getType() == type;
@@ -227,6 +240,12 @@ void Captain::tick(int /*dt*/)
                 s->testAttack(&u, 2, true);
             if (u.getOrderSize() != 0)
                 return kKeep;
+            // One that came home for want of any way to the enemy stays
+            // until a way opens, looked for now and then: handed back at
+            // once, it would form a wave that sets out, finds no way and
+            // sends it home again, a wave every other tick for good.
+            if (isCutOff(u.getUUID()) && (ai->time % AI::kHelperPeriod != 0 || !wayToEnemy(u, ai->getPlayer())))
+                return kKeep;
             ai->reassignUnit(&u);
             return kLeave;
         });
@@ -373,7 +392,7 @@ void Captain::tick(int /*dt*/)
                 return kKeep;
             // One with no way to the target (a tank on another island)
             // defends home instead of holding the wave for ever.
-            ai->addDefender(&u);
+            ai->addDefender(&u, true);
             return kLeave;
         });
         break;

@@ -59,6 +59,44 @@ TEST(AIFallback, AWaveUnitWithNoRouteNeitherAnswersNorAttacksForEver)
         }
 }
 
+// An attacker with no way to any enemy goes home to defend and stays there
+// while none opens: handed back to the waves at once, it formed a wave that
+// set out, found no way and sent it home again, every other tick; nor does a
+// stalled player send it out with all it has. Once a way opens it joins a
+// wave again and sets out.
+TEST(AIFallback, AnAttackerCutOffFromTheEnemyStaysHomeUntilAWayOpens)
+{
+    ComputerPlayerWorld w;
+    AI& ai = w.ready(1, "wave_size:1\nwave_go:1\naclose:1\n");
+    auto gun = statPrint("gun", fighterStats(), {new AAttack()});
+    ComputerPlayerWorld::catalogue(ai, gun.get(), fighterStats());
+    w.place(*gun, 2, {90, 2, 90});
+    w.world.getPlayer(2)->units = 1;
+    Unit* tank = w.place(*gun, 1, {20, 2, 20});
+    const int id = tank->getUUID();
+
+    testing::internal::CaptureStdout();
+    ai.addAssualt(tank);
+    // Long enough for the stalled player (no builder) to send all it has.
+    for (int i = 0; i < AI::kStallTicks + 2 * AI::kHelperPeriod; ++i)
+        ai.tick(1);
+    const int formedCutOff = ai.wavesSent;
+    const bool homeCutOff = ai.defender->hasUnit(id);
+    linkBottomLayer(w.world);
+    for (int i = 0; i < 2 * AI::kHelperPeriod; ++i)
+        ai.tick(1);
+    testing::internal::GetCapturedStdout();
+
+    EXPECT_EQ(formedCutOff, 1) << "no wave is formed for it while it has no way";
+    EXPECT_TRUE(homeCutOff);
+    EXPECT_FALSE(ai.defender->hasUnit(id)) << "a way opened";
+    EXPECT_EQ(ai.wavesSent, 2);
+    ASSERT_NE(ai.newestWave(), nullptr);
+    EXPECT_TRUE(ai.newestWave()->hasUnit(id));
+    EXPECT_TRUE(ai.newestWave()->wasSent());
+    EXPECT_GT(tank->getOrderSize(), 0);
+}
+
 // A site that cannot build itself, with no idle helper: the nearest builder
 // that drives leaves what it does for it, unless it is building, repairing
 // or on its way to another site; then the next nearest goes.
