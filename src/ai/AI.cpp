@@ -49,6 +49,11 @@ AI::AI()
     micro.attacking.reserve(kMicroRoom);
     micro.weights.reserve(kMicroRoom);
     micro.heaviest.reserve(64);
+    // Room for the sites and builders of a long game, so that a unit begun
+    // or finished seldom grows them inside a tick.
+    underCons.reserve(kRoleRoom);
+    builders.reserve(kRoleRoom);
+    unwelcome.reserve(kMaxUnwelcome);
 }
 
 AI::~AI() = default;

@@ -274,6 +274,7 @@ public:
     std::unique_ptr<Equate> equates;   // null before `init`
     std::vector<UnderConstruction> underCons;
     std::vector<Builder> builders;
+    static constexpr size_t kRoleRoom = 128;  // room both lists start with
     // The lists below change with every unit ordered, begun and finished:
     // their nodes are recycled memory.
     using UpgradeQueue = std::multimap<int, int, std::less<int>, RecycledAllocator<std::pair<const int, int>>>;
