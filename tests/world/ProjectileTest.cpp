@@ -198,4 +198,15 @@ TEST(Projectile, HitsPastTheEdge)
                         w.world.getSector(x, y, z)->tickProjectiles(&w.world, 1);
         EXPECT_LT(enemy->getStats().hp, full) << c.pos.x << " " << c.pos.z;
     }
+
+    // A weapon out there fires too: a bolt starting past the far side,
+    // flying in, hits a unit inside the grid.
+    UnitWorld w(3, 2, 3);
+    auto one = row(1);
+    Unit* enemy = w.place(*one, 2, glm::vec3(24.0f, 8.0f, 44.0f));
+    const float full = enemy->getStats().hp;
+    w.world.placeProj(Projectile(glm::vec3(24.0f, 8.0f, 48.5f), enemy->getPos(), Damage(0.5f), 0.5f, 1, 0));
+    for (int t = 0; t < 20; ++t)
+        w.world.getSector(1, 0, 2)->tickProjectiles(&w.world, 1);
+    EXPECT_LT(enemy->getStats().hp, full);
 }
