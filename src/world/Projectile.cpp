@@ -143,7 +143,8 @@ void Sector::tickProjectiles(World* world, int dt)
     for (size_t i = 0; i < projs.size();) {
         Projectile& p = projs[i];
         p.tick(dt);
-        if (p.isAlive() && sectorIndex(p.getPos()) == pos) {
+        const glm::ivec3 keeper = world ? world->projSector(p.getPos()) : sectorIndex(p.getPos());
+        if (p.isAlive() && keeper == pos) {
             ++i;
             continue;
         }

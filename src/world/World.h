@@ -291,8 +291,22 @@ public:
     // when terrain comes first. Outs untouched when nothing is met.
     // A direction that is not finite meets nothing.
     Module* rayTrace(glm::vec3 origin, glm::vec3 dir, int faction, Unit*& unitHit, glm::vec4& wall);
-    // Copies the projectile into the sector of its position; dropped
-    // outside the grid.
+    // The sector that keeps a projectile at p: the sector of p, except that
+    // within a sector's breadth past the grid's far side on an axis it is
+    // the last one on that axis, as truncation keeps a point within a
+    // sector before the near side in the first. A unit at the edge reaches
+    // past it, and a shot at its outer modules flies on until it meets them.
+    glm::ivec3 projSector(glm::vec3 p) const
+    {
+        glm::ivec3 s = sectorIndex(p);
+        const glm::ivec3 size(gridW, gridH, gridD);
+        for (int a = 0; a < 3; ++a)
+            if (s[a] == size[a])
+                s[a] = size[a] - 1;
+        return s;
+    }
+    // Copies the projectile into the sector that keeps it (`projSector`);
+    // dropped beyond that.
     void placeProj(const Projectile& p);
 
     int getWidth() const { return width; }

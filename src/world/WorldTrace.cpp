@@ -48,6 +48,6 @@ Module* World::rayTrace(glm::vec3 origin, glm::vec3 dir, int faction, Unit*& uni
 
 void World::placeProj(const Projectile& p)
 {
-    if (Sector* s = sectorAt(p.getPos()))
+    if (Sector* s = getSector(projSector(p.getPos())))
         s->addProjectile(p);
 }

@@ -163,3 +163,50 @@ TEST(Projectile, WorldRayAndAreaQueries)
     w.world.doAOE(glm::vec3(2.0f, 8.0f, 8.0f), 1, 3.0f, Damage(0.5f));
     EXPECT_EQ(listed1->getStats().hp, after);
 }
+
+// A unit whose centre lies in the grid's last sector reaches past the edge;
+// a bolt flying at a module out there goes on past the edge until it meets
+// it, on the far side as on the near one.
+TEST(Projectile, HitsPastTheEdge)
+{
+    struct Case {
+        glm::vec3 pos;  // the unit's centre, inside the grid
+        glm::vec3 cell; // its module past the edge
+        glm::vec3 dir;  // the bolt's way to it
+        glm::vec3 edge; // a point on the grid's side it crosses
+    };
+    const Case cases[] = {
+        {{24.0f, 8.0f, 47.9f}, {6, 0, 6}, {0, 0, 1}, {0, 0, 48}},
+        {{47.9f, 8.0f, 24.0f}, {6, 0, 6}, {1, 0, 0}, {48, 0, 0}},
+        {{24.0f, 8.0f, 0.1f}, {0, 0, 0}, {0, 0, -1}, {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        UnitWorld w(3, 2, 3);
+        auto print = makePrint("Diagonal", {int2Mod(1, 0, 0, 0), int2Mod(1, 6, 0, 6)});
+        Unit* enemy = w.place(*print, 2, c.pos);
+        enemy->setRadius(3.0f);
+        const glm::vec3 module = enemy->getPos(c.cell);
+        // Farther out than a bolt's hit test reaches (1.73) from a point up
+        // to one step (0.5) past the edge.
+        ASSERT_GT(glm::dot(module - c.edge, c.dir), 2.25f) << c.pos.x << " " << c.pos.z;
+        const float full = enemy->getStats().hp;
+        w.world.placeProj(Projectile(module - c.dir * 12.0f, module, Damage(0.5f), 0.5f, 1, 0));
+        for (int t = 0; t < 60; ++t)
+            for (int x = 0; x < 3; ++x)
+                for (int y = 0; y < 2; ++y)
+                    for (int z = 0; z < 3; ++z)
+                        w.world.getSector(x, y, z)->tickProjectiles(&w.world, 1);
+        EXPECT_LT(enemy->getStats().hp, full) << c.pos.x << " " << c.pos.z;
+    }
+
+    // A weapon out there fires too: a bolt starting past the far side,
+    // flying in, hits a unit inside the grid.
+    UnitWorld w(3, 2, 3);
+    auto one = row(1);
+    Unit* enemy = w.place(*one, 2, glm::vec3(24.0f, 8.0f, 44.0f));
+    const float full = enemy->getStats().hp;
+    w.world.placeProj(Projectile(glm::vec3(24.0f, 8.0f, 48.5f), enemy->getPos(), Damage(0.5f), 0.5f, 1, 0));
+    for (int t = 0; t < 20; ++t)
+        w.world.getSector(1, 0, 2)->tickProjectiles(&w.world, 1);
+    EXPECT_LT(enemy->getStats().hp, full);
+}
