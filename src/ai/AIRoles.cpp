@@ -1044,21 +1044,25 @@ void AI::doMicro()
     }
 }
 
-bool AI::severalEnemies() const
+namespace {
+
+// The players hostile to `me`; with `withUnits` only those that still have units.
+int hostilePlayers(const Player& me, bool withUnits)
 {
-    const Player* me = getPlayer();
     int enemies = 0;
     for (int x = 1; x < theWorld->playerCount(); ++x)
-        if (!me->isAlly(x) && theWorld->getPlayer(x)->units > 0)
-            ++enemies;
-    return enemies > 1;
+        enemies += !me.isAlly(x) && (!withUnits || theWorld->getPlayer(x)->units > 0);
+    return enemies;
+}
+
+} // namespace
+
+bool AI::severalEnemies() const
+{
+    return hostilePlayers(*getPlayer(), true) > 1;
 }
 
 bool AI::freeForAll() const
 {
-    const Player* me = getPlayer();
-    int enemies = 0;
-    for (int x = 1; x < theWorld->playerCount(); ++x)
-        enemies += !me->isAlly(x);
-    return enemies > 1;
+    return hostilePlayers(*getPlayer(), false) > 1;
 }

@@ -366,7 +366,8 @@ void Captain::tick(int /*dt*/)
         // all), and fighting each other at its base they leave it standing.
         // Those that attack the nearest enemy, whoever it is, do not.
         const bool focus = againstSeveral && objective != kAttackNearest;
-        visit([this, focus](Unit& u) {
+        const bool freeForAll = ai->freeForAll();
+        visit([this, focus, freeForAll](Unit& u) {
             if (focus && keepToTarget(u))
                 return kKeep;
             if (u.getOrderSize() != 0)
@@ -380,7 +381,7 @@ void Captain::tick(int /*dt*/)
                 ai->addAssualt(&u);
                 return kLeave;
             }
-            if (distance(u, targetPoint) < 16 || (!targetIsPlace && ai->freeForAll() && overTarget(u, targetPoint)))
+            if (distance(u, targetPoint) < 16 || (!targetIsPlace && freeForAll && overTarget(u, targetPoint)))
                 targetPoint = findTarget(u.getPos());
             if (attackMoveTo(u, targetPoint, targetIsPlace, focus))
                 return kKeep;

@@ -860,12 +860,7 @@ TEST(AIRoles, AStalledPlayerOnAnIslandSendsOnlyFliers)
 {
     // Home and the enemy's base are islands, linked through the air only.
     ComputerPlayerWorld w;
-    PathMap& map = *w.world.getPathMap();
-    for (int x = 0; x < w.world.getWidth(); ++x)
-        for (int z = 0; z < w.world.getDepth(); ++z)
-            for (glm::ivec3 d : {glm::ivec3(1, 0, 0), glm::ivec3(-1, 0, 0), glm::ivec3(0, 0, 1), glm::ivec3(0, 0, -1)})
-                if (PathNode* to = map.get(glm::ivec3(x, 0, z) + d))
-                    map.get(x, 0, z)->air.push_back(to);
+    linkBottomLayer(w.world, false);
     AI& ai = w.ready(1, "wave_size:5\nwave_go:0\naclose:1\nbwait:1\n");
     w.world.getPlayer(1)->setResource(0, 0);
     UnitStats baseStats = repairerStats();
@@ -922,16 +917,7 @@ TEST(AIRoles, AStalledPlayerOnAnIslandBacksItsWaveOutAtOnce)
                           Case{"one ground between", false, true, false}}) {
         SCOPED_TRACE(c.name);
         ComputerPlayerWorld w;
-        PathMap& map = *w.world.getPathMap();
-        if (c.islands) {
-            for (int x = 0; x < w.world.getWidth(); ++x)
-                for (int z = 0; z < w.world.getDepth(); ++z)
-                    for (glm::ivec3 d : {glm::ivec3(1, 0, 0), glm::ivec3(-1, 0, 0), glm::ivec3(0, 0, 1), glm::ivec3(0, 0, -1)})
-                        if (PathNode* to = map.get(glm::ivec3(x, 0, z) + d))
-                            map.get(x, 0, z)->air.push_back(to);
-        } else {
-            linkBottomLayer(w.world);
-        }
+        linkBottomLayer(w.world, !c.islands);
         AI& ai = w.ready(1, "wave_size:5\nwave_go:0\naclose:1\nbwait:1\n");
         w.world.getPlayer(1)->setResource(0, 0);
         UnitStats baseStats = repairerStats();

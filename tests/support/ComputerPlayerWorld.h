@@ -56,15 +56,17 @@ inline UnitStats minerStats() { UnitStats s; s.speed = 1; s.cmine = 0.1f; s.hmin
 inline UnitStats fighterStats(float speed = 1) { UnitStats s; s.speed = speed; s.ldps = 2; s.hdps = 2; s.maxRange = 10; return s; }
 inline UnitStats repairerStats() { UnitStats s; s.speed = 1; s.repairRate = 0.1f; return s; }
 
-// Ground and air links both ways between the neighbouring sectors of the bottom layer.
-inline void linkBottomLayer(World& world)
+// Ground and air links both ways between the neighbouring sectors of the
+// bottom layer; air links only, without `ground` (islands).
+inline void linkBottomLayer(World& world, bool ground = true)
 {
     PathMap& map = *world.getPathMap();
     for (int x = 0; x < world.getWidth(); ++x)
         for (int z = 0; z < world.getDepth(); ++z)
             for (glm::ivec3 d : {glm::ivec3(1, 0, 0), glm::ivec3(-1, 0, 0), glm::ivec3(0, 0, 1), glm::ivec3(0, 0, -1)})
                 if (PathNode* to = map.get(glm::ivec3(x, 0, z) + d)) {
-                    map.get(x, 0, z)->ground.push_back(to);
+                    if (ground)
+                        map.get(x, 0, z)->ground.push_back(to);
                     map.get(x, 0, z)->air.push_back(to);
                 }
 }
