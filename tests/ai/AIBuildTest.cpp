@@ -267,16 +267,14 @@ TEST(AIBuildQueue, AttackersFlyWhereNoGroundRouteNearsTheEnemyBase)
             for (int x = 1; x < 3; ++x)
                 map.get(x, 0, 1)->ground.push_back(map.get(x + 1, 0, 1));
         AI& ai = w.ready(1, "attackq:cldps\n");
-        UnitStats baseStats = repairerStats();
-        baseStats.speed = 0;
+        UnitStats baseStats = fixedRepairerStats();
         auto base = statPrint("base", baseStats);
         const int baseType = ComputerPlayerWorld::catalogue(ai, base.get(), baseStats);
         UnitStats tankStats = fighterStats();
         tankStats.ldps = 5;
         auto tank = statPrint("tank", tankStats);
         ComputerPlayerWorld::catalogue(ai, tank.get(), tankStats);
-        UnitStats flierStats = fighterStats();
-        flierStats.airPower = 2;
+        UnitStats flierStats = flyingFighterStats();
         auto flier = statPrint("flier", flierStats);
         if (c.flierCatalogued)
             ComputerPlayerWorld::catalogue(ai, flier.get(), flierStats);

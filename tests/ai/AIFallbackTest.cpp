@@ -121,8 +121,7 @@ TEST(AIFallback, AnUntendedSiteTakesTheNearestBusyMobileBuilder)
         AI& ai = w.ready(1);
         auto shell = statPrint("shell", fighterStats());
         auto builder = statPrint("builder", repairerStats(), {new ARepair(), new ABuild(shell.get())});
-        UnitStats fixedStats = repairerStats();
-        fixedStats.speed = 0;
+        UnitStats fixedStats = fixedRepairerStats();
         auto fixed = statPrint("fixed", fixedStats, {new ARepair(), new ABuild(shell.get())});
         const int shellType = ComputerPlayerWorld::catalogue(ai, shell.get(), fighterStats());
         const int builderType = ComputerPlayerWorld::catalogue(ai, builder.get(), repairerStats());
@@ -339,8 +338,7 @@ TEST(AIFallback, ADamagedIdleBuilderMendsItselfOrIsHelped)
         ComputerPlayerWorld w;
         linkBottomLayer(w.world);
         AI& ai = w.ready(1);
-        UnitStats baseStats = repairerStats();
-        baseStats.speed = 0;
+        UnitStats baseStats = fixedRepairerStats();
         if (state == kDamagedNoConstructor)
             baseStats.repairRate = 0;
         auto base = statPrint("base", baseStats, {new ARepair()});

@@ -55,6 +55,8 @@ struct ComputerPlayerWorld : UnitWorld {
 inline UnitStats minerStats() { UnitStats s; s.speed = 1; s.cmine = 0.1f; s.hmine = 0.1f; return s; }
 inline UnitStats fighterStats(float speed = 1) { UnitStats s; s.speed = speed; s.ldps = 2; s.hdps = 2; s.maxRange = 10; return s; }
 inline UnitStats repairerStats() { UnitStats s; s.speed = 1; s.repairRate = 0.1f; return s; }
+inline UnitStats fixedRepairerStats() { UnitStats s = repairerStats(); s.speed = 0; return s; }  // a base
+inline UnitStats flyingFighterStats() { UnitStats s = fighterStats(); s.airPower = 2; return s; }
 
 // Ground and air links both ways between the neighbouring sectors of the
 // bottom layer; air links only, without `ground` (islands).
