@@ -176,6 +176,15 @@ public:
     // site takes it after its present work, or the site drives to one.
     // `entry`, the site's own, remembers who was sent and who never came.
     void sendHelper(Unit& site, UnderConstruction* entry = nullptr);
+    // In a game of more than two, a site that can drive and stands (or
+    // builds itself) out of the reach of the fixed builder last sent to
+    // it, at most kPushedAside beyond it, drives back into it; true when
+    // it was sent.
+    bool backToBase(Unit& site, UnderConstruction* entry);
+    static constexpr float kPushedAside = 16;
+    // Sends a site that can drive into the reach of a fixed builder; it
+    // drops what it was doing.
+    static void driveToBase(Unit& site, const Unit& base);
     // The nearest fixed builder that can still repair, from `u` (itself
     // left out); with `idleOnly` only one with no orders. Null when there is
     // none; its distance goes to `dist`.

@@ -71,6 +71,27 @@ bool queueUpgrade(Unit& u, const BluePrint* wanted)
     return false;
 }
 
+// Whether any channel order in the unit's queue passes `test`.
+template <typename Test>
+bool hasChannelOrder(const Unit& u, Test test)
+{
+    for (const Order* o : u.getOrders())
+        if (o->getType() == int(OrderType::Channel)) {
+            const auto* c = static_cast<const ChannelOrder*>(o);
+            if (c->getAble() && test(*c))
+                return true;
+        }
+    return false;
+}
+
+// Whether the unit has a repair order on the target anywhere in its queue.
+bool repairs(const Unit& u, int target)
+{
+    return hasChannelOrder(u, [target](const ChannelOrder& c) {
+        return c.getTarget() == target && c.getAble()->getType() == ARepair::kType;
+    });
+}
+
 } // namespace
 
 void AI::manageConstruction()
@@ -109,7 +130,8 @@ void AI::manageConstruction()
         Ability* channel = u->getChannel();
         const bool chasing = channel && channel->getType() == AAttack::kType && !u->isUnderAttack();
         if (u->getStats().repairRate > 0) {
-            if ((!channel || chasing) && u->getPrint())
+            // One on its way into a base's reach builds itself once there.
+            if ((chasing || (!channel && !repairs(*u, c.id))) && u->getPrint())
                 if (Ability* repair = u->getPrint()->findAbility(ARepair::kType, 1, false)) {
                     if (channel)
                         u->clearOrders(true);
@@ -131,27 +153,6 @@ void AI::manageConstruction()
 }
 
 namespace {
-
-// Whether any channel order in the unit's queue passes `test`.
-template <typename Test>
-bool hasChannelOrder(const Unit& u, Test test)
-{
-    for (const Order* o : u.getOrders())
-        if (o->getType() == int(OrderType::Channel)) {
-            const auto* c = static_cast<const ChannelOrder*>(o);
-            if (c->getAble() && test(*c))
-                return true;
-        }
-    return false;
-}
-
-// Whether the unit has a repair order on the target anywhere in its queue.
-bool repairs(const Unit& u, int target)
-{
-    return hasChannelOrder(u, [target](const ChannelOrder& c) {
-        return c.getTarget() == target && c.getAble()->getType() == ARepair::kType;
-    });
-}
 
 // Whether the unit has a build or repair order anywhere in its queue.
 bool tends(const Unit& u)
@@ -212,6 +213,18 @@ bool idleSite(const Unit& u)
     return true;
 }
 
+// Whether a site stands where it is: one with a working constructor only
+// builds itself; one without is an idle site.
+bool standingSite(const Unit& u)
+{
+    if (!(u.getStats().repairRate > 0))
+        return idleSite(u);
+    for (const Order* o : u.getOrders())
+        if (o->getType() != int(OrderType::Channel) || static_cast<const ChannelOrder*>(o)->getTarget() != u.getUUID())
+            return false;
+    return true;
+}
+
 } // namespace
 
 bool AI::canReach(const Unit& helper, const Unit& target)
@@ -255,7 +268,10 @@ void AI::sendHelper(Unit& site, UnderConstruction* entry)
 {
     // Among the assistants and the builders that can still repair and are
     // idle: the nearest that can drive, else a fixed one within its reach.
-    // None when a helper is already on it.
+    // None when a helper is already on it. A site pushed out of the reach
+    // of its base goes back to it instead.
+    if (backToBase(site, entry))
+        return;
     Unit* best = nullptr;
     float bestDist = 0;
     const auto givenUp = [&](int id) { return entry && entry->gaveUp == id; };
@@ -389,10 +405,38 @@ void AI::sendHelper(Unit& site, UnderConstruction* entry)
         // Without its constructor (a scout just upgraded into a tank) it
         // drops its channels: building itself does nothing, and a fight
         // its gun takes up from where it stands keeps it waiting there.
-        site.clearOrders(true);
-        site.addOrder(new ProxMoveOrder(fixed->getUUID(), reach - 1));
-        site.pathInFront(fixed->getPos());
+        driveToBase(site, *fixed);
     }
+}
+
+bool AI::backToBase(Unit& site, UnderConstruction* entry)
+{
+    // Units shoving past at home (a fight, a wave gathering, a builder
+    // passing) push a site aside. Out of the reach of the fixed builder
+    // that took it, it would wait for a helper from across the world, or
+    // build itself at its own slow rate, while that builder and the ones
+    // beside it stand idle a few paces away. In a game of more than two,
+    // as with a wave's broken units: there the world is large, the menders
+    // far, and the bases crowded with the waves of several players.
+    if (!entry || entry->helper == 0 || !freeForAll() || !canStill(site, Skill::Move) || !standingSite(site))
+        return false;
+    const Unit* base = theWorld->getUnit(entry->helper);
+    if (!base || base == &site || !base->getPrint() || canStill(*base, Skill::Move) || !canStill(*base, Skill::Repair))
+        return false;
+    const float dist = glm::length(base->getPos() - site.getPos());
+    const float reach = repairReach(*base, site);
+    if (dist <= reach || dist > reach + kPushedAside || !canReach(site, *base))
+        return false;
+    driveToBase(site, *base);
+    entry->helperSent = time;
+    return true;
+}
+
+void AI::driveToBase(Unit& site, const Unit& base)
+{
+    site.clearOrders(true);
+    site.addOrder(new ProxMoveOrder(base.getUUID(), repairReach(base, site) - 1));
+    site.pathInFront(base.getPos());
 }
 
 void AI::lendFixedBuilder(Unit& site, const UnderConstruction* entry)

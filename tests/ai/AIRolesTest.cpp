@@ -565,6 +565,89 @@ TEST(AIConstruction, ASiteBuildingItselfForLongGetsAHelperToo)
     EXPECT_EQ(frontTarget(*helper), s->getUUID());
 }
 
+// Shoved aside at home, a site stands out of the reach of the base that
+// took it. In a game of more than two it drives back into that reach, both
+// one that waits for help and one that builds itself at its own slow rate,
+// rather than wait for a mender from across the world; not from farther
+// than a short drive, nor in a game of two.
+TEST(AIConstruction, ASitePushedOutOfItsBasesReachDrivesBack)
+{
+    struct Case {
+        const char* what;
+        bool severalEnemies;
+        bool buildsItself;   // a working constructor, building itself
+        float beyond;        // how far past the base's reach it stands
+        bool drivesBack;
+    };
+    const std::vector<Case> cases = {
+        {"pushed a few paces out", true, false, 3, true},
+        {"pushed out while building itself", true, true, 3, true},
+        {"within reach it stays", true, false, -1, false},
+        {"farther than a short drive", true, false, AI::kPushedAside + 4, false},
+        {"in a game of two", false, false, 3, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SiteWorld sw(true);
+        auto& [w, ai, shell, mender, shellType, site] = sw;
+        if (c.severalEnemies) {
+            Player third(3, "p3", false);
+            third.addAlly(3);
+            w.world.addPlayer(third);
+        }
+        auto base = statPrint("base", fixedRepairerStats(), {new ARepair()});
+        const int baseType = ComputerPlayerWorld::catalogue(ai, base.get(), fixedRepairerStats());
+        UnitStats selfBuilding = fighterStats();
+        selfBuilding.repairRate = 0.1f;
+        auto slow = statPrint("slow site", selfBuilding, {new ARepair()});
+        const int slowType = ComputerPlayerWorld::catalogue(ai, slow.get(), selfBuilding);
+        Unit* b = w.place(*base, 1, {40, 2, 40});
+        Unit* s = c.buildsItself ? w.place(*slow, 1, {40, 2, 40}) : site;
+        const float reach = b->getRadius() + s->getRadius() + 4;
+        s->setPos({40 + reach + c.beyond, 2, 40});
+        if (c.buildsItself)
+            s->addOrder(new ChannelOrder(slow->getAbility(0), s->getUUID(), {}));
+        // The base mends itself, and an idle mender waits across the world.
+        b->addOrder(new ChannelOrder(base->getAbility(0), b->getUUID(), {}));
+        Unit* far = w.place(*mender, 1, {100, 2, 100});
+        ai.assistant->addUnit(far->getUUID());
+        ai.builders = {{b->getUUID(), baseType}};
+        AI::UnderConstruction entry{s->getUUID(), c.buildsItself ? slowType : shellType, AI::kAttacker, 0, s->getPos()};
+        entry.helper = b->getUUID();
+        ai.underCons = {entry};
+        ai.time = AI::kSlowSite;
+        ai.manageConstruction();
+        const Order* last = s->getOrderSize() > 0 ? s->getOrders().back() : nullptr;
+        const bool toBase = last && last->getType() == int(OrderType::ProxMove) &&
+                            static_cast<const ProxMoveOrder*>(last)->getTarget() == b->getUUID();
+        EXPECT_EQ(toBase, c.drivesBack);
+        if (c.drivesBack)
+            EXPECT_EQ(far->getOrderSize(), 0) << "no mender sent from afar";
+    }
+}
+
+// A site with a working constructor on its way somewhere queues building
+// itself once, not once a tick until it arrives.
+TEST(AIConstruction, ASiteOnItsWayQueuesBuildingItselfOnce)
+{
+    ComputerPlayerWorld w;
+    AI& ai = w.ready(1);
+    UnitStats selfBuilding = fighterStats();
+    selfBuilding.repairRate = 0.1f;
+    auto slow = statPrint("slow site", selfBuilding, {new ARepair()});
+    const int slowType = ComputerPlayerWorld::catalogue(ai, slow.get(), selfBuilding);
+    Unit* s = w.place(*slow, 1, {40, 2, 40});
+    s->addOrder(new MoveOrder({60, 2, 40}, 1));
+    ai.underCons = {{s->getUUID(), slowType, AI::kAttacker, 0}};
+    for (int tick = 1; tick <= 3; ++tick) {
+        ai.time = tick;
+        ai.manageConstruction();
+    }
+    ASSERT_EQ(s->getOrderSize(), 2);
+    EXPECT_EQ(s->getOrders().back()->getType(), int(OrderType::Channel));
+    EXPECT_EQ(static_cast<const ChannelOrder*>(s->getOrders().back())->getTarget(), s->getUUID());
+}
+
 // With none idle, the helper that comes soonest leaves its work: a builder
 // driving past the site, not a mender mending a finished unit across the
 // map. A fixed builder that has not come for long because it mends itself
