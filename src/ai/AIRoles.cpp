@@ -632,14 +632,18 @@ void AI::siteLost(const UnderConstruction& c)
             continue;
         // A quarter turn, and more while the new build point has no ground
         // under it: at the rim of the world or of an island the site would
-        // fall out of the world. None with ground: the first quarter.
+        // fall out of the world. With no other side on ground (a base in a
+        // corner of the world beside a hole) it keeps building where it did,
+        // on ground: a site there may be shot again, one over the hole falls
+        // out of the world for certain. None with ground at all: the first
+        // quarter.
         const auto grounded = [u](glm::vec3 offset) {
             const glm::vec3 p = u->getPos() + offset;
             return theWorld->hasGroundBelow(glm::vec3(p.x, u->getPos().y, p.z), INFINITY);
         };
         const glm::vec3 off = u->getBuildOffset();
         glm::vec3 pick(-off.z, off.y, off.x), turned = pick;
-        for (int quarter = 1; quarter <= 3; ++quarter) {
+        for (int quarter = 1; quarter <= 4; ++quarter) {
             if (grounded(turned)) {
                 pick = turned;
                 break;

@@ -164,21 +164,26 @@ TEST(AIFallback, AnUntendedSiteTakesTheNearestBusyMobileBuilder)
 
 // A fixed builder whose site was destroyed at once turns its build point a
 // quarter, and on past any quarter with no ground under it (the world's
-// rim): its sites never fall out of the world.
+// rim, a hole): its sites never fall out of the world. With ground only
+// where it built, it stays there.
 TEST(AIFallback, AFixedBuilderTurnsItsBuildPointOntoGround)
 {
     struct Case {
         glm::vec3 pos;
         glm::vec3 offset;
         glm::vec3 turned;
+        glm::ivec3 hole{-1};  // a floor block taken out
     };
     const Case cases[] = {
         {{40, 2, 40}, {3, -1.5f, 0}, {0, -1.5f, 3}},    // ground all round: a quarter
         {{2, 2, 40}, {0, -1.5f, 3}, {0, -1.5f, -3}},    // a quarter is off the world: a half
         {{2, 2, 2}, {0, -1.5f, 3}, {3, -1.5f, 0}},      // in the corner: three quarters
+        {{2, 2, 2}, {3, -1.5f, 0}, {3, -1.5f, 0}, {2, 0, 5}},  // in the corner beside a hole: stays
     };
     for (const Case& c : cases) {
         ComputerPlayerWorld w;
+        if (c.hole.x >= 0)
+            w.world.getSector(0, 0, 0)->removeBlock(c.hole.x, c.hole.y, c.hole.z);
         AI& ai = w.ready(1);
         auto base = statPrint("base", UnitStats{});
         const int baseType = ComputerPlayerWorld::catalogue(ai, base.get(), UnitStats{});
