@@ -218,6 +218,14 @@ protected:
     bool turnFromGone();
     // Picks the staging point of a wave setting out from its rally point.
     void planStage();
+    // The wave's next target once the unit has reached its target point,
+    // asked from where the unit stands. A wave sent for the weakest place
+    // that finds the units on the move it came for gone, and would be sent
+    // on to more units on the move, turns on the target player's base.
+    void retarget(const Unit& u);
+    // The target point was picked for units of the target player that only
+    // drove through its sector.
+    bool chasesPassers = false;
     // Against several enemies, keeps a unit of a wave that has set out to
     // its target player: it leaves a fight with another player's unit, and
     // attacks the nearest unit of the target player within kEngage, looking

@@ -95,6 +95,28 @@ bool isChannelling(const Unit& u, int type)
     return u.getChannel() && u.getChannel()->getType() == type;
 }
 
+// Whether the faction's units in the sector all drive through it (there is
+// at least one, and none stands there), so that none is there by the time
+// a wave sent for them arrives.
+bool onlyPassing(const Sector* s, int f)
+{
+    if (!s)
+        return false;
+    bool any = false;
+    for (const Unit* v : s->getUnitList()) {
+        if (v->getFaction() != f)
+            continue;
+        const Order* o = v->peekFrontOrder();
+        const bool drives = v->getStats().speed > 0 && o &&
+                            (o->getType() == int(OrderType::Move) || o->getType() == int(OrderType::AttackMove) ||
+                             o->getType() == int(OrderType::ProxMove));
+        if (!drives)
+            return false;
+        any = true;
+    }
+    return any;
+}
+
 } // namespace
 
 Captain::Captain(AI* owner, int objective, int size, glm::vec3 home) : Captain(owner)
@@ -382,7 +404,7 @@ void Captain::tick(int /*dt*/)
                 return kLeave;
             }
             if (distance(u, targetPoint) < 16 || (!targetIsPlace && freeForAll && overTarget(u, targetPoint)))
-                targetPoint = findTarget(u.getPos());
+                retarget(u);
             if (attackMoveTo(u, targetPoint, targetIsPlace, focus))
                 return kKeep;
             // With no way to the wave's target (a base down a shaft that
@@ -452,6 +474,28 @@ bool Captain::keepToTarget(Unit& u)
     u.clearOrders(true);
     u.addOrder(new ChannelOrder(attack, nearest->getUUID(), glm::vec3(0.0f)));
     return true;
+}
+
+void Captain::retarget(const Unit& u)
+{
+    // A wave sent for the weakest place, where it found only units driving
+    // through, has found them gone. Sent on to more units on the move (lone
+    // menders on their rounds, broken units driving home), it would follow
+    // one after another across the world and find each gone in turn, while
+    // the base they come from stands and builds anew: it turns on that base
+    // instead.
+    const bool weakest = objective == kAttackWeakest;
+    const Sector* there = weakest ? theWorld->getSector(sectorIndex(targetPoint)) : nullptr;
+    const bool missed = there && chasesPassers && there->getAIWeight(playerTarget) == 0.0f;
+    targetPoint = findTarget(u.getPos());
+    if (!weakest)
+        return;
+    chasesPassers = onlyPassing(theWorld->getSector(sectorIndex(targetPoint)), playerTarget);
+    if (missed && chasesPassers) {
+        objective = kAttackBase;
+        targetIsPlace = false;
+        targetPoint = findTarget(u.getPos());
+    }
 }
 
 void Captain::gatherAgain(glm::vec3 where)

@@ -17,6 +17,8 @@
 #include "support/ShiftHeld.h"
 #include "units/Ability.h"
 #include "units/Order.h"
+#include "world/GridIndex.h"
+#include "world/Sector.h"
 
 namespace {
 
@@ -976,5 +978,57 @@ TEST(CaptainWaves, AWaveWornDownGoesHomeToTheGatheringWave)
         EXPECT_EQ(wave.size(), c.home ? 0 : c.left) << which;
         if (gatheringWave)
             EXPECT_EQ(gatheringWave->size(), c.home ? c.left : 0) << which;
+    }
+}
+
+// A wave sent for the weakest place, where it found only units driving
+// through, finds them gone when it arrives; sent on to more units on the
+// move, it turns on the base they come from instead. One that came for a
+// unit that stood, or is sent on to one that stands, goes on as before.
+TEST(CaptainWaves, AWaveThatFindsTheWeakestDrivenOffAndIsSentOnToMoreTurnsOnTheBase)
+{
+    struct Case {
+        bool firstDrives, nextDrives, turns;
+    };
+    for (const Case c : {Case{true, true, true}, Case{true, false, false}, Case{false, true, false}}) {
+        SCOPED_TRACE(testing::Message() << c.firstDrives << c.nextDrives);
+        ComputerPlayerWorld w;
+        linkBottomLayer(w.world);
+        AI& ai = w.ready(1, "rally_dist:0\nwave_go:1\nplayer_weight:1\n");
+        auto gun = statPrint("gun", fighterStats());
+        auto mender = statPrint("mender", repairerStats());
+        auto base = statPrint("base", fixedRepairerStats());
+        // Two bases in one sector: never the weakest.
+        w.place(*base, 2, {100, 2, 100});
+        w.place(*base, 2, {104, 2, 104});
+        const auto menderAt = [&](glm::vec3 at, bool drives) {
+            Unit* v = w.place(*mender, 2, at);
+            if (drives)
+                v->addOrder(new MoveOrder(at + glm::vec3(0, 0, 40), v->getRadius()));
+            return v;
+        };
+        Unit* first = menderAt({8, 2, 56}, c.firstDrives);
+        Unit* tank = w.place(*gun, 1, {8, 2, 8});
+        Captain& wave = makeWave(ai, Captain::kAttackWeakest, 1, {8, 2, 8});
+        wave.addUnit(tank->getUUID());
+        testing::internal::CaptureStdout();
+        wave.tick(1);  // sets out from its rally point
+        wave.tick(1);
+        testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(wave.wasSent());
+        ASSERT_EQ(wave.getTargetPoint(), glm::vec3(8, 8, 56));
+
+        // It arrives; the one it came for is gone, and the weakest left is
+        // another.
+        w.world.getSector(sectorIndex(first->getPos()))->removeUnit(first);
+        menderAt({56, 2, 8}, c.nextDrives);
+        tank->clearOrders(true);
+        tank->setPos({8, 2, 56});
+        testing::internal::CaptureStdout();
+        wave.tick(1);
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(wave.getObjective(), c.turns ? Captain::kAttackBase : Captain::kAttackWeakest);
+        EXPECT_EQ(wave.getTargetPoint(), c.turns ? glm::vec3(100, 2, 100) : glm::vec3(56, 8, 8));
+        EXPECT_GT(tank->getOrderSize(), 0);
     }
 }
