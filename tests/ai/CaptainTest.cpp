@@ -39,6 +39,18 @@ Captain& makeWave(AI& ai, int objective, int size, glm::vec3 home)
     return *ai.assault.front();
 }
 
+// A wave of the one unit, made where it stands, ticked once: with "wave_go"
+// above 0 it sets out.
+Captain& waveOfOne(AI& ai, int objective, Unit& u)
+{
+    Captain& wave = makeWave(ai, objective, 1, u.getPos());
+    wave.addUnit(u.getUUID());
+    testing::internal::CaptureStdout();
+    wave.tick(1);
+    testing::internal::GetCapturedStdout();
+    return wave;
+}
+
 } // namespace
 
 TEST(CaptainWaves, AFullWaveMakesTheNextAttackerStartAnother)
@@ -537,11 +549,9 @@ TEST(CaptainWaves, AgainstSeveralEnemiesAWavePassesFightsByOnItsWayToRegroup)
         auto gun = statPrint("gun", fighterStats());
         w.place(*gun, 2, {104, 2, 100});
         Unit* u = w.place(*gun, 1, {8, 2, 8});
-        Captain& wave = makeWave(ai, Captain::kAttackNearest, 1, {8, 2, 8});
-        wave.addUnit(u->getUUID());
-        testing::internal::CaptureStdout();
-        wave.tick(1);
+        Captain& wave = waveOfOne(ai, Captain::kAttackNearest, *u);
         ASSERT_TRUE(wave.wasSent());
+        testing::internal::CaptureStdout();
         wave.tick(1);
         ASSERT_GT(u->getOrderSize(), 0);
         for (const Order* o : u->getOrders())
@@ -574,11 +584,9 @@ TEST(CaptainWaves, AUnitOverItsTargetPointLooksForTheTargetAgain)
         auto gun = statPrint("gun", fighterStats());
         Unit* base = w.place(*gun, 2, {60, 2, 60});
         Unit* u = w.place(*gun, 1, {20, 2, 20});
-        Captain& wave = makeWave(ai, Captain::kAttackBase, 1, {20, 2, 20});
-        wave.addUnit(u->getUUID());
-        testing::internal::CaptureStdout();
-        wave.tick(1);
+        Captain& wave = waveOfOne(ai, Captain::kAttackBase, *u);
         ASSERT_TRUE(wave.wasSent());
+        testing::internal::CaptureStdout();
         wave.tick(1);
         ASSERT_EQ(wave.getTargetPoint(), glm::vec3(60, 2, 60));
 
@@ -660,11 +668,9 @@ TEST(CaptainWaves, AWaveWhoseTargetPlayerIsGoneTurnsToAnother)
     auto gun = statPrint("gun", fighterStats());
     w.place(*gun, 2, {60, 2, 60});
     Unit* u = w.place(*gun, 1, {20, 2, 20});
-    Captain& wave = makeWave(ai, Captain::kAttackBase, 1, {20, 2, 20});
-    wave.addUnit(u->getUUID());
-    testing::internal::CaptureStdout();
-    wave.tick(1);
+    Captain& wave = waveOfOne(ai, Captain::kAttackBase, *u);
     ASSERT_TRUE(wave.wasSent());
+    testing::internal::CaptureStdout();
     wave.setTargetPlayer(3);
     u->clearOrders(true);
     u->addOrder(new AttackMoveOrder({100, 2, 100}, 0.1f));
@@ -1009,10 +1015,8 @@ TEST(CaptainWaves, AWaveThatFindsTheWeakestDrivenOffAndIsSentOnToMoreTurnsOnTheB
         };
         Unit* first = menderAt({8, 2, 56}, c.firstDrives);
         Unit* tank = w.place(*gun, 1, {8, 2, 8});
-        Captain& wave = makeWave(ai, Captain::kAttackWeakest, 1, {8, 2, 8});
-        wave.addUnit(tank->getUUID());
+        Captain& wave = waveOfOne(ai, Captain::kAttackWeakest, *tank);
         testing::internal::CaptureStdout();
-        wave.tick(1);  // sets out from its rally point
         wave.tick(1);
         testing::internal::GetCapturedStdout();
         ASSERT_TRUE(wave.wasSent());
