@@ -177,11 +177,27 @@ const std::vector<glm::vec3>& PathMap::getRealPath(glm::vec3 start, glm::vec3 de
         search(from, to, canFly);
 
     const auto centre = [&](glm::ivec3 c) { return standPoint(sectorCentre(c), unitHeight); };
+    // A walker changes level only on a stair: up its ramp into the cell
+    // over its top, or down from there onto the ramp. The centre of a cell
+    // it enters from another level and leaves sideways (the cell over the
+    // top on the way up, the stair on the way down) hangs over the middle
+    // of the ramp, where the walker passes under it: it could never reach
+    // it. Its way point is the middle of the side it leaves by, at the
+    // height it stands at in the cell beyond.
+    const auto wayPoint = [&](size_t k) {
+        const glm::ivec3 c = route[k];
+        if (canFly || k + 1 >= route.size() || route[k + 1].y == c.y || route[k - 1].y != c.y)
+            return centre(c);
+        const glm::ivec3 next = route[k - 1];
+        glm::vec3 p = sectorCentre(c) + 8.0f * glm::vec3(next - c);
+        p.y = centre(next).y;
+        return p;
+    };
     points.clear();
     glm::vec3 anchor = start;
     for (int i = int(route.size()) - 2; i >= 0; --i) {
         if (!canPathStraight(anchor, centre(route[size_t(i)]), canFly)) {
-            anchor = centre(route[size_t(i) + 1]);
+            anchor = wayPoint(size_t(i) + 1);
             points.push_back(anchor);
         }
     }

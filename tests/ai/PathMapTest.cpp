@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/Random.h"
+#include "support/WorldBuild.h"
+#include "world/Feature.h"
+#include "world/ProtoWorld.h"
 
 namespace {
 
@@ -27,6 +30,21 @@ void expectClean(PathMap& m)
                 EXPECT_EQ(m.get(x, y, z)->from, nullptr);
             }
 }
+
+// A running world built from a layout: every cell's feature built into its
+// sector and every cell linked, as world generation does.
+struct LaidWorld : RunningWorld {
+    explicit LaidWorld(ProtoWorld& pro) : RunningWorld(pro.width, pro.height, pro.depth)
+    {
+        for (int x = 0; x < int(pro.width); ++x)
+            for (int y = 0; y < int(pro.height); ++y)
+                for (int z = 0; z < int(pro.depth); ++z) {
+                    if (Feature* f = pro.get(x, y, z))
+                        f->build(&pro, world.getSector(x, y, z));
+                    connectCell(x, y, z, world.getPathMap(), &pro);
+                }
+    }
+};
 
 }
 
@@ -216,4 +234,54 @@ TEST(PathMap, FindNearBuildSector)
     seedRandom(7);
     EXPECT_EQ(m.findNearBuildSector(c), expected);
     EXPECT_NE(expected, c);
+}
+
+// Walks up a stair, from the floor before its foot to the floor beyond its
+// top, and back down, whichever way the stair runs and whether a landing or
+// nothing lies over it. Every way point lies where a walker of that height
+// stands: on the ground, not inside it. The centres of the cell over the
+// stair (on the way up) and of the stair (on the way down) hang over the
+// middle of the ramp, where a walker passes under them.
+TEST(PathMap, WayPointsUpAStairAreOnTheGround)
+{
+    const float height = 2.0f;
+    const glm::ivec3 stair(2, 0, 2), up(0, 1, 0);
+    int pointsSeen = 0;
+    for (bool face : {true, false})
+        for (bool rev : {true, false})
+            for (bool landing : {true, false}) {
+                // The foot lies toward -z (-x) with `rev`, +z (+x) without.
+                const int sign = rev ? -1 : 1;
+                const glm::ivec3 foot = face ? glm::ivec3(0, 0, sign) : glm::ivec3(sign, 0, 0);
+                ProtoWorld pro(5, 3, 5);
+                pro.set(stair.x, stair.y, stair.z, new FullStair(face, rev));
+                for (glm::ivec3 c : {stair + foot, stair + 2 * foot, stair + up - foot, stair + up - 2 * foot})
+                    pro.set(c.x, c.y, c.z, new Flatform());
+                if (landing)
+                    pro.set(stair.x, stair.y + 1, stair.z, new Landing(face));
+                LaidWorld w(pro);
+                PathMap& m = *w.world.getPathMap();
+                // From each of nine places in the two cells before the foot
+                // to the same place in the two beyond the top, and back.
+                for (int far : {1, 2})
+                    for (float a : {2.0f, 8.0f, 14.0f})
+                        for (float b : {2.0f, 8.0f, 14.0f})
+                            for (bool upward : {true, false}) {
+                                const glm::vec3 within(a, 0, b);
+                                const glm::vec3 low = PathMap::standPoint(glm::vec3(stair + far * foot) * 16.0f + within, height);
+                                const glm::vec3 high = PathMap::standPoint(glm::vec3(stair + up - far * foot) * 16.0f + within, height);
+                                bool can = false;
+                                const std::vector<glm::vec3> points =
+                                    upward ? m.getRealPath(low, high, false, height, &can) : m.getRealPath(high, low, false, height, &can);
+                                EXPECT_TRUE(can);
+                                for (glm::vec3 p : points) {
+                                    ++pointsSeen;
+                                    EXPECT_TRUE(!w.world.hasGroundBelow(p, 0.0f) && w.world.hasGroundBelow(p, World::restDepth(height)))
+                                        << (upward ? "up" : "down") << " face " << face << " rev " << rev << " landing " << landing
+                                        << " from " << far << " cells off, at " << a << "," << b << ": way point " << p.x << "," << p.y
+                                        << "," << p.z;
+                                }
+                            }
+            }
+    EXPECT_GT(pointsSeen, 0);
 }
