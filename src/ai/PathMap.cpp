@@ -165,9 +165,19 @@ glm::vec3 PathMap::standPoint(glm::vec3 p, float height)
     return glm::vec3(p.x, float(c.y) * 16.0f + f + height, p.z);
 }
 
+glm::vec3 PathMap::startInCell(glm::vec3 p)
+{
+    const glm::vec3 moved = p + glm::vec3(0.01f);
+    const glm::ivec3 own = sectorIndex(p), next = sectorIndex(moved);
+    glm::vec3 out;
+    for (int a = 0; a < 3; ++a)
+        out[a] = next[a] == own[a] ? moved[a] : p[a];
+    return out;
+}
+
 const std::vector<glm::vec3>& PathMap::getRealPath(glm::vec3 start, glm::vec3 dest, bool canFly, float unitHeight, bool* can)
 {
-    start += glm::vec3(0.01f);
+    start = startInCell(start);
     dest += glm::vec3(0.01f);
     const glm::ivec3 from = sectorIndex(start);
     const glm::ivec3 to = sectorIndex(dest);

@@ -203,6 +203,36 @@ TEST(PathMap, RealPathWithoutWorld)
     expectClean(m);
 }
 
+// A search starts 0.01 further along each axis, but never outside the
+// sector of the point it starts from; a point off every grid stays off it.
+TEST(PathMap, StartInCell)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        glm::vec3 p, start;
+    } cases[] = {
+        {{8, 8, 8}, {8.01f, 8.01f, 8.01f}},
+        {{31.995f, 8, 8}, {31.995f, 8.01f, 8.01f}},         // against its sector's far x face
+        {{8, 15.999f, 47.995f}, {8.01f, 15.999f, 47.995f}},  // and the far y and z faces
+        {{16, 0, 0}, {16.01f, 0.01f, 0.01f}},              // on a near face, inside
+        {{-0.005f, 8, 8}, {0.005f, 8.01f, 8.01f}},          // -0.005 lies in sector 0 too
+    };
+    for (const Case& c : cases) {
+        const glm::vec3 s = PathMap::startInCell(c.p);
+        for (int a = 0; a < 3; ++a)
+            EXPECT_FLOAT_EQ(s[a], c.start[a]) << c.p.x << "," << c.p.y << "," << c.p.z << " axis " << a;
+    }
+    EXPECT_TRUE(std::isnan(PathMap::startInCell({nan, 8, 8}).x));
+
+    // From against a wall on its sector's far face (no link from the sector
+    // behind), the route back is found.
+    PathMap m(3, 1, 1);
+    link(m, {1, 0, 0}, {0, 0, 0});
+    bool can = false;
+    m.getRealPath({31.995f, 1, 8}, {8, 1, 8}, false, 2.0f, &can);
+    EXPECT_TRUE(can);
+}
+
 TEST(PathMap, FindNearBuildSector)
 {
     PathMap m(3, 3, 1);
