@@ -187,13 +187,14 @@ const std::vector<glm::vec3>& PathMap::getRealPath(glm::vec3 start, glm::vec3 de
         search(from, to, canFly);
 
     const auto centre = [&](glm::ivec3 c) { return standPoint(sectorCentre(c), unitHeight); };
-    // A walker changes level only on a stair: up its ramp into the cell
-    // over its top, or down from there onto the ramp. The centre of a cell
-    // it enters from another level and leaves sideways (the cell over the
-    // top on the way up, the stair on the way down) hangs over the middle
-    // of the ramp, where the walker passes under it: it could never reach
-    // it. Its way point is the middle of the side it leaves by, at the
-    // height it stands at in the cell beyond.
+    // A walker changes level on a stair, up its ramp into the cell over its
+    // top or down from there onto the ramp, or by dropping off an edge. The
+    // centre of the cell over the top on the way up, and of the stair on
+    // the way down, hangs over the middle of the ramp, where the walker
+    // passes under it: it could never reach it. So a cell entered from
+    // another level and left sideways has its way point in the middle of
+    // the side it is left by, at the height the walker stands at in the
+    // cell beyond (after a drop that is on the floor it landed on).
     const auto wayPoint = [&](size_t k) {
         const glm::ivec3 c = route[k];
         if (canFly || k + 1 >= route.size() || route[k + 1].y == c.y || route[k - 1].y != c.y)
