@@ -108,7 +108,7 @@ void BM_Load50x26x50(benchmark::State& state)
     // What the process grew by over the measured reloads.
     state.counters["grew_kB"] = double(statusKb("VmRSS") - warmKb);
 }
-BENCHMARK(BM_Load50x26x50)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_Load50x26x50)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 // The largest maps of one feature the layout reader accepts, loaded into a
 // fresh map maker: the peak resident memory the load adds, against the
