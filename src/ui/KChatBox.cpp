@@ -5,6 +5,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/GameOptions.h"
+#include "ui/Deferred.h"
 #include "ui/Shapes.h"
 #include "ui/TextRules.h"
 
@@ -69,6 +70,7 @@ void KChatBox::clearChat()
 
 void KChatBox::handleEvent(SDL_Event& e)
 {
+    ui::Routing routing;
     if (lastClick && editable)
         textEvent(e);
     if (e.type == SDL_MOUSEWHEEL) {
@@ -77,8 +79,9 @@ void KChatBox::handleEvent(SDL_Event& e)
         scroll = std::max(0, scroll);
     }
     if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_RETURN && lastClick && editable) {
-        call();  // reads the text before it is emptied
-        text.clear();
+        // The callback reads the text before it is emptied (unless it deleted the box).
+        ui::later(*this, [this] { call(); });
+        ui::later(*this, [this] { text.clear(); });
     }
 }
 

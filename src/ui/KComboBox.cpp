@@ -37,7 +37,7 @@ void KComboBox::setLastClick(bool value)
         return;
     if (dropped)
         shrink();
-    call();  // last: the callback may delete this box
+    callLater();
 }
 
 void KComboBox::handleEvent(SDL_Event& e)
@@ -46,7 +46,7 @@ void KComboBox::handleEvent(SDL_Event& e)
         textEvent(e);
         if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_RETURN) {
             shrink();
-            call();
+            callLater();
             return;
         }
     }

@@ -8,6 +8,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/FileSystem.h"
+#include "ui/Deferred.h"
 #include "ui/Layout.h"
 #include "ui/MenuRules.h"
 #include "ui/Shapes.h"
@@ -135,7 +136,7 @@ void KFileChooser::handleEvent(SDL_Event& e)
         return;
     textEvent(e);
     if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_RETURN && callback)
-        callback(this, arg);  // last: the callback may delete this chooser
+        ui::later(*this, [this, fn = callback, a = arg] { fn(this, a); });
 }
 
 bool KFileChooser::update()

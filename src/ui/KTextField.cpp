@@ -2,6 +2,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "ui/Deferred.h"
 #include "ui/Shapes.h"
 #include "ui/TextRules.h"
 
@@ -53,7 +54,7 @@ void KTextField::setLastClick(bool value)
 {
     lastClick = value;
     if (callOnChange && !value)
-        trigger();
+        ui::later(*this, [this] { trigger(); });
 }
 
 void KTextField::trigger()
@@ -68,7 +69,7 @@ void KTextField::handleEvent(SDL_Event& e)
         return;
     textEvent(e);
     if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_RETURN && callback)
-        callback(this, arg);  // last: the callback may delete this field
+        ui::later(*this, [this, fn = callback, a = arg] { fn(this, a); });
 }
 
 bool KTextField::update()
