@@ -173,3 +173,12 @@ bool Container::hitEvent(SDL_Event& e)
     }
     return hit;
 }
+
+void ui::rehover(Component& root, glm::ivec2 pointer)
+{
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = pointer.x;
+    e.motion.y = pointer.y;
+    root.handleEvent(e);
+}

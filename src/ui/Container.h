@@ -62,3 +62,12 @@ protected:
     float scroll = 0.0f;
     float scrollScale = 1.0f;
 };
+
+namespace ui {
+
+// Routes a motion that moves nothing to `root` at `pointer` (in its own
+// pixels), so that hover follows what the tree shows now: for a tree shown
+// again, or a page put in front. A point outside the tree clears every hover.
+void rehover(Component& root, glm::ivec2 pointer);
+
+} // namespace ui
