@@ -151,6 +151,31 @@ std::pair<float, float> fitToSize(float aspect, float width)
     return {width, width * aspect};
 }
 
+size_t shownBytes(FT_Face face, const std::string& text, float size, int width)
+{
+    if (!face)
+        return text.size();
+    const FT_F26Dot6 charSize = static_cast<FT_F26Dot6>(size * 64.0f);
+    FT_Set_Char_Size(face, charSize, charSize, kDotsPerInch, kDotsPerInch);
+    // The same measure as the rasterizer's: each glyph's larger of advance and width.
+    int pen = 0;
+    for (size_t pos = 0; pos < text.size();) {
+        if (pen >= width)
+            return pos;
+        int cp;
+        pos = decodeUTFPoint(text, pos, cp);
+        if (cp < 0)
+            continue;
+        if (FT_Get_Char_Index(face, FT_ULong(cp)) == 0)
+            cp = '?';
+        if (FT_Load_Char(face, FT_ULong(cp), FT_LOAD_DEFAULT) != 0)
+            continue;
+        const FT_GlyphSlot slot = face->glyph;
+        pen += std::max(int(slot->metrics.width >> 6), int(slot->advance.x >> 6));
+    }
+    return text.size();
+}
+
 std::optional<TextImage> rasterizeText(FT_Face face, const std::string& text, float size,
                                        const std::vector<glm::vec3>& colors)
 {

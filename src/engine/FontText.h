@@ -53,6 +53,11 @@ struct TextImage {
     std::vector<uint8_t> rgba;
 };
 
+// The bytes of the longest start of `text` whose glyphs `rasterizeText`
+// begins within `width` pixels: the glyph that crosses the edge is kept, the
+// ones after it are not. The whole text for a null face.
+size_t shownBytes(FT_Face face, const std::string& text, float size, int width);
+
 // Rasterises text in `face` at `size` points (96 dpi): character n takes
 // colors[n], characters past the list its last entry, an empty list white;
 // a code point the face lacks is drawn as '?'. Nothing (no value) for a text

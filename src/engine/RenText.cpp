@@ -31,7 +31,7 @@ RenText::RenText(const std::string& text, float size) : font(defaultFont), text(
 }
 
 RenText::RenText(const RenText& other)
-    : font(other.font), text(other.text), colors(other.colors), size(other.size)
+    : font(other.font), text(other.text), colors(other.colors), size(other.size), clipWidth(other.clipWidth)
 {
     makeTexture();
     rerender();
@@ -42,6 +42,7 @@ RenText& RenText::operator=(const RenText& other)
     font = other.font;
     size = other.size;
     colors = other.colors;
+    clipWidth = other.clipWidth;
     setText(other.text);
     return *this;
 }
@@ -86,9 +87,19 @@ void RenText::setSize(float value)
     rerender();
 }
 
+void RenText::setClipWidth(int pixels)
+{
+    if (pixels == clipWidth)
+        return;
+    clipWidth = pixels;
+    rerender();
+}
+
 void RenText::rerender()
 {
-    const auto image = rasterizeText(pickFace(font), text, size, colors);
+    const FT_Face face = pickFace(font);
+    const size_t shown = clipWidth > 0 ? shownBytes(face, text, size, clipWidth) : text.size();
+    const auto image = rasterizeText(face, shown < text.size() ? text.substr(0, shown) : text, size, colors);
     if (!image) {
         // No code points: the bearing keeps its value.
         res = {0, 0};

@@ -22,6 +22,7 @@ KChatBox::KChatBox(int w, int h, ChatCallback fn)
     : Component(w, h, false), textSize(gameOptions.getFloat("FONT_RATIO", 0.4f) * 45.0f), rText("", textSize),
       callback(fn)
 {
+    rText.setClipWidth(std::max(1, int(0.975f * float(w))));
     refreshVAO();
 }
 

@@ -1,10 +1,13 @@
 #include "ui/KComboBox.h"
 
+#include <algorithm>
+
 #include <glm/gtc/matrix_transform.hpp>
 
 KComboBox::KComboBox(int w, int h, DropCallback fn, const std::string& value)
     : KDropMenu(w, h, fn), rText(value, ui::comboFontSize(float(w), float(h), value))
 {
+    rText.setClipWidth(std::max(1, int(0.9f * float(w))));
     text = value;
 }
 

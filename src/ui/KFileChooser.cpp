@@ -1,5 +1,6 @@
 #include "ui/KFileChooser.h"
 
+#include <algorithm>
 #include <array>
 #include <iostream>
 
@@ -70,6 +71,7 @@ KFileChooser::KFileChooser(int w, int h, ChooserCallback fn, const std::string& 
     : Component(w, h, false), path(folder), root(folder), callback(fn),
       subHeight(ui::chooserRowHeight(h, rowHeight)), tHeight(float(subHeight) * ui::fontRatio()), rText("", tHeight)
 {
+    rText.setClipWidth(std::max(1, int(0.9f * float(w))));
     scanDir();
     refreshVAO();
 }

@@ -1,5 +1,7 @@
 #include "ui/KTextField.h"
 
+#include <algorithm>
+
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "ui/Deferred.h"
@@ -10,6 +12,10 @@ KTextField::KTextField(int w, int h, FieldCallback fn, const std::string& prompt
     : Component(w, h, true), prompt(promptText, float(h) * ui::fontRatio()), callback(fn),
       rText("", float(h) * ui::fontRatio())
 {
+    // What lies right of the field's edge is never drawn: a long text is
+    // rasterised only as far as it shows.
+    const float fs = prompt.getText().empty() ? rText.getFontSize() : prompt.getFontSize();
+    rText.setClipWidth(std::max(1, int(0.95f * width - fs - float(prompt.getSize().x))));
     KTextField::refreshVAO();
 }
 
