@@ -53,35 +53,48 @@ void TextRenderer::buildString(const std::string& line, float offset, std::vecto
     }
 }
 
+TextRenderer::~TextRenderer()
+{
+    // Nothing was made without a draw: no GL call, so text can be laid out without a context.
+    if (vao == 0)
+        return;
+    glBindVertexArray(0);
+    glDeleteBuffers(2, buffers);
+    glDeleteVertexArrays(1, &vao);
+}
+
 void TextRenderer::renderString(const std::string& line, float offset)
 {
     glBindTexture(GL_TEXTURE_2D, charSheet);
     if (!line.empty()) {
-        std::vector<float> positions, texCoords;
         buildString(line, offset, positions, texCoords);
-
-        GLuint vao = 0, buff[2] = {0, 0};
-        glGenVertexArrays(1, &vao);
-        glBindVertexArray(vao);
-        glGenBuffers(2, buff);
-        glBindBuffer(GL_ARRAY_BUFFER, buff[0]);
+        if (vao == 0) {
+            glGenVertexArrays(1, &vao);
+            glBindVertexArray(vao);
+            glGenBuffers(2, buffers);
+            glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
+            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
+            glEnableVertexAttribArray(0);
+            glBindBuffer(GL_ARRAY_BUFFER, buffers[1]);
+            glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+            glEnableVertexAttribArray(2);
+        } else {
+            glBindVertexArray(vao);
+        }
+        glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(positions.size() * sizeof(float)), positions.data(),
                      GL_STREAM_DRAW);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
-        glEnableVertexAttribArray(0);
-        glBindBuffer(GL_ARRAY_BUFFER, buff[1]);
+        glBindBuffer(GL_ARRAY_BUFFER, buffers[1]);
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(texCoords.size() * sizeof(float)), texCoords.data(),
                      GL_STREAM_DRAW);
-        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
-        glEnableVertexAttribArray(2);
         glBindBuffer(GL_ARRAY_BUFFER, 0);
 
+        firsts.resize(line.size());
+        counts.assign(line.size(), 4);
         for (size_t i = 0; i < line.size(); ++i)
-            glDrawArrays(GL_TRIANGLE_FAN, GLint(i * 4), 4);
-
+            firsts[i] = GLint(i * 4);
+        glMultiDrawArrays(GL_TRIANGLE_FAN, firsts.data(), counts.data(), GLsizei(line.size()));
         glBindVertexArray(0);
-        glDeleteBuffers(2, buff);
-        glDeleteVertexArrays(1, &vao);
     }
     glBindTexture(GL_TEXTURE_2D, 0);
 }

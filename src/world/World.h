@@ -382,11 +382,16 @@ public:
     // Drawing (main thread, with the context current).
     void renderSelects(glm::mat4 view);
     // Expires the oldest line when its time is up, then draws the lines
-    // when `draw` is set.
+    // when `draw` is set, through one text renderer kept for the world.
     void renderChat(bool draw = true);
     void renderPathNodes(glm::mat4 view);
-    // A chat line shown over the game, newest first.
-    void showChat(const std::string& line) { chatView.push_front(line); }
+    // A chat line shown over the game, newest first. The view holds the
+    // lines that fit the window ("YRES", `chatViewLines`): older ones go at
+    // once, without waiting for their time.
+    void showChat(const std::string& line);
+    // The chat lines a window `yres` rows high shows whole, 28 rows apart
+    // from its top edge down: at least one.
+    static int chatViewLines(int yres);
     const std::list<std::string>& getChatView() const { return chatView; }
     int getChatTimer() const { return chatTimer; }
 
@@ -467,6 +472,8 @@ public:
     float getHeightOffset() const { return heightOffset; }
 
     // ---- chat (main thread) ----
+    // The log keeps the newest lines only.
+    static constexpr size_t kChatLogLines = 500;
     // A line from faction `sender` (1 .. factions - 1) of kind 0 (everyone)
     // or 1 (the sender's team, dropped unless the local player is an ally):
     // logged as "Name: text" and shown on top, or before the game runs
@@ -630,7 +637,7 @@ private:
     } tipRecord;
     std::list<std::string> chatView;   // newest first
     std::unique_ptr<TextRenderer> chatText;   // made at its first draw
-    std::vector<std::string> chatLog;  // every accepted line, oldest first
+    std::vector<std::string> chatLog;  // the newest accepted lines, oldest first
     int chatTimer = 0;
 
     FrameClock clock;
