@@ -465,7 +465,8 @@ public:
     // selected unit's design on the selected own units; the first selected
     // unit must be own.
     void activateHotkey(int type, int index);
-    // A command-card button: the ability acts on the selected own units.
+    // A command-card button: the ability acts on the selected own units,
+    // those of its own design first.
     void activateCard(Ability* a);
     // Lifts ability targets and air commands by half a block a step, 0..128.
     void adjustHeightOff(int steps);
@@ -534,6 +535,11 @@ private:
                       const std::function<bool(const Unit*)>& take);
     // The selected units of the local player, in selection order.
     std::list<Unit*> ownSelection() const;
+    // The units with those of `a`'s design (the card's when it holds `a`,
+    // else the first such unit's) first, each part in its order: a command
+    // record names the design its ability index counts in by the unit it
+    // lists first.
+    std::list<Unit*> abilityDesignFirst(const Ability* a, const std::list<Unit*>& units) const;
     // Hands an armed ability its target: through the command record, or on
     // a client to the placeholder ability that sends it to the host.
     void targetClick(glm::vec4 loc, Unit* target);
