@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "engine/Textures.h"
+#include "engine/Vao.h"
 
 TextRenderer::TextRenderer(const std::string& sheet)
     : charSheet(getTexture(sheet)),
@@ -53,46 +54,21 @@ void TextRenderer::buildString(const std::string& line, float offset, std::vecto
     }
 }
 
-TextRenderer::~TextRenderer()
-{
-    // Nothing was made without a draw: no GL call, so text can be laid out without a context.
-    if (vao == 0)
-        return;
-    glBindVertexArray(0);
-    glDeleteBuffers(2, buffers);
-    glDeleteVertexArrays(1, &vao);
-}
+TextRenderer::~TextRenderer() = default;
 
 void TextRenderer::renderString(const std::string& line, float offset)
 {
     glBindTexture(GL_TEXTURE_2D, charSheet);
     if (!line.empty()) {
         buildString(line, offset, positions, texCoords);
-        if (vao == 0) {
-            glGenVertexArrays(1, &vao);
-            glBindVertexArray(vao);
-            glGenBuffers(2, buffers);
-            glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
-            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
-            glEnableVertexAttribArray(0);
-            glBindBuffer(GL_ARRAY_BUFFER, buffers[1]);
-            glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
-            glEnableVertexAttribArray(2);
-        } else {
-            glBindVertexArray(vao);
-        }
-        glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(positions.size() * sizeof(float)), positions.data(),
-                     GL_STREAM_DRAW);
-        glBindBuffer(GL_ARRAY_BUFFER, buffers[1]);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(texCoords.size() * sizeof(float)), texCoords.data(),
-                     GL_STREAM_DRAW);
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-
+        if (!quads)
+            quads = std::make_unique<vao::StreamQuads>();
+        quads->upload(positions.data(), texCoords.data(), int(line.size() * 4));
         firsts.resize(line.size());
         counts.assign(line.size(), 4);
         for (size_t i = 0; i < line.size(); ++i)
             firsts[i] = GLint(i * 4);
+        glBindVertexArray(quads->vao);
         glMultiDrawArrays(GL_TRIANGLE_FAN, firsts.data(), counts.data(), GLsizei(line.size()));
         glBindVertexArray(0);
     }

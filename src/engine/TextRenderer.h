@@ -1,10 +1,15 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <GL/glew.h>
+
+namespace vao {
+class StreamQuads;
+}
 
 /**
  * Fixed-width single-byte text drawn as a row of quads cut from a character
@@ -21,7 +26,8 @@ public:
     // character is 10 cells of texture coordinates wide and high until
     // `setRenderSize`.
     explicit TextRenderer(const std::string& sheet);
-    // Deletes the vertex array and buffers, when a draw made them.
+    // Deletes the vertex array and buffers, when a draw made them (no GL
+    // call otherwise, so text can be laid out without a context).
     ~TextRenderer();
     TextRenderer(const TextRenderer&) = delete;
     TextRenderer& operator=(const TextRenderer&) = delete;
@@ -61,8 +67,7 @@ public:
     std::string text;  // the sheet's name
 
 private:
-    GLuint vao = 0;
-    GLuint buffers[2] = {0, 0};   // positions, texture coordinates
+    std::unique_ptr<vao::StreamQuads> quads;   // made at the first draw
     // Kept between draws, so a text no longer than an earlier one allocates nothing.
     std::vector<float> positions, texCoords;
     std::vector<GLint> firsts;
