@@ -133,6 +133,7 @@ TEST_F(ReplayFlowsGL, SaveReplayKeepsTheRecordingOfAFinishedGame)
         netWorld->addPlayer(Player(1, "me", false));
         ASSERT_NE(netWorld->getReplay(), nullptr);
         const std::string name = netWorld->getReplay()->getName();
+        netWorld->recordPacket(bytesOf(make2BPacket(5, 2, 2)));
         generateScoreScreen(netWorld);
         ASSERT_NE(saveReplayButton, nullptr);
         if (save) {

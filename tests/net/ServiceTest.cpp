@@ -2,7 +2,6 @@
 // connection shows, and how a host stands up to a hostile client.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <memory>
 #include <limits>
 #include <string>
@@ -264,12 +263,10 @@ TEST(NetConnections, AHostKilledInPlayIsToldInTheGameChat)
         RawHost game;
         ASSERT_NE(joinHost(game), nullptr);
     }   // its socket closed with no word, as a killed process's
-    const uint32_t start = SDL_GetTicks();
-    const bool told = pumpUntil({}, [&] {
+    // Within ENet's time-out (30 s at most), with room to spare.
+    EXPECT_TRUE(pumpUntil({}, [&] {
         return std::find(w.getChatView().begin(), w.getChatView().end(), getLocalText("DC2")) != w.getChatView().end();
-    }, 60000);
-    std::printf("told after %u ms\n", unsigned(SDL_GetTicks() - start));
-    EXPECT_TRUE(told);
+    }, 60000));
     netWorld = nullptr;
 }
 
