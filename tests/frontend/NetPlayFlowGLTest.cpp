@@ -196,3 +196,39 @@ TEST(NetPlayFlow, LanGameBetweenTwoProgramsThenTheClientsRecordingPlayedBack)
     ASSERT_TRUE(joiner.waitScreen(mainShown, "main_end"));
     joiner.exit();
 }
+
+TEST(NetPlayFlow, AHostLeavingItsLobbySendsTheClientBackWithTheMessage)
+{
+    const int port = freePort();
+    ASSERT_NE(port, 0);
+    Side host("host", port), joiner("client", port);
+    ASSERT_TRUE(host.game.display().ok());
+    ASSERT_TRUE(joiner.game.display().ok());
+    ASSERT_TRUE(host.game.start(60));
+    ASSERT_TRUE(joiner.game.start(60));
+
+    ASSERT_TRUE(host.toLan("Vega"));
+    ASSERT_TRUE(host.game.click(lanWidget(kHost)));
+    ASSERT_TRUE(host.waitScreen(lobbyWithRows(1), "lobby_alone"));
+    ASSERT_TRUE(joiner.toLan("Rigel"));
+    ASSERT_TRUE(joiner.game.click(lanWidget(kAddress)));
+    ASSERT_TRUE(joiner.game.type("127.0.0.1"));
+    ASSERT_TRUE(joiner.game.click(lanWidget(kJoin)));
+    ASSERT_TRUE(joiner.waitScreen(lobbyWithRows(2), "lobby", 60));
+    ASSERT_TRUE(host.waitScreen(lobbyWithRows(2), "lobby", 30));
+
+    // The host's "QT": the client is back on the LAN screen with a message.
+    ASSERT_TRUE(host.game.click(lobbyWidget(kQuit, 1)));
+    ASSERT_TRUE(host.waitScreen(lanShown, "host_left"));
+    const auto told = [](const Frame& f) {
+        const glm::vec2 c = lanWidget(kMessage);
+        return lanShown(f) && f.lit(int(c.x) - 175, int(c.y) - 10, int(c.x) + 175, int(c.y) + 10) > 100;
+    };
+    ASSERT_TRUE(joiner.waitScreen(told, "host_left", 60));
+
+    for (Side* side : {&host, &joiner}) {
+        ASSERT_TRUE(side->game.click(lanWidget(kBack)));
+        ASSERT_TRUE(side->waitScreen(mainShown, "main_after"));
+        side->exit();
+    }
+}
