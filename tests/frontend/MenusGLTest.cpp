@@ -16,6 +16,7 @@
 #include "frontend/ScoreScreen.h"
 #include "hud/Tutorial.h"
 #include "frontend/MenuFixture.h"
+#include "net/Replay.h"
 #include "ui/KButton.h"
 #include "ui/KDropMenu.h"
 #include "ui/KFileChooser.h"
@@ -209,7 +210,11 @@ TEST_F(MenuGL, ReplayScreenListsFilesWrittenSinceItWasLastOpened)
     toReplayMenu(chooser);
     EXPECT_EQ(mainUI->getMainPane(), replayContainer);
     const size_t before = chooser->getFiles().size();
-    dir.write("Replays/first.replay", "x");
+    {
+        Replay first(dir / "Replays/first.replay", false);
+        first.writePacket(0, std::vector<uint8_t>{4, 1, 1});
+        first.setTemp(false);
+    }
     toReplayMenu(chooser);
     ASSERT_EQ(chooser->getFiles().size(), before + 1);
     bool listed = false;
