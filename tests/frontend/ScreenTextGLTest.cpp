@@ -281,11 +281,15 @@ protected:
     }
 };
 
-TEST_P(ScreenTextGL, EveryTextFitsItsWidget)
+TEST_P(ScreenTextGL, EveryTextFitsItsWidgetAndReadsAt1024)
 {
     const std::vector<TextLine> lines = everyText();
     ASSERT_GT(lines.size(), 200u);
+    // The height is checked at 1024 x 768, the window most players have.
+    const bool checkHeight = GetParam() == glm::ivec2(1024, 768);
     for (const TextLine& l : lines) {
+        if (checkHeight)
+            EXPECT_GE(l.em, 9) << describe(l);
         if (sizeFixedByRule(l)) {
             if (float(l.width) > l.room)
                 std::printf("over its room at the size a rule fixes: %s\n", describe(l).c_str());
@@ -293,14 +297,6 @@ TEST_P(ScreenTextGL, EveryTextFitsItsWidget)
         }
         EXPECT_LE(float(l.width), l.room) << describe(l);
     }
-}
-
-TEST_P(ScreenTextGL, NoTextBelowNinePixelsAt1024)
-{
-    if (GetParam() != glm::ivec2(1024, 768))
-        GTEST_SKIP() << "the height is checked at 1024 x 768";
-    for (const TextLine& l : everyText())
-        EXPECT_GE(l.em, 9) << describe(l);
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, ScreenTextGL,
