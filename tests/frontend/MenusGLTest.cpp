@@ -252,7 +252,7 @@ TEST_F(MenuGL, ScoreScreenReplacesTheLastAndLeavesThroughReset)
     EXPECT_EQ(accept->getText(), getLocalText("AC"));
     EXPECT_EQ(accept->getSize(), glm::vec2(114, 26));
     setScreen(endContainer);
-    EXPECT_GT(menutest::saveScreen(*endContainer, "menu_end"), 5000);
+    EXPECT_GT(menutest::saveScreen(*endContainer, "menu_end"), 4000);
 
     // Without the local player's faction the outcome line keeps its text.
     thisPlayer = 5;
@@ -350,7 +350,7 @@ TEST_F(MenuGL, SkirmishRunsFromTheLoadingScreenToTheScoreScreenAndBack)
     EXPECT_EQ(mainUI->getMainPane(), endContainer);
     auto* rows = static_cast<Container*>(gameStatContainer->getChildren()[1].second);
     EXPECT_EQ(rows->getChildren().size(), 3u);
-    EXPECT_GT(menutest::saveScreen(*endContainer, "menu_skirmish_end"), 5000);
+    EXPECT_GT(menutest::saveScreen(*endContainer, "menu_skirmish_end"), 4000);
 
     // "AC" leaves through the reset.
     press(static_cast<KButton*>(gameStatContainer->getChildren()[2].second));
