@@ -31,10 +31,10 @@ public:
     // Character n takes colour n, later characters the last colour; empty: white.
     void setColors(const std::vector<glm::vec3>& value);
     void setSize(float value);
-    // Only the start of the text that shows within `pixels` is rasterised
-    // (`shownBytes`); 0 or less rasterises all of it, as at first. The text
-    // kept (`getText`) is the whole one.
-    void setClipWidth(int pixels);
+    // Only the start of the text (with `end`, its end) that shows within
+    // `pixels` is rasterised (`shownSpan`); 0 or less rasterises all of it,
+    // as at first. The text kept (`getText`) is the whole one.
+    void setClipWidth(int pixels, bool end = false);
 
     // The image in pixels: (0, 0) for an empty text.
     glm::ivec2 getSize() const { return res; }
@@ -61,4 +61,5 @@ private:
     float size = 12.0f;
     float bearing = 0.0f;
     int clipWidth = 0;
+    bool clipEnd = false;   // the end of a clipped text shows
 };

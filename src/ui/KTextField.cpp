@@ -12,10 +12,9 @@ KTextField::KTextField(int w, int h, FieldCallback fn, const std::string& prompt
     : Component(w, h, true), prompt(promptText, float(h) * ui::fontRatio()), callback(fn),
       rText("", float(h) * ui::fontRatio())
 {
-    // What lies right of the field's edge is never drawn: a long text is
-    // rasterised only as far as it shows.
-    const float fs = prompt.getText().empty() ? rText.getFontSize() : prompt.getFontSize();
-    rText.setClipWidth(std::max(1, int(0.95f * width - fs - float(prompt.getSize().x))));
+    // A long text slides left to show its end, so only as much of its end
+    // as the face holds is rasterised (`fieldTextShift`).
+    rText.setClipWidth(std::max(1, int(0.725f * width)), true);
     KTextField::refreshVAO();
 }
 

@@ -107,6 +107,8 @@ TEST_F(Fields, TextStopsAt255BytesOnACharacterAndOnlyWhatShowsIsDrawn)
         f.update();
         EXPECT_GT(f.shownText().getSize().x, 0);
         EXPECT_LE(f.shownText().getSize().x, 300);
+        if (c.clip.size() > 1000)
+            save("field-paste-long", f);   // the pasted end in sight, the caret after it
     }
 }
 
