@@ -7,7 +7,7 @@
 #include "ai/InstalledAIs.h"
 #include "editors/Studio.h"
 #include "engine/FileSystem.h"
-#include "engine/GameOptions.h"
+#include "engine/NumericSettings.h"
 #include "engine/Random.h"
 #include "engine/Textures.h"
 #include "frontend/Campaign.h"
@@ -64,7 +64,7 @@ void populateCamps()
     campLoad->clearItems();
     std::vector<std::string> entries;
     scanDirectory(entries, "Campaigns");
-    const int m = std::max(gameOptions.getInt("YRES", 600) / 21, 50);
+    const int m = std::max(intSetting(Setting::YRes) / 21, 50);
     for (const std::string& name : entries) {
         // The dot leaves out "." and "..", the templates and other files.
         if (name.find('.') != std::string::npos || !isSafeName(name))

@@ -4,8 +4,8 @@
 #include <span>
 
 #include "ai/InstalledAIs.h"
-#include "engine/GameOptions.h"
 #include "engine/Local.h"
+#include "engine/NumericSettings.h"
 #include "frontend/LobbyHooks.h"
 #include "frontend/StartUnits.h"
 #include "net/Packet.h"
@@ -42,12 +42,12 @@ int tipZoneShown = 0;
 
 int screenWidth()
 {
-    return gameOptions.getInt("XRES", 800);
+    return intSetting(Setting::XRes);
 }
 
 int screenHeight()
 {
-    return gameOptions.getInt("YRES", 600);
+    return intSetting(Setting::YRes);
 }
 
 World* boundWorld(void* worldAddress)

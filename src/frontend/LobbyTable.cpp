@@ -10,8 +10,8 @@
 
 #include "ai/AI.h"
 #include "ai/InstalledAIs.h"
-#include "engine/GameOptions.h"
 #include "engine/Local.h"
+#include "engine/NumericSettings.h"
 #include "engine/Random.h"
 #include "frontend/Lobby.h"
 #include "frontend/LobbyHooks.h"
@@ -38,7 +38,7 @@ const char* const kPrecursors[] = {"Proto", "Stryder", "Explorer", "Ostrel", "Fi
 
 lobby::Sizes tableSizes()
 {
-    return lobby::sizes(gameOptions.getInt("XRES", 800), gameOptions.getInt("YRES", 600), 0);
+    return lobby::sizes(intSetting(Setting::XRes), intSetting(Setting::YRes), 0);
 }
 
 TextItem* textItem(int width, const std::string& text)

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <mutex>
 
-#include "engine/GameOptions.h"
 #include "engine/Local.h"
+#include "engine/NumericSettings.h"
 #include "engine/Textures.h"
 #include "frontend/Lobby.h"
 #include "frontend/LobbySlots.h"
@@ -141,8 +141,8 @@ void updateOnlineGames()
     if (!onlineGroup.onlineGames)
         return;
     onlineGroup.onlineGames->clear();
-    const int xres = gameOptions.getInt("XRES", 800);
-    const int h = std::min(gameOptions.getInt("YRES", 600) / 25, 50);
+    const int xres = intSetting(Setting::XRes);
+    const int h = std::min(intSetting(Setting::YRes) / 25, 50);
     for (const auto& [id, game] : onlineHosts)
         onlineRow(game, xres, h);
 }

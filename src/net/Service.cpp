@@ -8,7 +8,7 @@
 #include <SDL.h>
 
 #include "engine/Analytic.h"
-#include "engine/GameOptions.h"
+#include "engine/NumericSettings.h"
 #include "net/Network.h"
 #include "net/Packet.h"
 
@@ -397,7 +397,7 @@ bool clientConnect(const std::string& address)
     ENetAddress to{};
     if (enet_address_set_host(&to, address.c_str()) != 0)
         return false;
-    to.port = uint16_t(gameOptions.getInt("HOST_PORT", 21405));
+    to.port = uint16_t(intSetting(Setting::HostPort));
     ENetPeer* peer = dial(to);
     if (!peer)
         return false;
@@ -414,7 +414,7 @@ bool lobbyConnect(const std::string& hostName)
     ENetAddress to{};
     if (enet_address_set_host(&to, hostName.c_str()) != 0)
         return false;
-    to.port = uint16_t(gameOptions.getInt("LOBBY_PORT", 21406));
+    to.port = uint16_t(intSetting(Setting::LobbyPort));
     ENetPeer* peer;
     {
         std::lock_guard hold(netLock());

@@ -2,14 +2,14 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "engine/GameOptions.h"
+#include "engine/NumericSettings.h"
 #include "ui/Container.h"
 #include "ui/Draw.h"
 #include "ui/TextRules.h"
 
 Label::Label(int w, int h, const std::string& value, float size)
     : Component(w, h, false), text(value),
-      rText(value, ui::labelFontSize(float(w), float(h), value, size, gameOptions.getFloat("FONT_RATIO", 0.4f)))
+      rText(value, ui::labelFontSize(float(w), float(h), value, size, floatSetting(Setting::FontRatio)))
 {
 }
 
