@@ -139,6 +139,10 @@ extern Lobby* multiLobby;
 extern Lobby* replayLobby;
 extern Lobby* tutLobby;
 
+// Refreshes the player table of every lobby bound to the world; null: of
+// every lobby bound to any world.
+void refreshLobbiesOf(const World* world);
+
 // Callbacks of the world options.
 void updateWorldType(KDropMenu* m, void* lobby);
 void setWinMode(KDropMenu* m, void* worldAddress);

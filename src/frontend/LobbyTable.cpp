@@ -115,6 +115,13 @@ void Lobby::updatePlayers()
     winOpts->setSelection(thisWorld->getWinMode());
 }
 
+void refreshLobbiesOf(const World* world)
+{
+    for (Lobby* lobby : {singleLobby, multiLobby, replayLobby, tutLobby})
+        if (lobby && lobby->getWorld() && (!world || lobby->getWorld() == world))
+            lobby->updatePlayers();
+}
+
 void Lobby::trimRows(size_t n)
 {
     for (Container* column : pTypes)

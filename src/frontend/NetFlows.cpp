@@ -69,7 +69,14 @@ void onlineRow(const HostedGame& game, int xres, int h)
 
 void hostGame(void*)
 {
-    setupServer(uint16_t(gameOptions.getInt("HOST_PORT", 21405)));
+    // No lobby opens without the server: a port taken by another program or
+    // one not allowed to this user is named on the LAN screen.
+    const int port = intSetting(Setting::HostPort);
+    if (!setupServer(uint16_t(port))) {
+        if (multiMessage)
+            multiMessage->setText(getLocalText("HPF") + " " + int2str(port));
+        return;
+    }
     newNetWorld(true);
     openMultiLobby(false);
 }

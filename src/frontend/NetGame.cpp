@@ -80,8 +80,7 @@ bool shareLobby()
 {
     if (server.load()) {
         broadcastLobby();
-        if (multiLobby)
-            multiLobby->updatePlayers();
+        refreshLobbiesOf(netWorld);
         return true;
     }
     ENetPeer* host = clientPeer.load();
@@ -106,8 +105,7 @@ void ready(void*)
         if (Player* host = netWorld->getPlayer(1))
             host->ready = !host->ready;
         broadcastReadies();
-        if (multiLobby)
-            multiLobby->updatePlayers();
+        refreshLobbiesOf(netWorld);
         testPreready();
     } else if (ENetPeer* host = clientPeer.load()) {
         sendPacket(host, make2BPacket(4, 0, 1));
@@ -116,8 +114,10 @@ void ready(void*)
 
 void regenEvent(SDL_Event&)
 {
-    if (netWorld && multiLobby && netStep() == NetStep::Lobby)
-        multiLobby->updatePlayers();
+    // The multiplayer lobby's, or the replay lobby's while a recording's
+    // lobby part is shown.
+    if (netWorld && netStep() == NetStep::Lobby)
+        refreshLobbiesOf(netWorld);
 }
 
 void loadingEvent(SDL_Event&)

@@ -351,7 +351,7 @@ void resetHosts()
     expected.clear();
 }
 
-void setupServer(uint16_t port)
+bool setupServer(uint16_t port)
 {
     if (serverHost)
         endServerHost();
@@ -361,7 +361,7 @@ void setupServer(uint16_t port)
     ENetHost* host = makeHost(&address);
     if (!host) {
         std::fprintf(stderr, "An error occurred while trying to create an ENet server host.\n");
-        return;
+        return false;
     }
     {
         std::lock_guard hold(netLock());
@@ -369,6 +369,7 @@ void setupServer(uint16_t port)
         server = host;
     }
     serverThread = SDL_CreateThread(netPumper, "net host", reinterpret_cast<void*>(&pumpServer));
+    return true;
 }
 
 bool pumpServer()

@@ -8,6 +8,7 @@
 
 #include "engine/Local.h"
 #include "frontend/Lobby.h"
+#include "frontend/LobbySlots.h"
 #include "frontend/MenuFixture.h"
 #include "frontend/MultiFlows.h"
 #include "frontend/NetFlows.h"
@@ -407,4 +408,50 @@ TEST_F(NetFlowsGL, HostAloneReadyLoadsAndStartsTheGame)
     resetMulti(nullptr);
     EXPECT_EQ(server.load(), nullptr);
     EXPECT_EQ(mainUI->getMainPane(), multiContainer);
+}
+
+TEST_F(NetFlowsGL, HostingOnATakenPortStaysOnTheLanScreenAndSaysWhy)
+{
+    SilentPort taken;
+    gameOptions.setInt("HOST_PORT", taken.port());
+    multiPlayer(nullptr);
+    testing::internal::CaptureStderr();
+    hostGame(nullptr);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(server.load(), nullptr);
+    EXPECT_EQ(netWorld, nullptr);
+    EXPECT_EQ(multiLobby->getWorld(), nullptr);
+    EXPECT_EQ(mainUI->getMainPane(), multiContainer);
+    EXPECT_EQ(multiMessage->getText(), getLocalText("HPF") + " " + std::to_string(taken.port()));
+    EXPECT_FALSE(getLocalText("HPF").empty());
+    EXPECT_GT(menutest::saveScreen(*multiContainer, "menu_lan_port_taken"), 10000);
+}
+
+// A lobby's rows hold their players' addresses: a change of the list (here
+// computer players added until the list moves) rebuilds them, whether or
+// not a network role shares the change, so an edit writes into the player
+// its row shows.
+TEST_F(NetFlowsGL, RowsFollowTheirPlayersWhenTheListMoves)
+{
+    netWorld = new World(false);
+    netWorld->addPlayer(Player(1, "Vega", false));
+    multiLobby->setJoined(false);
+    ASSERT_TRUE(openLobby(multiLobby, netWorld));
+    for (int i = 0; i < 11; ++i)
+        press(multiLobby->getAddAIButton());
+    ASSERT_EQ(netWorld->playerCount(), 13);
+    ASSERT_EQ(multiLobby->rowCount(), 12);
+    for (int row : {0, 11}) {
+        auto* team = static_cast<KTextField*>(multiLobby->cell(row, 4));
+        team->setText("red" + std::to_string(row));
+        team->trigger();
+        EXPECT_EQ(netWorld->getPlayer(row + 1)->team, "red" + std::to_string(row));
+    }
+    // Removing one moves those behind it: the table follows at once.
+    press(multiLobby->getRemAIButton());
+    EXPECT_EQ(multiLobby->rowCount(), 11);
+    auto* last = static_cast<KTextField*>(multiLobby->cell(10, 4));
+    last->setText("blue");
+    last->trigger();
+    EXPECT_EQ(netWorld->getPlayer(11)->team, "blue");
 }
