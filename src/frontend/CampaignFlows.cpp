@@ -123,6 +123,11 @@ void startCampMission(void*)
     showLoadingScreen();
     updateProgress("Starting", 0);
     world->generate(true, 0, mission::worldType(v->cRating));
+    // A close made while loading is the menus': they end instead.
+    if (menuCloseWaiting()) {
+        theWorld = nullptr;
+        return;
+    }
     world->run(mainUI->getWindow());
     theWorld = nullptr;
     // The game may have left the cursor hidden (free look).

@@ -28,8 +28,8 @@ void addMenuSteps(void (*menuLoop)())
     });
     setStarProgress(starsProgress);
     addStartupStep(StartupPoint::AfterStars, [] {
-        // A close asked for during the loading passes ends the program here.
-        if (!mainUI || mainUI->quitting())
+        // A close asked for while loading ends the program here.
+        if (!mainUI || menuCloseWaiting())
             return;
         showMainMenu();
         std::printf("%s\n", kMenusShown);

@@ -363,11 +363,14 @@ TEST_F(NetFlowsGL, LostHostDuringLoadingWaitsForTheLoadingToReturn)
     triggerEvent(8);
     SDL_Event e{};
     loadingEvent(e);
-    // The reset ran after the world was made, not inside the making.
+    // The loading's passes ran no handler: the world was made whole.
+    ASSERT_NE(netWorld, nullptr);
+    EXPECT_TRUE(netWorld->isUnitReady());
+    // The menu loop's next pass takes the loss.
+    mainUI->input();
     EXPECT_EQ(netWorld, nullptr);
     EXPECT_EQ(theWorld, nullptr);
     EXPECT_EQ(mainUI->getMainPane(), multiContainer);
-    EXPECT_FALSE(runDeferredReset());
 }
 
 TEST_F(NetFlowsGL, HostAloneReadyLoadsAndStartsTheGame)
