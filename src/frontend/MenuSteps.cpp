@@ -9,7 +9,6 @@
 #include "engine/Startup.h"
 #include "frontend/Menus.h"
 #include "frontend/MultiFlows.h"
-#include "ui/UI.h"
 #include "world/World.h"
 
 namespace {
@@ -38,9 +37,13 @@ void addMenuSteps(void (*menuLoop)())
         else
             runMenus();
     });
-    addShutdownStep([] {
-        deleteNetWorld();
-        cleanupMenus();
-        setMenuCleanup(nullptr);
-    });
+    addShutdownStep(shutdownMenus);
+}
+
+void shutdownMenus()
+{
+    deleteNetWorld();
+    deletePreWorld();
+    cleanupMenus();
+    setMenuCleanup(nullptr);
 }
