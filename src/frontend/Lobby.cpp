@@ -214,8 +214,10 @@ Lobby::~Lobby()
 void Lobby::setWorld(World* w)
 {
     thisWorld = w;
+    // Lines that came while the box was not shown (after a game, on the
+    // score screen) belong to the game that is over.
     if (chatBox)
-        chatBox->clearChat();
+        chatBox->emptyAll();
     if (!pData[1].empty()) {
         auto* starts = static_cast<KDropMenu*>(pData[1][0]);
         starts->clearItems();

@@ -47,8 +47,8 @@ public:
     Lobby& operator=(const Lobby&) = delete;
 
     Container* getMainPane() const { return lobbyContainer; }
-    // Binds a world (null unbinds); clears the chat and rebuilds the first
-    // row's start-unit items.
+    // Binds a world (null unbinds); empties the chat, lines not yet shown
+    // included, and rebuilds the first row's start-unit items.
     void setWorld(World* w);
     void setJoined(bool value) { joined = value; }
     bool isJoined() const { return joined; }

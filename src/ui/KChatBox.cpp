@@ -67,6 +67,13 @@ void KChatBox::clearChat()
     log.clear();
 }
 
+void KChatBox::emptyAll()
+{
+    log.clear();
+    updateQueue.clear();
+    scroll = 0;
+}
+
 void KChatBox::handleEvent(SDL_Event& e)
 {
     if (lastClick && editable)

@@ -458,3 +458,27 @@ TEST_F(NetFlowsGL, RowsFollowTheirPlayersWhenTheListMoves)
     last->trigger();
     EXPECT_EQ(netWorld->getPlayer(11)->team, "blue");
 }
+
+// Lines that reach the multiplayer lobby while it is not shown (after a
+// game, on the score screen) belong to that game: the next lobby shows none.
+TEST_F(NetFlowsGL, ANewLobbyShowsNoChatOfAnEarlierOne)
+{
+    for (const char* game : {"first", "second"}) {
+        netWorld = new World(false);
+        netWorld->addPlayer(Player(1, "Vega", false));
+        netWorld->addPlayer(Player(2, "Rigel", false));
+        multiLobby->setJoined(true);
+        ASSERT_TRUE(openLobby(multiLobby, netWorld));
+        KChatBox* chat = multiLobby->getChatBox();
+        for (int i = 0; i < 3; ++i)
+            multiLobby->getMainPane()->update();
+        EXPECT_TRUE(chat->getLog().empty()) << game;
+        EXPECT_TRUE(chat->getQueue().empty()) << game;
+        EXPECT_EQ(chat->getScroll(), 0) << game;
+        // The score screen is up; lines come in.
+        setScreen(endContainer);
+        for (int i = 0; i < 8; ++i)
+            netWorld->getChat(2, 0, std::string("gg ") + game);
+        resetMulti(nullptr);
+    }
+}
