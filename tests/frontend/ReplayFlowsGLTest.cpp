@@ -79,7 +79,8 @@ TEST_F(ReplayFlowsGL, ARecordingOpensInTheLockedReplayLobbyAndLoads)
     files->setText("game.replay");
     testing::internal::CaptureStdout();
     enterReplayLobby(files);
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("Replays/game.replay"), std::string::npos);
+    // The console is no place for the player's paths.
+    EXPECT_EQ(testing::internal::GetCapturedStdout().find("game.replay"), std::string::npos);
     ASSERT_NE(netWorld, nullptr);
     EXPECT_TRUE(playsReplay(netWorld));
     EXPECT_EQ(mainUI->getMainPane(), replayLobby->getMainPane());
