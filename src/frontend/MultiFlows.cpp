@@ -49,5 +49,9 @@ void resetMulti(void*)
 
 void resetMultiEvent(SDL_Event&)
 {
+    // A host gone after the game ended leaves the score screen up; its "AC"
+    // leads back to the message.
+    if (netWorld && netStep() == NetStep::Over)
+        return;
     resetMulti(nullptr);
 }

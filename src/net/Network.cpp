@@ -135,8 +135,10 @@ void LostNotice::apply(ENetPeer* peer)
             showDC("DC5");
         else if (data == kRefused)
             showDC("DC6");
-        else if (data == kFlooded)
+        else if (data == kFlooded || data == kLeaving)
             showDC("DC7");
+        else if (!netWorld || !netWorld->isRunning())
+            showDC("DC2");   // timed out: a game in play says so in its chat
         fire(8);
     }
 }
