@@ -1,7 +1,7 @@
 // In-game chat: the lines players send each other and the host's "/kick".
 #include <string_view>
 
-#include "engine/GameOptions.h"
+#include "engine/NumericSettings.h"
 #include "net/Packet.h"
 #include "net/Service.h"
 #include "world/World.h"
@@ -52,7 +52,7 @@ int World::chatViewLines(int yres)
 void World::showChat(const std::string& line)
 {
     chatView.push_front(line);
-    const size_t fits = size_t(chatViewLines(gameOptions.getInt("YRES", 600)));
+    const size_t fits = size_t(chatViewLines(intSetting(Setting::YRes)));
     while (chatView.size() > fits)
         chatView.pop_back();
 }

@@ -10,6 +10,7 @@
 #include "ai/AI.h"
 #include "engine/ByteStream.h"
 #include "engine/GameOptions.h"
+#include "engine/NumericSettings.h"
 #include "net/HostLobby.h"
 #include "net/Network.h"
 #include "net/Packet.h"
@@ -547,7 +548,7 @@ TEST(HostLobby, AChatFloodKeepsTheHostsChatWithinItsBounds)
     }, 120000);
     EXPECT_GT(h.world.getChatLog().size(), 1u);
     EXPECT_LE(h.world.getChatLog().size(), World::kChatLogLines);
-    const size_t fits = size_t(World::chatViewLines(gameOptions.getInt("YRES", 600)));
+    const size_t fits = size_t(World::chatViewLines(intSetting(Setting::YRes)));
     EXPECT_LE(h.world.getChatView().size(), fits);
     EXPECT_EQ(h.world.getChatView().front(), h.world.getChatLog().back());
 
