@@ -11,6 +11,7 @@
 #include "engine/Analytic.h"
 #include "engine/ByteStream.h"
 #include "engine/FileSystem.h"
+#include "net/Decoding.h"
 #include "net/NetScreens.h"
 #include "net/Network.h"
 #include "net/Packet.h"
@@ -28,30 +29,9 @@
 namespace {
 
 using Message = std::unique_ptr<NetMessage>;
-
-void fire(int code)
-{
-    if (netScreens().triggerEvent)
-        netScreens().triggerEvent(code);
-}
-
-Message drop(const std::string& from, const std::string& fault)
-{
-    std::cerr << from << ": " << fault << "; packet dropped" << std::endl;
-    return nullptr;
-}
-
-// The reader has read the whole packet: nothing short, nothing left over.
-bool whole(const ByteReader& in)
-{
-    return in.ok() && in.atEnd();
-}
-
-// A string packet's closing zero byte, and nothing after it.
-bool closed(ByteReader& in)
-{
-    return in.u8() == 0 && whole(in);
-}
+using decoding::closed;
+using decoding::drop;
+using decoding::whole;
 
 // ---- 3: the lobby state --------------------------------------------------------
 
@@ -76,7 +56,7 @@ public:
             netWorld->erasePlayer(netWorld->playerCount() - 1);
         for (int i = 1; i < n; ++i)
             takeLobby(*netWorld->getPlayer(i), records[size_t(i - 1)]);
-        fire(0);
+        fireEvent(0);
     }
 };
 
@@ -120,7 +100,7 @@ public:
             return;
         }
         p->ready = ready;
-        fire(0);
+        fireEvent(0);
     }
 
 private:
@@ -139,9 +119,9 @@ public:
                 return;
             }
             thisPlayer = argument;
-            fire(1);
+            fireEvent(1);
         } else if (phase == 2) {
-            fire(2);
+            fireEvent(2);
         }
     }
 
@@ -362,7 +342,7 @@ public:
         if (netWorld->getWidth() != w || netWorld->getHeight() != h || netWorld->getDepth() != d)
             return;
         netWorld->readySectors();
-        fire(3);
+        fireEvent(3);
     }
 
 private:
@@ -388,7 +368,7 @@ public:
             netScreens().sectorsReceived(float((x * h + y) * d + z + 1) / float(w * h * d));
         // The last sector in the host's order, with or without blocks.
         if (x == w - 1 && y == h - 1 && z == d - 1)
-            fire(4);
+            fireEvent(4);
     }
 };
 
@@ -464,7 +444,7 @@ public:
             onlineHosts.erase(status.gameId);
         if (netScreens().gameStatus)
             netScreens().gameStatus(status);
-        fire(5);
+        fireEvent(5);
     }
 
 private:

@@ -118,3 +118,9 @@ NetScreens& netScreens()
     static NetScreens screens;
     return screens;
 }
+
+void fireEvent(int code)
+{
+    if (netScreens().triggerEvent)
+        netScreens().triggerEvent(code);
+}

@@ -53,12 +53,6 @@ void renumberPlayers(World& world)
 
 namespace {
 
-void fire(int code)
-{
-    if (netScreens().triggerEvent)
-        netScreens().triggerEvent(code);
-}
-
 void showDC(const char* key)
 {
     if (netScreens().setDCMessage)
@@ -69,7 +63,7 @@ void showDC(const char* key)
 class EventNotice : public NetMessage {
 public:
     explicit EventNotice(int code) : code(code) {}
-    void apply(ENetPeer*) override { fire(code); }
+    void apply(ENetPeer*) override { fireEvent(code); }
 
 private:
     int code;
@@ -111,7 +105,7 @@ void LostNotice::leaveHost(ENetPeer* peer)
     renumberPlayers(*netWorld);
     if (hostLobbyHooks().playersChanged)
         hostLobbyHooks().playersChanged();
-    fire(0);
+    fireEvent(0);
 }
 
 void LostNotice::apply(ENetPeer* peer)
@@ -137,7 +131,7 @@ void LostNotice::apply(ENetPeer* peer)
             showDC("DC6");
         else if (data == kFlooded)
             showDC("DC7");
-        fire(8);
+        fireEvent(8);
     }
 }
 
