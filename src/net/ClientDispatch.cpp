@@ -161,56 +161,89 @@ Message decodePrintRequest(ByteReader& in, const std::string& from)
 }
 
 // ---- 8, 9, 10: unit records ----------------------------------------------------------
+//
+// A record's modules, orders and design are recycled objects, and a recycled
+// block joins the lists of the thread that frees it. Units free theirs on the
+// main thread, so the network thread only checks a record whole (freeing what
+// it made for that itself) and queues its bytes; the main thread decodes the
+// record again when it applies it, and so makes what units keep.
 
-class StructureUpdate : public NetMessage {
+// The record's bytes (after the type byte), checked whole when they arrived.
+class RecordBytes : public NetMessage {
 public:
-    explicit StructureUpdate(StructureRecord r) : record(std::move(r)) {}
-    void apply(ENetPeer*) override
+    explicit RecordBytes(std::span<const uint8_t> record) : bytes(record.begin(), record.end()) {}
+
+protected:
+    // The unit id the record starts with.
+    int id() const
     {
-        if (!netWorld || !netWorld->getPlayer(record.faction))
-            return;
-        if (Unit* u = netWorld->getUnit(record.id))
-            u->applyRecord(std::move(record));
+        ByteReader in(bytes);
+        return in.i32();
+    }
+    // The record decoded on the calling thread; `skip` bytes (an id read
+    // apart) passed over first.
+    template <typename Decode>
+    auto decode(Decode decodeRecord, size_t skip = 0) const
+    {
+        ByteReader in(bytes);
+        in.skip(skip);
+        std::string why;
+        return decodeRecord(in, why);
     }
 
-private:
-    StructureRecord record;
+    std::vector<uint8_t> bytes;
 };
 
-class PositionUpdate : public NetMessage {
+class StructureUpdate : public RecordBytes {
 public:
-    PositionUpdate(int id, PositionRecord r) : id(id), record(std::move(r)) {}
+    using RecordBytes::RecordBytes;
     void apply(ENetPeer*) override
     {
         if (!netWorld)
             return;
-        if (Unit* u = netWorld->getUnit(id))
-            u->applyRecord(std::move(record));
+        Unit* u = netWorld->getUnit(id());
+        if (!u)
+            return;
+        auto r = decode([](ByteReader& in, std::string& why) { return decodeStructure(in, why, false); });
+        if (r && netWorld->getPlayer(r->faction))
+            u->applyRecord(std::move(*r));
     }
-
-private:
-    int id;
-    PositionRecord record;
 };
 
-class SummaryUpdate : public NetMessage {
+class PositionUpdate : public RecordBytes {
 public:
-    explicit SummaryUpdate(SummaryRecord r) : record(std::move(r)) {}
+    using RecordBytes::RecordBytes;
     void apply(ENetPeer*) override
     {
         if (!netWorld)
             return;
-        if (Unit* u = netWorld->getUnit(record.id)) {
-            u->applyRecord(std::move(record));
-        } else if (netWorld->isUnitReady()) {
+        if (Unit* u = netWorld->getUnit(id()))
+            if (auto r = decode(decodePosition, 4))
+                u->applyRecord(std::move(*r));
+    }
+};
+
+class SummaryUpdate : public RecordBytes {
+public:
+    using RecordBytes::RecordBytes;
+    void apply(ENetPeer*) override
+    {
+        if (!netWorld)
+            return;
+        Unit* u = netWorld->getUnit(id());
+        if (!u && !netWorld->isUnitReady())
+            return;
+        auto r = decode(decodeSummary);
+        if (!r)
+            return;
+        if (u) {
+            u->applyRecord(std::move(*r));
+        } else {
             auto* fresh = new Unit(0);
-            fresh->applyRecord(std::move(record));
+            fresh->applyRecord(std::move(*r));
             netWorld->placeUnit(fresh);
         }
     }
-
-private:
-    SummaryRecord record;
 };
 
 Message refusedRecord(const std::string& from, const char* record, const std::string& why)
@@ -220,36 +253,37 @@ Message refusedRecord(const std::string& from, const char* record, const std::st
 
 Message decodeStructurePacket(ByteReader& in, const std::string& from)
 {
+    const std::span<const uint8_t> record = in.rest();
     std::string why;
-    auto r = decodeStructure(in, why, false);
-    if (!r)
+    if (!decodeStructure(in, why, false))
         return refusedRecord(from, "structure", why);
     if (!closed(in))
         return drop(from, "structure packet of the wrong length");
-    return std::make_unique<StructureUpdate>(std::move(*r));
+    return std::make_unique<StructureUpdate>(record);
 }
 
 Message decodePositionPacket(ByteReader& in, const std::string& from)
 {
-    const int id = in.i32();
+    const std::span<const uint8_t> record = in.rest();
+    in.i32();
     std::string why;
-    auto r = decodePosition(in, why);
-    if (!in.ok() || !r)
+    const bool good = decodePosition(in, why).has_value();
+    if (!in.ok() || !good)
         return refusedRecord(from, "position", in.ok() ? why : "cut short");
     if (!closed(in))
         return drop(from, "position packet of the wrong length");
-    return std::make_unique<PositionUpdate>(id, std::move(*r));
+    return std::make_unique<PositionUpdate>(record);
 }
 
 Message decodeSummaryPacket(ByteReader& in, const std::string& from)
 {
+    const std::span<const uint8_t> record = in.rest();
     std::string why;
-    auto r = decodeSummary(in, why);
-    if (!r)
+    if (!decodeSummary(in, why))
         return refusedRecord(from, "summary", why);
     if (!closed(in))
         return drop(from, "summary packet of the wrong length");
-    return std::make_unique<SummaryUpdate>(std::move(*r));
+    return std::make_unique<SummaryUpdate>(record);
 }
 
 // ---- 13, 14, 15: removals, resources, game over ------------------------------------------

@@ -12,8 +12,10 @@
 #include "engine/ByteStream.h"
 #include "engine/GameOptions.h"
 #include "engine/Local.h"
+#include "engine/Recycle.h"
 #include "net/Network.h"
 #include "net/Packet.h"
+#include "support/NetPackets.h"
 #include "support/NetPeers.h"
 #include "support/NetRecorder.h"
 #include "support/WorldBuild.h"
@@ -212,6 +214,49 @@ TEST(NetConnections, TheLobbyServerRefusingShowsOnlyItsMessage)
     resetHosts();
     EXPECT_TRUE(pumpUntil({&lobby, &game}, [&] { return !game.disconnects.empty(); }));
     EXPECT_EQ(game.disconnects, std::vector<uint32_t>{kLeaving});
+}
+
+TEST(NetConnections, UnitRecordsFromTheHostLeaveMemoryFlat)
+{
+    GameNet net;
+    RawHost game;
+    ENetPeer* toUs = joinHost(game);
+    ASSERT_NE(toUs, nullptr);
+    World world(false);
+    world.setSize(2, 1, 2);
+    world.readySectors();
+    world.addPlayer(Player(1, "p1", false));
+    netWorld = theWorld = &world;
+    // A unit of 400 modules whose structure the host sends again and again.
+    BluePrint print("Big");
+    for (int i = 0; i < 400; ++i)
+        print.add(int2Mod(2, i % 16, i / 16 % 5, i / 80));
+    std::unique_ptr<Unit> big(print.buildUnit(1, true));
+    big->setUUID(5);
+    big->setPos(glm::vec3(8, 4, 8));
+    const Bytes structure = netpackets::unitRecord(8, *big);
+    game.send(toUs, netpackets::unitRecord(10, *big));
+    // Sends n structure records and a chat line after them; true once all are applied.
+    size_t lines = 0;
+    const auto flood = [&](int n) {
+        for (int i = 0; i < n; ++i)
+            game.send(toUs, structure);
+        game.send(toUs, netpackets::bytesOf(makeChatPacket(1, 0, "done")));
+        ++lines;
+        return pumpUntil({&game}, [&] {
+            world.digestEvents();   // the replaced modules
+            return world.getChatLog().size() == lines;
+        }, 60000);
+    };
+    ASSERT_TRUE(flood(100));
+    ASSERT_NE(world.getUnit(5), nullptr);
+    EXPECT_EQ(world.getUnit(5)->getBlocks().size(), 400u);
+    // Warmed up, the network and main threads make and free the records'
+    // modules on recycled blocks they already hold.
+    const size_t before = recycledSlabBytes();
+    ASSERT_TRUE(flood(400));
+    EXPECT_LT(recycledSlabBytes() - before, size_t(1) << 20);
+    netWorld = theWorld = nullptr;
 }
 
 TEST(NetConnections, ResettingHostsKeepsTheLobbyServer)
