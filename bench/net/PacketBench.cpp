@@ -21,7 +21,7 @@ void BM_HostTrafficFrame(benchmark::State& state)
     const AllocTotals start = allocTotals();
     for (auto _ : state) {
         for (const auto& p : packets)
-            inbox::post(nullptr, decodeClientPacket(p, PacketSource::Host, "bench"));
+            inbox::post(PeerLink(), inbox::currentGame(), decodeClientPacket(p, PacketSource::Host, "bench"));
         drainInbox();
         traffic.sw.world.digestEvents();   // the structure records' old modules
     }

@@ -40,7 +40,7 @@ public:
     int receiver = 0, worldType = 0, worldSize = 0, maxPlayers = 0, victory = 0;
     std::vector<Player> records;   // players 1 to n - 1, lobby fields only
 
-    void apply(ENetPeer*) override
+    void apply(const PeerLink&) override
     {
         if (!netWorld)
             return;
@@ -90,7 +90,7 @@ Message decodeLobby(ByteReader& in, const std::string& from)
 class ReadyFlag : public NetMessage {
 public:
     ReadyFlag(int index, bool ready) : index(index), ready(ready) {}
-    void apply(ENetPeer*) override
+    void apply(const PeerLink&) override
     {
         if (!netWorld)
             return;
@@ -111,7 +111,7 @@ private:
 class Phase : public NetMessage {
 public:
     Phase(int phase, int argument) : phase(phase), argument(argument) {}
-    void apply(ENetPeer*) override
+    void apply(const PeerLink&) override
     {
         if (phase == 1) {
             if (!netWorld || !netWorld->getPlayer(argument)) {
@@ -135,7 +135,7 @@ private:
 class PrintRequest : public NetMessage {
 public:
     explicit PrintRequest(std::string name) : name(std::move(name)) {}
-    void apply(ENetPeer*) override
+    void apply(const PeerLink&) override
     {
         if (!netWorld)
             return;
@@ -197,7 +197,7 @@ protected:
 class StructureUpdate : public RecordBytes {
 public:
     using RecordBytes::RecordBytes;
-    void apply(ENetPeer*) override
+    void apply(const PeerLink&) override
     {
         if (!netWorld)
             return;
@@ -213,7 +213,7 @@ public:
 class PositionUpdate : public RecordBytes {
 public:
     using RecordBytes::RecordBytes;
-    void apply(ENetPeer*) override
+    void apply(const PeerLink&) override
     {
         if (!netWorld)
             return;
@@ -226,7 +226,7 @@ public:
 class SummaryUpdate : public RecordBytes {
 public:
     using RecordBytes::RecordBytes;
-    void apply(ENetPeer*) override
+    void apply(const PeerLink&) override
     {
         if (!netWorld)
             return;
@@ -291,7 +291,7 @@ Message decodeSummaryPacket(ByteReader& in, const std::string& from)
 class UnitRemoved : public NetMessage {
 public:
     explicit UnitRemoved(int id) : id(id) {}
-    void apply(ENetPeer*) override
+    void apply(const PeerLink&) override
     {
         if (theWorld)
             theWorld->addEvent(new UDEvent(id));
@@ -304,7 +304,7 @@ private:
 class Resources : public NetMessage {
 public:
     Resources(float carbon, float hydrogen) : carbon(carbon), hydrogen(hydrogen) {}
-    void apply(ENetPeer*) override
+    void apply(const PeerLink&) override
     {
         if (!netWorld)
             return;
@@ -325,7 +325,7 @@ public:
     };
     std::vector<Line> lines;   // players 1 to n - 1
 
-    void apply(ENetPeer*) override
+    void apply(const PeerLink&) override
     {
         if (!netWorld)
             return;
@@ -362,7 +362,7 @@ Message decodeGameOver(ByteReader& in, const std::string& from)
 class WorldSize : public NetMessage {
 public:
     WorldSize(int w, int h, int d) : w(w), h(h), d(d) {}
-    void apply(ENetPeer*) override
+    void apply(const PeerLink&) override
     {
         if (!netWorld)
             return;
@@ -388,7 +388,7 @@ public:
     int x = 0, y = 0, z = 0;
     std::vector<Block> blocks;
 
-    void apply(ENetPeer*) override
+    void apply(const PeerLink&) override
     {
         if (!netWorld)
             return;
@@ -431,7 +431,7 @@ class ChatLine : public NetMessage {
 public:
     ChatLine(int sender, int kind, std::string text, bool online)
         : sender(sender), kind(kind), text(std::move(text)), online(online) {}
-    void apply(ENetPeer*) override
+    void apply(const PeerLink&) override
     {
         // The game host's lines go to the game, the lobby server's to the online screen.
         if (netWorld && !online)
@@ -464,7 +464,7 @@ Message decodeChat(ByteReader& in, const std::string& from, bool online)
 class GameStatus : public NetMessage {
 public:
     explicit GameStatus(HostStatus s) : status(std::move(s)) {}
-    void apply(ENetPeer*) override
+    void apply(const PeerLink&) override
     {
         if (status.gameId != 0) {
             HostedGame& game = onlineHosts[status.gameId];
@@ -500,7 +500,7 @@ Message decodeGameStatus(ByteReader& in, const std::string& from)
 
 class BadPassword : public NetMessage {
 public:
-    void apply(ENetPeer*) override
+    void apply(const PeerLink&) override
     {
         if (netScreens().setDCMessage)
             netScreens().setDCMessage("Bad Password");
@@ -530,7 +530,7 @@ Message decodeJoinAnswer(ByteReader& in, const std::string& from)
 class MapName : public NetMessage {
 public:
     explicit MapName(std::string name) : name(std::move(name)) {}
-    void apply(ENetPeer*) override
+    void apply(const PeerLink&) override
     {
         if (netScreens().setMapName)
             netScreens().setMapName(name);
@@ -543,7 +543,7 @@ private:
 class PalletChange : public NetMessage {
 public:
     Pallet pallet;
-    void apply(ENetPeer*) override { defaultPallet = pallet; }
+    void apply(const PeerLink&) override { defaultPallet = pallet; }
 };
 
 Message decodePallet(ByteReader& in, const std::string& from)
@@ -656,7 +656,7 @@ void handleClientPacket(std::span<const uint8_t> packet)
     if (!packet.empty() && packet[0] == 6)
         return;
     if (auto m = decodeClientPacket(packet, PacketSource::Replay, "replay"))
-        m->apply(nullptr);
+        m->apply(PeerLink());
 }
 
 namespace {
@@ -667,7 +667,7 @@ class Recorded : public NetMessage {
 public:
     Recorded(std::span<const uint8_t> bytes, std::unique_ptr<NetMessage> inner)
         : bytes(bytes.begin(), bytes.end()), inner(std::move(inner)) {}
-    void apply(ENetPeer* from) override
+    void apply(const PeerLink& from) override
     {
         if (netWorld)
             netWorld->recordPacket(bytes);

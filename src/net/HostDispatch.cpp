@@ -28,7 +28,7 @@ using decoding::whole;
 class PlayerMessage : public NetMessage {
 public:
     explicit PlayerMessage(int type) : type(type) {}
-    void apply(ENetPeer* from) override
+    void apply(const PeerLink& from) override
     {
         const int pid = playerOfPeer(from);
         if (pid < 1) {
@@ -46,7 +46,7 @@ protected:
 class Join : public NetMessage {
 public:
     explicit Join(std::string name) : name(std::move(name)) {}
-    void apply(ENetPeer* from) override
+    void apply(const PeerLink& from) override
     {
         if (playerOfPeer(from) >= 0) {
             std::cerr << "a second join from one peer; dropped" << std::endl;

@@ -93,7 +93,7 @@ bool readsWhole(std::span<const uint8_t> image, const std::string& source)
 
 // ---- what clients send ---------------------------------------------------------
 
-void join(ENetPeer* peer, const std::string& name)
+void join(const PeerLink& peer, const std::string& name)
 {
     if (!netWorld || !server.load())
         return;

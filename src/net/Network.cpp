@@ -21,9 +21,9 @@ HostLobbyHooks& hostLobbyHooks()
     return hooks;
 }
 
-int playerOfPeer(ENetPeer* peer)
+int playerOfPeer(const PeerLink& peer)
 {
-    if (!netWorld || !peer)
+    if (!netWorld || !peer || peer.id == 0)
         return -1;
     for (int i = 1; i < netWorld->playerCount(); ++i)
         if (netWorld->getPlayer(i)->peer == peer)
@@ -63,7 +63,7 @@ void showDC(const char* key)
 class EventNotice : public NetMessage {
 public:
     explicit EventNotice(int code) : code(code) {}
-    void apply(ENetPeer*) override { fireEvent(code); }
+    void apply(const PeerLink&) override { fireEvent(code); }
 
 private:
     int code;
@@ -74,10 +74,10 @@ class LostNotice : public NetMessage {
 public:
     LostNotice(uint32_t data, bool wasClient, bool wasLobby, bool hosting)
         : data(data), wasClient(wasClient), wasLobby(wasLobby), hosting(hosting) {}
-    void apply(ENetPeer* peer) override;
+    void apply(const PeerLink& from) override;
 
 private:
-    void leaveHost(ENetPeer* peer);
+    void leaveHost(const PeerLink& peer);
 
     uint32_t data;
     bool wasClient;
@@ -88,14 +88,14 @@ private:
 // On a host, the player of the lost peer: in the lobby it leaves and the
 // rest move down; once loading has begun (its units may exist) it stays
 // without a peer, counted as loaded so it does not hold up the start.
-void LostNotice::leaveHost(ENetPeer* peer)
+void LostNotice::leaveHost(const PeerLink& peer)
 {
     const int index = playerOfPeer(peer);
     if (index < 0)
         return;
     if (netWorld->isRunning() || netWorld->hostPhase != 0) {
         Player* p = netWorld->getPlayer(index);
-        p->peer = nullptr;
+        p->peer = PeerLink();
         p->ready = true;
         if (hostLobbyHooks().playersChanged)
             hostLobbyHooks().playersChanged();
@@ -108,10 +108,10 @@ void LostNotice::leaveHost(ENetPeer* peer)
     fireEvent(0);
 }
 
-void LostNotice::apply(ENetPeer* peer)
+void LostNotice::apply(const PeerLink& from)
 {
     if (hosting && netWorld)
-        leaveHost(peer);
+        leaveHost(from);
     if (wasClient && netWorld && netWorld->isRunning()) {
         const std::string line = getLocalText("DC2");
         netWorld->showChat(line);
@@ -152,13 +152,13 @@ void onAccept(ENetPeer* peer)
     }
     clientPeer = peer;
     if (lobbyPeer.load())
-        inbox::post(peer, std::make_unique<EventNotice>(6));
+        inbox::post(linkOf(peer), inbox::currentGame(), std::make_unique<EventNotice>(6));
 }
 
-void onDisconnect(ENetPeer* peer, uint32_t data, int index, bool wasClient, bool wasLobby)
+void onDisconnect(const PeerLink& peer, uint32_t data, int index, bool wasClient, bool wasLobby, uint32_t game)
 {
     t2Point.str("Disconnect\n");
     if (index != 0)
         std::printf("%i disconnected.\n", index);
-    inbox::post(peer, std::make_unique<LostNotice>(data, wasClient, wasLobby, server.load() != nullptr));
+    inbox::post(peer, game, std::make_unique<LostNotice>(data, wasClient, wasLobby, server.load() != nullptr));
 }

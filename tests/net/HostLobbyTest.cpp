@@ -432,7 +432,7 @@ TEST(HostLobby, ResendingTheWorldSendsSectorsThenEveryLiveUnit)
     RawHost peer;
     ENetPeer* to = peer.connect(peer.port(), 3);   // never sent on: the tap sees all
     Taps taps;
-    w.resendData(to);
+    w.resendData(openLink(to));
     std::vector<int> types;
     for (const Bytes& b : taps.sent)
         types.push_back(b[0]);
@@ -456,7 +456,7 @@ TEST(HostLobby, APlayerLostWhileLoadingStaysAndHoldsNothingUp)
     h.world.getPlayer(1)->ready = true;
 
     enet_peer_disconnect(h.two.connected[0], 0);
-    ASSERT_TRUE(pumpUntil(h.clients(), [&] { return h.world.getPlayer(2)->peer == nullptr; }));
+    ASSERT_TRUE(pumpUntil(h.clients(), [&] { return !h.world.getPlayer(2)->peer; }));
     EXPECT_EQ(h.world.playerCount(), 4);
     EXPECT_EQ(h.world.getPlayer(2)->name, "two");
     EXPECT_EQ(h.world.hostPhase, 1);

@@ -13,6 +13,7 @@
 #include "engine/GameOptions.h"
 #include "engine/Local.h"
 #include "engine/Recycle.h"
+#include "net/HostLobby.h"
 #include "net/Network.h"
 #include "net/Packet.h"
 #include "support/NetPackets.h"
@@ -65,7 +66,7 @@ struct HostLobby {
         world.addPlayer(Player(1, "host", false));
         netWorld = &world;
         theWorld = &world;
-        hostLobbyHooks().join = [this](ENetPeer* peer, const std::string& name) {
+        hostLobbyHooks().join = [this](const PeerLink& peer, const std::string& name) {
             Player p(world.playerCount(), name, true);
             p.peer = peer;
             setPeerIndex(peer, world.playerCount());
@@ -279,7 +280,7 @@ TEST(NetConnections, APlayerLeavingTheLobbyRenumbersTheRestAndTheirPeers)
     h.join(two, "two");
     h.join(three, "three");
     ASSERT_EQ(h.world.playerCount(), 4);
-    ENetPeer* peerOfThree = h.world.getPlayer(3)->peer;
+    const PeerLink peerOfThree = h.world.getPlayer(3)->peer;
 
     enet_peer_disconnect(two.connected[0], 0);
     EXPECT_TRUE(pumpUntil({&two, &three}, [&] { return h.world.playerCount() == 3; }));
@@ -289,9 +290,58 @@ TEST(NetConnections, APlayerLeavingTheLobbyRenumbersTheRestAndTheirPeers)
     EXPECT_EQ(h.world.getPlayer(2)->peer, peerOfThree);
     {
         std::lock_guard hold(netLock());
-        EXPECT_EQ(reinterpret_cast<intptr_t>(peerOfThree->data), 2);
+        EXPECT_EQ(reinterpret_cast<intptr_t>(peerOfThree.peer->data), 2);
     }
     EXPECT_EQ(h.screens.events, std::vector<int>{0});
+}
+
+TEST(NetConnections, AReusedSlotGetsNothingOfThePlayerWhoLeftIt)
+{
+    HostLobby h;
+    RawHost two;
+    h.join(two, "two");
+    const PeerLink left = h.world.getPlayer(2)->peer;
+    // Two leaves; the notice waits for the main thread's next drain, and a
+    // stranger's connection takes the slot meanwhile.
+    enet_peer_disconnect(two.connected[0], 0);
+    ASSERT_TRUE(pumpUntil({&two}, [] { return inbox::size() > 0; }, 3000, false));
+    RawHost stranger(false);
+    stranger.connect(serverPort(), 3);
+    ASSERT_TRUE(pumpUntil({&stranger}, [&] { return !stranger.connected.empty(); }, 3000, false));
+    {
+        std::lock_guard hold(netLock());
+        ASSERT_EQ(left.peer->state, ENET_PEER_STATE_CONNECTED);
+    }
+    // The frame before the notice: the host sends the lobby, then kicks two.
+    broadcastLobby();
+    pumpUntil({&stranger}, [&] { return !stranger.received.empty(); }, 300, false);
+    h.world.sendChat(0, "/kick two");
+    pumpUntil({&stranger}, [&] { return !stranger.disconnects.empty(); }, 300, false);
+    EXPECT_TRUE(stranger.received.empty());
+    EXPECT_TRUE(stranger.disconnects.empty());
+    ASSERT_TRUE(pumpUntil({&stranger}, [&] { return h.world.playerCount() == 2; }));
+}
+
+TEST(NetConnections, WhatWasDecodedForALeftGameIsNotAppliedToTheNext)
+{
+    GameNet net;
+    RawHost game;
+    ENetPeer* toUs = joinHost(game);
+    ASSERT_NE(toUs, nullptr);
+    auto first = std::make_unique<World>(false);
+    first->addPlayer(Player(1, "host", false));
+    netWorld = first.get();
+    // The host's line arrives just before the player leaves the game.
+    game.send(toUs, netpackets::bytesOf(makeChatPacket(1, 0, "old")));
+    ASSERT_TRUE(pumpUntil({&game}, [] { return inbox::size() > 0; }, 3000, false));
+    resetHosts();
+    first.reset();
+    World next(false);
+    next.addPlayer(Player(1, "other", false));
+    netWorld = &next;
+    drainInbox();
+    EXPECT_TRUE(next.getChatLog().empty());
+    netWorld = nullptr;
 }
 
 namespace {

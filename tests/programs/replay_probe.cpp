@@ -140,9 +140,9 @@ int runHost(uint32_t seed)
     netWorld = theWorld = &w;
     w.addPlayer(Player(1, "Host", false));
     w.setWinMode(2);
-    ENetPeer* guest = nullptr;
+    PeerLink guest;
     bool loaded = false;
-    hostLobbyHooks().join = [&](ENetPeer* peer, const std::string& name) {
+    hostLobbyHooks().join = [&](const PeerLink& peer, const std::string& name) {
         Player p(2, name, false);
         p.peer = peer;
         p.startPos = 2;
@@ -159,7 +159,7 @@ int runHost(uint32_t seed)
     });
     std::printf("port %u\n", unsigned(server.load()->address.port));
     std::fflush(stdout);
-    if (!waitFor(20000, [&] { return guest != nullptr; }))
+    if (!waitFor(20000, [&] { return bool(guest); }))
         return 2;
 
     // The lobby: the client's view sent, the host's own recorded.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "net/Packet.h"
+#include "net/Service.h"
 #include "support/UnitWorld.h"
 
 namespace {
@@ -77,7 +78,7 @@ struct ChatNet : ChatWorld {
                     clientSide |= e.type == ENET_EVENT_TYPE_CONNECT;
             }
             EXPECT_TRUE(peer && clientSide);
-            world.getPlayer(f)->peer = peer;
+            world.getPlayer(f)->peer = openLink(peer);
         }
     }
     ~ChatNet()
