@@ -194,6 +194,9 @@ Message decodeChat(ByteReader& in, const std::string& from)
     std::string text = in.text8();
     if (!closed(in))
         return drop(from, "chat of the wrong length");
+    // 0 to everyone, 1 to the sender's team: nothing else is passed on.
+    if (kind != 0 && kind != 1)
+        return drop(from, "chat of kind " + std::to_string(kind));
     return std::make_unique<Chat>(kind, std::move(text));
 }
 

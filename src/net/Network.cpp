@@ -59,6 +59,15 @@ void showDC(const char* key)
         netScreens().setDCMessage(getLocalText(key));
 }
 
+// Whether the game host let this client into its lobby: its world has
+// players once the host's lobby state came. Before that, a disconnect with
+// data 4 refuses the join (`kNoRoom`); after it, it cuts off a client that
+// sent more than the host could take (`kFlooded`).
+bool admitted()
+{
+    return netWorld && netWorld->playerCount() > 1;
+}
+
 /** Fires a user event from the main thread (a connection the network thread took). */
 class EventNotice : public NetMessage {
 public:
@@ -129,8 +138,8 @@ void LostNotice::apply(const PeerLink& from)
             showDC("DC5");
         else if (data == kRefused)
             showDC("DC6");
-        else if (data == kFlooded)
-            showDC("DC7");
+        else if (data == kFlooded)   // or kNoRoom: the same value
+            showDC(admitted() ? "DC7" : "DC8");
         fireEvent(8);
     }
 }

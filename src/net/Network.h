@@ -18,9 +18,11 @@ class World;
 // and changed only on the main thread.
 extern World* netWorld;
 
-// A client's packets not yet applied beyond which a host disconnects it
-// with data 4 and drops them.
+// A client's packets not yet applied, and their bytes, beyond which a host
+// disconnects it with data 4 (`kFlooded`) and drops them: a main thread that
+// stalls holds at most this much of any one client.
 inline constexpr size_t kMaxPendingPackets = 1024;
+inline constexpr size_t kMaxPendingBytes = 16u << 20;
 
 // Where a packet a client takes came from: the game host (`clientPeer`), the
 // online lobby server (`lobbyPeer`), a replay (trusted like the host), or

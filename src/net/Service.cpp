@@ -10,6 +10,7 @@
 
 #include "engine/Analytic.h"
 #include "engine/GameOptions.h"
+#include "net/ChatLimit.h"
 #include "net/Network.h"
 #include "net/Packet.h"
 
@@ -96,15 +97,23 @@ void hostPacket(const Happening& h, std::span<const uint8_t> bytes)
 {
     if (h.link.id == 0)
         return;   // a connection refused as it was made
-    if (inbox::pendingFrom(h.link).packets >= kMaxPendingPackets) {
+    if (!bytes.empty() && bytes[0] == 18 && !chatLimit().take(h.link.id, SDL_GetTicks(), peerName(h.address)))
+        return;
+    const inbox::Pending waiting = inbox::pendingFrom(h.link);
+    const bool tooMany = waiting.packets >= kMaxPendingPackets;
+    if (tooMany || waiting.bytes + bytes.size() > kMaxPendingBytes) {
         {
             std::lock_guard hold(netLock());
             if (!isCurrent(h.link) || h.peer->state != ENET_PEER_STATE_CONNECTED)
                 return;
             enet_peer_disconnect(h.peer, kFlooded);
         }
-        std::fprintf(stderr, "%s: more than %zu packets waiting; disconnected\n", peerName(h.address).c_str(),
-                     kMaxPendingPackets);
+        if (tooMany)
+            std::fprintf(stderr, "%s: more than %zu packets waiting; disconnected\n", peerName(h.address).c_str(),
+                         kMaxPendingPackets);
+        else
+            std::fprintf(stderr, "%s: more than %zu bytes waiting; disconnected\n", peerName(h.address).c_str(),
+                         kMaxPendingBytes);
         inbox::dropFrom(h.link);
         return;
     }
@@ -114,6 +123,7 @@ void hostPacket(const Happening& h, std::span<const uint8_t> bytes)
 void handle(const Happening& h)
 {
     if (h.type == ENET_EVENT_TYPE_DISCONNECT) {
+        chatLimit().forget(h.link.id);
         onDisconnect(h.link, h.data, h.index, h.wasClient, h.wasLobby, h.game);
         return;
     }

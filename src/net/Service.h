@@ -31,6 +31,8 @@ enum DisconnectData : uint32_t {
     kLobbyReason = 1,   // the lobby server's own reason
     kRefused = 2,       // refused connect data or stranger; also the lobby server
     kKicked = 3,        // a host's "/kick"
+    // One value for two reasons: a client tells them apart by whether the
+    // host had let it in ("DC7" after the host's lobby state, "DC8" before).
     kFlooded = 4,       // a client that sent faster than the host applies
     kNoRoom = 4,        // a join the lobby has no place for (full, or the game started)
     kDuplicateHost = 5, // a second game host refused

@@ -1,6 +1,7 @@
 // The host's side of the lobby on loopback: its senders, the whole start
 // handshake with two raw clients, and what it does with hostile packets.
 #include <algorithm>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "ai/AI.h"
 #include "engine/ByteStream.h"
 #include "engine/GameOptions.h"
+#include "net/ChatLimit.h"
 #include "net/HostLobby.h"
 #include "net/Network.h"
 #include "net/Packet.h"
@@ -143,14 +145,40 @@ struct Host {
     {
         static int n = 0;
         const std::string mark = "mark " + std::to_string(++n);
-        c.send(toHost, packet);
-        c.send(toHost, chatPacket(0, mark));
+        send(c, toHost, packet);
+        send(c, toHost, chatPacket(0, mark));
         EXPECT_TRUE(pumpUntil(clients(), [&] {
             return !world.getChatLog().empty() && world.getChatLog().back() == name + ": " + mark;
         }));
     }
 
+    // Sends a packet; a chat line only once the host's limit takes it (a
+    // burst, then one each `kChatLineMs`), serving the clients meanwhile.
+    void send(RawHost& c, ENetPeer* toHost, const Bytes& packet)
+    {
+        if (packet[0] == 18) {
+            ChatCredit& k = chatCredit[&c];
+            const uint32_t full = kChatBurst * kChatLineMs;
+            EXPECT_TRUE(pumpUntil(clients(), [&] {
+                const uint32_t now = SDL_GetTicks();
+                k.ms = k.started ? std::min(full, k.ms + (now - k.last)) : full;
+                k.started = true;
+                k.last = now;
+                return k.ms >= kChatLineMs;
+            }));
+            k.ms -= kChatLineMs;
+        }
+        c.send(toHost, packet);
+    }
+
     std::vector<RawHost*> clients() { return {&two, &three}; }
+
+    struct ChatCredit {
+        bool started = false;
+        uint32_t ms = 0;
+        uint32_t last = 0;
+    };
+    std::map<const RawHost*, ChatCredit> chatCredit;
 
     GameNet net;
     RawHost two, three;

@@ -13,12 +13,15 @@
 #include "engine/GameOptions.h"
 #include "engine/Local.h"
 #include "engine/Recycle.h"
+#include "net/ChatLimit.h"
 #include "net/HostLobby.h"
 #include "net/Network.h"
 #include "net/Packet.h"
+#include "support/ChildProcess.h"
 #include "support/NetPackets.h"
 #include "support/NetPeers.h"
 #include "support/NetRecorder.h"
+#include "support/TempDir.h"
 #include "support/WorldBuild.h"
 #include "units/BluePrint.h"
 #include "units/Module.h"
@@ -71,6 +74,7 @@ struct HostLobby {
             p.peer = peer;
             setPeerIndex(peer, world.playerCount());
             world.addPlayer(p);
+            ++joins;
         };
         setupServer(0);
     }
@@ -98,6 +102,7 @@ struct HostLobby {
     }
 
     GameNet net;
+    int joins = 0;
     BluePrint print{"Rover"};   // outlives the world's units
     World world{false};
     NetRecorder screens;
@@ -188,6 +193,33 @@ TEST(NetConnections, LostConnectionsShowTheirMessages)
     EXPECT_EQ(screens.messages, std::vector<std::string>{getLocalText("DC5")});
     EXPECT_EQ(screens.events, std::vector<int>{8});
     EXPECT_EQ(clientPeer.load(), nullptr);
+}
+
+TEST(NetConnections, DataFourTellsARefusedJoinFromAFloodKick)
+{
+    const auto saved = localOptions.properties;
+    localOptions.properties["DC7"] = "cut off";
+    localOptions.properties["DC8"] = "no room";
+    // Before the host's lobby state the client's world holds only the
+    // neutral player: a 4 then refuses the join; after it, a 4 cuts it off.
+    for (const auto& [players, text] : {std::pair{1, "no room"}, {3, "cut off"}}) {
+        SCOPED_TRACE(players);
+        GameNet net;
+        NetRecorder screens;
+        RawHost game;
+        ENetPeer* fromHost = joinHost(game);
+        ASSERT_NE(fromHost, nullptr);
+        World world(false);
+        for (int i = 1; i < players; ++i)
+            world.addPlayer(Player(i, "p", false));
+        netWorld = &world;
+        enet_peer_disconnect(fromHost, kFlooded);
+        EXPECT_TRUE(pumpUntil({&game}, [&] { return !screens.messages.empty(); }));
+        EXPECT_EQ(screens.messages, std::vector<std::string>{text});
+        EXPECT_EQ(screens.events, std::vector<int>{8});
+        netWorld = nullptr;
+    }
+    localOptions.properties = saved;
 }
 
 TEST(NetConnections, TheLobbyServerRefusingShowsOnlyItsMessage)
@@ -516,4 +548,86 @@ TEST(NetHostDispatch, LobbyPacketsAndChatActForTheSenderOnly)
     ASSERT_FALSE(g.world.getChatLog().empty());
     EXPECT_EQ(g.world.getChatLog().back(), "three: hi");
     EXPECT_EQ(readies, (std::vector<std::pair<int, bool>>{{3, true}}));
+}
+
+namespace {
+
+/** The hostile client, a process of its own, against the host on loopback; the host's standard error kept. */
+struct Hostile {
+    explicit Hostile(std::vector<std::string> args)
+    {
+        args.insert(args.begin(), std::to_string(serverPort()));
+        testing::internal::CaptureStderr();
+        child = std::make_unique<RunningChild>(testProgram("hostile_client"), args, dir.path());
+    }
+    // Ends the client; what it printed. The host's standard error is in `err`.
+    std::string finish()
+    {
+        err = testing::internal::GetCapturedStderr();
+        took = SDL_GetTicks() - start;
+        return child->finish(10).out;
+    }
+
+    TempDir dir;
+    uint32_t start = SDL_GetTicks();
+    std::unique_ptr<RunningChild> child;
+    std::string err;
+    uint32_t took = 0;
+};
+
+// The host drains until the hostile client has joined and left again.
+bool joinedAndLeft(HostLobby& h)
+{
+    return pumpUntil({}, [&] { return h.joins == 1 && h.world.playerCount() == 2; }, 120000);
+}
+
+} // namespace
+
+TEST(NetHostDispatch, AChatFloodIsHeldToItsRateAndEveryDroppedLineCounted)
+{
+    HostLobby h;
+    Hostile flood({"chat", "20000", "0"});
+    const bool left = joinedAndLeft(h);
+    const std::string out = flood.finish();
+    ASSERT_TRUE(left) << out;
+    EXPECT_NE(out.find("sent 20000"), std::string::npos) << out;
+    // Taken: the burst, then two lines a second.
+    const size_t taken = h.world.getChatLog().size();
+    EXPECT_GE(taken, size_t(kChatBurst));
+    EXPECT_LE(taken, kChatBurst + flood.took / kChatLineMs + 1);
+    // The rest counted, in at most one line a second and one at the end.
+    const std::string mark = " chat lines dropped";
+    size_t lines = 0, dropped = 0;
+    for (size_t at = flood.err.find(mark); at != std::string::npos; at = flood.err.find(mark, at + 1)) {
+        ++lines;
+        const size_t number = flood.err.rfind(": ", at) + 2;
+        dropped += std::stoul(flood.err.substr(number, at - number));
+    }
+    EXPECT_LE(lines, flood.took / 1000 + 2) << flood.err;
+    EXPECT_EQ(taken + dropped, 20000u) << flood.err;
+}
+
+TEST(NetHostDispatch, AChatLineOfNoKnownKindIsRefused)
+{
+    HostLobby h;
+    Hostile odd({"chat", "1", "2"});
+    const bool left = joinedAndLeft(h);
+    const std::string out = odd.finish();
+    ASSERT_TRUE(left) << out;
+    EXPECT_TRUE(h.world.getChatLog().empty());
+    EXPECT_NE(odd.err.find("chat of kind 2; packet dropped"), std::string::npos) << odd.err;
+}
+
+TEST(NetHostDispatch, AClientOverItsWaitingBytesIsCutOff)
+{
+    HostLobby h;
+    // 17 MiB of design images while the main thread applies nothing.
+    Hostile big({"bytes", "17"});
+    const bool cut = big.child->waitForOutput("disconnected", 90);
+    const std::string out = big.finish();
+    ASSERT_TRUE(cut) << out;
+    EXPECT_NE(out.find("disconnected 4"), std::string::npos) << out;
+    EXPECT_NE(big.err.find("bytes waiting; disconnected"), std::string::npos) << big.err;
+    // Its packets are dropped unapplied; at most the notice of its end waits.
+    EXPECT_LE(inbox::size(), 1u);
 }
