@@ -575,10 +575,14 @@ struct Hostile {
     uint32_t took = 0;
 };
 
-// The host drains until the hostile client has joined and left again.
-bool joinedAndLeft(HostLobby& h)
+// The host drains until the hostile client has joined and left again; what
+// the client printed.
+std::string joinedAndLeft(HostLobby& h, Hostile& c)
 {
-    return pumpUntil({}, [&] { return h.joins == 1 && h.world.playerCount() == 2; }, 120000);
+    const bool left = pumpUntil({}, [&] { return h.joins == 1 && h.world.playerCount() == 2; }, 120000);
+    const std::string out = c.finish();
+    EXPECT_TRUE(left) << out;
+    return out;
 }
 
 } // namespace
@@ -587,9 +591,7 @@ TEST(NetHostDispatch, AChatFloodIsHeldToItsRateAndEveryDroppedLineCounted)
 {
     HostLobby h;
     Hostile flood({"chat", "20000", "0"});
-    const bool left = joinedAndLeft(h);
-    const std::string out = flood.finish();
-    ASSERT_TRUE(left) << out;
+    const std::string out = joinedAndLeft(h, flood);
     EXPECT_NE(out.find("sent 20000"), std::string::npos) << out;
     // Taken: the burst, then two lines a second.
     const size_t taken = h.world.getChatLog().size();
@@ -611,9 +613,7 @@ TEST(NetHostDispatch, AChatLineOfNoKnownKindIsRefused)
 {
     HostLobby h;
     Hostile odd({"chat", "1", "2"});
-    const bool left = joinedAndLeft(h);
-    const std::string out = odd.finish();
-    ASSERT_TRUE(left) << out;
+    joinedAndLeft(h, odd);
     EXPECT_TRUE(h.world.getChatLog().empty());
     EXPECT_NE(odd.err.find("chat of kind 2; packet dropped"), std::string::npos) << odd.err;
 }
