@@ -1,17 +1,44 @@
 // The map maker's pointer ray across the largest new map and the load of a
 // large map file, which builds and meshes every filled cell.
+#include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <memory>
+#include <string>
 
 #include <benchmark/benchmark.h>
 
 #include "editors/MapMaker.h"
+#include "engine/ByteStream.h"
 #include "support/AllocCount.h"
 #include "support/TempDir.h"
 #include "world/Feature.h"
 #include "world/Map.h"
 #include "world/ProtoWorld.h"
+#include "world/WorldLimits.h"
 
 namespace {
+
+// A line of /proc/self/status in kB ("VmRSS", "VmHWM"); 0 when absent.
+long statusKb(const char* key)
+{
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    const size_t n = std::strlen(key);
+    while (std::getline(in, line))
+        if (line.compare(0, n, key) == 0 && line.size() > n && line[n] == ':')
+            return std::stol(line.substr(n + 1));
+    return 0;
+}
+
+// Starts the peak of the resident set again from what is resident now.
+void resetPeak()
+{
+    if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", f);
+        std::fclose(f);
+    }
+}
 
 // A Terrain-mode placement of the feature into the cell.
 void put(MapMaker& maker, glm::ivec3 cell, int kind, int meta)
@@ -71,12 +98,68 @@ void BM_Load50x26x50(benchmark::State& state)
             }
         }
     maker.saveAs("Maps", "large");
+    maker.load();   // warm: the loads measured replace a loaded map
+    const long warmKb = statusKb("VmRSS");
     const AllocTotals start = allocTotals();
     for (auto _ : state)
         maker.load();
     reportAllocs(state, start);
     state.counters["cells"] = cells;
+    // What the process grew by over the measured reloads.
+    state.counters["grew_kB"] = double(statusKb("VmRSS") - warmKb);
 }
-BENCHMARK(BM_Load50x26x50)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Load50x26x50)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+// The largest maps of one feature the layout reader accepts, loaded into a
+// fresh map maker: the peak resident memory the load adds, against the
+// world budget the reader holds such a map to ("budget_MiB"). Arg: the
+// feature kind; the side is the largest cube within the budget.
+void BM_LoadLargestMap(benchmark::State& state)
+{
+    const int kind = int(state.range(0));
+    std::unique_ptr<Feature> probe(int2Feature(kind));
+    int side = 1;
+    for (int n = 1; n <= 125; ++n) {
+        const uint64_t cellsN = uint64_t(n) * n * n;
+        if (worldBytes(cellsN, cellsN * featureBytes(*probe)) > kWorldMemoryBudget)
+            break;
+        side = n;
+    }
+    TempDir dir;
+    ScopedCwd cwd(dir.path());
+    dir.write("Maps/.keep", "");
+    {
+        Map map(side, side, side);
+        for (int x = 0; x < side; ++x)
+            for (int y = 0; y < side; ++y)
+                for (int z = 0; z < side; ++z)
+                    map.getProto()->set(x, y, z, int2Feature(kind));
+        ByteWriter out;
+        map.write(out);
+        dir.write("Maps/largest.kmap",
+                  std::string(reinterpret_cast<const char*>(out.data().data()), out.data().size()));
+    }
+    const uint64_t cellsN = uint64_t(side) * side * side;
+    long peakKb = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto maker = std::make_unique<MapMaker>();
+        maker->setFile("Maps/largest.kmap");
+        const long before = statusKb("VmRSS");
+        resetPeak();
+        state.ResumeTiming();
+        const bool loaded = maker->load();
+        state.PauseTiming();
+        peakKb = statusKb("VmHWM") - before;
+        if (!loaded)
+            state.SkipWithError("the largest map was refused");
+        maker.reset();
+        state.ResumeTiming();
+    }
+    state.counters["side"] = side;
+    state.counters["peak_MiB"] = double(peakKb) / 1024.0;
+    state.counters["budget_MiB"] = double(worldBytes(cellsN, cellsN * featureBytes(*probe)) >> 20);
+}
+BENCHMARK(BM_LoadLargestMap)->Arg(kFlatform)->Arg(kFullStair)->Arg(kPath)->Arg(kLanding)->Arg(kBuilding)->Arg(kLevel)->ArgName("kind")->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

@@ -1,5 +1,6 @@
 // Reading and writing designs, and picking the next block to construct.
 #include <memory>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -33,6 +34,25 @@ void BM_ReadFullGrid(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
 }
 BENCHMARK(BM_ReadFullGrid)->Unit(benchmark::kMillisecond);
+
+// A shared design of records for filled cells over and over: a full grid
+// written again and again (about 4.2 MB). Each record for a filled cell
+// replaces the one before it; reading stays linear in the records.
+void BM_ReadDuplicateRecords(benchmark::State& state)
+{
+    std::unique_ptr<BluePrint> target(BluePrint::makeTestTarget(3));
+    const auto grid = target->toBytes();
+    std::vector<uint8_t> bytes(grid.begin(), grid.end());
+    while (bytes.size() < 4200000)
+        bytes.insert(bytes.end(), grid.begin() + 2, grid.end());   // records only
+    for (auto _ : state) {
+        BluePrint print("Dup");
+        print.read(bytes, nullptr);
+        benchmark::DoNotOptimize(print.getNumBlocks());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
+}
+BENCHMARK(BM_ReadDuplicateRecords)->Unit(benchmark::kMillisecond);
 
 void BM_WriteFullGrid(benchmark::State& state)
 {

@@ -7,10 +7,10 @@
 
 #include <SDL.h>
 
+#include "editors/Studio.h"
 #include "engine/FileSystem.h"
 #include "engine/Model.h"
 #include "engine/MarkerMeshes.h"
-#include "engine/Sound.h"
 #include "engine/Vao.h"
 #include "units/BluePrint.h"
 #include "world/Feature.h"
@@ -81,7 +81,7 @@ bool MapMaker::full(size_t count, const char* what) const
     if (count < size_t(kMaxEntries))
         return false;
     std::fprintf(stderr, "A map holds at most %d %s: not added\n", kMaxEntries, what);
-    playSound("error", glm::vec3(8), 1.0f);
+    Studio::refuse();
     return true;
 }
 
@@ -225,7 +225,7 @@ void MapMaker::addUnitType(const std::string& name)
     if (full(size_t(curMap->getUnitPrintCount()), "palette entries"))
         return;
     if (!curMap->addPrint(name)) {   // the map said why
-        playSound("error", glm::vec3(8), 1.0f);
+        Studio::refuse();
         return;
     }
     resetOptions = true;

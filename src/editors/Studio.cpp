@@ -118,11 +118,19 @@ void Studio::refuse()
     playSound("error", glm::vec3(8), 1.0f);
 }
 
-void Studio::refreshStats()
+void Studio::designChanged()
 {
     cStats = print->genStats();
     hud->updateStats(print, cStats);
+    // The tech tree shows the design's abilities, which an edit, undo, redo
+    // or another design replaces: rebuilt from the design as it is now,
+    // before anything draws the old one.
+    if (cView == 2) {
+        print->setupAbles(&player);
+        hud->setTreeView(1, print);
+    }
 }
+
 
 bool Studio::outsideSection(glm::vec3 cell) const
 {
@@ -223,24 +231,39 @@ void Studio::place(int clicks)
 
 void Studio::addMod(glm::vec3 cell, int face)
 {
-    Module* m = int2Mod(cMod, int(cell.x), int(cell.y), int(cell.z));
+    Module* m = makeModule(cMod, glm::ivec3(cell), cSize);
     if (!m)
         return;
-    if (isNameList(cMod)) {
+    orient(m, cMeta, face, cRot);
+    print->add(m);
+    // From the design itself: a replaced module or an image off the grid
+    // never skews the sums.
+    designChanged();
+    hud->setSaved(false);
+}
+
+int Studio::allowedLevel(int kind, int level) const
+{
+    if (campaign)
+        level = std::min(level, campaign->getUnlocks(kind));
+    return std::clamp(level, 1, kMaxSizeLevel);
+}
+
+Module* Studio::makeModule(int kind, glm::ivec3 cell, int level) const
+{
+    Module* m = int2Mod(kind, cell.x, cell.y, cell.z);
+    if (!m)
+        return nullptr;
+    if (isNameList(kind)) {
         // Its size is its name count.
         auto* list = static_cast<PrintList*>(m);
         list->setSize(0);
         for (const std::string& name : archiveList)
             list->addName(name);
     } else {
-        m->setSize(cSize);
+        m->setSize(allowedLevel(kind, level));
     }
-    orient(m, cMeta, face, cRot);
-    print->add(m);
-    // From the design itself: a replaced module or an image off the grid
-    // never skews the sums.
-    refreshStats();
-    hud->setSaved(false);
+    return m;
 }
 
 void Studio::remove()
@@ -268,7 +291,7 @@ void Studio::remove()
 void Studio::remMod(glm::vec3 cell)
 {
     print->remove(cell);
-    refreshStats();
+    designChanged();
     hud->setSaved(false);
 }
 
@@ -278,7 +301,7 @@ void Studio::nudge(glm::vec3 step)
         return;
     saveUndoPoint();
     print->nudge(step);
-    refreshStats();
+    designChanged();
 }
 
 // ---- undo and redo
@@ -332,7 +355,7 @@ void Studio::undo()
     }
     restore(undoList.back());
     redoList.splice(redoList.end(), undoList, std::prev(undoList.end()));
-    refreshStats();
+    designChanged();
 }
 
 void Studio::redo()
@@ -341,7 +364,7 @@ void Studio::redo()
         return;
     restore(*std::prev(redoList.end(), 2));
     undoList.splice(undoList.end(), redoList, std::prev(redoList.end()));
-    refreshStats();
+    designChanged();
 }
 
 // ---- settings
@@ -388,7 +411,7 @@ void Studio::applySize(int level)
         if (m && !isNameList(m->getType()))
             m->setSize(cSize);
     }
-    refreshStats();
+    designChanged();
 }
 
 void Studio::setMeta(int shape)
@@ -402,7 +425,7 @@ void Studio::setMeta(int shape)
         if (m && m->isOrientable())
             static_cast<Structure*>(m)->setDetail(cMeta);
     }
-    refreshStats();
+    designChanged();
 }
 
 void Studio::changeRot(int steps)
@@ -418,11 +441,19 @@ void Studio::cloneMod()
         return;
     // Read before `setMod`, whose undo point may replace selected modules.
     const int kind = m->getType();
+    if (campaign && campaign->getUnlocks(kind) <= 0) {
+        refuse();
+        hud->setUI(cMod, cSize);
+        return;
+    }
     const int shape = m->isOrientable() ? static_cast<const Structure*>(m)->getDetailType() : cMeta;
     std::vector<std::string> names;
     if (isNameList(kind))
         names = static_cast<const PrintList*>(m)->getStore();
-    cSize = m->getSize();
+    // A name list's size is its name count, no level: the slider keeps its
+    // own. Other kinds take the module's level within the campaign's limit.
+    if (!isNameList(kind))
+        cSize = allowedLevel(kind, m->getSize());
     setMod(kind);
     hud->setUI(kind, cSize);
     if (kind == int(ModKind::Structure) || kind == int(ModKind::Armor))
@@ -436,9 +467,7 @@ void Studio::cloneMod()
 void Studio::regenNXT()
 {
     delete nxtCube;
-    nxtCube = int2Mod(cMod, 0, 0, 0);
-    if (!isNameList(cMod))
-        nxtCube->setSize(cSize);
+    nxtCube = makeModule(cMod, glm::ivec3(0), cSize);
     orient(nxtCube, cMeta, int(pSpot.w), cRot);
     hud->updateModStats(nxtCube);
 }
@@ -497,14 +526,15 @@ void Studio::updateSelBlock()
         Module* m = print->getMod(c);
         if (!m)
             continue;
-        Module* n = int2Mod(cMod, int(c.x), int(c.y), int(c.z));
-        if (!isNameList(cMod))
-            n->setSize(m->getSize());
+        // The module keeps its level; a name list's size is a count, not a
+        // level, so one turned into another kind takes the slider's.
+        const int level = isNameList(m->getType()) ? cSize : m->getSize();
+        Module* n = makeModule(cMod, glm::ivec3(c), level);
         if (n->isOrientable() && m->isOrientable())
             static_cast<Structure*>(n)->setDetail(static_cast<const Structure*>(m));
         print->add(n);
     }
-    refreshStats();
+    designChanged();
 }
 
 void Studio::updateSelArchives()
@@ -517,14 +547,9 @@ void Studio::updateSelArchives()
             continue;
         // A fresh module of the same kind and cell takes the list, so the
         // size follows the count.
-        Module* n = int2Mod(m->getType(), int(c.x), int(c.y), int(c.z));
-        auto* list = static_cast<PrintList*>(n);
-        list->setSize(0);
-        for (const std::string& name : archiveList)
-            list->addName(name);
-        print->add(n);
+        print->add(makeModule(m->getType(), glm::ivec3(c), cSize));
     }
-    refreshStats();
+    designChanged();
 }
 
 void Studio::addArchItem(const std::string& name)

@@ -135,6 +135,8 @@ public:
     void activateTutor(Tutorial* tut);
     void setTipBox(const std::string& text, int ignored, bool* shown);
     void setMessageBox(const std::string& text);
+    // The one refusal of the editors: the sound "error" at (8, 8, 8).
+    static void refuse();
     // Where the tip and message boxes stand: right of the left panel, near the bottom.
     static glm::vec2 tipPos();
     // The cross-section tip with the names of the keys bound now.
@@ -196,11 +198,18 @@ private:
     Snapshot snapshot() const;
     // Empties the design and adds clones of the snapshot's modules.
     void restore(const Snapshot& s);
-    // Recomputes `cStats` from the design and shows them.
-    void refreshStats();
+    // The one notification that the design changed (an edit, undo, redo,
+    // another design): recomputes `cStats` and shows them, and rebuilds the
+    // tech tree when it shows.
+    void designChanged();
     // Sets the level without the campaign's test (the preview and the Edit-mode selection follow).
     void applySize(int level);
-    void refuse();
+    // The level a module of the kind is made at: within the campaign's
+    // limit and the levels a record carries.
+    int allowedLevel(int kind, int level) const;
+    // A module the studio may place: a name list holds the archive list (its
+    // size is the count), any other kind the level within `allowedLevel`.
+    Module* makeModule(int kind, glm::ivec3 cell, int level) const;
     bool outsideSection(glm::vec3 cell) const;
     void drawDesign(glm::mat4 view);
 

@@ -7,7 +7,6 @@
 #include "engine/FileSystem.h"
 #include "engine/GameOptions.h"
 #include "engine/Local.h"
-#include "engine/Sound.h"
 #include "frontend/Campaign.h"
 #include "frontend/StartUnits.h"
 #include "hud/KeyBinding.h"
@@ -35,7 +34,7 @@ void Studio::newPrint()
     setName("");
     print = player.getPrint("");
     print->clear();
-    refreshStats();
+    designChanged();
     isStartUnit = false;
     hud->updateSUButton(false);
     hud->setHUDPane(0);
@@ -49,12 +48,24 @@ void Studio::loadPrint(std::string name)
         name.resize(name.size() >= kExtLength ? name.size() - kExtLength : 0);
     if (!isSafeName(name)) {
         std::fprintf(stderr, "studio: \"%s\" is no design name; nothing loaded\n", name.c_str());
-        playSound("error", glm::vec3(8), 1.0f);
+        refuse();
+        return;
+    }
+    // A file the reader refuses (cut short, or no design at all) leaves the
+    // design on screen as it was, under its own name: a later save cannot
+    // overwrite the file with an empty design.
+    const bool known = player.hasPrint(name);
+    BluePrint* next = player.getPrint(name);
+    if (next->isRefused()) {
+        if (!known)
+            player.forgetPrint(name);
+        setMessageBox("Could not load " + name);
+        refuse();
         return;
     }
     setName(name);
-    print = player.getPrint(name);
-    refreshStats();
+    print = next;
+    designChanged();
     isStartUnit = testStartUnit(name);
     hud->updateSUButton(isStartUnit);
     hud->setHUDPane(0);
@@ -90,7 +101,7 @@ void Studio::savePrint(std::string name)
     }
     if (!isSafeName(file)) {
         std::fprintf(stderr, "studio: \"%s\" is no design name; nothing saved\n", name.c_str());
-        playSound("error", glm::vec3(8), 1.0f);
+        refuse();
         return;
     }
     if (!validate(base))
@@ -129,7 +140,7 @@ void Studio::setCampaign(Campaign* camp)
     player.setPrintDir(folder);
     print = player.getPrint(kPrecursorName);
     // The limits read the statistics: they are the precursor's from now on.
-    refreshStats();
+    designChanged();
     hud->setFolder(folder);
     hud->popMods();
 }

@@ -33,12 +33,6 @@ const glm::vec3 kHeadingColor(0.9f, 0.9f, 0.5f);
 const glm::vec3 kLockedColor(0.8f, 0.0f, 0.1f);
 const glm::vec4 kClear(1.0f, 1.0f, 1.0f, 0.0f);
 
-// The free callbacks reach these widgets although they receive only a
-// studio or a HUD; set by the one HUD alive, cleared with it.
-KTextField* fileField = nullptr;
-KFileChooser* fileHack = nullptr;
-Container* defaultCardHack = nullptr;
-
 Studio* studioOf(void* arg)
 {
     return static_cast<Studio*>(arg);
@@ -75,8 +69,9 @@ void savePrint(void* s) { studioOf(s)->savePrint(""); }
 void saveSubMenuCB(void* h) { hudOf(h)->saveSubMenu(); }
 void loadSubMenuCB(void* h) { hudOf(h)->loadSubMenu(); }
 void addSubMenuCB(void* h) { hudOf(h)->addSubMenu(); }
-void loadPrint(void* s) { studioOf(s)->loadPrint(fileHack ? fileHack->getName() : ""); }
-void saveAsPrint(void* s) { studioOf(s)->savePrint(fileHack ? fileHack->getName() : ""); }
+// The file page's button: the HUD as argument, whose chooser names the file.
+void loadPrint(void* h) { hudOf(h)->getStudio()->loadPrint(hudOf(h)->getFileChooser()->getName()); }
+void saveAsPrint(void* h) { hudOf(h)->getStudio()->savePrint(hudOf(h)->getFileChooser()->getName()); }
 void cancelLS(void* h) { hudOf(h)->setHUDPane(0); }
 void quitStudio(void* s) { studioOf(s)->exitStudio(); }
 
@@ -113,7 +108,10 @@ ButtonCallback shapeCallback(const std::string& key)
 
 // ---- command card
 
-void addAPrint(void* s) { addAItem(archiveNameOf(fileHack ? fileHack->getName() : ""), s); }
+void addAPrint(void* h)
+{
+    addAItem(archiveNameOf(hudOf(h)->getFileChooser()->getName()), hudOf(h)->getStudio());
+}
 void addToAList(KTextField* field, void* s) { addAItem(field->getText(), s); }
 
 void removeAItem(KDropMenu* menu, void* index)
@@ -230,7 +228,6 @@ void StudioHUD::buildEditingPage()
     suToggle = new KButton(l.w, l.r, ::toggleSU, getLocalText("SU") + ": " + getLocalText("N"), studio);
     mFileField = new KTextField(l.w, l.r, nullptr, "");
     mFileField->setEditable(false);
-    fileField = mFileField;
     descField = new KTextField(l.w, l.r, nullptr, "");
     sizeField = new KNumSlider(l.slider.x, l.slider.y, 1, 20, 1, setPower);
     sizeField->setArg(studio);
@@ -238,7 +235,6 @@ void StudioHUD::buildEditingPage()
     defaultCard = new Container(l.card.x, l.card.y);
     defaultCard->setLayout(3);
     defaultCard->setBackground(glm::vec4(0, 0, 1, 0));
-    defaultCardHack = defaultCard;
     typeMenu = new KDropMenu(l.w, l.r, changeMod);
     typeMenu->setArg(studio);
     popMods();
@@ -265,8 +261,7 @@ void StudioHUD::buildFilePage()
     ui->setCurrentPane(1);
     mFileChooser = new KFileChooser(l.browser.x, l.browser.y, nullptr, "Blueprints", float(l.browserRow));
     mFileChooser->setFilter(".print");
-    fileHack = mFileChooser;
-    lsButton = new KButton(l.w, l.r, nullptr, getLocalText("LD"), studio);
+    lsButton = new KButton(l.w, l.r, nullptr, getLocalText("LD"), this);
     ui->add(lsButton);
     ui->add(new KButton(l.w, l.r, cancelLS, getLocalText("CN"), this));
     ui->add(mFileChooser);
@@ -278,12 +273,6 @@ StudioHUD::~StudioHUD()
     glBindVertexArray(0);
     cross.reset();
     delete hWindow;
-    if (fileHack == mFileChooser)
-        fileHack = nullptr;
-    if (fileField == mFileField)
-        fileField = nullptr;
-    if (defaultCardHack == defaultCard)
-        defaultCardHack = nullptr;
 }
 
 // ---- the studio's calls

@@ -115,9 +115,10 @@ private:
 // Palette and slider callbacks (the studio as argument).
 void changeMod(KDropMenu* menu, void* studio);
 void setPower(KSlider* slider, void* studio);
-// Command card callbacks: the file page's pick (a final ".print" dropped) and
-// the name field's text appended to the studio's archive list; an entry's
-// "DEL" row (row 1) removes entry `index` from the running studio's list.
-void addAPrint(void* studio);
+// Command card callbacks: the file page's pick (a final ".print" dropped; the
+// HUD as argument) and the name field's text appended to the studio's
+// archive list; an entry's "DEL" row (row 1) removes entry `index` from the
+// running studio's list.
+void addAPrint(void* hud);
 void addToAList(KTextField* field, void* studio);
 void removeAItem(KDropMenu* menu, void* index);

@@ -55,6 +55,12 @@ StudioLayout currentStudioLayout()
                         gameOptions.getInt("STUDIO_WIDTH", 300));
 }
 
+// Whole figures (costs, hit points, rates) in decimal, however large.
+std::string statValue(int value)
+{
+    return std::to_string(value);
+}
+
 std::string statValue(double value)
 {
     std::ostringstream out;

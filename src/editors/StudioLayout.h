@@ -43,6 +43,7 @@ StudioLayout currentStudioLayout();
 
 // A figure as a default output stream writes it: "10", "26.6667", "1.7".
 std::string statValue(double value);
+std::string statValue(int value);
 // The localised text of `key`, a space, and the value.
 std::string statLine(const std::string& key, const std::string& value);
 

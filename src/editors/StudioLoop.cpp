@@ -73,7 +73,7 @@ void Studio::showPanels()
         hud->popMods();
     }
     hud->setUI(cMod, cSize);
-    refreshStats();
+    designChanged();
     hud->updateModStats(nxtCube);
     hud->setSaved(true);
     hud->updateSUButton(isStartUnit);

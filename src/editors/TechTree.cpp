@@ -56,18 +56,34 @@ std::vector<glm::vec4> techChildRects(glm::vec4 v, const std::vector<int>& child
 
 // ---- nodes
 
-TechTreeNode::TechTreeNode(ABuild* ability, float fontSize, int level, std::set<std::string>* scanned)
-    : tier(level), aBuild(ability)
+TechTreeLook::TechTreeLook() = default;
+TechTreeLook::~TechTreeLook() = default;
+TechTreeLooks::TechTreeLooks(float size) : fontSize(size) {}
+TechTreeLooks::~TechTreeLooks() = default;
+
+TechTreeLook* TechTreeLooks::of(BluePrint* design, bool upgrade)
 {
-    BluePrint* print = ability->getPrint();
-    const std::string printName = print ? print->getName() : std::string();
-    name.setSize(fontSize);
-    name.setText(printName);
-    if (print && scanned->insert(printName).second) {
+    const std::string printName = design ? design->getName() : std::string();
+    std::unique_ptr<TechTreeLook>& slot = looks[{upgrade, printName}];
+    if (!slot) {
+        slot = std::make_unique<TechTreeLook>();
+        slot->name.setSize(fontSize);
+        slot->name.setText(printName);
+        slot->icon.reset(upgrade ? new AUpgrade(design) : new ABuild(design));
+    }
+    return slot.get();
+}
+
+TechTreeNode::TechTreeNode(BluePrint* print, bool upgrade, TechTreeLooks* looks, int level,
+                           std::set<std::string>* scanned)
+    : tier(level), look(looks->of(print, upgrade))
+{
+    if (print && scanned->insert(print->getName()).second) {
         for (Ability* a : print->getAbles()) {
             const int type = a->getType();
             if (type == ABuild::kType || type == AUpgrade::kType)
-                children.push_back(new TechTreeNode(static_cast<ABuild*>(a), fontSize, tier + 1, scanned));
+                children.push_back(new TechTreeNode(static_cast<ABuild*>(a)->getPrint(), type == AUpgrade::kType,
+                                                    looks, tier + 1, scanned));
         }
     }
     width = techWidth(childWidths());
@@ -79,9 +95,14 @@ TechTreeNode::~TechTreeNode()
         delete c;
 }
 
+GLuint TechTreeNode::getIcon() const
+{
+    return look->icon->getIcon();
+}
+
 void TechTreeNode::prepareIcons()
 {
-    aBuild->getIcon();
+    getIcon();
     for (TechTreeNode* c : children)
         c->prepareIcons();
 }
@@ -114,17 +135,17 @@ float TechTreeNode::update(glm::vec4 v, GLuint squareVao)
     ui::setModel(glm::scale(icon, glm::vec3(0.3f * h, 0.3f * h, 1)));
     glBindVertexArray(squareVao);
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, aBuild->getIcon());
+    glBindTexture(GL_TEXTURE_2D, getIcon());
     glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
 
     // The name, at most 20 pixels high and 0.9 h wide.
-    const glm::ivec2 ts = name.getSize();
+    const glm::ivec2 ts = look->name.getSize();
     if (ts.x > 0 && ts.y > 0) {
         const float fy = std::min(0.9f * h * float(ts.y) / float(ts.x), 20.0f);
         const float fx = fy * float(ts.x) / float(ts.y);
         glm::mat4 at = glm::translate(glm::mat4(1.0f), glm::vec3(-fx / 2, 0.15f * h, 10));
         ui::setModel(glm::scale(at, glm::vec3(fx, fy, 1)));
-        name.render();
+        look->name.render();
     }
 
     if (!children.empty()) {
@@ -149,17 +170,21 @@ float TechTreeNode::update(glm::vec4 v, GLuint squareVao)
 
 // ---- the widget
 
-TechTree::TechTree(int w, int h, BluePrint* design) : Component(w, h, false)
+TechTree::TechTree(int w, int h, BluePrint* design) : Component(w, h, false), looks(kFontSize)
 {
-    aBuild = new ABuild(design);
     std::set<std::string> scanned;
-    root = new TechTreeNode(aBuild, kFontSize, 0, &scanned);
+    root = new TechTreeNode(design, false, &looks, 0, &scanned);
 }
 
 TechTree::~TechTree()
 {
     delete root;
-    delete aBuild;
+}
+
+void TechTree::zoom(float factor)
+{
+    // A wheel step of -10 or less would make the factor 0 or negative.
+    size = std::clamp(size * factor, kMinTier, kMaxTier);
 }
 
 bool TechTree::update()
@@ -183,8 +208,8 @@ void TechTree::handleEvent(SDL_Event& e)
         switch (e.key.keysym.sym) {
         case SDLK_LEFT: off.x -= 10; break;
         case SDLK_RIGHT: off.x += 10; break;
-        case SDLK_UP: size *= 1.1f; break;
-        case SDLK_DOWN: size /= 1.1f; break;
+        case SDLK_UP: zoom(1.1f); break;
+        case SDLK_DOWN: zoom(1.0f / 1.1f); break;
         default: break;
         }
         break;
@@ -194,7 +219,7 @@ void TechTree::handleEvent(SDL_Event& e)
         if (moving)
             off += glm::vec2(float(e.motion.xrel), float(e.motion.yrel));
         break;
-    case SDL_MOUSEWHEEL: size *= 1.0f + float(e.wheel.y) / 10.0f; break;
+    case SDL_MOUSEWHEEL: zoom(1.0f + float(e.wheel.y) / 10.0f); break;
     default: break;
     }
 }

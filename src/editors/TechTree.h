@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -29,13 +30,44 @@ std::vector<glm::vec3> techLines(int width, const std::vector<int>& childWidths)
 std::vector<glm::vec4> techChildRects(glm::vec4 v, const std::vector<int>& childWidths);
 
 /**
+ * What every node showing one design shares: its name and its picture (as a
+ * build button, or an upgrade button's). A design named a thousand times
+ * makes one picture, not a thousand.
+ */
+struct TechTreeLook {
+    TechTreeLook();
+    ~TechTreeLook();
+    RenText name;
+    std::unique_ptr<ABuild> icon;   // owned: draws the picture at its first use
+};
+
+// The looks of one tree, by kind of ability and design name.
+class TechTreeLooks {
+public:
+    explicit TechTreeLooks(float fontSize);
+    ~TechTreeLooks();
+    TechTreeLooks(const TechTreeLooks&) = delete;
+    TechTreeLooks& operator=(const TechTreeLooks&) = delete;
+    // The look of the design as a build (upgrade false) or upgrade button.
+    TechTreeLook* of(BluePrint* design, bool upgrade);
+    size_t count() const { return looks.size(); }
+
+private:
+    float fontSize;
+    std::map<std::pair<bool, std::string>, std::unique_ptr<TechTreeLook>> looks;
+};
+
+/**
  * One design of the tech tree: its name and icon, joined by lines to the
  * designs its build and upgrade abilities name above it. A design already
- * shown earlier (depth first) becomes a leaf, which also ends cycles.
+ * shown earlier (depth first) becomes a leaf, which also ends cycles. Nodes
+ * keep nothing of the designs' ability lists: the tree is built anew
+ * whenever the design it shows changes.
  */
 class TechTreeNode {
 public:
-    TechTreeNode(ABuild* ability, float fontSize, int tier, std::set<std::string>* scanned);
+    TechTreeNode(BluePrint* design, bool upgrade, TechTreeLooks* looks, int tier,
+                 std::set<std::string>* scanned);
     virtual ~TechTreeNode();
     TechTreeNode(const TechTreeNode&) = delete;
     TechTreeNode& operator=(const TechTreeNode&) = delete;
@@ -48,8 +80,8 @@ public:
     int getWidth() const { return width; }
     int getTier() const { return tier; }
     const std::vector<TechTreeNode*>& getChildren() const { return children; }
-    const RenText& getName() const { return name; }
-    ABuild* getAbility() const { return aBuild; }
+    const RenText& getName() const { return look->name; }
+    GLuint getIcon() const;
     std::vector<int> childWidths() const;
 
 private:
@@ -58,17 +90,20 @@ private:
     int width = 1;
     int tier = 0;
     std::vector<TechTreeNode*> children;
-    RenText name;
-    ABuild* aBuild = nullptr;
+    TechTreeLook* look = nullptr;   // the tree's
     std::unique_ptr<ui::ColorMesh> lineMesh;   // the connecting lines, made at the first draw
 };
 
 /**
  * The Tree view's widget: the tree of a design, built once, panned with a
  * drag or the Left and Right keys and zoomed with the wheel or Up and Down.
+ * A tier stays between kMinTier and kMaxTier pixels high.
  */
 class TechTree : public Component {
 public:
+    static constexpr float kMinTier = 10.0f;
+    static constexpr float kMaxTier = 4000.0f;
+
     TechTree(int width, int height, BluePrint* design);
     ~TechTree() override;
 
@@ -79,10 +114,14 @@ public:
     glm::vec2 getOffset() const { return off; }
     float getTierSize() const { return size; }
     bool isMoving() const { return moving; }
+    // The distinct pictures and names the tree holds.
+    size_t lookCount() const { return looks.count(); }
 
 private:
+    void zoom(float factor);
+
+    TechTreeLooks looks;
     TechTreeNode* root = nullptr;
-    ABuild* aBuild = nullptr;
     vao::CenterSquare ivao;
     glm::vec2 off{0.0f};
     float size = 100.0f;

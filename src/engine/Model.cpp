@@ -24,6 +24,22 @@ std::atomic<long> liveCount{0};
 
 } // namespace
 
+namespace {
+
+// The arrays of a small mesh (a sector of the map maker's preview) wait in
+// the recycled buffers for the next one: a map loaded again takes no new
+// room. A large one (a whole world's terrain) goes back to the heap.
+constexpr size_t kKeptFloats = 16384;
+
+void keepSmallLists(std::vector<float>& a, std::vector<float>& b)
+{
+    for (std::vector<float>* list : {&a, &b})
+        if (list->capacity() <= kKeptFloats)
+            giveBuffer(*list);
+}
+
+} // namespace
+
 Model::Model(int vertexCount) : primNum(vertexCount)
 {
     liveCount.fetch_add(1, std::memory_order_relaxed);
@@ -37,6 +53,7 @@ long Model::liveModels()
 Model::~Model()
 {
     liveCount.fetch_sub(1, std::memory_order_relaxed);
+    keepSmallLists(vertex, color);
     if (vao != 0) {
         glBindVertexArray(0);
         glDeleteVertexArrays(1, &vao);
@@ -128,6 +145,7 @@ void Model::render()
 
 void Model::discardLists()
 {
+    keepSmallLists(vertex, color);
     std::vector<float>().swap(vertex);
     std::vector<float>().swap(color);
     std::vector<float>().swap(norm);

@@ -5,6 +5,8 @@
 
 #include <GL/glew.h>
 
+#include "engine/Recycle.h"
+
 /**
  * One mesh: per-vertex float arrays and an optional 16-bit index array held in
  * main memory, uploaded into a vertex array object and drawn with one call.
@@ -18,7 +20,7 @@
  * happen on the main thread, where the context is current; a model that was
  * never built owns no GL objects and its deletion makes no GL call.
  */
-class Model {
+class Model : public Recycled {
 public:
     // An empty model of that many vertices: no arrays, no GL objects,
     // mode GL_TRIANGLES.

@@ -253,12 +253,18 @@ void Lobby::toggleChooser()
     } else if (worldFile && thisWorld) {
         const std::string name = fileChoice->getName();
         const std::string shown = lobby::mapButtonText(name);
-        worldFile->setText(shown);
         // The chooser gives no path for an empty or unusable name: that
         // reads no file and counts as a file that is no map.
         const std::string path = fileChoice->getPath();
         auto map = path.empty() ? std::make_unique<Map>(std::span<const uint8_t>(), false, "Maps/" + name)
                                 : std::make_unique<Map>(path, false);
+        // A file the reader refuses (it said why) leaves the previous
+        // choice standing.
+        if (!map->isGood()) {
+            worldOps->setCurrentPane(next);
+            return;
+        }
+        worldFile->setText(shown);
         maxPlayers->setText(std::to_string(map->getMaxPlayers()));
         maxPlayers->trigger();
         const ProtoWorld* layout = map->getProto();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bitset>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -22,16 +23,25 @@ BluePrint::~BluePrint()
     clear();
 }
 
+int BluePrint::saturatedInt(double sum)
+{
+    if (!(sum < double(INT_MAX)))
+        return sum != sum ? 0 : INT_MAX;
+    if (!(sum > double(INT_MIN)))
+        return INT_MIN;
+    return static_cast<int>(sum);
+}
+
 void BluePrint::addSums(Module* m, float sign)
 {
-    hCost += sign * m->maxHydro();
-    cCost += sign * m->maxCarb();
-    const float hp = m->maxHP();
-    maxHP += sign * hp;
+    hCost += double(sign) * m->maxHydro();
+    cCost += double(sign) * m->maxCarb();
+    const double hp = m->maxHP();
+    maxHP += double(sign) * hp;
     if (m->getType() == int(ModKind::Structure))
-        maxLHP += sign * hp;
+        maxLHP += double(sign) * hp;
     else if (m->getType() == int(ModKind::Armor))
-        maxHHP += sign * hp;
+        maxHHP += double(sign) * hp;
     maxBlocks += sign > 0 ? 1 : -1;
     cellSum += sign * m->getPos();
     cellCount += sign > 0 ? 1 : -1;

@@ -65,11 +65,17 @@ public:
     float getHeight() const { return height; }
     void setHeight(float h) { height = h; }
     int getNumBlocks() const { return maxBlocks; }
-    int getCarbCost() const { return static_cast<int>(cCost); }
-    int getHydroCost() const { return static_cast<int>(hCost); }
-    int getMaxHP() const { return static_cast<int>(maxHP); }
-    void getArmor(float& light, float& heavy) const { light = maxLHP; heavy = maxHHP; }
+    // The sums truncated to whole numbers; a sum beyond an int's range gives
+    // INT_MAX (a design of many high-level modules), never a wrapped figure.
+    int getCarbCost() const { return saturatedInt(cCost); }
+    int getHydroCost() const { return saturatedInt(hCost); }
+    int getMaxHP() const { return saturatedInt(maxHP); }
+    void getArmor(float& light, float& heavy) const { light = float(maxLHP); heavy = float(maxHHP); }
+    // A sum truncated toward zero and held to an int's range.
+    static int saturatedInt(double sum);
     bool isLoaded() const { return loaded; }
+    // True when the last `read` refused its stream.
+    bool isRefused() const { return refused; }
 
     const std::vector<Ability*>& getAbles() const { return ables; }
     // Null for an index outside the list.
@@ -103,9 +109,12 @@ public:
     // bytes, then one record per module in x, y, z order.
     void write(ByteWriter& out) const;
     std::vector<uint8_t> toBytes() const;
-    // Replaces the design with the stream's (header optional). Reading stops
-    // at the first record that cannot be read whole; `source` names the
-    // stream in messages about skipped records.
+    // Replaces the design with the stream's (header optional). A record read
+    // whole but refused (off the grid, a size its kind refuses) is skipped
+    // with a line on standard error; a stream that ends inside a record or
+    // its header, or holds a record of unknown kind (whose length cannot be
+    // known), is refused whole: one line naming `source` and the record, and
+    // the design is left empty (stop and hold only) and `isRefused`.
     BluePrint* read(std::span<const uint8_t> bytes, Player* player,
                     std::string_view source = "design");
     BluePrint* read(std::string_view bytes, Player* player, std::string_view source = "design");
@@ -165,13 +174,16 @@ private:
     float radius = 2;
     float height = 1;
     float fradius = 0;
-    float hCost = 0;
-    float cCost = 0;
-    float maxHP = 0;
-    float maxHHP = 0;
-    float maxLHP = 0;
+    // Summed in double: a level-29 module alone passes an int, and 820
+    // level-20 structures do together.
+    double hCost = 0;
+    double cCost = 0;
+    double maxHP = 0;
+    double maxHHP = 0;
+    double maxLHP = 0;
     int maxBlocks = 0;
     bool loaded = false;
+    bool refused = false;
     // The sum and number of the occupied cells, for `calcCenter`.
     glm::vec3 cellSum{0.0f};
     int cellCount = 0;

@@ -3,8 +3,10 @@
 #include "units/BluePrint.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <iostream>
+#include <string>
 
 #include "engine/ByteStream.h"
 #include "units/Ability.h"
@@ -51,14 +53,18 @@ BluePrint* BluePrint::read(std::span<const uint8_t> bytes, Player* player, std::
 {
     clear();
     description.clear();
+    refused = false;
 
+    // Why the stream is refused whole, or empty while it reads.
+    std::string why;
     ByteReader in(bytes);
     const uint8_t first = in.u8();
     if (in.ok()) {
         if (first == kHeader) {
-            // A header cut short by the end keeps only the bytes really there.
             const size_t n = in.u8();
-            description = in.text(std::min(n, in.remaining()));
+            description = in.text(n);
+            if (!in.ok())
+                why = "ends inside its header";
         } else if (first <= 16 || first >= 128) {
             in = ByteReader(bytes);  // headerless: the first record starts at byte 0
         }
@@ -66,24 +72,34 @@ BluePrint* BluePrint::read(std::span<const uint8_t> bytes, Player* player, std::
     }
 
     glm::vec3 lo(16.0f), hi(0.0f);
-    ables.push_back(new AStop());
-    ables.push_back(new AHold());
-
-    std::vector<Module*> held;  // in record order
-    for (int record = 1; in.ok() && !in.atEnd(); ++record) {
+    // The cells of the records read, in record order (-1: replaced by a
+    // later record for the same cell), and where each cell's record stands.
+    std::vector<int16_t> held;
+    std::array<int32_t, 16 * 16 * 16> recordOf;
+    recordOf.fill(-1);
+    for (int record = 1; why.empty() && in.ok() && !in.atEnd(); ++record) {
         const int8_t x = in.i8();
         const int8_t y = in.i8();
         const int8_t z = in.i8();
-        if (!in.ok())
+        if (!in.ok()) {
+            why = "ends inside record " + std::to_string(record);
             break;
-        // A bad kind is reported and reading goes on with the byte after it;
-        // a record cut short ends the stream.
-        Module* m = readModuleRecord(in, x, y, z, std::string(source));
-        if (!m) {
-            if (!in.ok())
-                break;
-            continue;
         }
+        // A record refused whole is passed over; one whose length cannot be
+        // known, or that the stream ends inside, ends the reading: what
+        // follows would be read out of step.
+        RecordStatus status = RecordStatus::Read;
+        Module* m = readModuleRecord(in, x, y, z, std::string(source), &status);
+        if (status == RecordStatus::UnknownKind) {
+            why = "record " + std::to_string(record) + " has an unknown module kind";
+            break;
+        }
+        if (status == RecordStatus::CutShort) {
+            why = "ends inside record " + std::to_string(record);
+            break;
+        }
+        if (!m)
+            continue;
         if (!onGrid(x, y, z)) {
             std::cerr << source << ": module " << record << " lies outside the grid; skipped"
                       << std::endl;
@@ -91,17 +107,32 @@ BluePrint* BluePrint::read(std::span<const uint8_t> bytes, Player* player, std::
             continue;
         }
         // A second record for a cell replaces the first, abilities and all.
-        if (Module** taken = blocks.get(x, y, z))
-            std::erase(held, *taken);
+        const int cell = (x * 16 + y) * 16 + z;
+        if (recordOf[size_t(cell)] >= 0)
+            held[size_t(recordOf[size_t(cell)])] = -1;
+        recordOf[size_t(cell)] = int32_t(held.size());
+        held.push_back(int16_t(cell));
         place(m, glm::ivec3(x, y, z));
-        held.push_back(m);
-        const glm::vec3 cell(x, y, z);
-        lo = glm::min(lo, cell);
-        hi = glm::max(hi, cell);
+        const glm::vec3 at(x, y, z);
+        lo = glm::min(lo, at);
+        hi = glm::max(hi, at);
     }
+    if (!why.empty()) {
+        std::cerr << source << ": " << why << "; design refused" << std::endl;
+        clear();
+        description.clear();
+        held.clear();
+        lo = glm::vec3(16.0f);
+        hi = glm::vec3(0.0f);
+        refused = true;
+    }
+
+    ables.push_back(new AStop());
+    ables.push_back(new AHold());
     // The abilities of the modules the design finally holds, in record order.
-    for (Module* kept : held)
-        kept->applyAble(this, player);
+    for (int16_t cell : held)
+        if (cell >= 0)
+            (*blocks.get(cell / 256, (cell / 16) % 16, cell % 16))->applyAble(this, player);
 
     center = (lo + hi) / 2.0f + glm::vec3(0.5f);
     const glm::vec3 extent = hi - lo;

@@ -76,10 +76,14 @@ void Module::write(ByteWriter& out) const
 bool Module::read(ByteReader& in)
 {
     const uint8_t s = in.u8();
-    if (!in.ok() || !sizeAllowed(s))
+    if (!in.ok())
         return false;
-    size = s;
-    return readPayload(in) && in.ok();
+    // The payload is read whatever the size: a refused record is still
+    // passed over whole, so the next one starts where it should.
+    const bool allowed = sizeAllowed(s);
+    if (allowed)
+        size = s;
+    return readPayload(in) && in.ok() && allowed;
 }
 
 bool Module::damage(float light, float heavy, Sector* sector, Unit* unit)
@@ -190,24 +194,30 @@ bool Module::damage(float amount, Sector* sector, Unit* unit)
     return false;
 }
 
-Module* readModuleRecord(ByteReader& in, int x, int y, int z, const std::string& source)
+Module* readModuleRecord(ByteReader& in, int x, int y, int z, const std::string& source, RecordStatus* status)
 {
+    RecordStatus ignored;
+    RecordStatus& result = status ? *status : ignored;
     const int8_t kind = in.i8();
     if (!in.ok()) {
         std::cerr << source << ": ends before a module's kind; skipped\n";
+        result = RecordStatus::CutShort;
         return nullptr;
     }
     Module* m = int2Mod(kind, x, y, z);
     if (!m) {
         std::cout << "Loaded bad mod: " << int(kind) << '\n';
+        result = RecordStatus::UnknownKind;
         return nullptr;
     }
     const size_t at = in.pos();
     if (!m->read(in)) {
         std::cerr << source << ": module record of kind " << int(kind) << " at byte " << at
                   << (in.ok() ? " has a bad size or payload" : " is cut short") << "; skipped\n";
+        result = in.ok() ? RecordStatus::Skipped : RecordStatus::CutShort;
         delete m;
         return nullptr;
     }
+    result = RecordStatus::Read;
     return m;
 }

@@ -89,7 +89,8 @@ public:
     virtual void write(ByteWriter& out) const;
     // Reads the size and the payload (the kind byte is the reader's). False
     // when the record is cut short or carries a size the kind refuses; the
-    // module is then not to be used.
+    // module is then not to be used. A refused size still has its payload
+    // read, so the stream stays on the record boundary.
     virtual bool read(ByteReader& in);
     // Adds the abilities the module brings to a design.
     virtual void applyAble(BluePrint*, Player*) {}
@@ -174,8 +175,18 @@ Module* int2Mod(int kind, int x, int y, int z);
 // The name key ("MLA", "MWB" ...) of a module kind 1 to 19; "" for others.
 const char* moduleNameKey(int kind);
 
+// What became of one module record.
+enum class RecordStatus {
+    Read,          // the module is returned
+    Skipped,       // read whole but refused (a size or payload its kind refuses)
+    UnknownKind,   // its length cannot be known: the stream cannot go on
+    CutShort,      // the stream ends inside it
+};
+
 // Reads one whole module record (kind byte, size, payload) for the cell.
 // An unknown kind prints "Loaded bad mod: <kind>" on standard output; a record
 // cut short or with a size its kind refuses prints one line naming `source`
-// on standard error. Either way nothing is returned and nothing leaks.
-Module* readModuleRecord(ByteReader& in, int x, int y, int z, const std::string& source);
+// on standard error. Either way nothing is returned and nothing leaks;
+// `status`, when given, says which.
+Module* readModuleRecord(ByteReader& in, int x, int y, int z, const std::string& source,
+                         RecordStatus* status = nullptr);

@@ -105,7 +105,7 @@ private:
  * holds its eight cells itself, with a bit per cell that is stored.
  */
 template <typename T>
-class Octree {
+class Octree : public Recycled {
     static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>,
                   "an octree holds plain values");
 

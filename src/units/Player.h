@@ -80,6 +80,9 @@ public:
     void clientPrecursor(BluePrint* print);
     // Whether the library holds a design of that name (reads nothing).
     bool hasPrint(const std::string& name) const { return bluePrints.count(name) != 0; }
+    // Drops a design nothing refers to yet (one whose file was refused), so
+    // that the next `getPrint` of the name reads the file again.
+    void forgetPrint(const std::string& name) { bluePrints.erase(name); }
     // The peer's answer to a design asked for: true once for each name
     // `loadPrint` asked the peer for (the name is then no longer waited for).
     bool takeAnswer(const std::string& name) { return askedPrints.erase(name) != 0; }

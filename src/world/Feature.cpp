@@ -1,5 +1,7 @@
 #include "world/Feature.h"
 
+#include <algorithm>
+
 #include "engine/Random.h"
 #include "units/Block.h"
 #include "world/ProtoWorld.h"
@@ -19,17 +21,19 @@ Feature* int2Feature(int i)
     }
 }
 
-int maxBlocks(const Feature& f)
+uint64_t featureBytes(const Feature& f)
 {
+    // Measured per sector over maps filled with the one feature (a stair's
+    // many small faces make a large mesh), with some room above.
+    constexpr uint64_t kKiB = 1024;
     switch (f.getType()) {
-    case kFlatform: return 16 * 16;
-    case kFullStair:
-    case kPath: return 10 * 16;
-    case kLanding: return 2 * 3 * 16;
-    // Four walls of 16 x 16 and a roof.
-    case kBuilding: return 4 * 16 * 16 + 16 * 16;
-    // A floor and four walls of its height.
-    case kLevel: return 16 * 16 + 4 * 16 * static_cast<const Level&>(f).height;
+    case kFlatform: return 11 * kKiB;
+    case kFullStair: return 58 * kKiB;
+    case kPath: return 13 * kKiB;
+    case kLanding: return 12 * kKiB;
+    case kBuilding: return 33 * kKiB;
+    // A floor, and walls that grow with the height.
+    case kLevel: return 12 * kKiB + uint64_t(std::max(static_cast<const Level&>(f).height, 0)) * 1400;
     default: return 0;
     }
 }

@@ -2,6 +2,8 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/Recycle.h"
+
 class ByteReader;
 class ByteWriter;
 class PathMap;
@@ -31,7 +33,7 @@ enum FeatureType : int {
  * What one sector of a layout becomes: `build` adds its blocks to the
  * sector, `connect` adds the cell's links to the path map.
  */
-class Feature {
+class Feature : public Recycled {
 public:
     virtual ~Feature() = default;
     virtual int getType() const = 0;

@@ -96,17 +96,17 @@ std::unique_ptr<ProtoWorld> ProtoWorld::read(ByteReader& in, std::string* why)
         return refuse("ends inside the layout's cells");
 
     // The grid alone must fit the world's budget before anything is made.
-    const auto overBudget = [&](uint64_t blocks) {
+    const auto overBudget = [&](uint64_t terrain) {
         return badData("a world of " + std::to_string(w) + " x " + std::to_string(h) + " x " + std::to_string(d) +
-                      " sectors and " + std::to_string(blocks) + " terrain blocks needs " +
-                      std::to_string(worldBytes(cells, blocks) >> 20) + " MiB, above the " +
+                      " sectors and its terrain needs " +
+                      std::to_string(worldBytes(cells, terrain) >> 20) + " MiB, above the " +
                       std::to_string(kWorldMemoryBudget >> 20) + " MiB a world may take");
     };
     if (worldBytes(cells, 0) > kWorldMemoryBudget)
         return overBudget(0);
 
     auto layout = std::make_unique<ProtoWorld>(int(w), int(h), int(d));
-    uint64_t blocks = 0;
+    uint64_t terrain = 0;   // bytes
     for (uint32_t x = 0; x < w; ++x)
         for (uint32_t y = 0; y < h; ++y)
             for (uint32_t z = 0; z < d; ++z) {
@@ -124,12 +124,12 @@ std::unique_ptr<ProtoWorld> ProtoWorld::read(ByteReader& in, std::string* why)
                         return badData("level height " + std::to_string(lh) + " at cell " + std::to_string(x) + " " +
                                       std::to_string(y) + " " + std::to_string(z) + " is outside 1 to 16");
                 }
-                blocks += uint64_t(maxBlocks(*f));
+                terrain += featureBytes(*f);
             }
     if (!in.ok())
         return refuse("ends inside the layout's cells");
-    if (worldBytes(cells, blocks) > kWorldMemoryBudget)
-        return overBudget(blocks);
+    if (worldBytes(cells, terrain) > kWorldMemoryBudget)
+        return overBudget(terrain);
 
     const uint8_t starts = in.u8();
     if (!in.ok())

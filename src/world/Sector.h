@@ -51,7 +51,9 @@ struct Terrain {
  * resources spilled into it. Built and read without GL; only its own mesh
  * draws, uploaded at its first draw.
  */
-class Sector {
+// Sectors come and go by the thousand with every world and every map the
+// map maker loads: their memory is recycled.
+class Sector : public Recycled {
 public:
     // The sector at grid index (x, y, z), empty.
     Sector(int x, int y, int z);

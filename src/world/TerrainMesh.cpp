@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/Model.h"
+#include "engine/Recycle.h"
 #include "units/Block.h"
 #include "units/Octree.h"
 #include "world/Sector.h"
@@ -169,10 +170,20 @@ void processSecY(const Sector& s, TerrainLists& out, glm::vec3 offset)
 
 std::unique_ptr<Model> genMesh(const Sector& s)
 {
-    TerrainLists lists;
-    meshSector(s, lists, glm::vec3(0.0f));
-    if (lists.positions.empty())
+    // The faces gather in lists kept for the next sector, and the model
+    // takes copies of just their size from the recycled buffers: meshing
+    // sector after sector (a map loading) reuses the same room.
+    thread_local TerrainLists scratch;
+    scratch.positions.clear();
+    scratch.attributes.clear();
+    meshSector(s, scratch, glm::vec3(0.0f));
+    if (scratch.positions.empty())
         return nullptr;
+    TerrainLists lists;
+    lists.positions = takeBuffer<float>(scratch.positions.size());
+    lists.attributes = takeBuffer<float>(scratch.attributes.size());
+    lists.positions.assign(scratch.positions.begin(), scratch.positions.end());
+    lists.attributes.assign(scratch.attributes.begin(), scratch.attributes.end());
     return toModel(lists);
 }
 

@@ -344,7 +344,7 @@ TEST_F(StudioHUDGLTest, ArchiveEditorOnTheCard)
     hud->getFileChooser()->setText("tank.print");
     click(hud->fileButton());
     hud->getFileChooser()->setText("fighter");
-    addAPrint(studio.get());
+    addAPrint(hud);
     EXPECT_EQ(studio->getArchItem(1), "tank");
     EXPECT_EQ(studio->getArchItem(2), "fighter");
     frame();
@@ -439,6 +439,69 @@ TEST_F(StudioHUDGLTest, TechTreeShapes)
     wide.handleEvent(release);
     wide.handleEvent(idle);
     EXPECT_EQ(wide.getOffset(), glm::vec2(14, 7));
+}
+
+TEST_F(StudioHUDGLTest, TreeViewFollowsTheDesignItShows)
+{
+    auto tree = [&] {
+        return dynamic_cast<TechTree*>(hud->middle()->getPane(1)->getChildren().at(0).second);
+    };
+    // An archive naming two designs, then the Tree view.
+    studio->setMod(3);
+    studio->addArchItem("HR Base");
+    studio->addArchItem("nofile");
+    studio->pSpot = glm::vec4(8, -1, 8, 2);
+    studio->place(1);
+    studio->setView(2);
+    ASSERT_NE(tree(), nullptr);
+    EXPECT_EQ(tree()->getRoot()->getChildren().size(), 2u);
+    frame();
+
+    // Undo and redo replace the design's abilities, New empties it: the
+    // tree is built again each time and never draws what was freed.
+    studio->undo();
+    EXPECT_TRUE(tree()->getRoot()->getChildren().empty());
+    frame();
+    studio->redo();
+    EXPECT_EQ(tree()->getRoot()->getChildren().size(), 2u);
+    frame();
+    studio->newPrint();
+    EXPECT_EQ(tree()->getRoot()->getName().getText(), "");
+    EXPECT_TRUE(tree()->getRoot()->getChildren().empty());
+    frame();
+    studio->loadPrint("HR Base");
+    EXPECT_EQ(tree()->getRoot()->getName().getText(), "HR Base");
+    frame("tree-after-load");
+
+    // A wheel step of -10 or beyond keeps a tier of some height.
+    for (int step : {-10, -25, 1000}) {
+        SDL_Event w = ev::wheel(step);
+        tree()->handleEvent(w);
+        EXPECT_GE(tree()->getTierSize(), TechTree::kMinTier) << step;
+        EXPECT_LE(tree()->getTierSize(), TechTree::kMaxTier) << step;
+    }
+    frame();
+    studio->setView(0);
+}
+
+TEST_F(StudioHUDGLTest, TreeViewDrawsOnePicturePerDesign)
+{
+    // 40 Archives, each naming one design 127 times: thousands of nodes,
+    // two pictures (the design's and the one it names, which has no file).
+    studio->setMod(3);
+    for (int i = 0; i < 127; ++i)
+        studio->addArchItem("ghost");
+    for (int i = 0; i < 40; ++i) {
+        studio->pSpot = glm::vec4(i % 16, -1 + i / 16, 0, 2);
+        studio->place(1);
+    }
+    studio->setView(2);
+    auto* tree = dynamic_cast<TechTree*>(hud->middle()->getPane(1)->getChildren().at(0).second);
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tree->getRoot()->getChildren().size(), 40u * 127u);
+    EXPECT_EQ(tree->lookCount(), 2u);
+    frame("tree-hostile");
+    studio->setView(0);
 }
 
 TEST_F(StudioHUDGLTest, TreeViewOfAShippedDesign)

@@ -1,11 +1,13 @@
 #include "editors/Studio.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
+#include "editors/StudioLayout.h"
 #include "editors/StudioRecorders.h"
 #include "engine/ByteStream.h"
 #include "engine/Camera.h"
@@ -15,6 +17,7 @@
 #include "hud/KeyBinding.h"
 #include "support/ShiftHeld.h"
 #include "units/Archive.h"
+#include "units/BluePrint.h"
 
 namespace {
 
@@ -361,6 +364,52 @@ TEST_F(StudioFixture, SettingsAndRefusals)
     EXPECT_TRUE(studio->selected.empty());
 }
 
+TEST_F(StudioFixture, NameListsNeverLendTheirCountAsALevel)
+{
+    // An Archive's size is its name count: an empty one is 0, one of 65
+    // names 65. Cloning either leaves the slider's level, so the kinds
+    // placed next carry a level a file can hold.
+    studio->setMod(3);
+    clickFloor(0, 0);
+    for (int i = 0; i < 65; ++i)
+        studio->addArchItem("n" + std::to_string(i));
+    clickFloor(1, 0);
+    studio->setSize(3);
+    for (int x : {0, 1}) {
+        studio->pSpot = glm::vec4(x, 0, 0, 2);
+        studio->cloneMod();
+        EXPECT_EQ(studio->cMod, 3) << x;
+        EXPECT_EQ(studio->cSize, 3) << x;
+        studio->setMod(1);
+        clickFloor(2 + x, 0);
+    }
+    studio->setMod(9);
+    clickFloor(4, 0);
+
+    // Edit mode: a Structure turned into an Upgrader holds the (empty) list
+    // and its count; an Archive turned into a Track takes the slider's level.
+    studio->setMode(1);
+    studio->pSpot = glm::vec4(2, 0, 0, 2);
+    studio->place(1);
+    studio->setMod(19);
+    studio->pSpot = glm::vec4(1, 0, 0, 2);
+    studio->place(1);
+    studio->setSize(2);
+    studio->setMod(2);
+    using Cells = std::vector<std::tuple<int, int, int, int, int>>;
+    const Cells expected{{0, 0, 0, 3, 0}, {1, 0, 0, 2, 2}, {2, 0, 0, 19, 0}, {3, 0, 0, 1, 3}, {4, 0, 0, 9, 3}};
+    EXPECT_EQ(cellsOf(*studio->print), expected);
+
+    // What the studio holds is what the file gives back.
+    studio->savePrint("six");
+    testing::internal::CaptureStderr();
+    BluePrint back("six");
+    back.read(bytesOf(dir.read("Blueprints/six.print")), nullptr, "six.print");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(cellsOf(back), expected);
+    EXPECT_EQ(back.toBytes(), studio->print->toBytes());
+}
+
 TEST_F(StudioFixture, CampaignLimits)
 {
     dir.write("Campaigns/Alpha/.keep", "");
@@ -389,6 +438,46 @@ TEST_F(StudioFixture, CampaignLimits)
     studio->setMod(9);
     EXPECT_EQ(studio->cSize, 2);
     EXPECT_EQ(errors.count, 3);
+
+    // A shared design's modules pass the limit: cloning one takes the
+    // limit's level, cloning a locked kind is refused, and Edit mode keeps
+    // every module within its new kind's limit.
+    auto put = [&](int kind, glm::ivec3 c, int level) {
+        Module* m = int2Mod(kind, c.x, c.y, c.z);
+        m->setSize(level);
+        studio->print->add(m);
+    };
+    put(1, {5, 0, 5}, 20);
+    put(10, {7, 0, 7}, 20);
+    studio->pSpot = glm::vec4(5, 0, 5, 2);
+    studio->cloneMod();
+    EXPECT_EQ(studio->cMod, 1);
+    EXPECT_EQ(studio->cSize, 2);
+    clickFloor(6, 6);
+    EXPECT_EQ(studio->print->getMod(glm::vec3(6, 0, 6))->getSize(), 2);
+    studio->pSpot = glm::vec4(7, 0, 7, 2);
+    studio->cloneMod();
+    EXPECT_EQ(errors.count, 4);
+    EXPECT_EQ(studio->cMod, 1);
+    EXPECT_EQ(studio->cSize, 2);
+    studio->setMode(1);
+    studio->pSpot = glm::vec4(5, 0, 5, 2);
+    studio->place(1);
+    studio->setMod(14);   // Armor: unlocked to 1
+    EXPECT_EQ(studio->print->getMod(glm::vec3(5, 0, 5))->getType(), 14);
+    EXPECT_EQ(studio->print->getMod(glm::vec3(5, 0, 5))->getSize(), 1);
+    studio->setMode(0);
+
+    // Costs beyond an int: the panel shows the saturated figure and the
+    // precursor's budget refuses it.
+    for (int x = 0; x < 16; ++x)
+        for (int y = 1; y < 16; ++y)
+            for (int z = 0; z < 4; ++z)
+                put(1, {x, y, z}, 20);
+    EXPECT_EQ(studio->print->getCarbCost(), INT_MAX);
+    EXPECT_FALSE(studio->validate());
+    const std::vector<std::string> lines = designStatLines(figuresOf(*studio->print), studio->cStats, &camp);
+    EXPECT_NE(lines[1].find("2147483647/500"), std::string::npos) << lines[1];
 }
 
 TEST_F(StudioFixture, Files)
@@ -442,6 +531,25 @@ TEST_F(StudioFixture, Files)
         fresh.savePrint("");
     }
     EXPECT_EQ(dir.read("Blueprints/tank.print"), first);
+
+    // A file the reader refuses (a picture named as a design) is not
+    // opened: the design on screen and its name stay, and nothing is kept
+    // under the picture's name for a save to overwrite.
+    dir.write("Blueprints/x.print", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+    studio->loadPrint("tank");
+    const int before = errors.count;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    studio->loadPrint("x.print");
+    testing::internal::GetCapturedStdout();
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Blueprints/x.print: record 1 has an unknown module kind"),
+              std::string::npos);
+    EXPECT_EQ(studio->print, tank);
+    EXPECT_EQ(studio->pName, "tank");
+    EXPECT_EQ(errors.count, before + 1);
+    EXPECT_FALSE(studio->player.hasPrint("x"));
+    studio->savePrint("");
+    EXPECT_EQ(dir.read("Blueprints/x.print").substr(1, 3), "PNG");
 
     // No name at all opens the save page.
     studio->newPrint();

@@ -292,21 +292,27 @@ TEST_F(LobbyGL, MapChooserReadsTheChosenMap)
     ASSERT_NE(world->getMap(), nullptr);
     EXPECT_EQ(world->getMap()->getMaxPlayers(), 2);
 
-    // No map: the bad-file map's size, the maximum kept. A name under five
-    // characters shows whole; an empty one reads nothing.
-    for (const char* name : {"junk.kmap", "", "ab"}) {
+    // A file the reader refuses, a map cut in half among them, or no file at
+    // all: the reader says why and the previous choice stands.
+    const std::string whole = dir.read("Maps/arena.kmap");
+    dir.write("Maps/half.kmap", whole.substr(0, whole.size() / 2));
+    const Map* chosen = world->getMap();
+    for (const char* name : {"junk.kmap", "half.kmap", "", "ab"}) {
         lobby->toggleChooser();
         chooser->setText(name);
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
         lobby->toggleChooser();
         const std::string out = testing::internal::GetCapturedStdout();
-        testing::internal::GetCapturedStderr();
+        const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_NE(out.find("Error Bad Map"), std::string::npos) << name;
-        EXPECT_EQ(glm::ivec3(world->getWidth(), world->getHeight(), world->getDepth()), glm::ivec3(7, 4, 7)) << name;
+        EXPECT_NE(err.find("map refused"), std::string::npos) << name;
+        EXPECT_EQ(lobby->getOptions()->getCurrentPane(), 0) << name;
+        EXPECT_EQ(lobby->getMapButton()->getText(), "arena") << name;
+        EXPECT_EQ(world->getMap(), chosen) << name;
+        EXPECT_EQ(glm::ivec3(world->getWidth(), world->getHeight(), world->getDepth()), duelSize) << name;
         EXPECT_EQ(world->maxPlayers, 2) << name;
     }
-    EXPECT_EQ(lobby->getMapButton()->getText(), "ab");
 }
 
 TEST_F(LobbyGL, TipsFollowThePointer)

@@ -1,6 +1,7 @@
 #include "units/BluePrint.h"
 
 #include <algorithm>
+#include <climits>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -67,11 +68,6 @@ TEST(BluePrintStream, Description)
         EXPECT_EQ(back.getDesc(), text.substr(0, c.kept));
         EXPECT_EQ(back.toBytes(), bytes);
     }
-    // A header cut short keeps only the bytes that are there.
-    BluePrint cut("C");
-    cut.read(bytesOf({0x25, 10, 'a', 'b'}), nullptr);
-    EXPECT_EQ(cut.getDesc(), "ab");
-    EXPECT_EQ(cut.getNumBlocks(), 0);
 }
 
 TEST(BluePrintStream, FirstByteDecidesTheForm)
@@ -246,16 +242,7 @@ TEST(BluePrintStream, WriteOrderIsCellOrder)
 
 TEST(BluePrintStream, DamagedRecords)
 {
-    // A bad kind in the second record: reported, and reading goes on one byte
-    // after the kind, which here lands on a whole Track record.
-    testing::internal::CaptureStdout();
-    BluePrint bad("B");
-    bad.read(bytesOf({0x25, 0, 1, 1, 1, 2, 1, 2, 2, 2, 0, 3, 3, 3, 2, 1}), nullptr);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Loaded bad mod: 0\n");
-    EXPECT_EQ(bad.getNumBlocks(), 2);
-    EXPECT_NE(bad.getMod(glm::vec3(3, 3, 3)), nullptr);
-
-    // Outside the grid: skipped, nothing counted.
+    // Outside the grid: read whole, skipped, nothing counted.
     testing::internal::CaptureStderr();
     BluePrint outside("O");
     outside.read(bytesOf({0x25, 0, 16, 0, 0, 2, 1, 0xFF, 0, 0, 2, 1, 1, 1, 1, 2, 1}), nullptr,
@@ -266,6 +253,7 @@ TEST(BluePrintStream, DamagedRecords)
     EXPECT_EQ(outside.getNumBlocks(), 1);
     EXPECT_EQ(outside.getCarbCost(), 10);
     EXPECT_EQ(outside.getCenter(), glm::vec3(1.5f));
+    EXPECT_FALSE(outside.isRefused());
 
     // A second record for a cell replaces the first; the sums stay true.
     BluePrint twice("T");
@@ -273,14 +261,113 @@ TEST(BluePrintStream, DamagedRecords)
     EXPECT_EQ(twice.getNumBlocks(), 1);
     EXPECT_EQ(twice.getCarbCost(), 5);
     EXPECT_EQ(twice.getMod(glm::vec3(1, 1, 1))->getType(), 1);
+}
 
-    // A record cut short ends the stream; what came before stays.
-    testing::internal::CaptureStderr();
-    BluePrint cut("C");
-    cut.read(bytesOf({1, 1, 1, 2, 1, 2, 2, 2, 1}), nullptr, "cut");
-    EXPECT_NE(testing::internal::GetCapturedStderr(), "");
-    EXPECT_EQ(cut.getNumBlocks(), 1);
-    EXPECT_TRUE(cut.isLoaded());
+TEST(BluePrintStream, ARefusedRecordIsPassedOverWhole)
+{
+    // A size its kind refuses: the record, detail byte and all, is skipped
+    // and the Track after it read where it stands. Read out of step, the
+    // detail byte 16 would have started a record off the grid.
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"Structure of size 0", bytesOf({0x25, 0, 1, 1, 1, 1, 0, 16, 2, 2, 2, 2, 1})},
+        {"Structure of size 65", bytesOf({0x25, 0, 1, 1, 1, 1, 65, 16, 2, 2, 2, 2, 1})},
+        {"Armor of size 0", bytesOf({0x25, 0, 1, 1, 1, 14, 0, 16, 2, 2, 2, 2, 1})},
+        {"Laser of size 0", bytesOf({0x25, 0, 1, 1, 1, 11, 0, 2, 2, 2, 2, 1})},
+    };
+    for (const Case& c : cases) {
+        testing::internal::CaptureStderr();
+        BluePrint print("P");
+        print.read(c.bytes, nullptr, "p.print");
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("has a bad size or payload; skipped"), std::string::npos) << c.what;
+        EXPECT_EQ(err.find("outside the grid"), std::string::npos) << c.what;
+        EXPECT_FALSE(print.isRefused()) << c.what;
+        EXPECT_EQ(print.getNumBlocks(), 1) << c.what;
+        ASSERT_NE(print.getMod(glm::vec3(2, 2, 2)), nullptr) << c.what;
+        EXPECT_EQ(print.getMod(glm::vec3(2, 2, 2))->getType(), 2) << c.what;
+    }
+}
+
+TEST(BluePrintStream, AStreamThatCannotBeReadInStepIsRefusedWhole)
+{
+    // A record of unknown kind (its length cannot be known), or a stream
+    // that ends inside a record or its header: one line naming the file and
+    // the record, and nothing of the stream is kept.
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        const char* line;
+    } cases[] = {
+        {"kind 0 in record 2", bytesOf({0x25, 0, 1, 1, 1, 2, 1, 2, 2, 2, 0, 3, 3, 3, 2, 1}),
+         "x.print: record 2 has an unknown module kind; design refused"},
+        {"kind 20", bytesOf({1, 1, 1, 2, 1, 2, 2, 2, 20, 1}),
+         "x.print: record 2 has an unknown module kind; design refused"},
+        {"ends inside a payload", bytesOf({1, 1, 1, 2, 1, 2, 2, 2, 1, 1}),
+         "x.print: ends inside record 2; design refused"},
+        {"ends inside a cell", bytesOf({1, 1, 1, 2, 1, 2, 2}), "x.print: ends inside record 2; design refused"},
+        {"ends inside the names", bytesOf({1, 1, 1, 3, 1, 2, 4, 'a'}),
+         "x.print: ends inside record 1; design refused"},
+        {"ends inside the header", bytesOf({0x25, 9, 'a', 'b'}), "x.print: ends inside its header; design refused"},
+        // A picture saved as a design: its first bytes make a record of kind 'G'.
+        {"a PNG", bytesOf({0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13}),
+         "x.print: record 1 has an unknown module kind; design refused"},
+    };
+    for (const Case& c : cases) {
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        Player player;
+        BluePrint print("P");
+        print.read(c.bytes, &player, "x.print");
+        testing::internal::GetCapturedStdout();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find(c.line), std::string::npos) << c.what << ": " << err;
+        EXPECT_TRUE(print.isRefused()) << c.what;
+        EXPECT_TRUE(print.isLoaded()) << c.what;
+        EXPECT_EQ(print.getNumBlocks(), 0) << c.what;
+        EXPECT_EQ(print.getCarbCost(), 0) << c.what;
+        EXPECT_EQ(print.getDesc(), "") << c.what;
+        EXPECT_EQ(print.getAbles().size(), 2u) << c.what;   // stop and hold
+    }
+    // A good stream read afterwards is no longer refused.
+    BluePrint again("A");
+    again.read(bytesOf({1, 1, 1, 2, 1, 2, 2, 2, 20, 1}), nullptr);
+    again.read(bytesOf({1, 1, 1, 2, 1}), nullptr);
+    EXPECT_FALSE(again.isRefused());
+    EXPECT_EQ(again.getNumBlocks(), 1);
+}
+
+TEST(BluePrintStream, SumsBeyondAnIntSaturate)
+{
+    // 820 level-20 Structures pass INT_MAX together; one level-29 module
+    // does alone. The figures stop at INT_MAX, and a budget test refuses them.
+    ByteWriter out;
+    out.u8(0x25);
+    out.u8(0);
+    int placed = 0;
+    for (int x = 0; x < 16 && placed < 820; ++x)
+        for (int y = 0; y < 16 && placed < 820; ++y)
+            for (int z = 0; z < 16 && placed < 820; ++z, ++placed) {
+                for (int b : {x, y, z, 1, 20, 16})
+                    out.u8(uint8_t(b));
+            }
+    BluePrint many("M");
+    many.read(out.data(), nullptr);
+    ASSERT_EQ(many.getNumBlocks(), 820);
+    EXPECT_EQ(many.getCarbCost(), INT_MAX);
+    EXPECT_EQ(many.getMaxHP(), INT_MAX);
+
+    BluePrint one("O");
+    one.read(bytesOf({0x25, 0, 1, 1, 1, 11, 29}), nullptr);
+    ASSERT_EQ(one.getNumBlocks(), 1);
+    EXPECT_EQ(one.getCarbCost(), INT_MAX);
+    EXPECT_EQ(one.getHydroCost(), INT_MAX);
+
+    EXPECT_EQ(BluePrint::saturatedInt(-1e12), INT_MIN);
+    EXPECT_EQ(BluePrint::saturatedInt(12.9), 12);
+    EXPECT_EQ(BluePrint::saturatedInt(double(INT_MAX)), INT_MAX);
 }
 
 TEST(BluePrintStream, FixedBuilderAbilities)
