@@ -1,7 +1,7 @@
 // netmemory: the memory of a network client or host under sustained
 // traffic on loopback, through the game's own network threads and inbox; a
 // measuring tool, not a benchmark. It prints the process's resident set
-// (VmRSS, MiB) as it goes.
+// and its peak so far (VmRSS and VmHWM, MiB) as it goes.
 //   netmemory records <packets> <modules>
 //     a client whose game host (a raw ENet host in this process) sends one
 //     unit's structure record (8) of that many modules again and again;
@@ -33,12 +33,13 @@
 
 namespace {
 
-double residentMiB()
+// "VmRSS:" or "VmHWM:" of the process's status, in MiB.
+double residentMiB(const char* field = "VmRSS:")
 {
     std::ifstream status("/proc/self/status");
     std::string key;
     while (status >> key) {
-        if (key == "VmRSS:") {
+        if (key == field) {
             double kb = 0;
             status >> kb;
             return kb / 1024.0;
@@ -120,7 +121,7 @@ int records(long packets, int modules)
     big->writeSPacket(structure, nullptr);
     game.send(bytesOf(makeStringPacket(10, summary.data())));
     const std::vector<uint8_t> record = bytesOf(makeStringPacket(8, structure.data()));
-    std::printf("packets  RSS MiB\n%7d  %7.1f\n", 0, residentMiB());
+    std::printf("packets  RSS MiB  peak MiB\n%7d  %7.1f  %8.1f\n", 0, residentMiB(), residentMiB("VmHWM:"));
     size_t lines = 0;
     for (long sent = 0; sent < packets;) {
         // A thousand records, then a chat line: once it shows, all are applied.
@@ -134,7 +135,7 @@ int records(long packets, int modules)
             }, 60000))
             return 1;
         if (sent % 10000 == 0)
-            std::printf("%7ld  %7.1f\n", sent, residentMiB());
+            std::printf("%7ld  %7.1f  %8.1f\n", sent, residentMiB(), residentMiB("VmHWM:"));
         std::fflush(stdout);
     }
     netWorld = theWorld = nullptr;
@@ -151,15 +152,15 @@ int host(int seconds)
     world->maxPlayers = 8;
     netWorld = theWorld = world.get();
     installHostLobby();
-    std::printf("port %u\nseconds players chat RSS MiB\n", unsigned(server.load()->address.port));
+    std::printf("port %u\nseconds players chat RSS MiB  peak MiB\n", unsigned(server.load()->address.port));
     std::fflush(stdout);
     const uint32_t start = SDL_GetTicks();
     uint32_t told = 0;
     while (SDL_GetTicks() - start < uint32_t(seconds) * 1000) {
         drainInbox();
         if (SDL_GetTicks() - start >= told * 1000) {
-            std::printf("%7u %7d %4zu %7.1f\n", told, world->playerCount() - 1, world->getChatLog().size(),
-                        residentMiB());
+            std::printf("%7u %7d %4zu %7.1f  %8.1f\n", told, world->playerCount() - 1, world->getChatLog().size(),
+                        residentMiB(), residentMiB("VmHWM:"));
             std::fflush(stdout);
             ++told;
         }
