@@ -1,8 +1,8 @@
 // A hostile client of a game host on loopback, on raw ENet rather than the
 // game's own net code. It connects, joins as "flood" (packet 0) and then
-//   hostile_client <port> chat <lines> <kind>
-//     sends that many chat lines (18) of 200 bytes of that kind as fast as
-//     ENet takes them, then leaves once they are out;
+//   hostile_client <port> chat <lines> <kind> [<lines a second>]
+//     sends that many chat lines (18) of 200 bytes of that kind, as fast as
+//     ENet takes them or at the pace given, then leaves once they are out;
 //   hostile_client <port> bytes <packets>
 //     sends that many design images (7) of 1 MiB each and stays until the
 //     host cuts it off or 60 seconds pass.
@@ -68,13 +68,18 @@ void send(const Bytes& bytes)
         enet_packet_destroy(p);
 }
 
-// Sends the packets, servicing between them so that ENet's queue drains.
-void sendAll(const Bytes& packet, int count)
+// Sends the packets, servicing between them so that ENet's queue drains;
+// `pace` a second when given.
+void sendAll(const Bytes& packet, int count, int pace = 0)
 {
+    const uint32_t start = SDL_GetTicks();
     int sent = 0;
     for (; sent < count && !gone; ++sent) {
         send(packet);
-        if (sent % 64 == 63 || packet.size() > 65536)
+        if (pace > 0)
+            serviceUntil([&] { return SDL_GetTicks() - start >= uint32_t(uint64_t(sent) * 1000 / uint64_t(pace)); },
+                         60000);
+        else if (sent % 64 == 63 || packet.size() > 65536)
             service(1);
     }
     if (!gone)
@@ -118,7 +123,7 @@ int main(int argc, char* argv[])
     say("joined");
     send(Bytes{0, 'f', 'l', 'o', 'o', 'd', 0});
     if (mode == "chat") {
-        sendAll(chatLine(argc > 4 ? std::atoi(argv[4]) : 0), count);
+        sendAll(chatLine(argc > 4 ? std::atoi(argv[4]) : 0), count, argc > 5 ? std::atoi(argv[5]) : 0);
         // Everything queued goes out before the disconnect.
         enet_peer_disconnect_later(peer, 0);
         serviceUntil([] { return false; }, 60000);
