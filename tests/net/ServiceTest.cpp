@@ -269,20 +269,21 @@ TEST(NetConnections, UnitRecordsFromTheHostLeaveMemoryFlat)
     big->setPos(glm::vec3(8, 4, 8));
     const Bytes structure = netpackets::unitRecord(8, *big);
     game.send(toUs, netpackets::unitRecord(10, *big));
-    // Sends n structure records and a chat line after them; true once all are applied.
-    size_t lines = 0;
+    ASSERT_TRUE(pumpUntil({&game}, [&] { return world.getUnit(5) != nullptr; }));
+    // Sends n structure records in rounds of ten, each round applied in one
+    // drain once all ten have come (the frame's modules replaced, then freed).
     const auto flood = [&](int n) {
-        for (int i = 0; i < n; ++i)
-            game.send(toUs, structure);
-        game.send(toUs, netpackets::bytesOf(makeChatPacket(1, 0, "done")));
-        ++lines;
-        return pumpUntil({&game}, [&] {
-            world.digestEvents();   // the replaced modules
-            return world.getChatLog().size() == lines;
-        }, 60000);
+        for (int round = 0; round < n / 10; ++round) {
+            for (int i = 0; i < 10; ++i)
+                game.send(toUs, structure);
+            if (!pumpUntil({&game}, [] { return inbox::size() >= 10; }, 10000, false))
+                return false;
+            drainInbox();
+            world.digestEvents();
+        }
+        return true;
     };
     ASSERT_TRUE(flood(100));
-    ASSERT_NE(world.getUnit(5), nullptr);
     EXPECT_EQ(world.getUnit(5)->getBlocks().size(), 400u);
     // Warmed up, the network and main threads make and free the records'
     // modules on recycled blocks they already hold.
