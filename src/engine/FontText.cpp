@@ -227,11 +227,12 @@ std::optional<TextImage> rasterizeText(FT_Face face, const std::string& text, fl
                     image.clipped += alpha != 0;
                     continue;
                 }
-                // An uncovered pixel is left alone, so a glyph reaching past
-                // its advance is not wiped by its neighbour's empty margin.
-                if (alpha == 0)
-                    continue;
+                // Where neighbours overlap (a glyph reaching past its advance,
+                // or drawn without its left bearing) the stronger coverage
+                // stays: a faint edge never thins the stroke under it.
                 uint8_t* p = &image.rgba[(size_t(row) * size_t(image.width) + size_t(col)) * 4];
+                if (alpha <= p[3])
+                    continue;
                 p[0] = r;
                 p[1] = gr;
                 p[2] = b;

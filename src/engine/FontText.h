@@ -55,7 +55,8 @@ struct TextImage {
 
 // Rasterises text in `face` at `size` points (96 dpi): character n takes
 // colors[n], characters past the list its last entry, an empty list white;
-// a code point the face lacks is drawn as '?'. Nothing (no value) for a text
+// a code point the face lacks is drawn as '?'; where glyphs overlap, the
+// stronger coverage (with its colour) stays. Nothing (no value) for a text
 // without code points. A null face gives an empty 0 by 0 image. Every pixel is
 // clipped to the image; a glyph that had to be clipped is reported on
 // standard output ("Danger! wrote past the end of the font buffer").

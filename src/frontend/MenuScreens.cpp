@@ -16,6 +16,7 @@
 #include "frontend/ReplayFlows.h"
 #include "frontend/Settings.h"
 #include "frontend/PrintSpinner.h"
+#include "net/Replay.h"
 #include "ui/Container.h"
 #include "ui/IconButton.h"
 #include "ui/KButton.h"
@@ -181,6 +182,8 @@ void buildReplayScreen(KButton* replayButton)
 {
     auto* chooser = new KFileChooser(450, yres() / 2, nullptr, "Replays", 50);
     chooser->setFilter(".replay");
+    // A recording cut off before its first record would open an empty lobby.
+    chooser->setFileCheck(Replay::opens);
     replayContainer = columnScreen(true, {chooser, new KButton(kColumn, 50, enterReplayLobby, getLocalText("WT"), chooser),
                                           new KButton(kColumn, 50, backToMain, getLocalText("BK"), nullptr)});
     replayButton->setArg(chooser);

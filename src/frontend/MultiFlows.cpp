@@ -60,6 +60,10 @@ void resetMultiEvent(SDL_Event&)
     // single-player world loads is dropped.
     if (inLoadingPass() && !netWorld)
         return;
+    // A host gone after the game ended leaves the score screen up; its "AC"
+    // leads back to the message.
+    if (netWorld && netStep() == NetStep::Over)
+        return;
     resetMulti(nullptr);
 }
 

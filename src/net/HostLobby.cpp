@@ -186,7 +186,10 @@ void broadcastLobby()
     for (size_t i = 1; i < players.size(); ++i)
         if (players[i].peer)
             sendPacket(players[i].peer, makeLobbyPacket(players, int(i), type, size, most, mode));
-    recordOnly(makeLobbyPacket(players, 1, type, size, most, mode));
+    // The replay holds the lobby as the host saw it.
+    ENetPacket* own = makeLobbyPacket(players, 1, type, size, most, mode);
+    netWorld->recordPacket(*own);
+    enet_packet_destroy(own);
 }
 
 void broadcastReadies()

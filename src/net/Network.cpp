@@ -140,6 +140,10 @@ void LostNotice::apply(const PeerLink& from)
             showDC("DC6");
         else if (data == kFlooded)   // or kNoRoom: the same value
             showDC(admitted() ? "DC7" : "DC8");
+        else if (data == kLeaving)
+            showDC("DC7");
+        else if (!netWorld || !netWorld->isRunning())
+            showDC("DC2");   // timed out: a game in play says so in its chat
         fireEvent(8);
     }
 }

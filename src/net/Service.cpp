@@ -225,11 +225,44 @@ ENetHost* makeHost(const ENetAddress* address)
     return host;
 }
 
-// Ends the separate server host: `server` cleared, its thread joined, then destroyed.
+bool inState(ENetPeer* peer, std::initializer_list<ENetPeerState> states)
+{
+    return std::find(states.begin(), states.end(), peer->state) != states.end();
+}
+
+// Tells every connected peer of the host but the lobby server that this
+// game is over (data 6): its players, and on an online host any partner
+// introduced for it.
+void disconnectGamePeers(ENetHost* host)
+{
+    const ENetPeer* lobby = lobbyPeer.load();
+    for (ENetPeer* p = host->peers; p < host->peers + host->peerCount; ++p) {
+        if (p == lobby)
+            continue;
+        if (inState(p, {ENET_PEER_STATE_CONNECTED, ENET_PEER_STATE_DISCONNECT_LATER})) {
+            enet_peer_disconnect(p, kLeaving);
+        } else if (inState(p, {ENET_PEER_STATE_CONNECTING, ENET_PEER_STATE_ACKNOWLEDGING_CONNECT,
+                                ENET_PEER_STATE_CONNECTION_PENDING, ENET_PEER_STATE_CONNECTION_SUCCEEDED})) {
+            enet_peer_reset(p);   // not a connection yet: nobody to tell
+            closeLink(p);
+        } else {
+            continue;
+        }
+        forget(p);
+    }
+}
+
+// Ends the separate server host: its peers told, `server` cleared, its
+// thread joined, then destroyed.
 void endServerHost()
 {
     {
         std::lock_guard hold(netLock());
+        if (serverHost) {
+            disconnectGamePeers(serverHost);
+            // Out now: the host is gone before it would service again.
+            enet_host_flush(serverHost);
+        }
         if (server.load() == serverHost)
             server = nullptr;
     }
@@ -246,21 +279,20 @@ void endServerHost()
     }
 }
 
-// Leaves the server role: a separate host ended, else (an online host)
-// only `server` cleared.
+// Leaves the server role: a separate host ended, else (an online host) the
+// game's peers disconnected by the "net client" thread's next pass and
+// `server` cleared.
 void endServerRole()
 {
     if (serverHost) {
         endServerHost();
-    } else {
-        std::lock_guard hold(netLock());
-        server = nullptr;
+        return;
     }
-}
-
-bool inState(ENetPeer* peer, std::initializer_list<ENetPeerState> states)
-{
-    return std::find(states.begin(), states.end(), peer->state) != states.end();
+    std::lock_guard hold(netLock());
+    ENetHost* host = server.load();
+    if (host && host == client.load())
+        disconnectGamePeers(host);
+    server = nullptr;
 }
 
 // Waits, polling under the lock each millisecond on SDL's clock, until

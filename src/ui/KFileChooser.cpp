@@ -37,7 +37,7 @@ std::string printable(const std::string& name)
 
 } // namespace
 
-std::optional<std::vector<FileEnt>> listEntries(const std::string& path, const std::string& filter)
+std::optional<std::vector<FileEnt>> listEntries(const std::string& path, const std::string& filter, FileCheck check)
 {
     const auto names = listDirectory(path, true);
     if (!names)
@@ -48,7 +48,7 @@ std::optional<std::vector<FileEnt>> listEntries(const std::string& path, const s
             continue;
         if (opensAsFolder(path + "/" + name))
             entries.emplace_back(name, true);
-        else if (name.find(filter) != std::string::npos)
+        else if (name.find(filter) != std::string::npos && (!check || check(path + "/" + name)))
             entries.emplace_back(name, false);
     }
     return entries;
@@ -85,6 +85,12 @@ void KFileChooser::setFilter(const std::string& value)
     scanDir();
 }
 
+void KFileChooser::setFileCheck(ui::FileCheck check)
+{
+    fileCheck = check;
+    scanDir();
+}
+
 std::string KFileChooser::getPath() const
 {
     return ui::chosenPath(path, text);
@@ -94,7 +100,7 @@ void KFileChooser::scanDir()
 {
     files.clear();
     fileText.clear();
-    auto entries = ui::listEntries(path, filter);
+    auto entries = ui::listEntries(path, filter, fileCheck);
     if (!entries) {
         text = "Folder not Found";
         return;

@@ -92,16 +92,25 @@ bool KTextField::update()
     mesh.drawFan(4);
     const float fs = prompt.getText().empty() ? rText.getFontSize() : prompt.getFontSize();
     const float pw = float(prompt.getSize().x), tw = float(rText.getSize().x);
+    // A line longer than the face slides left, so the end being typed shows;
+    // what slides past the face's left edge is cut there.
+    const float shift = ui::fieldTextShift(width, fs, pw, tw);
+    if (shift < 0.0f) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(int(width / 20.0f), 0, int(width), int(height));
+    }
     if (active && ui::caretShown(blink)) {
         ui::setModel(glm::translate(glm::mat4(1.0f),
-                                    glm::vec3(ui::fieldCaretX(width, fs, pw, tw), 0.25f * height, 5.0f)));
+                                    glm::vec3(ui::fieldCaretX(width, fs, pw, tw) + shift, 0.25f * height, 5.0f)));
         mesh.drawFan(8);
     }
     ui::setMode(0);
-    ui::setModel(ui::placed(0.05f * width + fs, 0.6f * height - prompt.getBearing(), 10.0f, prompt.getSize()));
+    const float x = 0.05f * width + fs + shift;
+    ui::setModel(ui::placed(x, 0.6f * height - prompt.getBearing(), 10.0f, prompt.getSize()));
     prompt.render();
-    ui::setModel(ui::placed(0.05f * width + fs + pw, 0.6f * height - rText.getBearing(), 10.0f, rText.getSize()));
+    ui::setModel(ui::placed(x + pw, 0.6f * height - rText.getBearing(), 10.0f, rText.getSize()));
     rText.render();
+    glDisable(GL_SCISSOR_TEST);
     ui::endDraw();
     return true;
 }

@@ -8,7 +8,7 @@
 #include "ui/TextRules.h"
 
 Label::Label(int w, int h, const std::string& value, float size)
-    : Component(w, h, false), text(value),
+    : Component(w, h, false), text(value), askedSize(size),
       rText(value, ui::labelFontSize(float(w), float(h), value, size, gameOptions.getFloat("FONT_RATIO", 0.4f)))
 {
 }
@@ -23,8 +23,16 @@ bool Label::update()
 {
     if (!needUpdate)
         return false;
-    if (rText.getText() != text)
+    if (rText.getText() != text) {
+        // A label fitted to its text fits a new text too: a message set into
+        // a label made empty would otherwise keep the empty text's size.
+        if (askedSize == 0.0f) {
+            const float fs = ui::labelFontSize(width, height, text, 0.0f, gameOptions.getFloat("FONT_RATIO", 0.4f));
+            if (fs != rText.getFontSize())
+                rText.setSize(fs);
+        }
         rText.setText(text);
+    }
     ui::beginDraw(*this);
     ui::setMode(0);
     const glm::vec2 size(rText.getSize());

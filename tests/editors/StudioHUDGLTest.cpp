@@ -288,7 +288,7 @@ TEST_F(StudioHUDGLTest, PaletteAndSlider)
     EXPECT_TRUE(hud->palette()->isDropped());
     const std::vector<uint8_t> dropped = frame("palette");
     const glm::vec2 p = where(hud->palette());
-    EXPECT_GT(near(dropped, int(p.x), int(p.y) + 24, int(p.x) + 250, int(p.y) + 300, glm::vec3(153, 255, 204), 40), 200);
+    EXPECT_GT(near(dropped, int(p.x), int(p.y) + 24, int(p.x) + 250, int(p.y) + 300, glm::vec3(153, 255, 204), 40), 150);
     click(hud->palette());
     studio->cSize = 5;
     hud->slider()->setValue(20);

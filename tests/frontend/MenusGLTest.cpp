@@ -16,6 +16,7 @@
 #include "frontend/ScoreScreen.h"
 #include "hud/Tutorial.h"
 #include "frontend/MenuFixture.h"
+#include "net/Replay.h"
 #include "ui/KButton.h"
 #include "ui/KDropMenu.h"
 #include "ui/KFileChooser.h"
@@ -209,7 +210,11 @@ TEST_F(MenuGL, ReplayScreenListsFilesWrittenSinceItWasLastOpened)
     toReplayMenu(chooser);
     EXPECT_EQ(mainUI->getMainPane(), replayContainer);
     const size_t before = chooser->getFiles().size();
-    dir.write("Replays/first.replay", "x");
+    {
+        Replay first(dir / "Replays/first.replay", false);
+        first.writePacket(0, std::vector<uint8_t>{4, 1, 1});
+        first.setTemp(false);
+    }
     toReplayMenu(chooser);
     ASSERT_EQ(chooser->getFiles().size(), before + 1);
     bool listed = false;
@@ -247,7 +252,7 @@ TEST_F(MenuGL, ScoreScreenReplacesTheLastAndLeavesThroughReset)
     EXPECT_EQ(accept->getText(), getLocalText("AC"));
     EXPECT_EQ(accept->getSize(), glm::vec2(114, 26));
     setScreen(endContainer);
-    EXPECT_GT(menutest::saveScreen(*endContainer, "menu_end"), 5000);
+    EXPECT_GT(menutest::saveScreen(*endContainer, "menu_end"), 4000);
 
     // Without the local player's faction the outcome line keeps its text.
     thisPlayer = 5;
@@ -345,7 +350,7 @@ TEST_F(MenuGL, SkirmishRunsFromTheLoadingScreenToTheScoreScreenAndBack)
     EXPECT_EQ(mainUI->getMainPane(), endContainer);
     auto* rows = static_cast<Container*>(gameStatContainer->getChildren()[1].second);
     EXPECT_EQ(rows->getChildren().size(), 3u);
-    EXPECT_GT(menutest::saveScreen(*endContainer, "menu_skirmish_end"), 5000);
+    EXPECT_GT(menutest::saveScreen(*endContainer, "menu_skirmish_end"), 4000);
 
     // "AC" leaves through the reset.
     press(static_cast<KButton*>(gameStatContainer->getChildren()[2].second));

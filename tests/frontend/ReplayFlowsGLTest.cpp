@@ -2,6 +2,7 @@
 // and started, a finished game's recording kept or let go, and "AC" after a
 // replay back on the replay screen.
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -58,6 +59,22 @@ protected:
         r.setTemp(false);
     }
 };
+
+TEST_F(ReplayFlowsGL, TheListOffersOnlyRecordingsThatOpen)
+{
+    build();
+    writeRecording("Replays/game.replay");
+    // A copy killed in its lobby, and one killed inside its first record.
+    dir.write("Replays/killed.replay", "KR");
+    dir.write("Replays/cut.replay", std::string("KR\0\0\0\0\x20\0\0\0\x03", 11));
+    KFileChooser* files = chooser();
+    toReplayMenu(files);
+    std::vector<std::string> names;
+    for (const FileEnt& f : files->getFiles())
+        if (!f.isDir)
+            names.push_back(f.name);
+    EXPECT_EQ(names, std::vector<std::string>{"game.replay"});
+}
 
 TEST_F(ReplayFlowsGL, ARecordingOpensInTheLockedReplayLobbyAndLoads)
 {
@@ -116,6 +133,7 @@ TEST_F(ReplayFlowsGL, SaveReplayKeepsTheRecordingOfAFinishedGame)
         netWorld->addPlayer(Player(1, "me", false));
         ASSERT_NE(netWorld->getReplay(), nullptr);
         const std::string name = netWorld->getReplay()->getName();
+        netWorld->recordPacket(bytesOf(make2BPacket(5, 2, 2)));
         generateScoreScreen(netWorld);
         ASSERT_NE(saveReplayButton, nullptr);
         if (save) {

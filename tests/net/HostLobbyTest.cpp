@@ -15,9 +15,11 @@
 #include "net/HostLobby.h"
 #include "net/Network.h"
 #include "net/Packet.h"
+#include "net/Replay.h"
 #include "net/online/Lobby.h"
 #include "support/NetPeers.h"
 #include "support/NetRecorder.h"
+#include "support/TempDir.h"
 #include "support/WorldBuild.h"
 #include "units/BluePrint.h"
 #include "units/Player.h"
@@ -34,27 +36,24 @@ Bytes bytesOf(const ENetPacket& p)
     return Bytes(p.data, p.data + p.dataLength);
 }
 
-// Every packet broadcast, sent to one peer and recorded only, in order.
+// Every packet broadcast and sent to one peer, in order.
 struct Taps {
     Taps()
     {
         setBroadcastTap([this](const ENetPacket& p) { broadcast.push_back(bytesOf(p)); });
         setSendTap([this](const ENetPacket& p) { sent.push_back(bytesOf(p)); });
-        setRecordTap([this](const ENetPacket& p) { recorded.push_back(bytesOf(p)); });
     }
     ~Taps()
     {
         setBroadcastTap({});
         setSendTap({});
-        setRecordTap({});
     }
     void clear()
     {
         broadcast.clear();
         sent.clear();
-        recorded.clear();
     }
-    std::vector<Bytes> broadcast, sent, recorded;
+    std::vector<Bytes> broadcast, sent;
 };
 
 Bytes stringPacket(int type, const std::string& text)
@@ -153,7 +152,9 @@ struct Host {
     }
 
     // Sends a packet; a chat line only once the host's limit takes it (a
-    // burst, then one each `kChatLineMs`), serving the clients meanwhile.
+    // burst, then one each `kChatLineMs`), serving the clients meanwhile. The
+    // host counts from each line's arrival: a line's worth to spare covers a
+    // first line slower on its way than the later ones.
     void send(RawHost& c, ENetPeer* toHost, const Bytes& packet)
     {
         if (packet[0] == 18) {
@@ -164,7 +165,7 @@ struct Host {
                 k.ms = k.started ? std::min(full, k.ms + (now - k.last)) : full;
                 k.started = true;
                 k.last = now;
-                return k.ms >= kChatLineMs;
+                return k.ms >= 2 * kChatLineMs;
             }));
             k.ms -= kChatLineMs;
         }
@@ -247,6 +248,8 @@ TEST(HostLobby, EachRemotePlayerGetsItsOwnIndexAndTheReplayTheHosts)
     h.join(h.two, "two");
     h.join(h.three, "three");
     h.world.getPlayer(3)->ready = true;
+    TempDir dir;
+    h.world.setupReplay(false, dir / "host.replay");
     h.taps.clear();
 
     broadcastLobby();
@@ -254,13 +257,23 @@ TEST(HostLobby, EachRemotePlayerGetsItsOwnIndexAndTheReplayTheHosts)
     EXPECT_EQ(h.taps.sent[0][0], 3);
     EXPECT_EQ(h.taps.sent[0][1], 2);
     EXPECT_EQ(h.taps.sent[1][1], 3);
-    ASSERT_EQ(h.taps.recorded.size(), 1u);
-    EXPECT_EQ(h.taps.recorded[0][0], 3);
-    EXPECT_EQ(h.taps.recorded[0][1], 1);
     EXPECT_TRUE(h.taps.broadcast.empty());
 
     broadcastReadies();
-    EXPECT_EQ(h.taps.broadcast, (std::vector<Bytes>{{4, 1, 0}, {4, 2, 0}, {4, 3, 1}}));
+    const std::vector<Bytes> readies{{4, 1, 0}, {4, 2, 0}, {4, 3, 1}};
+    EXPECT_EQ(h.taps.broadcast, readies);
+
+    // The recording holds the lobby as the host sees it, then the flags.
+    h.world.getReplay()->flush();
+    std::vector<Bytes> recorded;
+    Replay file(dir / "host.replay", true,
+                [&](std::span<const uint8_t> p) { recorded.emplace_back(p.begin(), p.end()); });
+    file.simLobby();
+    ASSERT_EQ(recorded.size(), 4u);
+    Bytes lobby = h.taps.sent[0];
+    lobby[1] = 1;
+    EXPECT_EQ(recorded[0], lobby);
+    EXPECT_EQ(std::vector<Bytes>(recorded.begin() + 1, recorded.end()), readies);
 }
 
 TEST(HostLobby, AWholeStartLoadsOnceAndStartsOnce)

@@ -2,6 +2,7 @@
 // connection shows, and how a host stands up to a hostile client.
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <limits>
 #include <string>
 #include <thread>
@@ -304,6 +305,154 @@ TEST(NetConnections, ResettingHostsKeepsTheLobbyServer)
     EXPECT_EQ(game.disconnects, std::vector<uint32_t>{kLeaving});
     EXPECT_TRUE(lobby.disconnects.empty());
     EXPECT_NE(lobbyPeer.load(), nullptr);
+}
+
+TEST(NetConnections, TheGameHostLeavingOrLostIsShown)
+{
+    const struct {
+        const char* what;
+        uint32_t data;
+        const char* message;
+    } cases[] = {
+        {"the host left its game", kLeaving, "DC7"},
+        {"the connection was lost", 0, "DC2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameNet net;
+        NetRecorder screens;
+        RawHost game;
+        ENetPeer* fromGame = joinHost(game);
+        ASSERT_NE(fromGame, nullptr);
+        enet_peer_disconnect(fromGame, c.data);
+        EXPECT_TRUE(pumpUntil({&game}, [&] { return !screens.events.empty(); }));
+        EXPECT_EQ(screens.messages, std::vector<std::string>{getLocalText(c.message)});
+        EXPECT_EQ(screens.events, std::vector<int>{8});
+    }
+}
+
+TEST(NetConnections, AHostKilledInPlayIsToldInTheGameChat)
+{
+    GameNet net;
+    NetRecorder screens;
+    World w(false);
+    netWorld = &w;
+    w.setRunning(true);
+    {
+        RawHost game;
+        ASSERT_NE(joinHost(game), nullptr);
+    }   // its socket closed with no word, as a killed process's
+    // Within ENet's time-out (30 s at most), with room to spare.
+    EXPECT_TRUE(pumpUntil({}, [&] {
+        return std::find(w.getChatView().begin(), w.getChatView().end(), getLocalText("DC2")) != w.getChatView().end();
+    }, 60000));
+    netWorld = nullptr;
+}
+
+namespace {
+
+/**
+ * An online host (`server` is `client`) in its lobby, connected to a raw
+ * lobby server, and a raw player the lobby server introduced, joined as
+ * player 2.
+ */
+struct OnlineHost {
+    OnlineHost()
+    {
+        connectLobby(lobby);
+        host();
+        ENetAddress a{};
+        enet_address_set_host_ip(&a, "127.0.0.1");
+        a.port = player.port();
+        punchConnect(a);
+        EXPECT_TRUE(pumpUntil({&lobby, &player}, [&] { return !player.connected.empty(); }));
+        player.send(player.connected[0], Bytes{0, 'p', 0});
+        EXPECT_TRUE(pumpUntil({&lobby, &player}, [&] { return world->playerCount() == 3; }));
+    }
+    ~OnlineHost()
+    {
+        resetHosts();
+        hostLobbyHooks() = HostLobbyHooks();
+        netWorld = theWorld = nullptr;
+    }
+
+    // A new game hosted online: a fresh world holding the host.
+    void host()
+    {
+        {
+            std::lock_guard hold(netLock());
+            server = client.load();
+        }
+        world = std::make_unique<World>(false);
+        world->addPlayer(Player(1, "host", false));
+        netWorld = theWorld = world.get();
+        hostLobbyHooks().join = [this](const PeerLink& peer, const std::string& name) {
+            Player p(world->playerCount(), name, false);
+            p.peer = peer;
+            setPeerIndex(peer, world->playerCount());
+            world->addPlayer(p);
+        };
+    }
+
+    std::vector<RawHost*> raws() { return {&lobby, &player}; }
+
+    GameNet net;
+    NetRecorder screens;
+    RawHost lobby, player;
+    std::unique_ptr<World> world;
+};
+
+} // namespace
+
+TEST(NetConnections, AnOnlineHostsBroadcastsReachItsPlayersOnly)
+{
+    OnlineHost h;
+    h.lobby.received.clear();
+    h.player.received.clear();
+    broadcastPacket(make2BPacket(4, 1, 1));
+    EXPECT_TRUE(pumpUntil(h.raws(), [&] { return !h.player.received.empty(); }));
+    pumpUntil(h.raws(), [] { return false; }, 200);
+    EXPECT_EQ(h.player.received, std::vector<Bytes>{Bytes({4, 1, 1})});
+    EXPECT_TRUE(h.lobby.received.empty());
+}
+
+TEST(NetConnections, LeavingAHostedGameDisconnectsItsPlayers)
+{
+    // On the local network: the server host tells each client before it goes.
+    {
+        HostLobby h;
+        RawHost two, three;
+        h.join(two, "two");
+        h.join(three, "three");
+        resetHosts();
+        EXPECT_TRUE(pumpUntil({&two, &three}, [&] { return !two.disconnects.empty() && !three.disconnects.empty(); }));
+        EXPECT_EQ(two.disconnects, std::vector<uint32_t>{kLeaving});
+        EXPECT_EQ(three.disconnects, std::vector<uint32_t>{kLeaving});
+    }
+    // Online: the players go, the lobby server stays, and the next game
+    // takes nobody the lobby server did not introduce for it.
+    OnlineHost h;
+    ENetPeer* old = h.player.connected[0];
+    resetHosts();
+    EXPECT_TRUE(pumpUntil(h.raws(), [&] { return !h.player.disconnects.empty(); }));
+    EXPECT_EQ(h.player.disconnects, std::vector<uint32_t>{kLeaving});
+    EXPECT_TRUE(h.lobby.disconnects.empty());
+    EXPECT_NE(lobbyPeer.load(), nullptr);
+
+    h.host();
+    h.player.send(old, Bytes{0, 'p', 0});
+    ENetAddress own{};
+    {
+        std::lock_guard hold(netLock());
+        enet_socket_get_address(client.load()->socket, &own);
+    }
+    testing::internal::CaptureStderr();
+    h.player.connect(own.port, 3);
+    EXPECT_TRUE(pumpUntil(h.raws(), [&] { return h.player.disconnects.size() == 2; }));
+    pumpUntil(h.raws(), [] { return false; }, 200);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(h.player.disconnects.back(), kRefused);
+    EXPECT_EQ(h.world->playerCount(), 2);
 }
 
 TEST(NetConnections, APlayerLeavingTheLobbyRenumbersTheRestAndTheirPeers)

@@ -186,3 +186,34 @@ TEST_F(Fields, GalleryOfFields)
     EXPECT_TRUE(near(at(px, 320, 11, 65), glm::ivec3(0, 51, 102), 4));
     EXPECT_TRUE(near(at(px, 320, 11, 110), glm::ivec3(0, 0, 0), 4));
 }
+
+TEST_F(Fields, ALineLongerThanTheFaceShowsItsEndOnTheFace)
+{
+    // The online screen's game-name field at 1024 x 768: 204 by 50, with a
+    // prompt that leaves the typed text no room.
+    KTextField f(204, 50, nullptr, "Game Name:");
+    glClearColor(0, 0, 0, 1);
+    f.update();
+    const std::vector<uint8_t> empty = imageOf(f);
+    f.setText("Friday night battle");
+    f.update();
+    const std::vector<uint8_t> typed = imageOf(f);
+
+    // Where the typed text changed the picture, by column.
+    const int face = int(0.775f * 204 - 5);
+    int onFace = 0, pastFace = 0;
+    for (int y = 0; y < 50; ++y)
+        for (int x = 0; x < 204; ++x)
+            if (at(typed, 204, x, y) != at(empty, 204, x, y))
+                (x < face ? onFace : pastFace) += 1;
+    EXPECT_GT(onFace, 100);
+    EXPECT_EQ(pastFace, 0);
+    // The caret follows the text's end, within the face.
+    const float fs = f.promptText().getFontSize();
+    const float pw = float(f.promptText().getSize().x), tw = float(f.shownText().getSize().x);
+    const float caret = ui::fieldCaretX(204, fs, pw, tw) + ui::fieldTextShift(204, fs, pw, tw);
+    EXPECT_LE(caret + 2, float(face) + 0.5f);
+    f.setLastClick(true);
+    f.update();
+    EXPECT_EQ(at(imageOf(f), 204, int(caret) + 1, 25), glm::ivec3(255, 255, 255));
+}
