@@ -4,7 +4,7 @@
 
 #include "editors/Studio.h"
 #include "engine/Camera.h"
-#include "engine/GameOptions.h"
+#include "engine/NumericSettings.h"
 #include "hud/GameInput.h"
 #include "hud/KeyBinding.h"
 #include "hud/PointerInput.h"
@@ -55,7 +55,7 @@ void keyDown(SDL_Event& e, bool& quit)
         if (s)
             s->hudInput(e);
         // Over the left panel the key is the panel's alone.
-        if (mainCam.mouseLoc.x <= float(gameOptions.getInt("STUDIO_WIDTH", 300)))
+        if (mainCam.mouseLoc.x <= float(intSetting(Setting::StudioWidth)))
             return;
     }
     if (s && nudge(*s, e))

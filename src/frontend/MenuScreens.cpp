@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/GameOptions.h"
 #include "engine/Local.h"
+#include "engine/NumericSettings.h"
 #include "engine/Startup.h"
 #include "engine/Textures.h"
 #include "frontend/CampaignFlows.h"
@@ -37,12 +37,12 @@ constexpr int kColumn = 350;
 
 int xres()
 {
-    return gameOptions.getInt("XRES", 800);
+    return intSetting(Setting::XRes);
 }
 
 int yres()
 {
-    return gameOptions.getInt("YRES", 600);
+    return intSetting(Setting::YRes);
 }
 
 KButton* button(const std::string& key, ButtonCallback callback, void* arg = nullptr)

@@ -5,8 +5,8 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/Camera.h"
-#include "engine/GameOptions.h"
 #include "engine/Local.h"
+#include "engine/NumericSettings.h"
 #include "engine/ShaderHelp.h"
 #include "engine/TextRenderer.h"
 #include "engine/Textures.h"
@@ -209,9 +209,9 @@ void GameHUD::toggleSettings()
 void GameHUD::goToSettings()
 {
     if (volSlider)
-        volSlider->setValue(gameOptions.getFloat("VOL", 0.5f));
+        volSlider->setValue(floatSetting(Setting::Volume));
     if (panSlider)
-        panSlider->setValue(gameOptions.getFloat("GPAN", 1.7f));
+        panSlider->setValue(floatSetting(Setting::GamePan));
     toggleSettings();
 }
 

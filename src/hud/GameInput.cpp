@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/Camera.h"
-#include "engine/GameOptions.h"
+#include "engine/NumericSettings.h"
 #include "hud/KeyBinding.h"
 #include "hud/PointerInput.h"
 #include "world/World.h"
@@ -150,8 +150,8 @@ void onButtonUp(const SDL_Event& e, GameInputTarget& t)
     if (e.button.button == SDL_BUTTON_LEFT) {
         const bool overStrip = inHudStrip(float(e.button.y));
         if (e.button.clicks >= 2 && t.hasPreselect() && !overStrip) {
-            const SelectionPlanes p = selectionPlanes(0, 0, gameOptions.getInt("XRES", 800),
-                                                      gameOptions.getInt("YRES", 600));
+            const SelectionPlanes p = selectionPlanes(0, 0, intSetting(Setting::XRes),
+                                                      intSetting(Setting::YRes));
             t.selectType(p.right, p.top, p.bottom, p.left);
         } else if (!pointer) {
             t.select(cameraForward());
@@ -178,9 +178,9 @@ SelectionPlanes selectionPlanes(int x0, int y0, int x1, int y1)
 
 bool inHudStrip(float y)
 {
-    const float xres = float(gameOptions.getInt("XRES", 800));
-    const float yres = float(gameOptions.getInt("YRES", 600));
-    return y > yres - gameOptions.getFloat("HUD_HEIGHT", 0.1f) * xres;
+    const float xres = float(intSetting(Setting::XRes));
+    const float yres = float(intSetting(Setting::YRes));
+    return y > yres - floatSetting(Setting::HudHeight) * xres;
 }
 
 bool isClick(glm::vec2 press, glm::vec2 end)

@@ -6,7 +6,7 @@
 
 #include "engine/Camera.h"
 #include "engine/Cursor.h"
-#include "engine/GameOptions.h"
+#include "engine/NumericSettings.h"
 #include "hud/GameInput.h"
 #include "hud/KeyBinding.h"
 
@@ -81,8 +81,8 @@ void moveKeyUp(const SDL_Event& e)
 void checkMousePan(const SDL_Event& e)
 {
     const int x = e.motion.x, y = e.motion.y;
-    const int xres = gameOptions.getInt("XRES", 800);
-    const int yres = gameOptions.getInt("YRES", 600);
+    const int xres = intSetting(Setting::XRes);
+    const int yres = intSetting(Setting::YRes);
     glm::vec3& vel = mainCam.vel;
     if (mousePan) {
         // Touching a second edge while panning adds nothing.
@@ -133,7 +133,7 @@ void doCamMotion(const SDL_Event& e)
         ++dragging;
     if (mainCam.mode != 0 && dragging <= kTurnDrag)
         return;
-    const float sensitivity = gameOptions.getFloat("SENSITIVITY", 0.005f);
+    const float sensitivity = floatSetting(Setting::Sensitivity);
     const float invert = gameOptions.getBool("INVERT", false) ? -1.0f : 1.0f;
     glm::vec3& angle = mainCam.angle;
     angle.x += float(e.motion.yrel) * invert * sensitivity;
@@ -155,9 +155,9 @@ void checkGlobalEvents(const SDL_Event& e)
 
 glm::vec3 buildRay(int x, int y)
 {
-    const int xres = gameOptions.getInt("XRES", 800);
-    const int yres = gameOptions.getInt("YRES", 600);
-    const glm::mat4 proj = glm::perspective(gameOptions.getFloat("FOV", 67.0f) * kDegree,
+    const int xres = intSetting(Setting::XRes);
+    const int yres = intSetting(Setting::YRes);
+    const glm::mat4 proj = glm::perspective(floatSetting(Setting::FieldOfView) * kDegree,
                                             float(xres) / float(yres), 1.0f, 5000.0f);
     const glm::vec4 viewport(0.0f, 0.0f, float(xres), float(yres));
     const glm::vec3 p = glm::unProject(glm::vec3(float(x), float(yres - y), 0.5f), mainCam.getView(), proj,

@@ -9,7 +9,7 @@
 #include <SDL.h>
 
 #include "engine/Analytic.h"
-#include "engine/GameOptions.h"
+#include "engine/NumericSettings.h"
 #include "net/ChatLimit.h"
 #include "net/Network.h"
 #include "net/Packet.h"
@@ -415,7 +415,7 @@ void resetHosts()
     expected.clear();
 }
 
-void setupServer(uint16_t port)
+bool setupServer(uint16_t port)
 {
     if (serverHost)
         endServerHost();
@@ -425,7 +425,7 @@ void setupServer(uint16_t port)
     ENetHost* host = makeHost(&address);
     if (!host) {
         std::fprintf(stderr, "An error occurred while trying to create an ENet server host.\n");
-        return;
+        return false;
     }
     {
         std::lock_guard hold(netLock());
@@ -433,6 +433,7 @@ void setupServer(uint16_t port)
         server = host;
     }
     serverThread = SDL_CreateThread(netPumper, "net host", reinterpret_cast<void*>(&pumpServer));
+    return true;
 }
 
 bool pumpServer()
@@ -461,7 +462,7 @@ bool clientConnect(const std::string& address)
     ENetAddress to{};
     if (enet_address_set_host(&to, address.c_str()) != 0)
         return false;
-    to.port = uint16_t(gameOptions.getInt("HOST_PORT", 21405));
+    to.port = uint16_t(intSetting(Setting::HostPort));
     ENetPeer* peer = dial(to);
     if (!peer)
         return false;
@@ -478,7 +479,7 @@ bool lobbyConnect(const std::string& hostName)
     ENetAddress to{};
     if (enet_address_set_host(&to, hostName.c_str()) != 0)
         return false;
-    to.port = uint16_t(gameOptions.getInt("LOBBY_PORT", 21406));
+    to.port = uint16_t(intSetting(Setting::LobbyPort));
     ENetPeer* peer;
     {
         std::lock_guard hold(netLock());

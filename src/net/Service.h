@@ -55,10 +55,11 @@ void cleanupENet();
 // `lobbyPeer` is kept.
 void resetHosts();
 // Creates the local-network server host listening on `port` (0: any; read
-// the port bound from `server`'s address), stores it in `server` and starts
-// the "net host" thread servicing it. A failure prints "An error occurred
-// while trying to create an ENet server host." on standard error.
-void setupServer(uint16_t port);
+// the port bound from `server`'s address), stores it in `server`, starts
+// the "net host" thread servicing it and gives true. A failure (the port
+// taken or not allowed) prints "An error occurred while trying to create an
+// ENet server host." on standard error, leaves `server` null and gives false.
+bool setupServer(uint16_t port);
 // One service pass over `server` / `client`; false when that host is null
 // (the thread then ends).
 bool pumpServer();

@@ -4,13 +4,13 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "engine/GameOptions.h"
+#include "engine/NumericSettings.h"
 #include "ui/Shapes.h"
 #include "ui/TextRules.h"
 
 KButton::KButton(int w, int h, ButtonCallback fn, const std::string& value, void* a)
     : Component(w, h, true), text(value), callback(fn), arg(a),
-      rText(value, ui::buttonFontSize(float(w), float(h), value, gameOptions.getFloat("FONT_RATIO", 0.4f)))
+      rText(value, ui::buttonFontSize(float(w), float(h), value, floatSetting(Setting::FontRatio)))
 {
     rText.setColors({glm::vec3(0.3f, 0.6f, 1.0f)});
     refreshVAO();

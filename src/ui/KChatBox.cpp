@@ -4,7 +4,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "engine/GameOptions.h"
+#include "engine/NumericSettings.h"
 #include "ui/Shapes.h"
 #include "ui/TextRules.h"
 
@@ -18,7 +18,7 @@ glm::mat4 placed(float x, float y, glm::ivec2 size)
 } // namespace
 
 KChatBox::KChatBox(int w, int h, ChatCallback fn)
-    : Component(w, h, false), textSize(gameOptions.getFloat("FONT_RATIO", 0.4f) * 45.0f), rText("", textSize),
+    : Component(w, h, false), textSize(floatSetting(Setting::FontRatio) * 45.0f), rText("", textSize),
       callback(fn)
 {
     refreshVAO();
@@ -65,6 +65,13 @@ void KChatBox::addChat(const std::string& message)
 void KChatBox::clearChat()
 {
     log.clear();
+}
+
+void KChatBox::emptyAll()
+{
+    log.clear();
+    updateQueue.clear();
+    scroll = 0;
 }
 
 void KChatBox::handleEvent(SDL_Event& e)

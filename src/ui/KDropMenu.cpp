@@ -36,7 +36,12 @@ void KDropMenu::setSelection(int index)
         itemSelected = index;
         return;
     }
-    std::cout << "Bad menu Selection " << index << std::flush;
+    refuseSelection(index);
+}
+
+void KDropMenu::refuseSelection(int index)
+{
+    std::cout << "Bad menu Selection " << index << std::endl;
 }
 
 void KDropMenu::addItem(MenuItem* item)

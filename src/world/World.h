@@ -44,6 +44,7 @@ class TipBox;
 class Tooltip;
 class Tutorial;
 class Unit;
+class World;
 
 // Progress of a long step ("Initalizing World", "Building World") with the
 // fraction done, 0..1. The front end sets a hook that redraws its loading
@@ -60,6 +61,13 @@ void updateProgress(const std::string& text, float fraction);
 // that adds the line to its chat box; without one the line is only logged.
 using LobbyChatHook = void (*)(const std::string& line);
 void setLobbyChatHook(LobbyChatHook hook);
+
+// Told after a world's list of players changed (a player added or removed,
+// which may move every player in memory): a view that holds `Player*` into
+// the list rebuilds from it before its next edit. The lobbies set it;
+// without one nothing is told. Main thread.
+using PlayersChangedHook = void (*)(World& world);
+void setPlayersChangedHook(PlayersChangedHook hook);
 
 // The name of the selection's acknowledgement sound, "yes1" or "yes2": one
 // draw of the interface generator.
@@ -211,13 +219,19 @@ public:
     void renderTooltip();
 
     // Appends a copy; its index is its faction.
-    void addPlayer(const Player& p) { factions.push_back(p); }
+    void addPlayer(const Player& p)
+    {
+        factions.push_back(p);
+        playersChanged();
+    }
     // Erases the player of a faction index; the players behind it move down
     // one. An index outside the list changes nothing.
     void removePlayer(int faction)
     {
-        if (faction >= 0 && faction < playerCount())
+        if (faction >= 0 && faction < playerCount()) {
             factions.erase(factions.begin() + faction);
+            playersChanged();
+        }
     }
     // The player of a faction index; null for an index outside the list,
     // so a faction from outside is checked here.
@@ -235,8 +249,10 @@ public:
     // down one. The neutral player and indices outside stay.
     void erasePlayer(int faction)
     {
-        if (faction > 0 && faction < playerCount())
+        if (faction > 0 && faction < playerCount()) {
             factions.erase(factions.begin() + faction);
+            playersChanged();
+        }
     }
 
     // Registers the unit under its id and lists it in the sector of its
@@ -510,6 +526,8 @@ public:
     int hostPhase = 0;
 
 private:
+    // Tells the players-changed hook, if one is set.
+    void playersChanged();
     // What the picking walk met: the first sector with a unit or a terrain
     // hit, the unit (which wins within that sector) and the terrain hit in
     // world cells with its face code (zero when none).

@@ -78,10 +78,9 @@ inline int saveScreen(Component& c, const std::string& name)
 }
 
 /**
- * Ends an editor loop that a flow starts after its own menu step: pushes a
- * quit event every few milliseconds from a second thread (the menu step
- * takes those before the loop starts; a later one ends the loop) until
- * destroyed, then drops the quit events left over.
+ * Ends an editor loop that a flow starts: pushes a quit event every few
+ * milliseconds from a second thread (the first the loop meets ends it)
+ * until destroyed, then drops the quit events left over.
  */
 class QuitPusher {
 public:

@@ -17,6 +17,7 @@
 #include "support/NetPackets.h"
 #include "ui/KButton.h"
 #include "ui/KFileChooser.h"
+#include "ui/KNameMenu.h"
 #include "ui/UI.h"
 #include "world/Sector.h"
 #include "world/World.h"
@@ -95,7 +96,8 @@ TEST_F(ReplayFlowsGL, ARecordingOpensInTheLockedReplayLobbyAndLoads)
     files->setText("game.replay");
     testing::internal::CaptureStdout();
     enterReplayLobby(files);
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("Replays/game.replay"), std::string::npos);
+    // The console is no place for the player's paths.
+    EXPECT_EQ(testing::internal::GetCapturedStdout().find("game.replay"), std::string::npos);
     ASSERT_NE(netWorld, nullptr);
     EXPECT_TRUE(playsReplay(netWorld));
     EXPECT_EQ(mainUI->getMainPane(), replayLobby->getMainPane());
@@ -122,6 +124,28 @@ TEST_F(ReplayFlowsGL, ARecordingOpensInTheLockedReplayLobbyAndLoads)
     EXPECT_EQ(netWorld, nullptr);
     EXPECT_EQ(mainUI->getMainPane(), replayContainer);
     EXPECT_TRUE(dir.exists("Replays/game.replay"));
+}
+
+// A lobby state fed while the replay lobby shows reaches its table, as it
+// would the multiplayer lobby's.
+TEST_F(ReplayFlowsGL, ALobbyStateRefreshesTheReplayLobbyShown)
+{
+    build();
+    writeRecording("Replays/game.replay");
+    KFileChooser* files = chooser();
+    toReplayMenu(files);
+    files->setText("game.replay");
+    enterReplayLobby(files);
+    ASSERT_EQ(mainUI->getMainPane(), replayLobby->getMainPane());
+    ASSERT_EQ(replayLobby->rowCount(), 2);
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+
+    handleClientPacket(netpackets::lobbyPacket(1, 5));
+    mainUI->input();   // the lobby's refresh event
+    ASSERT_EQ(replayLobby->rowCount(), 4);
+    for (int row = 0; row < 4; ++row)
+        EXPECT_EQ(static_cast<KNameMenu*>(replayLobby->cell(row, 0))->getName(), "n" + std::to_string(row + 1));
 }
 
 TEST_F(ReplayFlowsGL, SaveReplayKeepsTheRecordingOfAFinishedGame)

@@ -178,6 +178,17 @@ TEST_F(GameHUDGLTest, MenuPagesAndSettings)
     second.world.toggleMenu();
     h2.goToSettings();
     EXPECT_EQ(ingameOptions.vol->getValue(), 1.25f);
+
+    // Values the program refuses show, and go back, as the defaults it uses.
+    h2.backToMenu();
+    gameOptions.setString("VOL", "nan");
+    gameOptions.setString("GPAN", "inf");
+    h2.goToSettings();
+    EXPECT_EQ(ingameOptions.vol->getValue(), 0.5f);
+    EXPECT_EQ(ingameOptions.pan->getValue(), 1.7f);
+    h2.backToMenu();
+    EXPECT_EQ(gameOptions.getString("VOL", ""), "0.5");
+    EXPECT_EQ(gameOptions.getString("GPAN", ""), "1.7");
 }
 
 TEST_F(GameHUDGLTest, ChatBarSendsOnClosing)
