@@ -196,6 +196,7 @@ void GameHUD::toggleMenu()
     mainCam.vel = glm::vec3(0.0f);
     mainCam.setSprint(false);
     shiftMod = false;
+    pointShownPage();
 }
 
 void GameHUD::toggleSettings()
@@ -204,6 +205,14 @@ void GameHUD::toggleSettings()
         page = Page::Game;
     else if (page == Page::Game)
         page = Page::Settings;
+    pointShownPage();
+}
+
+void GameHUD::pointShownPage()
+{
+    // The page takes the window's pixels as they are (`menuInput`).
+    if (Container* shown = getShownMenu())
+        ui::rehover(*shown, glm::ivec2(mainCam.mouseLoc));
 }
 
 void GameHUD::goToSettings()

@@ -111,6 +111,15 @@ void onMotion(const SDL_Event& e, GameInputTarget& t)
         t.preSelect(cameraForward());
 }
 
+// Takes the drag box off the screen, where a left drag drew it.
+void endDragBox(GameInputTarget& t)
+{
+    if (dragRay == glm::vec2(0.0f))
+        return;
+    dragRay = glm::vec2(0.0f);
+    t.setMDrag(lastRay, dragRay);
+}
+
 void onButtonDown(const SDL_Event& e, GameInputTarget& t)
 {
     if (mainCam.mode == 0)
@@ -120,7 +129,11 @@ void onButtonDown(const SDL_Event& e, GameInputTarget& t)
         t.hudInput(e);
         return;
     }
+    // A right press takes over a left drag: its box goes with it.
+    const bool leftDrag = dragging == 1;
     doDragDown(e);
+    if (leftDrag && dragging != 1)
+        endDragBox(t);
     lastRay = glm::vec2(float(e.button.x), float(e.button.y));
 }
 
@@ -162,6 +175,9 @@ void onButtonUp(const SDL_Event& e, GameInputTarget& t)
         } else if (leftDrag) {
             finishLeftDrag(t);
         }
+        // Whatever took the release, the box it ends goes (a double click
+        // that selected a type, a switch to free look during the drag).
+        endDragBox(t);
     } else if (e.button.button == SDL_BUTTON_RIGHT) {
         t.sendAA(pointer ? buildRay(e.button.x, e.button.y) : cameraForward());
     }

@@ -1,6 +1,7 @@
 #include "hud/PointerInput.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -32,8 +33,37 @@ bool is(const KeyBind& b, const SDL_Event& e)
 
 } // namespace
 
+namespace {
+
+uint32_t panelPresses = 0;   // bit b - 1 for SDL button b
+
+uint32_t buttonBit(const SDL_Event& e)
+{
+    return e.button.button >= 1 && e.button.button <= 32 ? 1u << (e.button.button - 1) : 0u;
+}
+
+} // namespace
+
+bool notePanelPress(const SDL_Event& press, bool taken)
+{
+    if (taken)
+        panelPresses |= buttonBit(press);
+    else
+        panelPresses &= ~buttonBit(press);
+    return taken;
+}
+
+bool isPanelRelease(const SDL_Event& release)
+{
+    const uint32_t bit = buttonBit(release);
+    const bool panels = (panelPresses & bit) != 0;
+    panelPresses &= ~bit;
+    return panels;
+}
+
 void resetInput()
 {
+    panelPresses = 0;
     chatBar = false;
     dragging = 0;
     dragRay = glm::vec2(0.0f);

@@ -246,13 +246,14 @@ bool Replay::opens(const std::string& path)
 
 uint32_t Replay::timeAt(size_t at) const
 {
-    return ByteReader(std::span(bytes).subspan(at)).u32();
+    return ByteReader(std::span<const uint8_t>(bytes).subspan(at)).u32();
 }
 
 std::span<const uint8_t> Replay::packetAt(size_t at) const
 {
-    ByteReader head(std::span(bytes).subspan(at + 4));
-    return std::span(bytes).subspan(at + kHeader, head.u32());
+    const std::span<const uint8_t> all(bytes);
+    ByteReader head(all.subspan(at + 4));
+    return all.subspan(at + kHeader, head.u32());
 }
 
 void Replay::feed()

@@ -44,6 +44,7 @@ Component::Component(int w, int h, bool aa)
 
 Component::~Component()
 {
+    *alive = false;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDeleteFramebuffers(1, &framebuffer);
     glDeleteTextures(1, &image);

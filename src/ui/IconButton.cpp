@@ -3,6 +3,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/NumericSettings.h"
+#include "ui/Deferred.h"
 #include "ui/Draw.h"
 #include "ui/Shapes.h"
 
@@ -58,7 +59,7 @@ void IconButton::handleEvent(SDL_Event& e)
         clicked = false;
         needsUpdate = true;
         if (callback)
-            callback(arg);  // last: the callback may delete this button
+            ui::later(*this, [fn = callback, a = arg] { fn(a); });
     }
 }
 

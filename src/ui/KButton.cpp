@@ -5,6 +5,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/NumericSettings.h"
+#include "ui/Deferred.h"
 #include "ui/Shapes.h"
 #include "ui/TextRules.h"
 
@@ -46,7 +47,7 @@ void KButton::handleEvent(SDL_Event& e)
     hoverTime = 0;
     refreshPending = true;
     if (callback && editable)
-        callback(arg);  // last: the callback may delete this button
+        ui::later(*this, [fn = callback, a = arg] { fn(a); });
 }
 
 bool KButton::update()

@@ -5,6 +5,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/NumericSettings.h"
+#include "ui/Deferred.h"
 #include "ui/Shapes.h"
 #include "ui/TextRules.h"
 
@@ -21,6 +22,7 @@ KChatBox::KChatBox(int w, int h, ChatCallback fn)
     : Component(w, h, false), textSize(floatSetting(Setting::FontRatio) * 45.0f), rText("", textSize),
       callback(fn)
 {
+    rText.setClipWidth(std::max(1, int(0.975f * float(w))));
     refreshVAO();
 }
 
@@ -76,6 +78,7 @@ void KChatBox::emptyAll()
 
 void KChatBox::handleEvent(SDL_Event& e)
 {
+    ui::Routing routing;
     if (lastClick && editable)
         textEvent(e);
     if (e.type == SDL_MOUSEWHEEL) {
@@ -84,8 +87,9 @@ void KChatBox::handleEvent(SDL_Event& e)
         scroll = std::max(0, scroll);
     }
     if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_RETURN && lastClick && editable) {
-        call();  // reads the text before it is emptied
-        text.clear();
+        // The callback reads the text before it is emptied (unless it deleted the box).
+        ui::later(*this, [this] { call(); });
+        ui::later(*this, [this] { text.clear(); });
     }
 }
 

@@ -28,7 +28,7 @@ void KDoubleDropMenu::handleEvent(SDL_Event& e)
     if (row >= 0)
         (dropSide == 1 ? itemSelected : itemSelected2) = row;
     shrink();
-    call();
+    callLater();
 }
 
 bool KDoubleDropMenu::update()

@@ -85,8 +85,10 @@ protected:
     int rowUnder(float y, ui::RowWalk walk) const;
     // Motion over the open list: the highlight follows the walk.
     void hoverAt(float y);
-    // Calls back with `arg`; last, for the callback may delete the menu.
+    // Calls back with `arg` at once.
     void call();
+    // Calls back once the routing under way ends (`ui::later`).
+    void callLater();
 
     // Binds the framebuffer (clearing to black while open) and draws the head's frame.
     void drawFrame();

@@ -1,5 +1,6 @@
 #include "ui/KFileChooser.h"
 
+#include <algorithm>
 #include <array>
 #include <iostream>
 
@@ -8,6 +9,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/FileSystem.h"
+#include "ui/Deferred.h"
 #include "ui/Layout.h"
 #include "ui/MenuRules.h"
 #include "ui/Shapes.h"
@@ -69,6 +71,7 @@ KFileChooser::KFileChooser(int w, int h, ChooserCallback fn, const std::string& 
     : Component(w, h, false), path(folder), root(folder), callback(fn),
       subHeight(ui::chooserRowHeight(h, rowHeight)), tHeight(float(subHeight) * ui::fontRatio()), rText("", tHeight)
 {
+    rText.setClipWidth(std::max(1, int(0.9f * float(w))));
     scanDir();
     refreshVAO();
 }
@@ -141,7 +144,7 @@ void KFileChooser::handleEvent(SDL_Event& e)
         return;
     textEvent(e);
     if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_RETURN && callback)
-        callback(this, arg);  // last: the callback may delete this chooser
+        ui::later(*this, [this, fn = callback, a = arg] { fn(this, a); });
 }
 
 bool KFileChooser::update()

@@ -1,7 +1,10 @@
 #include "ui/KTextField.h"
 
+#include <algorithm>
+
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "ui/Deferred.h"
 #include "ui/Shapes.h"
 #include "ui/TextRules.h"
 
@@ -9,6 +12,9 @@ KTextField::KTextField(int w, int h, FieldCallback fn, const std::string& prompt
     : Component(w, h, true), prompt(promptText, float(h) * ui::fontRatio()), callback(fn),
       rText("", float(h) * ui::fontRatio())
 {
+    // A long text slides left to show its end, so only as much of its end
+    // as the face holds is rasterised (`fieldTextShift`).
+    rText.setClipWidth(std::max(1, int(0.725f * width)), true);
     KTextField::refreshVAO();
 }
 
@@ -53,7 +59,7 @@ void KTextField::setLastClick(bool value)
 {
     lastClick = value;
     if (callOnChange && !value)
-        trigger();
+        ui::later(*this, [this] { trigger(); });
 }
 
 void KTextField::trigger()
@@ -68,7 +74,7 @@ void KTextField::handleEvent(SDL_Event& e)
         return;
     textEvent(e);
     if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_RETURN && callback)
-        callback(this, arg);  // last: the callback may delete this field
+        ui::later(*this, [this, fn = callback, a = arg] { fn(this, a); });
 }
 
 bool KTextField::update()

@@ -398,11 +398,16 @@ public:
     // Drawing (main thread, with the context current).
     void renderSelects(glm::mat4 view);
     // Expires the oldest line when its time is up, then draws the lines
-    // when `draw` is set.
+    // when `draw` is set, through one text renderer kept for the world.
     void renderChat(bool draw = true);
     void renderPathNodes(glm::mat4 view);
-    // A chat line shown over the game, newest first.
-    void showChat(const std::string& line) { chatView.push_front(line); }
+    // A chat line shown over the game, newest first. The view holds the
+    // lines that fit the window ("YRES", `chatViewLines`): older ones go at
+    // once, without waiting for their time.
+    void showChat(const std::string& line);
+    // The chat lines a window `yres` rows high shows whole, 28 rows apart
+    // from its top edge down: at least one.
+    static int chatViewLines(int yres);
     const std::list<std::string>& getChatView() const { return chatView; }
     int getChatTimer() const { return chatTimer; }
 
@@ -476,13 +481,16 @@ public:
     // selected unit's design on the selected own units; the first selected
     // unit must be own.
     void activateHotkey(int type, int index);
-    // A command-card button: the ability acts on the selected own units.
+    // A command-card button: the ability acts on the selected own units,
+    // those of its own design first.
     void activateCard(Ability* a);
     // Lifts ability targets and air commands by half a block a step, 0..128.
     void adjustHeightOff(int steps);
     float getHeightOffset() const { return heightOffset; }
 
     // ---- chat (main thread) ----
+    // The log keeps the newest lines only.
+    static constexpr size_t kChatLogLines = 500;
     // A line from faction `sender` (1 .. factions - 1) of kind 0 (everyone)
     // or 1 (the sender's team, dropped unless the local player is an ally):
     // logged as "Name: text" and shown on top, or before the game runs
@@ -545,6 +553,11 @@ private:
                       const std::function<bool(const Unit*)>& take);
     // The selected units of the local player, in selection order.
     std::list<Unit*> ownSelection() const;
+    // The units with those of `a`'s design (the card's when it holds `a`,
+    // else the first such unit's) first, each part in its order: a command
+    // record names the design its ability index counts in by the unit it
+    // lists first.
+    std::list<Unit*> abilityDesignFirst(const Ability* a, const std::list<Unit*>& units) const;
     // Hands an armed ability its target: through the command record, or on
     // a client to the placeholder ability that sends it to the host.
     void targetClick(glm::vec4 loc, Unit* target);
@@ -648,7 +661,7 @@ private:
     } tipRecord;
     std::list<std::string> chatView;   // newest first
     std::unique_ptr<TextRenderer> chatText;   // made at its first draw
-    std::vector<std::string> chatLog;  // every accepted line, oldest first
+    std::vector<std::string> chatLog;  // the newest accepted lines, oldest first
     int chatTimer = 0;
 
     FrameClock clock;

@@ -11,6 +11,7 @@
 #include "ai/AI.h"
 #include "engine/ByteStream.h"
 #include "engine/GameOptions.h"
+#include "engine/NumericSettings.h"
 #include "net/ChatLimit.h"
 #include "net/HostLobby.h"
 #include "net/Network.h"
@@ -540,4 +541,56 @@ TEST(HostLobby, OnlyAnOnlineHostWithANetworkWorldSendsItsStatus)
     EXPECT_EQ(taps.sent, (std::vector<Bytes>{status, dead}));
     EXPECT_TRUE(pumpUntil({&lobby}, [&] { return lobby.received.size() == 2; }, 3000, false));
     ownGame = HostedGame();
+}
+
+TEST(HostLobby, AChatFloodKeepsTheHostsChatWithinItsBounds)
+{
+    Host h;
+    ENetPeer* toHost = h.join(h.two, "two");
+    h.world.setRunning(true);
+    h.taps.clear();
+
+    // 20,000 lines sent as a client sends them, a hundred at a time.
+    constexpr int kLines = 20000;
+    const auto chatLine = [](int i) {
+        ENetPacket* p = makeChatPacket(2, 0, "flood " + std::to_string(i));
+        Bytes b = bytesOf(*p);
+        enet_packet_destroy(p);
+        return b;
+    };
+    for (int i = 0; i < kLines; ++i) {
+        h.two.send(toHost, chatLine(i));
+        if (i % 100 == 99)
+            pumpUntil(h.clients(), [] { return false; }, 1);
+    }
+    // Until the last line is shown, or everything the client sent has been
+    // taken and applied (a host may drop lines of a client that floods).
+    int quiet = 0;
+    const std::string last = "two: flood " + std::to_string(kLines - 1);
+    pumpUntil(h.clients(), [&] {
+        if (!h.world.getChatLog().empty() && h.world.getChatLog().back() == last)
+            return true;
+        const bool settled = toHost->state != ENET_PEER_STATE_CONNECTED ||
+                             (toHost->reliableDataInTransit == 0 && enet_list_empty(&toHost->outgoingCommands) &&
+                              enet_list_empty(&toHost->sentReliableCommands) && inbox::size() == 0);
+        quiet = settled ? quiet + 1 : 0;
+        return quiet > 200;
+    }, 120000);
+    EXPECT_GT(h.world.getChatLog().size(), 1u);
+    EXPECT_LE(h.world.getChatLog().size(), World::kChatLogLines);
+    const size_t fits = size_t(World::chatViewLines(intSetting(Setting::YRes)));
+    EXPECT_LE(h.world.getChatView().size(), fits);
+    EXPECT_EQ(h.world.getChatView().front(), h.world.getChatLog().back());
+
+    // The host's own chat still works: shown on top, logged, sent on.
+    h.two.received.clear();
+    h.world.sendChat(0, "still here");
+    EXPECT_EQ(h.world.getChatView().front(), "Host: still here");
+    EXPECT_EQ(h.world.getChatLog().back(), "Host: still here");
+    EXPECT_LE(h.world.getChatView().size(), fits);
+    ENetPacket* mine = makeChatPacket(1, 0, "still here");
+    const Bytes sent = bytesOf(*mine);
+    enet_packet_destroy(mine);
+    EXPECT_TRUE(pumpUntil(h.clients(), [&] { return hasPacket(h.two, sent); }, 10000));
+    h.world.setRunning(false);
 }

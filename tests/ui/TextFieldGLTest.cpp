@@ -68,6 +68,50 @@ TEST_F(Fields, TypingAndPasting)
     EXPECT_EQ(f.getText(), e_acute + zhe + "clipclip");
 }
 
+TEST_F(Fields, TextStopsAt255BytesOnACharacterAndOnlyWhatShowsIsDrawn)
+{
+    struct Case {
+        const char* name;
+        std::string before;
+        std::string clip;     // pasted with Ctrl+V, else typed
+        std::string typed;
+        size_t bytes;
+    };
+    const std::string megabytes(4 << 20, 'x');
+    std::string accents;
+    for (int i = 0; i < 200; ++i)
+        accents += e_acute;
+    const Case cases[] = {
+        {"a paste of megabytes", "", megabytes, "", 255},
+        {"a paste of two-byte characters stops before the one that would cross", "a", accents, "", 255},
+        {"from 254 bytes a two-byte character does not fit", std::string(254, 'a'), e_acute, "", 254},
+        {"typing stops at the cap", std::string(253, 'a'), "", "bcd", 255},
+        {"a longer text set by the program is kept, and no more is added", std::string(300, 'a'), "", "b", 300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KTextField f(300, 40, nullptr, "Name: ");
+        f.setLastClick(true);
+        f.setText(c.before);
+        SDL_Event e = textInput(c.typed);
+        if (!c.clip.empty()) {
+            ASSERT_EQ(SDL_SetClipboardText(c.clip.c_str()), 0) << SDL_GetError();
+            e = key(SDLK_v, KMOD_LCTRL);
+        }
+        f.handleEvent(e);
+        const std::string text = f.getText();
+        EXPECT_EQ(text.size(), c.bytes);
+        EXPECT_EQ(text.compare(0, c.before.size(), c.before), 0);
+        EXPECT_EQ(getUTFPoint(1000, text), int(text.size()));   // no character cut
+        // The field draws what fits in its width, not a texture of all of it.
+        f.update();
+        EXPECT_GT(f.shownText().getSize().x, 0);
+        EXPECT_LE(f.shownText().getSize().x, 300);
+        if (c.clip.size() > 1000)
+            save("field-paste-long", f);   // the pasted end in sight, the caret after it
+    }
+}
+
 TEST_F(Fields, ReturnCallsBackWhenFocused)
 {
     KTextField f(200, 40, onField, "");
