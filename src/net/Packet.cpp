@@ -237,6 +237,20 @@ void sendPacket(ENetPeer* peer, ENetPacket* packet)
         enet_packet_destroy(packet);
 }
 
+void sendPacket(const PeerLink& to, ENetPacket* packet)
+{
+    if (!packet)
+        return;
+    std::lock_guard hold(netLock());
+    if (isCurrent(to)) {
+        sendPacket(to.peer, packet);
+        return;
+    }
+    if (sendTap())
+        sendTap()(*packet);
+    enet_packet_destroy(packet);
+}
+
 void broadcastPacket(ENetPacket* packet)
 {
     if (!packet)

@@ -10,6 +10,8 @@
 
 #include <enet/enet.h>
 
+#include "net/PeerLink.h"
+
 class Pallet;
 class Player;
 class Sector;
@@ -90,6 +92,9 @@ ENetPacket* makeAddressPacket(const ENetAddress& address);
 // null peer or packet sends nothing (the packet is freed). The send tap,
 // when set, sees every packet first.
 void sendPacket(ENetPeer* peer, ENetPacket* packet);
+// The same to a connection: only while it lasts; a link to a connection
+// that ended sends nothing (the packet is freed), whoever has its slot now.
+void sendPacket(const PeerLink& to, ENetPacket* packet);
 
 // Records the packet into `netWorld`'s replay, then sends it reliably to
 // every connected peer of `server` on channel 0 but the online lobby

@@ -526,7 +526,7 @@ public:
 
     // Sends one peer every sector (17) in the grid's order, then every live
     // unit in ascending id (10, 8, 9), as the host's generation sent them all.
-    void resendData(ENetPeer* peer);
+    void resendData(const PeerLink& peer);
 
     int maxPlayers = 12;
     // A network host's start handshake: 0 in the lobby, 1 loading (every

@@ -173,11 +173,13 @@ protected:
         for (const auto& [name, screen] : shown)
             walk.screen(screen, name);
         // The messages the connection flows put under the buttons.
-        for (const std::string& message : {std::string("Bad Password"), getLocalText("DC7"), getLocalText("DC2")}) {
+        for (const std::string& message :
+             {std::string("Bad Password"), getLocalText("DC7"), getLocalText("DC2"), getLocalText("DC8")}) {
             setDCMessage(message);
             walk.screen(multiContainer, "lan with " + message);
             walk.screen(onlineContainer, "online with " + message);
         }
+        picture(*multiContainer, "lan-message", windowSize);
         onlineGroup.gameName->setText("Friday night battle");
         onlineGroup.gamePass->setText("secret");
         picture(*onlineContainer, "online", windowSize);

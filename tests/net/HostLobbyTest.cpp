@@ -1,6 +1,7 @@
 // The host's side of the lobby on loopback: its senders, the whole start
 // handshake with two raw clients, and what it does with hostile packets.
 #include <algorithm>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "engine/ByteStream.h"
 #include "engine/GameOptions.h"
 #include "engine/NumericSettings.h"
+#include "net/ChatLimit.h"
 #include "net/HostLobby.h"
 #include "net/Network.h"
 #include "net/Packet.h"
@@ -143,14 +145,42 @@ struct Host {
     {
         static int n = 0;
         const std::string mark = "mark " + std::to_string(++n);
-        c.send(toHost, packet);
-        c.send(toHost, chatPacket(0, mark));
+        send(c, toHost, packet);
+        send(c, toHost, chatPacket(0, mark));
         EXPECT_TRUE(pumpUntil(clients(), [&] {
             return !world.getChatLog().empty() && world.getChatLog().back() == name + ": " + mark;
         }));
     }
 
+    // Sends a packet; a chat line only once the host's limit takes it (a
+    // burst, then one each `kChatLineMs`), serving the clients meanwhile. The
+    // host counts from each line's arrival: a line's worth to spare covers a
+    // first line slower on its way than the later ones.
+    void send(RawHost& c, ENetPeer* toHost, const Bytes& packet)
+    {
+        if (packet[0] == 18) {
+            ChatCredit& k = chatCredit[&c];
+            const uint32_t full = kChatBurst * kChatLineMs;
+            EXPECT_TRUE(pumpUntil(clients(), [&] {
+                const uint32_t now = SDL_GetTicks();
+                k.ms = k.started ? std::min(full, k.ms + (now - k.last)) : full;
+                k.started = true;
+                k.last = now;
+                return k.ms >= 2 * kChatLineMs;
+            }));
+            k.ms -= kChatLineMs;
+        }
+        c.send(toHost, packet);
+    }
+
     std::vector<RawHost*> clients() { return {&two, &three}; }
+
+    struct ChatCredit {
+        bool started = false;
+        uint32_t ms = 0;
+        uint32_t last = 0;
+    };
+    std::map<const RawHost*, ChatCredit> chatCredit;
 
     GameNet net;
     RawHost two, three;
@@ -444,7 +474,7 @@ TEST(HostLobby, ResendingTheWorldSendsSectorsThenEveryLiveUnit)
     RawHost peer;
     ENetPeer* to = peer.connect(peer.port(), 3);   // never sent on: the tap sees all
     Taps taps;
-    w.resendData(to);
+    w.resendData(openLink(to));
     std::vector<int> types;
     for (const Bytes& b : taps.sent)
         types.push_back(b[0]);
@@ -468,7 +498,7 @@ TEST(HostLobby, APlayerLostWhileLoadingStaysAndHoldsNothingUp)
     h.world.getPlayer(1)->ready = true;
 
     enet_peer_disconnect(h.two.connected[0], 0);
-    ASSERT_TRUE(pumpUntil(h.clients(), [&] { return h.world.getPlayer(2)->peer == nullptr; }));
+    ASSERT_TRUE(pumpUntil(h.clients(), [&] { return !h.world.getPlayer(2)->peer; }));
     EXPECT_EQ(h.world.playerCount(), 4);
     EXPECT_EQ(h.world.getPlayer(2)->name, "two");
     EXPECT_EQ(h.world.hostPhase, 1);

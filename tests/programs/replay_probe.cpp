@@ -158,8 +158,8 @@ int runHost(uint32_t seed)
     // the join is the probe's, so the guest's designs are its own files and
     // it starts at place 2.
     installHostLobby();
-    ENetPeer* guest = nullptr;
-    hostLobbyHooks().join = [&](ENetPeer* peer, const std::string& name) {
+    PeerLink guest;
+    hostLobbyHooks().join = [&](const PeerLink& peer, const std::string& name) {
         Player p(2, name, false);
         p.peer = peer;
         p.startPos = 2;
@@ -180,7 +180,7 @@ int runHost(uint32_t seed)
     });
     std::printf("port %u\n", unsigned(server.load()->address.port));
     std::fflush(stdout);
-    if (!waitFor(20000, [&] { return guest != nullptr; }))
+    if (!waitFor(20000, [&] { return bool(guest); }))
         return 2;
 
     // Ready: the host's own press; the guest's ready orders all to load.

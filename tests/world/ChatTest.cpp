@@ -6,6 +6,7 @@
 
 #include "engine/GameOptions.h"
 #include "net/Packet.h"
+#include "net/Service.h"
 #include "support/UnitWorld.h"
 
 namespace {
@@ -78,7 +79,7 @@ struct ChatNet : ChatWorld {
                     clientSide |= e.type == ENET_EVENT_TYPE_CONNECT;
             }
             EXPECT_TRUE(peer && clientSide);
-            world.getPlayer(f)->peer = peer;
+            world.getPlayer(f)->peer = openLink(peer);
         }
     }
     ~ChatNet()
