@@ -16,6 +16,7 @@
 #include "net/NetScreens.h"
 #include "net/Network.h"
 #include "net/Packet.h"
+#include "net/Service.h"
 #include "net/online/LobbyServer.h"
 
 namespace {
@@ -77,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     peers.reset();
     fuzz::enterScratch();
     fuzz::SmallWorld w(2, 1, 2, 3);
-    w.world.getPlayer(2)->peer = peers.two;
+    w.world.getPlayer(2)->peer = openLink(peers.two);
     const bool host = role == 1 || role == 3;
     if (role == 3) {
         w.world.hostPhase = (data[0] / 5) % 2;
@@ -92,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     auto m = host ? decodeServerPacket(packet, "fuzz")
                   : decodeClientPacket(packet, role == 2 ? PacketSource::Lobby : PacketSource::Host, "fuzz");
     if (m)
-        m->apply(host ? from : nullptr);
+        m->apply(host ? (from == peers.two ? w.world.getPlayer(2)->peer : openLink(from)) : PeerLink());
     w.world.digestEvents();
     w.steps(2);
     netWorld = nullptr;

@@ -10,7 +10,7 @@ packages=(
     liblua5.3-dev libenet-dev libglm-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth libgl1-mesa-dri mesa-utils xdotool x11-apps imagemagick
-    fonts-dejavu-core
+    fonts-dejavu-core fonts-liberation
     clang-14 libclang-rt-14-dev lld
     ccache
 )

@@ -8,3 +8,12 @@ foreach(test IN LISTS korvanthel_gltests_TESTS)
         set_tests_properties("${test}" PROPERTIES COST 100)
     endif()
 endforeach()
+
+# The text field tests paste through the display's one clipboard. Run side by
+# side on one display, a test that sets it takes it from another between that
+# one's setting and its paste, which then reads nothing.
+foreach(test IN LISTS korvanthel_gltests_TESTS)
+    if(test MATCHES "^Fields\\.")
+        set_tests_properties("${test}" PROPERTIES RESOURCE_LOCK display-clipboard)
+    endif()
+endforeach()

@@ -1,24 +1,25 @@
-// Settings are read at each use, several every frame: what one read costs.
+// Settings are read at each use, several every frame: what one read costs,
+// through the accessor that checks the value against its key's range.
 #include <benchmark/benchmark.h>
 
-#include "engine/GameOptions.h"
+#include "engine/NumericSettings.h"
 
-static void BM_GetIntOfHundredKeys(benchmark::State& state)
+static void BM_IntSettingAmongHundredKeys(benchmark::State& state)
 {
     GameOptions options;
     for (int i = 0; i < 100; ++i)
         options.setInt("KEY_" + std::to_string(i), i);
     options.setInt("XRES", 1920);
     for (auto _ : state)
-        benchmark::DoNotOptimize(options.getInt("XRES", 800));
+        benchmark::DoNotOptimize(intSetting(Setting::XRes, options));
 }
-BENCHMARK(BM_GetIntOfHundredKeys);
+BENCHMARK(BM_IntSettingAmongHundredKeys);
 
-static void BM_GetFloat(benchmark::State& state)
+static void BM_FloatSetting(benchmark::State& state)
 {
     GameOptions options;
     options.setFloat("FOV", 67.f);
     for (auto _ : state)
-        benchmark::DoNotOptimize(options.getFloat("FOV", 67.f));
+        benchmark::DoNotOptimize(floatSetting(Setting::FieldOfView, options));
 }
-BENCHMARK(BM_GetFloat);
+BENCHMARK(BM_FloatSetting);

@@ -1,9 +1,12 @@
 // One in-game HUD frame into a 1024 x 768 framebuffer, ended by glFinish:
 // the panel and its text rows for 0, 12 and 1,000 selected units, with
-// proto's command card. Needs an X display (Xvfb).
+// proto's command card; and the chat lines drawn over the game with no
+// line, the 27 that fit the window, and 5,000 handed to the view (a flood).
+// Needs an X display (Xvfb).
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <string>
 
 #include "engine/FontText.h"
 #include "engine/GameOptions.h"
@@ -35,6 +38,29 @@ bool hudContext()
     });
 }
 
+/** A 1024 x 768 colour framebuffer, bound while it lives. */
+struct Target {
+    Target()
+    {
+        glGenFramebuffers(1, &fbo);
+        glGenTextures(1, &colour);
+        glBindTexture(GL_TEXTURE_2D, colour);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1024, 768, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour, 0);
+        glViewport(0, 0, 1024, 768);
+    }
+    ~Target()
+    {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDeleteFramebuffers(1, &fbo);
+        glDeleteTextures(1, &colour);
+    }
+    Target(const Target&) = delete;
+    Target& operator=(const Target&) = delete;
+    GLuint fbo = 0, colour = 0;
+};
+
 void BM_HudRender(benchmark::State& state)
 {
     if (!hudContext()) {
@@ -60,15 +86,7 @@ void BM_HudRender(benchmark::State& state)
     world.setCC(proto);
     world.setTooltip(0, 0, "Hold Position");
 
-    GLuint fbo = 0, colour = 0;
-    glGenFramebuffers(1, &fbo);
-    glGenTextures(1, &colour);
-    glBindTexture(GL_TEXTURE_2D, colour);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1024, 768, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour, 0);
-    glViewport(0, 0, 1024, 768);
-
+    Target target;
     HudView& hud = world.getHud();
     hud.render(true);   // the widgets and the card are made at the first draw
     glFinish();
@@ -79,10 +97,31 @@ void BM_HudRender(benchmark::State& state)
         glFinish();
     }
     reportAllocs(state, start);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glDeleteFramebuffers(1, &fbo);
-    glDeleteTextures(1, &colour);
 }
 BENCHMARK(BM_HudRender)->Arg(0)->Arg(12)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// The lines handed to the view: 0, the 27 that fit 768 rows, a flood.
+void BM_ChatRender(benchmark::State& state)
+{
+    if (!hudContext()) {
+        state.SkipWithError("no GL context");
+        return;
+    }
+    World world(false);
+    for (int i = 0; i < int(state.range(0)); ++i)
+        world.showChat("Player " + std::to_string(i % 8) + ": line " + std::to_string(i) + " of the chat flood");
+    Target target;
+    world.renderChat(true);   // the text renderer is made at the first draw
+    glFinish();
+    const AllocTotals start = allocTotals();
+    for (auto _ : state) {
+        glClear(GL_COLOR_BUFFER_BIT);
+        world.renderChat(true);   // no time passes: no line expires
+        glFinish();
+    }
+    reportAllocs(state, start);
+    state.counters["lines"] = double(world.getChatView().size());
+}
+BENCHMARK(BM_ChatRender)->Arg(0)->Arg(27)->Arg(5000)->Unit(benchmark::kMicrosecond);
 
 } // namespace

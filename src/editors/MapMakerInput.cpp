@@ -3,7 +3,7 @@
 #include "editors/MapMaker.h"
 
 #include "engine/Camera.h"
-#include "engine/GameOptions.h"
+#include "engine/NumericSettings.h"
 #include "hud/PointerInput.h"
 
 namespace {
@@ -26,7 +26,7 @@ void handleEvent(const SDL_Event& e, bool& quit)
         if (pointerMode()) {
             offerPanel(maker, e);
             // A key pressed over the panel's strip reaches the panel alone.
-            if (mainCam.mouseLoc.x <= float(gameOptions.getInt("STUDIO_WIDTH", 300)))
+            if (mainCam.mouseLoc.x <= float(intSetting(Setting::StudioWidth)))
                 break;
         }
         moveKeyDown(e);

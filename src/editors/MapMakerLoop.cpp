@@ -5,8 +5,8 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/Camera.h"
-#include "engine/GameOptions.h"
 #include "engine/Model.h"
+#include "engine/NumericSettings.h"
 #include "engine/ShaderHelp.h"
 #include "engine/Vao.h"
 #include "units/BluePrint.h"
@@ -150,7 +150,7 @@ void MapMaker::renderUI()
     if (!ui || !cVAO)
         return;
     const glm::vec2 size = ui->getSize();
-    const int xres = gameOptions.getInt("XRES", 800), yres = gameOptions.getInt("YRES", 600);
+    const int xres = intSetting(Setting::XRes), yres = intSetting(Setting::YRes);
     glDisable(GL_DEPTH_TEST);
     glBindVertexArray(cVAO->vao);
     setUniform(program, "mode", 0);

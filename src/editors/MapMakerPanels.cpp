@@ -7,8 +7,8 @@
 #include <GL/glew.h>
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "engine/GameOptions.h"
 #include "engine/Local.h"
+#include "engine/NumericSettings.h"
 #include "engine/ShaderHelp.h"
 #include "engine/Vao.h"
 #include "units/BluePrint.h"
@@ -29,8 +29,8 @@ const glm::vec3 kItemColor(0.6f, 1.0f, 0.8f);
 const char* const kFeatureTexts[] = {"None", "Flat", "Stair", "Path", "Landing", "Building", "Level"};
 const char* const kModeTexts[] = {"None", "Terrain Mode", "Start Mode", "Unit Mode"};
 
-int studioWidth() { return gameOptions.getInt("STUDIO_WIDTH", 300); }
-int yres() { return gameOptions.getInt("YRES", 600); }
+int studioWidth() { return intSetting(Setting::StudioWidth); }
+int yres() { return intSetting(Setting::YRes); }
 
 void saveMap(void*)
 {
@@ -173,7 +173,7 @@ void MapMaker::buildPanels()
     const GLuint hud = getShader("hud");
     glUseProgram(hud);
     setUniform(hud, "projMatrix",
-               glm::ortho(0.0f, float(gameOptions.getInt("XRES", 800)), 0.0f, float(h), -50.0f, 500.0f));
+               glm::ortho(0.0f, float(intSetting(Setting::XRes)), 0.0f, float(h), -50.0f, 500.0f));
 }
 
 void MapMaker::deletePanels()

@@ -5,8 +5,8 @@
 
 #include "engine/ByteStream.h"
 #include "engine/FileSystem.h"
-#include "engine/GameOptions.h"
 #include "engine/Local.h"
+#include "engine/NumericSettings.h"
 #include "frontend/Campaign.h"
 #include "frontend/StartUnits.h"
 #include "hud/KeyBinding.h"
@@ -153,8 +153,8 @@ void Studio::activateTutor(Tutorial* tut)
 
 glm::vec2 Studio::tipPos()
 {
-    const int w = gameOptions.getInt("STUDIO_WIDTH", 300);
-    const int h = gameOptions.getInt("YRES", 600);
+    const int w = intSetting(Setting::StudioWidth);
+    const int h = intSetting(Setting::YRes);
     return {float(w + 50), 0.95f * float(h)};
 }
 

@@ -6,8 +6,8 @@
 #include "editors/Studio.h"
 #include "editors/StudioLayout.h"
 #include "editors/TechTree.h"
-#include "engine/GameOptions.h"
 #include "engine/Local.h"
+#include "engine/NumericSettings.h"
 #include "engine/ShaderHelp.h"
 #include "engine/TextRenderer.h"
 #include "engine/Vao.h"
@@ -483,7 +483,7 @@ void StudioHUD::render()
     setUniform(program, "mode", 2);
     const std::vector<std::string> lines = pointerText();
     if (!lines.empty()) {
-        const float h = gameOptions.getFloat("HUD_HEIGHT", 0.1f) * X;
+        const float h = floatSetting(Setting::HudHeight) * X;
         setUniform(program, "textColor", glm::vec3(1, 0, 0));
         setUniform(program, "modelMatrix", glm::translate(glm::mat4(1.0f), glm::vec3(10, h - 10, 0)));
         text.renderString(lines[0], 0);

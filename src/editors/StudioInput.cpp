@@ -4,7 +4,7 @@
 
 #include "editors/Studio.h"
 #include "engine/Camera.h"
-#include "engine/GameOptions.h"
+#include "engine/NumericSettings.h"
 #include "hud/GameInput.h"
 #include "hud/KeyBinding.h"
 #include "hud/PointerInput.h"
@@ -55,7 +55,7 @@ void keyDown(SDL_Event& e, bool& quit)
         if (s)
             s->hudInput(e);
         // Over the left panel the key is the panel's alone.
-        if (mainCam.mouseLoc.x <= float(gameOptions.getInt("STUDIO_WIDTH", 300)))
+        if (mainCam.mouseLoc.x <= float(intSetting(Setting::StudioWidth)))
             return;
     }
     if (s && nudge(*s, e))
@@ -119,7 +119,7 @@ void motion(SDL_Event& e)
 void buttonDown(SDL_Event& e)
 {
     if (Studio* s = theStudio) {
-        if (pointerMode() && (s->tips->input(e) || s->hudInput(e)))
+        if (notePanelPress(e, pointerMode() && (s->tips->input(e) || s->hudInput(e))))
             return;
         doDragDown(e);
     }
@@ -127,11 +127,19 @@ void buttonDown(SDL_Event& e)
 
 void buttonUp(SDL_Event& e)
 {
+    // The release of a press a panel took is the panel's, wherever it lands
+    // (a list row chosen on the press has closed the list under it).
+    const bool panels = isPanelRelease(e);
     if (doDragUp(e))
         return;
     Studio* s = theStudio;
     if (!s)
         return;
+    if (panels) {
+        if (pointerMode())
+            s->hudInput(e);
+        return;
+    }
     if (pointerMode()) {
         if (s->hudInput(e))
             return;

@@ -2,8 +2,8 @@
 
 #include <sstream>
 
-#include "engine/GameOptions.h"
 #include "engine/Local.h"
+#include "engine/NumericSettings.h"
 #include "frontend/Campaign.h"
 #include "units/BluePrint.h"
 #include "ui/TextRules.h"
@@ -51,8 +51,8 @@ StudioLayout studioLayout(int X, int Y, int w)
 
 StudioLayout currentStudioLayout()
 {
-    return studioLayout(gameOptions.getInt("XRES", 800), gameOptions.getInt("YRES", 600),
-                        gameOptions.getInt("STUDIO_WIDTH", 300));
+    return studioLayout(intSetting(Setting::XRes), intSetting(Setting::YRes),
+                        intSetting(Setting::StudioWidth));
 }
 
 // Whole figures (costs, hit points, rates) in decimal, however large.

@@ -10,7 +10,7 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <glm/gtx/rotate_vector.hpp>
 
-#include "engine/GameOptions.h"
+#include "engine/NumericSettings.h"
 #include "engine/ShaderHelp.h"
 
 Camera mainCam;
@@ -62,9 +62,9 @@ GLuint useProgram(const char* name)
 
 void Camera::setup()
 {
-    const float xres = float(gameOptions.getInt("XRES", 800));
-    const float yres = float(gameOptions.getInt("YRES", 600));
-    const float fov = gameOptions.getFloat("FOV", 67.0f);
+    const float xres = float(intSetting(Setting::XRes));
+    const float yres = float(intSetting(Setting::YRes));
+    const float fov = floatSetting(Setting::FieldOfView);
     setProj(glm::perspective(fov * 0.01745328f, xres / yres, 1.0f, 5000.0f));
     vel = glm::vec3(0.0f);
     mode = 0;
@@ -120,11 +120,11 @@ float Camera::panSpeed() const
 {
     float speed = sprint ? 0.5f : 0.25f;
     switch (place) {
-    case CamPlace::Studio: return speed * gameOptions.getFloat("SPAN", 1.0f);
-    case CamPlace::MapMaker: return speed * gameOptions.getFloat("GPAN", 1.7f) * 5.0f;
+    case CamPlace::Studio: return speed * floatSetting(Setting::StudioPan);
+    case CamPlace::MapMaker: return speed * floatSetting(Setting::GamePan) * 5.0f;
     case CamPlace::Battle: break;
     }
-    return speed * gameOptions.getFloat("GPAN", 1.7f);
+    return speed * floatSetting(Setting::GamePan);
 }
 
 void Camera::moveEye(int dt)
@@ -150,8 +150,8 @@ void Camera::toggleMode()
     if (SDL_SetRelativeMouseMode(mode == 0 ? SDL_TRUE : SDL_FALSE) != 0)
         std::printf("Errot: %s\n", SDL_GetError());
     if (mode == 1) {
-        SDL_WarpMouseInWindow(SDL_GetMouseFocus(), gameOptions.getInt("XRES", 800) / 2,
-                              gameOptions.getInt("YRES", 600) / 2);
+        SDL_WarpMouseInWindow(SDL_GetMouseFocus(), intSetting(Setting::XRes) / 2,
+                              intSetting(Setting::YRes) / 2);
     }
     SDL_ShowCursor(mode == 1 ? SDL_ENABLE : SDL_DISABLE);
 }

@@ -151,6 +151,45 @@ std::pair<float, float> fitToSize(float aspect, float width)
     return {width, width * aspect};
 }
 
+std::pair<size_t, size_t> shownSpan(FT_Face face, const std::string& text, float size, int width, bool end)
+{
+    if (!face)
+        return {0, text.size()};
+    const FT_F26Dot6 charSize = static_cast<FT_F26Dot6>(size * 64.0f);
+    FT_Set_Char_Size(face, charSize, charSize, kDotsPerInch, kDotsPerInch);
+    // Each character's first byte and width, by the rasterizer's measure:
+    // the larger of its glyph's advance and width.
+    std::vector<std::pair<size_t, int>> glyphs;
+    for (size_t pos = 0; pos < text.size();) {
+        const size_t at = pos;
+        int cp;
+        pos = decodeUTFPoint(text, pos, cp);
+        if (cp < 0)
+            continue;
+        if (FT_Get_Char_Index(face, FT_ULong(cp)) == 0)
+            cp = '?';
+        int w = 0;
+        if (FT_Load_Char(face, FT_ULong(cp), FT_LOAD_DEFAULT) == 0)
+            w = std::max(int(face->glyph->metrics.width >> 6), int(face->glyph->advance.x >> 6));
+        glyphs.emplace_back(at, w);
+    }
+    int pen = 0;
+    if (end) {
+        size_t begin = text.size();
+        for (auto g = glyphs.rbegin(); g != glyphs.rend() && pen < width; ++g) {
+            begin = g->first;
+            pen += g->second;
+        }
+        return {begin, text.size()};
+    }
+    for (const auto& [at, w] : glyphs) {
+        if (pen >= width)
+            return {0, at};
+        pen += w;
+    }
+    return {0, text.size()};
+}
+
 std::optional<TextImage> rasterizeText(FT_Face face, const std::string& text, float size,
                                        const std::vector<glm::vec3>& colors)
 {
@@ -227,11 +266,12 @@ std::optional<TextImage> rasterizeText(FT_Face face, const std::string& text, fl
                     image.clipped += alpha != 0;
                     continue;
                 }
-                // An uncovered pixel is left alone, so a glyph reaching past
-                // its advance is not wiped by its neighbour's empty margin.
-                if (alpha == 0)
-                    continue;
+                // Where neighbours overlap (a glyph reaching past its advance,
+                // or drawn without its left bearing) the stronger coverage
+                // stays: a faint edge never thins the stroke under it.
                 uint8_t* p = &image.rgba[(size_t(row) * size_t(image.width) + size_t(col)) * 4];
+                if (alpha <= p[3])
+                    continue;
                 p[0] = r;
                 p[1] = gr;
                 p[2] = b;

@@ -53,9 +53,16 @@ struct TextImage {
     std::vector<uint8_t> rgba;
 };
 
+// The bytes [first, last) of the longest start of `text` (or, with `end`,
+// the longest end) that `rasterizeText` draws within `width` pixels: the
+// character that crosses the edge is kept, the ones beyond it are not. The
+// whole text for a null face.
+std::pair<size_t, size_t> shownSpan(FT_Face face, const std::string& text, float size, int width, bool end);
+
 // Rasterises text in `face` at `size` points (96 dpi): character n takes
 // colors[n], characters past the list its last entry, an empty list white;
-// a code point the face lacks is drawn as '?'. Nothing (no value) for a text
+// a code point the face lacks is drawn as '?'; where glyphs overlap, the
+// stronger coverage (with its colour) stays. Nothing (no value) for a text
 // without code points. A null face gives an empty 0 by 0 image. Every pixel is
 // clipped to the image; a glyph that had to be clipped is reported on
 // standard output ("Danger! wrote past the end of the font buffer").

@@ -149,6 +149,15 @@ void recycledDelete(void* p, std::size_t size) noexcept
     putBack(lists.heads[c], p, (c + 1) * kGrain);
 }
 
+std::size_t recycledSlabBytes()
+{
+    const std::lock_guard<std::mutex> hold(slabLock);
+    std::size_t bytes = 0;
+    for (const Slab& s : slabs())
+        bytes += s.bytes;
+    return bytes;
+}
+
 bool recycledWaits(std::size_t size) noexcept
 {
     return size != 0 && size <= kRecycledMax && !listsGone && lists.heads[classOf(size)];

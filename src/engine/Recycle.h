@@ -14,8 +14,10 @@
  * object of that size, so a steady state allocates nothing. A list that
  * runs dry takes a whole slab of blocks from the heap at once, each slab as
  * large as all its size's slabs before it (up to a megabyte). Each thread
- * keeps its own lists (a block may be freed on another thread than the one
- * it came from); the slabs stay for the whole run. Blocks above
+ * keeps its own lists; the slabs stay for the whole run. A block may be
+ * freed on another thread than the one it came from, but it then joins the
+ * freeing thread's lists: objects one thread keeps making and another keeps
+ * freeing make the first cut slabs without end. Blocks above
  * `kRecycledMax` bytes (more than a sector's projectile list in a great
  * battle) use the heap as usual. Under AddressSanitizer a waiting block is
  * poisoned.
@@ -30,6 +32,9 @@ bool recycledWaits(std::size_t size) noexcept;
 // lists a game makes in the thousands, so that reaching a new high mid-game
 // finds the room already there.
 void recycledStock(std::size_t size, std::size_t count);
+// The bytes of every slab cut so far, by every thread: the memory the
+// recycled blocks hold, which is never given back.
+std::size_t recycledSlabBytes();
 
 // An allocator for the standard containers whose nodes or buffers come and
 // go every tick: their memory is the recycled blocks (the heap above

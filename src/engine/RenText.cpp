@@ -31,7 +31,8 @@ RenText::RenText(const std::string& text, float size) : font(defaultFont), text(
 }
 
 RenText::RenText(const RenText& other)
-    : font(other.font), text(other.text), colors(other.colors), size(other.size)
+    : font(other.font), text(other.text), colors(other.colors), size(other.size), clipWidth(other.clipWidth),
+      clipEnd(other.clipEnd)
 {
     makeTexture();
     rerender();
@@ -42,6 +43,8 @@ RenText& RenText::operator=(const RenText& other)
     font = other.font;
     size = other.size;
     colors = other.colors;
+    clipWidth = other.clipWidth;
+    clipEnd = other.clipEnd;
     setText(other.text);
     return *this;
 }
@@ -86,9 +89,22 @@ void RenText::setSize(float value)
     rerender();
 }
 
+void RenText::setClipWidth(int pixels, bool end)
+{
+    if (pixels == clipWidth && end == clipEnd)
+        return;
+    clipWidth = pixels;
+    clipEnd = end;
+    rerender();
+}
+
 void RenText::rerender()
 {
-    const auto image = rasterizeText(pickFace(font), text, size, colors);
+    const FT_Face face = pickFace(font);
+    const auto [first, last] =
+        clipWidth > 0 ? shownSpan(face, text, size, clipWidth, clipEnd) : std::pair<size_t, size_t>(0, text.size());
+    const auto image =
+        rasterizeText(face, last - first < text.size() ? text.substr(first, last - first) : text, size, colors);
     if (!image) {
         // No code points: the bearing keeps its value.
         res = {0, 0};

@@ -20,9 +20,9 @@ public:
     RenText();
     // The text in `defaultFont` at `size` points, white.
     RenText(const std::string& text, float size);
-    // A new texture with the other's face, text, size and colours.
+    // A new texture with the other's face, text, size, colours and clip width.
     RenText(const RenText& other);
-    // Takes the face, size, colours and text; keeps its own texture.
+    // Takes the face, size, colours, clip width and text; keeps its own texture.
     RenText& operator=(const RenText& other);
     ~RenText();
 
@@ -31,6 +31,10 @@ public:
     // Character n takes colour n, later characters the last colour; empty: white.
     void setColors(const std::vector<glm::vec3>& value);
     void setSize(float value);
+    // Only the start of the text (with `end`, its end) that shows within
+    // `pixels` is rasterised (`shownSpan`); 0 or less rasterises all of it,
+    // as at first. The text kept (`getText`) is the whole one.
+    void setClipWidth(int pixels, bool end = false);
 
     // The image in pixels: (0, 0) for an empty text.
     glm::ivec2 getSize() const { return res; }
@@ -56,4 +60,6 @@ private:
     glm::ivec2 res{0, 0};
     float size = 12.0f;
     float bearing = 0.0f;
+    int clipWidth = 0;
+    bool clipEnd = false;   // the end of a clipped text shows
 };

@@ -13,7 +13,7 @@
 
 #include "engine/ByteStream.h"
 #include "engine/FileSystem.h"
-#include "engine/GameOptions.h"
+#include "engine/NumericSettings.h"
 #include "engine/Textures.h"
 
 SoundManager* soundPlayer = nullptr;
@@ -239,7 +239,7 @@ void quietAlsa()
 
 SoundManager::SoundManager()
 {
-    vol = gameOptions.getFloat("VOL", 0.5f);
+    vol = floatSetting(Setting::Volume);
     std::vector<std::string> entries;
     scanDirectory(entries, "Sounds");
     for (const std::string& entry : entries)
@@ -331,13 +331,13 @@ std::atomic<int32_t>* SoundManager::enqueue(int32_t index, float volume, glm::ve
 
 void SoundManager::play(const std::string& name, glm::vec3 pos, float volume)
 {
-    vol = gameOptions.getFloat("VOL", 0.5f);
+    vol = floatSetting(Setting::Volume);
     enqueue(find(name), volume, pos, 0);
 }
 
 std::atomic<int32_t>* SoundManager::loop(const std::string& name, int32_t unit, float volume)
 {
-    vol = gameOptions.getFloat("VOL", 0.5f);
+    vol = floatSetting(Setting::Volume);
     const int index = find(name);
     // Unit 0 would queue a one-shot, freed at its end while its owner still
     // holds the flag.

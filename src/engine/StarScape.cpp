@@ -5,7 +5,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
-#include "engine/GameOptions.h"
+#include "engine/NumericSettings.h"
 #include "engine/ShaderHelp.h"
 #include "engine/StarGen.h"
 #include "engine/Textures.h"
@@ -103,14 +103,14 @@ StarScape::StarScape(StarProgress progress)
     positions = {};
     colours = {};
 
-    const int res = gameOptions.getInt("STAR_RES", 1024);
+    const int res = intSetting(Setting::StarRes);
     const bool whole = renderStarMap(res, progress);
     renderDiffuseMap(std::min(res / 2, kDiffuseRes), whole && gameOptions.getBool("DYNAMIC_DIFF", true),
                      whole ? progress : nullptr);
 
     // Give the screen back as start-up set it.
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, gameOptions.getInt("XRES", 800), gameOptions.getInt("YRES", 600));
+    glViewport(0, 0, intSetting(Setting::XRes), intSetting(Setting::YRes));
     glClearColor(0, 0, 0, 1);
 }
 
@@ -163,9 +163,9 @@ bool StarScape::renderStarMap(int res, StarProgress progress)
     // From now on the backdrop draws for the screen.
     glUseProgram(program);
     setUniform(program, "warp", 1);
-    const float aspect = static_cast<float>(gameOptions.getInt("XRES", 800)) /
-                         static_cast<float>(gameOptions.getInt("YRES", 600));
-    const float fov = gameOptions.getFloat("FOV", 67) * 0.01745328f;
+    const float aspect = static_cast<float>(intSetting(Setting::XRes)) /
+                         static_cast<float>(intSetting(Setting::YRes));
+    const float fov = floatSetting(Setting::FieldOfView) * 0.01745328f;
     setUniform(program, "projectionMatrix", glm::perspective(fov, aspect, kNear, kFar));
 
     // The diffuse pass reuses the framebuffer and a half-size depth texture.
@@ -254,8 +254,8 @@ void StarScape::render(const glm::mat4& view)
     const GLuint program = getShader("starscape");
     glUseProgram(program);
     setUniform(program, "viewMatrix", view);
-    glUniform2f(glGetUniformLocation(program, "size"), gameOptions.getFloat("XRES", 800),
-                gameOptions.getFloat("YRES", 600));
+    glUniform2f(glGetUniformLocation(program, "size"), floatSetting(Setting::XRes),
+                floatSetting(Setting::YRes));
 
     glBindTexture(GL_TEXTURE_2D, getTexture("point"));
 

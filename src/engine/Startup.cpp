@@ -14,8 +14,8 @@
 #include "engine/Cursor.h"
 #include "engine/FontText.h"
 #include "engine/Model.h"
-#include "engine/GameOptions.h"
 #include "engine/Local.h"
+#include "engine/NumericSettings.h"
 #include "engine/Random.h"
 #include "engine/ShaderHelp.h"
 #include "engine/Sound.h"
@@ -127,14 +127,14 @@ void setWindowSize()
     } else {
         std::printf("Display #%d: current display mode is %dx%dpx @ %dhz. \n", 0, mode.w, mode.h,
                     mode.refresh_rate);
-        if (gameOptions.getInt("FULLSCREEN", 0) != 2) {
+        if (intSetting(Setting::ScreenMode) != 2) {
             gameOptions.setInt("XRES", mode.w);
             gameOptions.setInt("YRES", mode.h);
         }
     }
-    if (gameOptions.getInt("FULLSCREEN", 0) == 2) {
-        gameOptions.setInt("XRES", gameOptions.getInt("X_RES", 800));
-        gameOptions.setInt("YRES", gameOptions.getInt("Y_RES", 600));
+    if (intSetting(Setting::ScreenMode) == 2) {
+        gameOptions.setInt("XRES", intSetting(Setting::WindowX));
+        gameOptions.setInt("YRES", intSetting(Setting::WindowY));
     }
 }
 
@@ -150,20 +150,20 @@ bool openGameWindow(SDL_Window*& window, SDL_GLContext& context)
     // Without a profile GLX hands out a core context for 4.1, and the game draws
     // quads and point sprites without vertex array objects.
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
-    const int msaa = gameOptions.getInt("MSAA", 4);
+    const int msaa = intSetting(Setting::Msaa);
     if (msaa != 0) {
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 1);
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, msaa);
     }
 
     Uint32 flags = SDL_WINDOW_OPENGL;
-    switch (gameOptions.getInt("FULLSCREEN", 0)) {
+    switch (intSetting(Setting::ScreenMode)) {
     case 0: flags |= SDL_WINDOW_FULLSCREEN_DESKTOP; break;
     case 1: flags |= SDL_WINDOW_BORDERLESS; break;
     default: break;
     }
     window = SDL_CreateWindow(kGameVersion, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                              gameOptions.getInt("XRES", 800), gameOptions.getInt("YRES", 600), flags);
+                              intSetting(Setting::XRes), intSetting(Setting::YRes), flags);
 
     context = window ? SDL_GL_CreateContext(window) : nullptr;
     if (!context) {
@@ -183,14 +183,14 @@ void setupGL()
 {
     glClearColor(0, 0, 0, 1);
     glClearDepth(1);
-    glViewport(0, 0, gameOptions.getInt("XRES", 800), gameOptions.getInt("YRES", 600));
+    glViewport(0, 0, intSetting(Setting::XRes), intSetting(Setting::YRes));
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_BLEND);
     glEnable(GL_PROGRAM_POINT_SIZE);
     glEnable(GL_POINT_SPRITE);
     glGetError();  // a compatibility-only enable above may raise an error; drop it
-    if (gameOptions.getInt("MSAA", 4) != 0)
+    if (intSetting(Setting::Msaa) != 0)
         glEnable(GL_MULTISAMPLE);
     if (gameOptions.getBool("GLV4", true))
         glEnable(GL_TEXTURE_CUBE_MAP_SEAMLESS);
@@ -219,6 +219,7 @@ void loadAPack()
 {
     const std::string folder = kPackFolder;
     packOptions.load(folder + "/pack.ini");
+    reportRefusedSettings(packOptions, folder + "/pack.ini");
     loadTextures(folder + "/Textures", packOptions);
     loadShaders(folder + "/Shaders");
 }
@@ -227,6 +228,9 @@ extern "C" int SDL_main(int, char*[])
 {
     // The console carries the diagnostics; keep them in order when piped.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    // "settings.ini" was read during static initialisation; a value the
+    // program cannot use is named once here and its default used throughout.
+    reportRefusedSettings(gameOptions, "settings.ini");
 
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO) < 0) {
         std::printf("Unable to init SDL: %s\n", SDL_GetError());

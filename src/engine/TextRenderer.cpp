@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "engine/Textures.h"
+#include "engine/Vao.h"
 
 TextRenderer::TextRenderer(const std::string& sheet)
     : charSheet(getTexture(sheet)),
@@ -53,35 +54,23 @@ void TextRenderer::buildString(const std::string& line, float offset, std::vecto
     }
 }
 
+TextRenderer::~TextRenderer() = default;
+
 void TextRenderer::renderString(const std::string& line, float offset)
 {
     glBindTexture(GL_TEXTURE_2D, charSheet);
     if (!line.empty()) {
-        std::vector<float> positions, texCoords;
         buildString(line, offset, positions, texCoords);
-
-        GLuint vao = 0, buff[2] = {0, 0};
-        glGenVertexArrays(1, &vao);
-        glBindVertexArray(vao);
-        glGenBuffers(2, buff);
-        glBindBuffer(GL_ARRAY_BUFFER, buff[0]);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(positions.size() * sizeof(float)), positions.data(),
-                     GL_STREAM_DRAW);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
-        glEnableVertexAttribArray(0);
-        glBindBuffer(GL_ARRAY_BUFFER, buff[1]);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(texCoords.size() * sizeof(float)), texCoords.data(),
-                     GL_STREAM_DRAW);
-        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
-        glEnableVertexAttribArray(2);
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-
+        if (!quads)
+            quads = std::make_unique<vao::StreamQuads>();
+        quads->upload(positions.data(), texCoords.data(), int(line.size() * 4));
+        firsts.resize(line.size());
+        counts.assign(line.size(), 4);
         for (size_t i = 0; i < line.size(); ++i)
-            glDrawArrays(GL_TRIANGLE_FAN, GLint(i * 4), 4);
-
+            firsts[i] = GLint(i * 4);
+        glBindVertexArray(quads->vao);
+        glMultiDrawArrays(GL_TRIANGLE_FAN, firsts.data(), counts.data(), GLsizei(line.size()));
         glBindVertexArray(0);
-        glDeleteBuffers(2, buff);
-        glDeleteVertexArrays(1, &vao);
     }
     glBindTexture(GL_TEXTURE_2D, 0);
 }

@@ -1,10 +1,15 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <GL/glew.h>
+
+namespace vao {
+class StreamQuads;
+}
 
 /**
  * Fixed-width single-byte text drawn as a row of quads cut from a character
@@ -12,6 +17,8 @@
  * comes from cell c - 1, counted along rows from the top-left. Only 0.995 of
  * the sheet is used, so its right and bottom margins never show. No line
  * breaks, no clipping. The caller selects the program and sets its uniforms.
+ * Every text it draws goes through one vertex array and its two buffers,
+ * made at the first draw and kept until the renderer goes.
  */
 class TextRenderer {
 public:
@@ -19,6 +26,11 @@ public:
     // character is 10 cells of texture coordinates wide and high until
     // `setRenderSize`.
     explicit TextRenderer(const std::string& sheet);
+    // Deletes the vertex array and buffers, when a draw made them (no GL
+    // call otherwise, so text can be laid out without a context).
+    ~TextRenderer();
+    TextRenderer(const TextRenderer&) = delete;
+    TextRenderer& operator=(const TextRenderer&) = delete;
 
     // The size of one drawn character in model units.
     void setRenderSize(float width, float height);
@@ -32,8 +44,8 @@ public:
     void buildString(const std::string& text, float offset, std::vector<float>& positions,
                      std::vector<float>& texCoords) const;
     // Binds the sheet, draws the text with `buildString`'s geometry (one fan
-    // per character, through a vertex array made and deleted in this call)
-    // and unbinds the sheet. An empty text draws nothing.
+    // per character, in one call through the renderer's vertex array) and
+    // unbinds the sheet. An empty text draws nothing.
     void renderString(const std::string& text, float offset);
     // Draws the text wrapped at spaces into a box `width` by `height` model
     // units: width / render width characters a line, height / render height
@@ -53,6 +65,13 @@ public:
     float renderWidth;
     float renderHeight;
     std::string text;  // the sheet's name
+
+private:
+    std::unique_ptr<vao::StreamQuads> quads;   // made at the first draw
+    // Kept between draws, so a text no longer than an earlier one allocates nothing.
+    std::vector<float> positions, texCoords;
+    std::vector<GLint> firsts;
+    std::vector<GLsizei> counts;
 };
 
 /** Reserved for building text geometry ahead of drawing; holds nothing yet. */

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "engine/FileSystem.h"
-#include "engine/GameOptions.h"
+#include "engine/NumericSettings.h"
 #include "engine/PngImage.h"
 
 std::map<std::string, GLuint> loadedTextures;
@@ -201,8 +201,8 @@ bool loadTextures(const std::string& folder, const GameOptions& store, LoadProgr
             return false;
     }
     if (cubes)
-        loadCubes(folder + "/cubes", store.getInt("TT_SIZE", 512), steps);
-    const int layerSize = store.getInt("MT_SIZE", 128);
+        loadCubes(folder + "/cubes", intSetting(Setting::CubeTextureSize, store), steps);
+    const int layerSize = intSetting(Setting::ModuleTextureSize, store);
     if (modp && !steps.stopped)
         assignTexture("modp", loadTexArray(folder + "/modp/", layerSize, layerSize, &steps));
     if (moda && !steps.stopped)

@@ -56,6 +56,19 @@ Quad::Quad(const float* positions, const float* texCoords, int vertices, int tex
     glBindVertexArray(0);
 }
 
+StreamQuads::StreamQuads() : Quad(nullptr, nullptr, 0, 2)
+{
+}
+
+void StreamQuads::upload(const float* positions, const float* texCoords, int vertices)
+{
+    glBindBuffer(GL_ARRAY_BUFFER, vbo[0]);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(sizeof(float) * 3 * vertices), positions, GL_STREAM_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo[1]);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(sizeof(float) * 2 * vertices), texCoords, GL_STREAM_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
 Quad::~Quad()
 {
     glBindVertexArray(0);

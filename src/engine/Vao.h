@@ -41,6 +41,17 @@ public:
 };
 
 /**
+ * Quads whose positions and two-float texture coordinates are written anew
+ * for each draw (a line of HUD text), starting empty.
+ */
+class StreamQuads : public Quad {
+public:
+    StreamQuads();
+    // Replaces both buffers' contents (stream usage) with `vertices` vertices.
+    void upload(const float* positions, const float* texCoords, int vertices);
+};
+
+/**
  * Six full-viewport quads, one per cube face (+x, -x, +y, -y, +z, -z), whose
  * three-float texture coordinates are cube-map directions: face f is the fan
  * of vertices 4f to 4f + 3.

@@ -7,7 +7,7 @@
 #include "ai/InstalledAIs.h"
 #include "editors/Studio.h"
 #include "engine/FileSystem.h"
-#include "engine/GameOptions.h"
+#include "engine/NumericSettings.h"
 #include "engine/Random.h"
 #include "engine/Textures.h"
 #include "frontend/Campaign.h"
@@ -64,7 +64,7 @@ void populateCamps()
     campLoad->clearItems();
     std::vector<std::string> entries;
     scanDirectory(entries, "Campaigns");
-    const int m = std::max(gameOptions.getInt("YRES", 600) / 21, 50);
+    const int m = std::max(intSetting(Setting::YRes) / 21, 50);
     for (const std::string& name : entries) {
         // The dot leaves out "." and "..", the templates and other files.
         if (name.find('.') != std::string::npos || !isSafeName(name))
@@ -123,6 +123,11 @@ void startCampMission(void*)
     showLoadingScreen();
     updateProgress("Starting", 0);
     world->generate(true, 0, mission::worldType(v->cRating));
+    // A close made while loading is the menus': they end instead.
+    if (menuCloseWaiting()) {
+        theWorld = nullptr;
+        return;
+    }
     world->run(mainUI->getWindow());
     theWorld = nullptr;
     // The game may have left the cursor hidden (free look).

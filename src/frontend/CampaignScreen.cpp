@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "editors/ModulePalette.h"
-#include "engine/GameOptions.h"
 #include "engine/Local.h"
+#include "engine/NumericSettings.h"
 #include "frontend/Campaign.h"
 #include "frontend/CampaignFlows.h"
 #include "frontend/Menus.h"
@@ -109,8 +109,8 @@ void Campaign::buildScreen()
 {
     if (campView)
         return;
-    const int xres = screenW = gameOptions.getInt("XRES", 800);
-    const int yres = screenH = gameOptions.getInt("YRES", 600);
+    const int xres = screenW = intSetting(Setting::XRes);
+    const int yres = screenH = intSetting(Setting::YRes);
     const camp::ScreenSizes s = camp::screenSizes(xres, yres);
     campView = new Container(xres, yres);
     campView->add(new Container(50, yres));

@@ -33,6 +33,11 @@ void playGame(World* world, Lobby* lobby)
     theWorld = world;
     updateProgress("Starting", 0);
     world->generate(true, 0, lobbyWorldType(lobby));
+    // A close made while loading is the menus': they end instead.
+    if (menuCloseWaiting()) {
+        theWorld = nullptr;
+        return;
+    }
     world->run(mainUI->getWindow());
     theWorld = nullptr;
     resetInput();
@@ -44,10 +49,12 @@ void playGame(World* world, Lobby* lobby)
 
 void showStudioLoading()
 {
+    // The report draws the screen at once (its clock was set back); like
+    // every progress report it takes no event, so a close made while the
+    // studio is built reaches the studio.
     uiTickTime = 0;
     showLoadingScreen();
     updateProgress(getLocalText("LDD"), 0);
-    mainUI->tick();
 }
 
 void runStudio(Studio& studio)

@@ -4,8 +4,8 @@
 #include <span>
 
 #include "ai/InstalledAIs.h"
-#include "engine/GameOptions.h"
 #include "engine/Local.h"
+#include "engine/NumericSettings.h"
 #include "frontend/LobbyHooks.h"
 #include "frontend/StartUnits.h"
 #include "net/Packet.h"
@@ -42,12 +42,12 @@ int tipZoneShown = 0;
 
 int screenWidth()
 {
-    return gameOptions.getInt("XRES", 800);
+    return intSetting(Setting::XRes);
 }
 
 int screenHeight()
 {
-    return gameOptions.getInt("YRES", 600);
+    return intSetting(Setting::YRes);
 }
 
 World* boundWorld(void* worldAddress)
@@ -214,8 +214,10 @@ Lobby::~Lobby()
 void Lobby::setWorld(World* w)
 {
     thisWorld = w;
+    // Lines that came while the box was not shown (after a game, on the
+    // score screen) belong to the game that is over.
     if (chatBox)
-        chatBox->clearChat();
+        chatBox->emptyAll();
     if (!pData[1].empty()) {
         auto* starts = static_cast<KDropMenu*>(pData[1][0]);
         starts->clearItems();

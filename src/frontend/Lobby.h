@@ -47,8 +47,8 @@ public:
     Lobby& operator=(const Lobby&) = delete;
 
     Container* getMainPane() const { return lobbyContainer; }
-    // Binds a world (null unbinds); clears the chat and rebuilds the first
-    // row's start-unit items.
+    // Binds a world (null unbinds); empties the chat, lines not yet shown
+    // included, and rebuilds the first row's start-unit items.
     void setWorld(World* w);
     void setJoined(bool value) { joined = value; }
     bool isJoined() const { return joined; }
@@ -138,6 +138,10 @@ extern Lobby* singleLobby;
 extern Lobby* multiLobby;
 extern Lobby* replayLobby;
 extern Lobby* tutLobby;
+
+// Refreshes the player table of every lobby bound to the world; null: of
+// every lobby bound to any world.
+void refreshLobbiesOf(const World* world);
 
 // Callbacks of the world options.
 void updateWorldType(KDropMenu* m, void* lobby);

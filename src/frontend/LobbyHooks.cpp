@@ -8,6 +8,6 @@ void informOthers()
 {
     if (lobbyHooks.shareLobby && lobbyHooks.shareLobby())
         return;
-    if (singleLobby)
-        singleLobby->updatePlayers();
+    // A skirmish, the tutorial or a replay: whichever lobby shows the world.
+    refreshLobbiesOf(nullptr);
 }

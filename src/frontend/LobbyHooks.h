@@ -39,5 +39,6 @@ struct LobbyHooks {
 extern LobbyHooks lobbyHooks;
 
 // Shares the local player's lobby choices after an edit: the network's share
-// when it takes it, otherwise a refresh of the skirmish lobby's table.
+// when it takes it, otherwise a refresh of the table of the lobby that shows
+// the edited world (skirmish, tutorial or replay).
 void informOthers();

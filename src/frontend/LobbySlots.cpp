@@ -10,6 +10,7 @@
 #include "frontend/ReplayFlows.h"
 #include "net/HostLobby.h"
 #include "net/NetScreens.h"
+#include "world/World.h"
 
 namespace {
 
@@ -27,6 +28,8 @@ void hookLobbies()
     lobbyHooks.shareLobby = shareLobby;
     lobbyHooks.mapChosen = broadcastMapName;
     lobbyHooks.maxPlayersChanged = sendHostStatus;
+    // A table holds its players' addresses: it is rebuilt whenever they move.
+    setPlayersChangedHook([](World& world) { refreshLobbiesOf(&world); });
 }
 
 // The lobby the host's lobby state shows in: the replay lobby while a

@@ -10,8 +10,8 @@
 
 #include "ai/AI.h"
 #include "ai/InstalledAIs.h"
-#include "engine/GameOptions.h"
 #include "engine/Local.h"
+#include "engine/NumericSettings.h"
 #include "engine/Random.h"
 #include "frontend/Lobby.h"
 #include "frontend/LobbyHooks.h"
@@ -38,7 +38,7 @@ const char* const kPrecursors[] = {"Proto", "Stryder", "Explorer", "Ostrel", "Fi
 
 lobby::Sizes tableSizes()
 {
-    return lobby::sizes(gameOptions.getInt("XRES", 800), gameOptions.getInt("YRES", 600), 0);
+    return lobby::sizes(intSetting(Setting::XRes), intSetting(Setting::YRes), 0);
 }
 
 TextItem* textItem(int width, const std::string& text)
@@ -113,6 +113,13 @@ void Lobby::updatePlayers()
         option->setEditable(!joined);
     maxPlayers->setText(std::to_string(thisWorld->maxPlayers));
     winOpts->setSelection(thisWorld->getWinMode());
+}
+
+void refreshLobbiesOf(const World* world)
+{
+    for (Lobby* lobby : {singleLobby, multiLobby, replayLobby, tutLobby})
+        if (lobby && lobby->getWorld() && (!world || lobby->getWorld() == world))
+            lobby->updatePlayers();
 }
 
 void Lobby::trimRows(size_t n)

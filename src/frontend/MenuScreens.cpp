@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/GameOptions.h"
 #include "engine/Local.h"
+#include "engine/NumericSettings.h"
 #include "engine/Startup.h"
 #include "engine/Textures.h"
 #include "frontend/CampaignFlows.h"
@@ -16,6 +16,7 @@
 #include "frontend/ReplayFlows.h"
 #include "frontend/Settings.h"
 #include "frontend/PrintSpinner.h"
+#include "net/Replay.h"
 #include "ui/Container.h"
 #include "ui/IconButton.h"
 #include "ui/KButton.h"
@@ -36,12 +37,12 @@ constexpr int kColumn = 350;
 
 int xres()
 {
-    return gameOptions.getInt("XRES", 800);
+    return intSetting(Setting::XRes);
 }
 
 int yres()
 {
-    return gameOptions.getInt("YRES", 600);
+    return intSetting(Setting::YRes);
 }
 
 KButton* button(const std::string& key, ButtonCallback callback, void* arg = nullptr)
@@ -181,6 +182,8 @@ void buildReplayScreen(KButton* replayButton)
 {
     auto* chooser = new KFileChooser(450, yres() / 2, nullptr, "Replays", 50);
     chooser->setFilter(".replay");
+    // A recording cut off before its first record would open an empty lobby.
+    chooser->setFileCheck(Replay::opens);
     replayContainer = columnScreen(true, {chooser, new KButton(kColumn, 50, enterReplayLobby, getLocalText("WT"), chooser),
                                           new KButton(kColumn, 50, backToMain, getLocalText("BK"), nullptr)});
     replayButton->setArg(chooser);

@@ -9,7 +9,6 @@
 #include "engine/Startup.h"
 #include "frontend/Menus.h"
 #include "frontend/MultiFlows.h"
-#include "ui/UI.h"
 #include "world/World.h"
 
 namespace {
@@ -28,8 +27,8 @@ void addMenuSteps(void (*menuLoop)())
     });
     setStarProgress(starsProgress);
     addStartupStep(StartupPoint::AfterStars, [] {
-        // A close asked for during the loading passes ends the program here.
-        if (!mainUI || mainUI->quitting())
+        // A close asked for while loading ends the program here.
+        if (!mainUI || menuCloseWaiting())
             return;
         showMainMenu();
         std::printf("%s\n", kMenusShown);
@@ -38,9 +37,13 @@ void addMenuSteps(void (*menuLoop)())
         else
             runMenus();
     });
-    addShutdownStep([] {
-        deleteNetWorld();
-        cleanupMenus();
-        setMenuCleanup(nullptr);
-    });
+    addShutdownStep(shutdownMenus);
+}
+
+void shutdownMenus()
+{
+    deleteNetWorld();
+    deletePreWorld();
+    cleanupMenus();
+    setMenuCleanup(nullptr);
 }

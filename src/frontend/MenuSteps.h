@@ -4,9 +4,13 @@
 // meshes, the menus on the window, the loading screen and its first report
 // ("LDD" at 0); the star backdrop's progress on that screen ("FSL"); after
 // the stars, the main menu and `menuLoop` (the menu loop when null); at
-// shut-down, the network world and then the menus, which the crash clean-up
-// also deletes. Call once, before `SDL_main`.
+// shut-down, `shutdownMenus`. Call once, before `SDL_main`.
 void addMenuSteps(void (*menuLoop)() = nullptr);
+
+// The menus' shut-down: the worlds left behind (a network or replay game's,
+// a skirmish's or the tutorial's, whichever screen the menu loop ended on)
+// deleted, then the menus, which the crash clean-up also deletes.
+void shutdownMenus();
 
 // The console line printed as the main menu appears, before `menuLoop`.
 inline constexpr const char* kMenusShown = "Main menu shown";

@@ -1,8 +1,9 @@
 #include "frontend/Menus.h"
 
+#include <algorithm>
 #include <array>
-#include <atomic>
 #include <cstdio>
+#include <vector>
 
 #include "engine/Local.h"
 #include "frontend/CampaignFlows.h"
@@ -62,7 +63,6 @@ uint32_t sdlClock()
 }
 
 MenuClock menuClock = sdlClock;
-bool loadingPass = false;
 
 template <typename T>
 void deleteAndClear(T*& p)
@@ -155,11 +155,6 @@ void setMenuClock(MenuClock clock)
     menuClock = clock ? clock : sdlClock;
 }
 
-bool inLoadingPass()
-{
-    return loadingPass;
-}
-
 void menuProgress(const std::string& task, float fraction)
 {
     if (theBar)
@@ -169,17 +164,30 @@ void menuProgress(const std::string& task, float fraction)
     if (!mainUI || menuClock() - uiTickTime <= 16)
         return;
     uiTickTime = menuClock();
-    // A user event handled in this pass runs inside the loading sequence.
-    const bool outer = loadingPass;
-    loadingPass = true;
-    mainUI->tick();
-    loadingPass = outer;
+    // The window keeps answering; what the player did meanwhile waits in
+    // SDL's queue for whoever runs once the load returns.
+    SDL_PumpEvents();
+    mainUI->render();
+}
+
+bool menuCloseWaiting()
+{
+    SDL_PumpEvents();
+    if (SDL_HasEvent(SDL_QUIT))
+        return true;
+    const int keys = SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_KEYDOWN, SDL_KEYDOWN);
+    if (keys <= 0)
+        return false;
+    std::vector<SDL_Event> pressed(static_cast<size_t>(keys));
+    const int seen = SDL_PeepEvents(pressed.data(), keys, SDL_PEEKEVENT, SDL_KEYDOWN, SDL_KEYDOWN);
+    return std::any_of(pressed.begin(), pressed.begin() + std::max(seen, 0),
+                       [](const SDL_Event& e) { return e.key.keysym.sym == SDLK_ESCAPE; });
 }
 
 bool starsProgress(float fraction)
 {
     updateProgress(getLocalText("FSL"), fraction);
-    return !(mainUI && mainUI->quitting());
+    return !menuCloseWaiting();
 }
 
 void triggerEvent(int code)

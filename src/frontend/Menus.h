@@ -82,18 +82,21 @@ void setScreen(Container* c);
 int runMenus();
 
 // The loading screen's body of `updateProgress`: sets the task text and the
-// bar at once, and redraws (one menu pass, user events dispatched) only when
-// more than 16 ms passed since the last redraw.
+// bar at once, and redraws only when more than 16 ms passed since the last
+// redraw. A redraw draws and pumps SDL's queue, no more: no event is taken
+// from the queue, so a click, a key or a close made during a load reaches
+// whatever runs once the load returns, and no handler runs inside a load.
 void menuProgress(const std::string& task, float fraction);
 // The clock `menuProgress` reads, SDL's milliseconds unless a test gives
 // another; null puts SDL's back.
 using MenuClock = uint32_t (*)();
 void setMenuClock(MenuClock clock);
-// True while a progress report runs its menu pass: a user-event handler
-// called then runs nested inside a loading sequence and may defer its work.
-bool inLoadingPass();
-// The star backdrop's progress through `updateProgress` ("FSL"); true while
-// the menu loop has not been asked to end.
+// Whether a window close or an Escape press waits in SDL's queue (looked
+// at, not taken). A load the menus own checks it when the load returns and
+// then starts nothing: the menu loop's next pass takes the close and ends.
+bool menuCloseWaiting();
+// The star backdrop's progress through `updateProgress` ("FSL"); false once
+// a close waits, which stops the backdrop's build.
 bool starsProgress(float fraction);
 
 // Queues a user event with the code; any thread may call it.

@@ -9,13 +9,6 @@
 #include "frontend/ReplayFlows.h"
 #include "world/World.h"
 
-namespace {
-
-// A reset asked for while a loading sequence generated a world.
-bool resetWaiting = false;
-
-} // namespace
-
 void deleteNetWorld()
 {
     if (theWorld && theWorld == netWorld)
@@ -25,22 +18,22 @@ void deleteNetWorld()
     forgetNetStep();
 }
 
+void deletePreWorld()
+{
+    if (theWorld && theWorld == preWorld)
+        theWorld = nullptr;
+    delete preWorld;
+    preWorld = nullptr;
+}
+
 void resetMulti(void*)
 {
-    // A world under generation must not go: the loading sequence runs the
-    // reset when it returns.
-    if (inLoadingPass()) {
-        resetWaiting = true;
-        return;
-    }
-    resetWaiting = false;
     withdrawHostedGame();
     resetHosts();
     const bool replay = playsReplay(netWorld);
     const bool networked = netWorld != nullptr;
     deleteNetWorld();
-    delete preWorld;
-    preWorld = nullptr;
+    deletePreWorld();
     // Every lobby lets go, the tutorial's and the replay's too: none may keep
     // pointing at a deleted world.
     detachLobbies();
@@ -56,17 +49,9 @@ void resetMulti(void*)
 
 void resetMultiEvent(SDL_Event&)
 {
-    // Only a network game's loading waits for it; a stray one met while a
-    // single-player world loads is dropped.
-    if (inLoadingPass() && !netWorld)
+    // A host gone after the game ended leaves the score screen up; its "AC"
+    // leads back to the message.
+    if (netWorld && netStep() == NetStep::Over)
         return;
     resetMulti(nullptr);
-}
-
-bool runDeferredReset()
-{
-    if (!resetWaiting || inLoadingPass())
-        return false;
-    resetMulti(nullptr);
-    return true;
 }

@@ -8,14 +8,12 @@
 // the game's network roles, deletes the game's world, detaches the four
 // lobbies and shows the screen the game came from (the online screen while
 // connected to the lobby server, else the LAN screen after a network game,
-// else the main menu). Called while a loading screen runs its passes (a
-// handler nested in a loading sequence), it waits until that sequence
-// returns: see `runDeferredReset`.
+// else the main menu). No loading sequence is under way then: a progress
+// report runs no handler.
 void resetMulti(void* = nullptr);
 // User event 8: the connection to the game host was refused or lost.
 void resetMultiEvent(SDL_Event&);
-// Runs a reset that waited for a loading sequence; true when it ran (the
-// network world is gone).
-bool runDeferredReset();
-// Deletes `netWorld` if set and clears it.
+// Delete `netWorld`, or `preWorld` (a skirmish's or the tutorial's), if set,
+// and clear it; also at shut-down, whichever screen the menu loop ended on.
 void deleteNetWorld();
+void deletePreWorld();

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <mutex>
 
-#include "engine/GameOptions.h"
 #include "engine/Local.h"
+#include "engine/NumericSettings.h"
 #include "engine/Textures.h"
 #include "frontend/Lobby.h"
 #include "frontend/LobbySlots.h"
@@ -69,7 +69,14 @@ void onlineRow(const HostedGame& game, int xres, int h)
 
 void hostGame(void*)
 {
-    setupServer(uint16_t(gameOptions.getInt("HOST_PORT", 21405)));
+    // No lobby opens without the server: a port taken by another program or
+    // one not allowed to this user is named on the LAN screen.
+    const int port = intSetting(Setting::HostPort);
+    if (!setupServer(uint16_t(port))) {
+        if (multiMessage)
+            multiMessage->setText(getLocalText("HPF") + " " + int2str(port));
+        return;
+    }
     newNetWorld(true);
     openMultiLobby(false);
 }
@@ -141,8 +148,8 @@ void updateOnlineGames()
     if (!onlineGroup.onlineGames)
         return;
     onlineGroup.onlineGames->clear();
-    const int xres = gameOptions.getInt("XRES", 800);
-    const int h = std::min(gameOptions.getInt("YRES", 600) / 25, 50);
+    const int xres = intSetting(Setting::XRes);
+    const int h = std::min(intSetting(Setting::YRes) / 25, 50);
     for (const auto& [id, game] : onlineHosts)
         onlineRow(game, xres, h);
 }

@@ -13,7 +13,9 @@ class KChatBox;
 // handlers of the menu loop; main thread only.
 
 // The LAN screen's "HLAN": the local-network server on "HOST_PORT" (default
-// 21405), a network world with the local player 1, the lobby as host.
+// 21405), a network world with the local player 1, the lobby as host. When
+// the server cannot be made the LAN screen stays, its message line naming
+// the port.
 void hostGame(void*);
 // The LAN screen's "JLAN": connects to the typed address (up to 6 s); a
 // network world and the lobby as client, else "DC0" on the screen.

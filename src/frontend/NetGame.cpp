@@ -6,7 +6,6 @@
 #include "frontend/LobbyHooks.h"
 #include "frontend/LobbySlots.h"
 #include "frontend/Menus.h"
-#include "frontend/MultiFlows.h"
 #include "frontend/NetFlows.h"
 #include "frontend/ScoreScreen.h"
 #include "hud/PointerInput.h"
@@ -80,8 +79,7 @@ bool shareLobby()
 {
     if (server.load()) {
         broadcastLobby();
-        if (multiLobby)
-            multiLobby->updatePlayers();
+        refreshLobbiesOf(netWorld);
         return true;
     }
     ENetPeer* host = clientPeer.load();
@@ -106,8 +104,7 @@ void ready(void*)
         if (Player* host = netWorld->getPlayer(1))
             host->ready = !host->ready;
         broadcastReadies();
-        if (multiLobby)
-            multiLobby->updatePlayers();
+        refreshLobbiesOf(netWorld);
         testPreready();
     } else if (ENetPeer* host = clientPeer.load()) {
         sendPacket(host, make2BPacket(4, 0, 1));
@@ -116,8 +113,10 @@ void ready(void*)
 
 void regenEvent(SDL_Event&)
 {
-    if (netWorld && multiLobby && netStep() == NetStep::Lobby)
-        multiLobby->updatePlayers();
+    // The multiplayer lobby's, or the replay lobby's while a recording's
+    // lobby part is shown.
+    if (netWorld && netStep() == NetStep::Lobby)
+        refreshLobbiesOf(netWorld);
 }
 
 void loadingEvent(SDL_Event&)
@@ -130,12 +129,8 @@ void loadingEvent(SDL_Event&)
     updateProgress("Initiating", 0);
     if (netWorld)
         generateNetWorld();
-    // The world may have gone while the loading screen ran its passes.
-    if (runDeferredReset())
-        return;
     step = NetStep::Loaded;
     reportLoaded();
-    runDeferredReset();
 }
 
 void clientLoadingEvent(SDL_Event&)
@@ -145,8 +140,6 @@ void clientLoadingEvent(SDL_Event&)
     uiTickTime = 0;
     showLoadingScreen();
     updateProgress(getLocalText("BT"), 0);
-    if (runDeferredReset() || !netWorld)
-        return;
     if (Player* me = netWorld->getPlayer(thisPlayer))
         netWorld->getPlayer(0)->clientPrecursor(BluePrint::makePre1(me));
 }
@@ -156,18 +149,17 @@ void clientSkinningEvent(SDL_Event&)
     if (!advance(NetStep::Loading, NetStep::Loaded))
         return;
     generateNetWorld();
-    if (runDeferredReset())
-        return;
     reportLoaded();
-    if (runDeferredReset() || !netWorld)
-        return;
     // A replay's world starts here; a live one when its host says so.
     netWorld->endLoad();
 }
 
 void startEvent(SDL_Event&)
 {
-    if (runDeferredReset() || !advance(NetStep::Loaded, NetStep::Running))
+    // A close made while loading ends the menus rather than start a game.
+    if (!mainUI || mainUI->quitting() || menuCloseWaiting())
+        return;
+    if (!advance(NetStep::Loaded, NetStep::Running))
         return;
     // A running game has no lobby server.
     leaveLobbyServer(kLeaving, false);

@@ -1,7 +1,5 @@
 #include "frontend/ReplayFlows.h"
 
-#include <iostream>
-
 #include "engine/Local.h"
 #include "frontend/Lobby.h"
 #include "frontend/LobbySlots.h"
@@ -38,7 +36,6 @@ void enterReplayLobby(void* chooser)
     // Checking a long recording shows its progress.
     setScreen(loadingContainer);
     netWorld->setupReplay(true, path);
-    std::cout << path << std::endl;
     if (replayLobby)
         replayLobby->setJoined(true);
     openLobby(replayLobby, netWorld);

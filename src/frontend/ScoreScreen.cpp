@@ -3,8 +3,8 @@
 #include <climits>
 #include <cmath>
 
-#include "engine/GameOptions.h"
 #include "engine/Local.h"
+#include "engine/NumericSettings.h"
 #include "frontend/MenuLayout.h"
 #include "frontend/Menus.h"
 #include "frontend/MultiFlows.h"
@@ -66,7 +66,7 @@ void generateScoreScreen(World* w)
     gameStatContainer->clear();
     saveReplayButton = nullptr;
 
-    const int xres = gameOptions.getInt("XRES", 800), yres = gameOptions.getInt("YRES", 600);
+    const int xres = intSetting(Setting::XRes), yres = intSetting(Setting::YRes);
     const glm::ivec2 cell = menus::scoreCellSize(xres, yres);
     std::array<std::string, 7> header;
     for (size_t i = 0; i < header.size(); ++i)

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "engine/GameOptions.h"
 #include "engine/Local.h"
+#include "engine/NumericSettings.h"
 #include "frontend/Menus.h"
 #include "frontend/SettingsLayout.h"
 #include "hud/KeyBinding.h"
@@ -27,12 +27,12 @@ constexpr glm::vec3 kItemColour{0.6f, 1.0f, 0.8f};
 
 int xres()
 {
-    return gameOptions.getInt("XRES", 800);
+    return intSetting(Setting::XRes);
 }
 
 int yres()
 {
-    return gameOptions.getInt("YRES", 600);
+    return intSetting(Setting::YRes);
 }
 
 KDropMenu* dropMenu(const menus::SettingsSizes& s, std::initializer_list<std::string> items)

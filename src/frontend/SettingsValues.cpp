@@ -1,19 +1,17 @@
 #include "frontend/SettingsValues.h"
 
-#include <cmath>
-
-#include "engine/GameOptions.h"
+#include "engine/NumericSettings.h"
 #include "hud/KeyBinding.h"
 
 namespace {
 
-// A slider's stored value; a value that is not a finite number ("nan" and
-// "inf" read as numbers) would reach the camera and the mixer, so it gives
-// the default.
-float sliderSetting(const GameOptions& store, const char* key, float def)
+// What the screen shows for a key: its own value when the key is absent
+// (the screen's defaults for "FULLSCREEN" and "FONT_RATIO" differ from the
+// program's), otherwise the value the program reads, so that a refused
+// value shows as the default the program uses in its place.
+double shown(const GameOptions& store, Setting s, double absent)
 {
-    const float v = store.getFloat(key, def);
-    return std::isfinite(v) ? v : def;
+    return store.has(settingRule(s).key) ? settingValue(s, store) : absent;
 }
 
 } // namespace
@@ -33,16 +31,17 @@ int msaaSamples(int index)
 
 void loadSettings(const GameOptions& store, SettingsValues& v)
 {
-    v.screenMode = store.getInt("FULLSCREEN", 1);
+    const SettingsValues absent;
+    v.screenMode = int(shown(store, Setting::ScreenMode, absent.screenMode));
     v.replay = store.getBool("SAVE_REPLAY", true) ? 1 : 0;
     v.tips = store.getBool("SHOW_TIPS", true) ? 1 : 0;
-    v.vol = sliderSetting(store, "VOL", 0.5f);
-    v.fov = sliderSetting(store, "FOV", 67.0f);
-    v.span = sliderSetting(store, "SPAN", 1.0f);
-    v.gpan = sliderSetting(store, "GPAN", 1.7f);
-    v.hud = sliderSetting(store, "HUD_HEIGHT", 0.1f);
-    v.font = sliderSetting(store, "FONT_RATIO", 0.45f);
-    v.msaa = msaaIndex(store.getInt("MSAA", 4));
+    v.vol = float(shown(store, Setting::Volume, absent.vol));
+    v.fov = float(shown(store, Setting::FieldOfView, absent.fov));
+    v.span = float(shown(store, Setting::StudioPan, absent.span));
+    v.gpan = float(shown(store, Setting::GamePan, absent.gpan));
+    v.hud = float(shown(store, Setting::HudHeight, absent.hud));
+    v.font = float(shown(store, Setting::FontRatio, absent.font));
+    v.msaa = msaaIndex(intSetting(Setting::Msaa, store));
 }
 
 void storeSettings(const SettingsValues& v, GameOptions& store)

@@ -52,10 +52,9 @@ int msaaSamples(int index);
 
 // Every value but the window size from the store, with the screen's own
 // defaults for absent keys (which differ from start-up's for "FULLSCREEN"
-// and "FONT_RATIO"). A slider value that is not a finite number gives the
-// row's default; a finite one outside the slider's range stays as read.
-// "FULLSCREEN" is read as it stands: the menu refuses an index it lacks.
-// `winSize` keeps the value it had.
+// and "FONT_RATIO"). A present value is read as the program reads it: one
+// the program refuses (no number, not finite, outside the slider's or the
+// menu's range) shows the program's default. `winSize` keeps the value it had.
 void loadSettings(const GameOptions& store, SettingsValues& values);
 
 // Stores the values and every key binding of `keyBinds` in the store, in

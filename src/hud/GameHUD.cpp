@@ -5,8 +5,8 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/Camera.h"
-#include "engine/GameOptions.h"
 #include "engine/Local.h"
+#include "engine/NumericSettings.h"
 #include "engine/ShaderHelp.h"
 #include "engine/TextRenderer.h"
 #include "engine/Textures.h"
@@ -196,6 +196,7 @@ void GameHUD::toggleMenu()
     mainCam.vel = glm::vec3(0.0f);
     mainCam.setSprint(false);
     shiftMod = false;
+    pointShownPage();
 }
 
 void GameHUD::toggleSettings()
@@ -204,14 +205,22 @@ void GameHUD::toggleSettings()
         page = Page::Game;
     else if (page == Page::Game)
         page = Page::Settings;
+    pointShownPage();
+}
+
+void GameHUD::pointShownPage()
+{
+    // The page takes the window's pixels as they are (`menuInput`).
+    if (Container* shown = getShownMenu())
+        ui::rehover(*shown, glm::ivec2(mainCam.mouseLoc));
 }
 
 void GameHUD::goToSettings()
 {
     if (volSlider)
-        volSlider->setValue(gameOptions.getFloat("VOL", 0.5f));
+        volSlider->setValue(floatSetting(Setting::Volume));
     if (panSlider)
-        panSlider->setValue(gameOptions.getFloat("GPAN", 1.7f));
+        panSlider->setValue(floatSetting(Setting::GamePan));
     toggleSettings();
 }
 

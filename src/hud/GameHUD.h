@@ -105,6 +105,9 @@ private:
     void drawText(GLuint program, const hud::Geometry& g);
     // Binds the frame's target again after a widget drew into its own framebuffer.
     void backToWindow(const hud::Geometry& g);
+    // Hover on the page just put in front follows the pointer, not the last
+    // time the page was shown.
+    void pointShownPage();
     void sendChat();
     static void activate(void* arg);
 

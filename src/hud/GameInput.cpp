@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/Camera.h"
-#include "engine/GameOptions.h"
+#include "engine/NumericSettings.h"
 #include "hud/KeyBinding.h"
 #include "hud/PointerInput.h"
 #include "world/World.h"
@@ -111,6 +111,15 @@ void onMotion(const SDL_Event& e, GameInputTarget& t)
         t.preSelect(cameraForward());
 }
 
+// Takes the drag box off the screen, where a left drag drew it.
+void endDragBox(GameInputTarget& t)
+{
+    if (dragRay == glm::vec2(0.0f))
+        return;
+    dragRay = glm::vec2(0.0f);
+    t.setMDrag(lastRay, dragRay);
+}
+
 void onButtonDown(const SDL_Event& e, GameInputTarget& t)
 {
     if (mainCam.mode == 0)
@@ -120,7 +129,11 @@ void onButtonDown(const SDL_Event& e, GameInputTarget& t)
         t.hudInput(e);
         return;
     }
+    // A right press takes over a left drag: its box goes with it.
+    const bool leftDrag = dragging == 1;
     doDragDown(e);
+    if (leftDrag && dragging != 1)
+        endDragBox(t);
     lastRay = glm::vec2(float(e.button.x), float(e.button.y));
 }
 
@@ -150,8 +163,8 @@ void onButtonUp(const SDL_Event& e, GameInputTarget& t)
     if (e.button.button == SDL_BUTTON_LEFT) {
         const bool overStrip = inHudStrip(float(e.button.y));
         if (e.button.clicks >= 2 && t.hasPreselect() && !overStrip) {
-            const SelectionPlanes p = selectionPlanes(0, 0, gameOptions.getInt("XRES", 800),
-                                                      gameOptions.getInt("YRES", 600));
+            const SelectionPlanes p = selectionPlanes(0, 0, intSetting(Setting::XRes),
+                                                      intSetting(Setting::YRes));
             t.selectType(p.right, p.top, p.bottom, p.left);
         } else if (!pointer) {
             t.select(cameraForward());
@@ -162,6 +175,9 @@ void onButtonUp(const SDL_Event& e, GameInputTarget& t)
         } else if (leftDrag) {
             finishLeftDrag(t);
         }
+        // Whatever took the release, the box it ends goes (a double click
+        // that selected a type, a switch to free look during the drag).
+        endDragBox(t);
     } else if (e.button.button == SDL_BUTTON_RIGHT) {
         t.sendAA(pointer ? buildRay(e.button.x, e.button.y) : cameraForward());
     }
@@ -178,9 +194,9 @@ SelectionPlanes selectionPlanes(int x0, int y0, int x1, int y1)
 
 bool inHudStrip(float y)
 {
-    const float xres = float(gameOptions.getInt("XRES", 800));
-    const float yres = float(gameOptions.getInt("YRES", 600));
-    return y > yres - gameOptions.getFloat("HUD_HEIGHT", 0.1f) * xres;
+    const float xres = float(intSetting(Setting::XRes));
+    const float yres = float(intSetting(Setting::YRes));
+    return y > yres - floatSetting(Setting::HudHeight) * xres;
 }
 
 bool isClick(glm::vec2 press, glm::vec2 end)

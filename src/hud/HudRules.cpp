@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "engine/GameOptions.h"
+#include "engine/NumericSettings.h"
 #include "ui/Layout.h"
 #include "units/Ability.h"
 #include "units/BluePrint.h"
@@ -56,8 +56,8 @@ Geometry geometry(int xres, int yres, float hudFrac, int studioWidth)
 
 Geometry currentGeometry()
 {
-    return geometry(gameOptions.getInt("XRES", 800), gameOptions.getInt("YRES", 600),
-                    gameOptions.getFloat("HUD_HEIGHT", 0.1f), gameOptions.getInt("STUDIO_WIDTH", 300));
+    return geometry(intSetting(Setting::XRes), intSetting(Setting::YRes),
+                    floatSetting(Setting::HudHeight), intSetting(Setting::StudioWidth));
 }
 
 glm::ivec2 toCard(const Geometry& g, glm::vec2 window)

@@ -2,7 +2,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "engine/GameOptions.h"
+#include "engine/NumericSettings.h"
 #include "engine/ShaderHelp.h"
 
 GLuint useOverlay()
@@ -10,7 +10,7 @@ GLuint useOverlay()
     const GLuint program = getShader("hud");
     glUseProgram(program);
     setUniform(program, "projMatrix",
-               glm::ortho(0.0f, float(gameOptions.getInt("XRES", 800)), 0.0f, float(gameOptions.getInt("YRES", 600)),
+               glm::ortho(0.0f, float(intSetting(Setting::XRes)), 0.0f, float(intSetting(Setting::YRes)),
                           -50.0f, 50.0f));
     return program;
 }

@@ -1,12 +1,13 @@
 #include "hud/PointerInput.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/Camera.h"
 #include "engine/Cursor.h"
-#include "engine/GameOptions.h"
+#include "engine/NumericSettings.h"
 #include "hud/GameInput.h"
 #include "hud/KeyBinding.h"
 
@@ -32,8 +33,37 @@ bool is(const KeyBind& b, const SDL_Event& e)
 
 } // namespace
 
+namespace {
+
+uint32_t panelPresses = 0;   // bit b - 1 for SDL button b
+
+uint32_t buttonBit(const SDL_Event& e)
+{
+    return e.button.button >= 1 && e.button.button <= 32 ? 1u << (e.button.button - 1) : 0u;
+}
+
+} // namespace
+
+bool notePanelPress(const SDL_Event& press, bool taken)
+{
+    if (taken)
+        panelPresses |= buttonBit(press);
+    else
+        panelPresses &= ~buttonBit(press);
+    return taken;
+}
+
+bool isPanelRelease(const SDL_Event& release)
+{
+    const uint32_t bit = buttonBit(release);
+    const bool panels = (panelPresses & bit) != 0;
+    panelPresses &= ~bit;
+    return panels;
+}
+
 void resetInput()
 {
+    panelPresses = 0;
     chatBar = false;
     dragging = 0;
     dragRay = glm::vec2(0.0f);
@@ -81,8 +111,8 @@ void moveKeyUp(const SDL_Event& e)
 void checkMousePan(const SDL_Event& e)
 {
     const int x = e.motion.x, y = e.motion.y;
-    const int xres = gameOptions.getInt("XRES", 800);
-    const int yres = gameOptions.getInt("YRES", 600);
+    const int xres = intSetting(Setting::XRes);
+    const int yres = intSetting(Setting::YRes);
     glm::vec3& vel = mainCam.vel;
     if (mousePan) {
         // Touching a second edge while panning adds nothing.
@@ -133,7 +163,7 @@ void doCamMotion(const SDL_Event& e)
         ++dragging;
     if (mainCam.mode != 0 && dragging <= kTurnDrag)
         return;
-    const float sensitivity = gameOptions.getFloat("SENSITIVITY", 0.005f);
+    const float sensitivity = floatSetting(Setting::Sensitivity);
     const float invert = gameOptions.getBool("INVERT", false) ? -1.0f : 1.0f;
     glm::vec3& angle = mainCam.angle;
     angle.x += float(e.motion.yrel) * invert * sensitivity;
@@ -155,9 +185,9 @@ void checkGlobalEvents(const SDL_Event& e)
 
 glm::vec3 buildRay(int x, int y)
 {
-    const int xres = gameOptions.getInt("XRES", 800);
-    const int yres = gameOptions.getInt("YRES", 600);
-    const glm::mat4 proj = glm::perspective(gameOptions.getFloat("FOV", 67.0f) * kDegree,
+    const int xres = intSetting(Setting::XRes);
+    const int yres = intSetting(Setting::YRes);
+    const glm::mat4 proj = glm::perspective(floatSetting(Setting::FieldOfView) * kDegree,
                                             float(xres) / float(yres), 1.0f, 5000.0f);
     const glm::vec4 viewport(0.0f, 0.0f, float(xres), float(yres));
     const glm::vec3 p = glm::unProject(glm::vec3(float(x), float(yres - y), 0.5f), mainCam.getView(), proj,

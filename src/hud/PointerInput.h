@@ -15,8 +15,16 @@ extern bool mousePan;      // panning because the pointer touched a window edge
 extern bool hasFocus;      // the window has input focus
 extern bool chatBar;       // the game's chat bar is open
 
-// Back to the state of a fresh game: no chat bar, drag, edge panning or
-// Shift held. The window's focus is kept. The mouse is given back too
+// A press and its release belong to what took the press: a panel over a
+// 3D view (a studio's HUD, a tip box) keeps the releases of the presses it
+// took, wherever they land, and the view acts on none of them. Notes whether
+// the panel took the press; returns `taken`.
+bool notePanelPress(const SDL_Event& press, bool taken);
+// Whether the release ends a press the panel took; the press is forgotten.
+bool isPanelRelease(const SDL_Event& release);
+
+// Back to the state of a fresh game: no chat bar, drag, panel press, edge
+// panning or Shift held. The window's focus is kept. The mouse is given back too
 // (cursor 0 shown, relative mode off), as the menus need it after a game or
 // editor loop; a game sets its own camera's mode right after.
 void resetInput();

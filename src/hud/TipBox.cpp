@@ -6,7 +6,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "editors/Studio.h"
-#include "engine/GameOptions.h"
+#include "engine/NumericSettings.h"
 #include "engine/ShaderHelp.h"
 #include "engine/Vao.h"
 #include "hud/Tutorial.h"
@@ -22,7 +22,7 @@ constexpr float kPagerGlyph = 16.0f;
 
 int yres()
 {
-    return gameOptions.getInt("YRES", 600);
+    return intSetting(Setting::YRes);
 }
 
 int lineCount(const std::string& text)
@@ -132,7 +132,7 @@ void TipBox::render()
 {
     if (!show && !tut)
         return;
-    const int xres = gameOptions.getInt("XRES", 800);
+    const int xres = intSetting(Setting::XRes);
     const int y = yres();
     // The widgets draw into their own framebuffers; the frame's target (the
     // window's, or an offscreen one the frame is drawn into) is bound again.

@@ -11,6 +11,7 @@
 #include "engine/Analytic.h"
 #include "engine/ByteStream.h"
 #include "engine/FileSystem.h"
+#include "net/Decoding.h"
 #include "net/NetScreens.h"
 #include "net/Network.h"
 #include "net/Packet.h"
@@ -28,30 +29,9 @@
 namespace {
 
 using Message = std::unique_ptr<NetMessage>;
-
-void fire(int code)
-{
-    if (netScreens().triggerEvent)
-        netScreens().triggerEvent(code);
-}
-
-Message drop(const std::string& from, const std::string& fault)
-{
-    std::cerr << from << ": " << fault << "; packet dropped" << std::endl;
-    return nullptr;
-}
-
-// The reader has read the whole packet: nothing short, nothing left over.
-bool whole(const ByteReader& in)
-{
-    return in.ok() && in.atEnd();
-}
-
-// A string packet's closing zero byte, and nothing after it.
-bool closed(ByteReader& in)
-{
-    return in.u8() == 0 && whole(in);
-}
+using decoding::closed;
+using decoding::drop;
+using decoding::whole;
 
 // ---- 3: the lobby state --------------------------------------------------------
 
@@ -60,7 +40,7 @@ public:
     int receiver = 0, worldType = 0, worldSize = 0, maxPlayers = 0, victory = 0;
     std::vector<Player> records;   // players 1 to n - 1, lobby fields only
 
-    void apply(ENetPeer*) override
+    void apply(const PeerLink&) override
     {
         if (!netWorld)
             return;
@@ -76,7 +56,7 @@ public:
             netWorld->erasePlayer(netWorld->playerCount() - 1);
         for (int i = 1; i < n; ++i)
             takeLobby(*netWorld->getPlayer(i), records[size_t(i - 1)]);
-        fire(0);
+        fireEvent(0);
     }
 };
 
@@ -110,7 +90,7 @@ Message decodeLobby(ByteReader& in, const std::string& from)
 class ReadyFlag : public NetMessage {
 public:
     ReadyFlag(int index, bool ready) : index(index), ready(ready) {}
-    void apply(ENetPeer*) override
+    void apply(const PeerLink&) override
     {
         if (!netWorld)
             return;
@@ -120,7 +100,7 @@ public:
             return;
         }
         p->ready = ready;
-        fire(0);
+        fireEvent(0);
     }
 
 private:
@@ -131,7 +111,7 @@ private:
 class Phase : public NetMessage {
 public:
     Phase(int phase, int argument) : phase(phase), argument(argument) {}
-    void apply(ENetPeer*) override
+    void apply(const PeerLink&) override
     {
         if (phase == 1) {
             if (!netWorld || !netWorld->getPlayer(argument)) {
@@ -139,9 +119,9 @@ public:
                 return;
             }
             thisPlayer = argument;
-            fire(1);
+            fireEvent(1);
         } else if (phase == 2) {
-            fire(2);
+            fireEvent(2);
         }
     }
 
@@ -155,7 +135,7 @@ private:
 class PrintRequest : public NetMessage {
 public:
     explicit PrintRequest(std::string name) : name(std::move(name)) {}
-    void apply(ENetPeer*) override
+    void apply(const PeerLink&) override
     {
         if (!netWorld)
             return;
@@ -181,56 +161,89 @@ Message decodePrintRequest(ByteReader& in, const std::string& from)
 }
 
 // ---- 8, 9, 10: unit records ----------------------------------------------------------
+//
+// A record's modules, orders and design are recycled objects, and a recycled
+// block joins the lists of the thread that frees it. Units free theirs on the
+// main thread, so the network thread only checks a record whole (freeing what
+// it made for that itself) and queues its bytes; the main thread decodes the
+// record again when it applies it, and so makes what units keep.
 
-class StructureUpdate : public NetMessage {
+// The record's bytes (after the type byte), checked whole when they arrived.
+class RecordBytes : public NetMessage {
 public:
-    explicit StructureUpdate(StructureRecord r) : record(std::move(r)) {}
-    void apply(ENetPeer*) override
+    explicit RecordBytes(std::span<const uint8_t> record) : bytes(record.begin(), record.end()) {}
+
+protected:
+    // The unit id the record starts with.
+    int id() const
     {
-        if (!netWorld || !netWorld->getPlayer(record.faction))
-            return;
-        if (Unit* u = netWorld->getUnit(record.id))
-            u->applyRecord(std::move(record));
+        ByteReader in(bytes);
+        return in.i32();
+    }
+    // The record decoded on the calling thread; `skip` bytes (an id read
+    // apart) passed over first.
+    template <typename Decode>
+    auto decode(Decode decodeRecord, size_t skip = 0) const
+    {
+        ByteReader in(bytes);
+        in.skip(skip);
+        std::string why;
+        return decodeRecord(in, why);
     }
 
-private:
-    StructureRecord record;
+    std::vector<uint8_t> bytes;
 };
 
-class PositionUpdate : public NetMessage {
+class StructureUpdate : public RecordBytes {
 public:
-    PositionUpdate(int id, PositionRecord r) : id(id), record(std::move(r)) {}
-    void apply(ENetPeer*) override
+    using RecordBytes::RecordBytes;
+    void apply(const PeerLink&) override
     {
         if (!netWorld)
             return;
-        if (Unit* u = netWorld->getUnit(id))
-            u->applyRecord(std::move(record));
+        Unit* u = netWorld->getUnit(id());
+        if (!u)
+            return;
+        auto r = decode([](ByteReader& in, std::string& why) { return decodeStructure(in, why, false); });
+        if (r && netWorld->getPlayer(r->faction))
+            u->applyRecord(std::move(*r));
     }
-
-private:
-    int id;
-    PositionRecord record;
 };
 
-class SummaryUpdate : public NetMessage {
+class PositionUpdate : public RecordBytes {
 public:
-    explicit SummaryUpdate(SummaryRecord r) : record(std::move(r)) {}
-    void apply(ENetPeer*) override
+    using RecordBytes::RecordBytes;
+    void apply(const PeerLink&) override
     {
         if (!netWorld)
             return;
-        if (Unit* u = netWorld->getUnit(record.id)) {
-            u->applyRecord(std::move(record));
-        } else if (netWorld->isUnitReady()) {
+        if (Unit* u = netWorld->getUnit(id()))
+            if (auto r = decode(decodePosition, 4))
+                u->applyRecord(std::move(*r));
+    }
+};
+
+class SummaryUpdate : public RecordBytes {
+public:
+    using RecordBytes::RecordBytes;
+    void apply(const PeerLink&) override
+    {
+        if (!netWorld)
+            return;
+        Unit* u = netWorld->getUnit(id());
+        if (!u && !netWorld->isUnitReady())
+            return;
+        auto r = decode(decodeSummary);
+        if (!r)
+            return;
+        if (u) {
+            u->applyRecord(std::move(*r));
+        } else {
             auto* fresh = new Unit(0);
-            fresh->applyRecord(std::move(record));
+            fresh->applyRecord(std::move(*r));
             netWorld->placeUnit(fresh);
         }
     }
-
-private:
-    SummaryRecord record;
 };
 
 Message refusedRecord(const std::string& from, const char* record, const std::string& why)
@@ -240,36 +253,37 @@ Message refusedRecord(const std::string& from, const char* record, const std::st
 
 Message decodeStructurePacket(ByteReader& in, const std::string& from)
 {
+    const std::span<const uint8_t> record = in.rest();
     std::string why;
-    auto r = decodeStructure(in, why, false);
-    if (!r)
+    if (!decodeStructure(in, why, false))
         return refusedRecord(from, "structure", why);
     if (!closed(in))
         return drop(from, "structure packet of the wrong length");
-    return std::make_unique<StructureUpdate>(std::move(*r));
+    return std::make_unique<StructureUpdate>(record);
 }
 
 Message decodePositionPacket(ByteReader& in, const std::string& from)
 {
-    const int id = in.i32();
+    const std::span<const uint8_t> record = in.rest();
+    in.i32();
     std::string why;
-    auto r = decodePosition(in, why);
-    if (!in.ok() || !r)
+    const bool good = decodePosition(in, why).has_value();
+    if (!in.ok() || !good)
         return refusedRecord(from, "position", in.ok() ? why : "cut short");
     if (!closed(in))
         return drop(from, "position packet of the wrong length");
-    return std::make_unique<PositionUpdate>(id, std::move(*r));
+    return std::make_unique<PositionUpdate>(record);
 }
 
 Message decodeSummaryPacket(ByteReader& in, const std::string& from)
 {
+    const std::span<const uint8_t> record = in.rest();
     std::string why;
-    auto r = decodeSummary(in, why);
-    if (!r)
+    if (!decodeSummary(in, why))
         return refusedRecord(from, "summary", why);
     if (!closed(in))
         return drop(from, "summary packet of the wrong length");
-    return std::make_unique<SummaryUpdate>(std::move(*r));
+    return std::make_unique<SummaryUpdate>(record);
 }
 
 // ---- 13, 14, 15: removals, resources, game over ------------------------------------------
@@ -277,7 +291,7 @@ Message decodeSummaryPacket(ByteReader& in, const std::string& from)
 class UnitRemoved : public NetMessage {
 public:
     explicit UnitRemoved(int id) : id(id) {}
-    void apply(ENetPeer*) override
+    void apply(const PeerLink&) override
     {
         if (theWorld)
             theWorld->addEvent(new UDEvent(id));
@@ -290,7 +304,7 @@ private:
 class Resources : public NetMessage {
 public:
     Resources(float carbon, float hydrogen) : carbon(carbon), hydrogen(hydrogen) {}
-    void apply(ENetPeer*) override
+    void apply(const PeerLink&) override
     {
         if (!netWorld)
             return;
@@ -311,7 +325,7 @@ public:
     };
     std::vector<Line> lines;   // players 1 to n - 1
 
-    void apply(ENetPeer*) override
+    void apply(const PeerLink&) override
     {
         if (!netWorld)
             return;
@@ -348,7 +362,7 @@ Message decodeGameOver(ByteReader& in, const std::string& from)
 class WorldSize : public NetMessage {
 public:
     WorldSize(int w, int h, int d) : w(w), h(h), d(d) {}
-    void apply(ENetPeer*) override
+    void apply(const PeerLink&) override
     {
         if (!netWorld)
             return;
@@ -362,7 +376,7 @@ public:
         if (netWorld->getWidth() != w || netWorld->getHeight() != h || netWorld->getDepth() != d)
             return;
         netWorld->readySectors();
-        fire(3);
+        fireEvent(3);
     }
 
 private:
@@ -374,7 +388,7 @@ public:
     int x = 0, y = 0, z = 0;
     std::vector<Block> blocks;
 
-    void apply(ENetPeer*) override
+    void apply(const PeerLink&) override
     {
         if (!netWorld)
             return;
@@ -388,7 +402,7 @@ public:
             netScreens().sectorsReceived(float((x * h + y) * d + z + 1) / float(w * h * d));
         // The last sector in the host's order, with or without blocks.
         if (x == w - 1 && y == h - 1 && z == d - 1)
-            fire(4);
+            fireEvent(4);
     }
 };
 
@@ -417,7 +431,7 @@ class ChatLine : public NetMessage {
 public:
     ChatLine(int sender, int kind, std::string text, bool online)
         : sender(sender), kind(kind), text(std::move(text)), online(online) {}
-    void apply(ENetPeer*) override
+    void apply(const PeerLink&) override
     {
         // The game host's lines go to the game, the lobby server's to the online screen.
         if (netWorld && !online)
@@ -450,7 +464,7 @@ Message decodeChat(ByteReader& in, const std::string& from, bool online)
 class GameStatus : public NetMessage {
 public:
     explicit GameStatus(HostStatus s) : status(std::move(s)) {}
-    void apply(ENetPeer*) override
+    void apply(const PeerLink&) override
     {
         if (status.gameId != 0) {
             HostedGame& game = onlineHosts[status.gameId];
@@ -464,7 +478,7 @@ public:
             onlineHosts.erase(status.gameId);
         if (netScreens().gameStatus)
             netScreens().gameStatus(status);
-        fire(5);
+        fireEvent(5);
     }
 
 private:
@@ -486,7 +500,7 @@ Message decodeGameStatus(ByteReader& in, const std::string& from)
 
 class BadPassword : public NetMessage {
 public:
-    void apply(ENetPeer*) override
+    void apply(const PeerLink&) override
     {
         if (netScreens().setDCMessage)
             netScreens().setDCMessage("Bad Password");
@@ -516,7 +530,7 @@ Message decodeJoinAnswer(ByteReader& in, const std::string& from)
 class MapName : public NetMessage {
 public:
     explicit MapName(std::string name) : name(std::move(name)) {}
-    void apply(ENetPeer*) override
+    void apply(const PeerLink&) override
     {
         if (netScreens().setMapName)
             netScreens().setMapName(name);
@@ -529,7 +543,7 @@ private:
 class PalletChange : public NetMessage {
 public:
     Pallet pallet;
-    void apply(ENetPeer*) override { defaultPallet = pallet; }
+    void apply(const PeerLink&) override { defaultPallet = pallet; }
 };
 
 Message decodePallet(ByteReader& in, const std::string& from)
@@ -642,7 +656,7 @@ void handleClientPacket(std::span<const uint8_t> packet)
     if (!packet.empty() && packet[0] == 6)
         return;
     if (auto m = decodeClientPacket(packet, PacketSource::Replay, "replay"))
-        m->apply(nullptr);
+        m->apply(PeerLink());
 }
 
 namespace {
@@ -653,7 +667,7 @@ class Recorded : public NetMessage {
 public:
     Recorded(std::span<const uint8_t> bytes, std::unique_ptr<NetMessage> inner)
         : bytes(bytes.begin(), bytes.end()), inner(std::move(inner)) {}
-    void apply(ENetPeer* from) override
+    void apply(const PeerLink& from) override
     {
         if (netWorld)
             netWorld->recordPacket(bytes);

@@ -8,6 +8,7 @@
 
 #include "engine/Analytic.h"
 #include "engine/ByteStream.h"
+#include "net/Decoding.h"
 #include "net/Network.h"
 #include "units/Player.h"
 #include "world/Commands.h"
@@ -16,17 +17,9 @@
 namespace {
 
 using Message = std::unique_ptr<NetMessage>;
-
-Message drop(const std::string& from, const std::string& fault)
-{
-    std::cerr << from << ": " << fault << "; packet dropped" << std::endl;
-    return nullptr;
-}
-
-bool closed(ByteReader& in)
-{
-    return in.u8() == 0 && in.ok() && in.atEnd();
-}
+using decoding::closed;
+using decoding::drop;
+using decoding::whole;
 
 /**
  * A packet of a player: applied only when its peer belongs to a player of
@@ -35,7 +28,7 @@ bool closed(ByteReader& in)
 class PlayerMessage : public NetMessage {
 public:
     explicit PlayerMessage(int type) : type(type) {}
-    void apply(ENetPeer* from) override
+    void apply(const PeerLink& from) override
     {
         const int pid = playerOfPeer(from);
         if (pid < 1) {
@@ -53,7 +46,7 @@ protected:
 class Join : public NetMessage {
 public:
     explicit Join(std::string name) : name(std::move(name)) {}
-    void apply(ENetPeer* from) override
+    void apply(const PeerLink& from) override
     {
         if (playerOfPeer(from) >= 0) {
             std::cerr << "a second join from one peer; dropped" << std::endl;
@@ -172,7 +165,7 @@ private:
 Message decodeJoin(ByteReader& in, const std::string& from)
 {
     std::string name = in.cstr();
-    if (!in.ok() || !in.atEnd())
+    if (!whole(in))
         return drop(from, "join of the wrong length");
     return std::make_unique<Join>(std::move(name));
 }
@@ -201,6 +194,9 @@ Message decodeChat(ByteReader& in, const std::string& from)
     std::string text = in.text8();
     if (!closed(in))
         return drop(from, "chat of the wrong length");
+    // 0 to everyone, 1 to the sender's team: nothing else is passed on.
+    if (kind != 0 && kind != 1)
+        return drop(from, "chat of kind " + std::to_string(kind));
     return std::make_unique<Chat>(kind, std::move(text));
 }
 
@@ -222,7 +218,7 @@ std::unique_ptr<NetMessage> decodeServerPacket(std::span<const uint8_t> packet, 
     case 5: {
         const int a = in.u8();
         const int b = in.u8();
-        if (!in.ok() || !in.atEnd())
+        if (!whole(in))
             return drop(from, "packet " + std::to_string(type) + " of the wrong length");
         if (type == 4)
             return std::make_unique<Ready>(b != 0);

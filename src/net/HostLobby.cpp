@@ -31,12 +31,6 @@ constexpr size_t kMaxName = 127;
 // The player count travels in one byte.
 constexpr int kMaxPlayerCount = 255;
 
-void fire(int code)
-{
-    if (netScreens().triggerEvent)
-        netScreens().triggerEvent(code);
-}
-
 int lobbyValue(const std::function<int()>& of)
 {
     return of ? of() : 0;
@@ -99,7 +93,7 @@ bool readsWhole(std::span<const uint8_t> image, const std::string& source)
 
 // ---- what clients send ---------------------------------------------------------
 
-void join(ENetPeer* peer, const std::string& name)
+void join(const PeerLink& peer, const std::string& name)
 {
     if (!netWorld || !server.load())
         return;
@@ -116,7 +110,7 @@ void join(ENetPeer* peer, const std::string& name)
     setPeerIndex(peer, index);
     netWorld->addPlayer(p);
     broadcastLobby();
-    fire(0);
+    fireEvent(0);
     sendHostStatus();
 }
 
@@ -132,7 +126,7 @@ void lobbyRecord(int pid, const Player& record)
     takeLobby(p, record);
     p.colorFromChoice();
     broadcastLobby();
-    fire(0);
+    fireEvent(0);
 }
 
 void ready(int pid, bool /*the flag the client names: a press toggles*/)
@@ -142,7 +136,7 @@ void ready(int pid, bool /*the flag the client names: a press toggles*/)
     Player& p = *netWorld->getPlayer(pid);
     p.ready = !p.ready;
     broadcastReadies();
-    fire(0);
+    fireEvent(0);
     testPreready();
 }
 
@@ -192,7 +186,10 @@ void broadcastLobby()
     for (size_t i = 1; i < players.size(); ++i)
         if (players[i].peer)
             sendPacket(players[i].peer, makeLobbyPacket(players, int(i), type, size, most, mode));
-    recordOnly(makeLobbyPacket(players, 1, type, size, most, mode));
+    // The replay holds the lobby as the host saw it.
+    ENetPacket* own = makeLobbyPacket(players, 1, type, size, most, mode);
+    netWorld->recordPacket(*own);
+    enet_packet_destroy(own);
 }
 
 void broadcastReadies()
@@ -214,7 +211,7 @@ bool testPreready()
     netWorld->hostPhase = kLoading;
     broadcastPacket(make4BPacket(16, 0, char(netWorld->getWidth()), char(netWorld->getHeight()),
                                  char(netWorld->getDepth())));
-    fire(1);
+    fireEvent(1);
     return true;
 }
 
@@ -224,7 +221,7 @@ bool testPostready()
         return false;
     netWorld->hostPhase = kStarted;
     broadcastPacket(make2BPacket(5, 2, 2));
-    fire(2);
+    fireEvent(2);
     return true;
 }
 

@@ -1,23 +1,26 @@
 #include "net/Inbox.h"
 
+#include <atomic>
 #include <deque>
-#include <map>
 #include <mutex>
+#include <unordered_map>
 
 #include "net/NetScreens.h"
 
 namespace {
 
 struct Entry {
-    ENetPeer* peer;
+    PeerLink from;
+    uint32_t game = 0;
     std::unique_ptr<NetMessage> message;
-    bool counted;
+    size_t counted = 0;   // the bytes of a counted entry, else 0
+    bool isCounted = false;
 };
 
 struct Queue {
     std::mutex lock;
     std::deque<Entry> entries;
-    std::map<ENetPeer*, size_t> pending;   // counted entries per peer; never walked
+    std::unordered_map<uint32_t, inbox::Pending> pending;   // counted entries per connection id; never walked
 };
 
 // Lives for the program's life: the network thread may post during exit.
@@ -27,11 +30,58 @@ Queue& queue()
     return *q;
 }
 
-void uncount(Queue& q, ENetPeer* peer)
+std::atomic<uint32_t> game{1};
+
+void uncount(Queue& q, const Entry& e)
 {
-    auto it = q.pending.find(peer);
-    if (it != q.pending.end() && --it->second == 0)
+    if (!e.isCounted)
+        return;
+    auto it = q.pending.find(e.from.id);
+    if (it == q.pending.end())
+        return;
+    it->second.bytes -= e.counted;
+    if (--it->second.packets == 0)
         q.pending.erase(it);
+}
+
+bool stale(const Entry& e)
+{
+    return e.game != 0 && e.game != game.load();
+}
+
+// Removes the entries `leave` picks (their messages deleted outside the lock).
+template <typename Leave>
+void removeIf(Leave leave)
+{
+    std::deque<Entry> dropped;
+    Queue& q = queue();
+    {
+        std::lock_guard hold(q.lock);
+        std::deque<Entry> kept;
+        for (Entry& e : q.entries) {
+            if (leave(e)) {
+                uncount(q, e);
+                dropped.push_back(std::move(e));
+            } else {
+                kept.push_back(std::move(e));
+            }
+        }
+        q.entries.swap(kept);
+    }
+}
+
+void append(Entry e)
+{
+    if (!e.message)
+        return;
+    Queue& q = queue();
+    std::lock_guard hold(q.lock);
+    if (e.isCounted) {
+        inbox::Pending& p = q.pending[e.from.id];
+        ++p.packets;
+        p.bytes += e.counted;
+    }
+    q.entries.push_back(std::move(e));
 }
 
 bool draining = false;   // main thread only
@@ -40,37 +90,27 @@ bool draining = false;   // main thread only
 
 namespace inbox {
 
-void post(ENetPeer* peer, std::unique_ptr<NetMessage> message, bool counted)
+void post(const PeerLink& from, uint32_t forGame, std::unique_ptr<NetMessage> message)
 {
-    if (!message)
-        return;
-    Queue& q = queue();
-    std::lock_guard hold(q.lock);
-    q.entries.push_back({peer, std::move(message), counted});
-    if (counted)
-        ++q.pending[peer];
+    append({from, forGame, std::move(message), 0, false});
 }
 
-size_t pendingFrom(ENetPeer* peer)
+void postCounted(const PeerLink& from, uint32_t forGame, std::unique_ptr<NetMessage> message, size_t bytes)
+{
+    append({from, forGame, std::move(message), bytes, true});
+}
+
+Pending pendingFrom(const PeerLink& from)
 {
     Queue& q = queue();
     std::lock_guard hold(q.lock);
-    auto it = q.pending.find(peer);
-    return it == q.pending.end() ? 0 : it->second;
+    auto it = q.pending.find(from.id);
+    return it == q.pending.end() ? Pending() : it->second;
 }
 
-void dropFrom(ENetPeer* peer)
+void dropFrom(const PeerLink& from)
 {
-    std::deque<Entry> dropped;   // deleted outside the lock
-    Queue& q = queue();
-    {
-        std::lock_guard hold(q.lock);
-        std::deque<Entry> kept;
-        for (Entry& e : q.entries)
-            (e.counted && e.peer == peer ? dropped : kept).push_back(std::move(e));
-        q.entries.swap(kept);
-        q.pending.erase(peer);
-    }
+    removeIf([&](const Entry& e) { return e.isCounted && e.from.id == from.id; });
 }
 
 size_t size()
@@ -89,6 +129,20 @@ void clear()
     q.pending.clear();
 }
 
+uint32_t currentGame()
+{
+    return game.load();
+}
+
+void endGame()
+{
+    uint32_t next = game.load() + 1;
+    if (next == 0)
+        next = 1;
+    game = next;
+    removeIf(stale);
+}
+
 } // namespace inbox
 
 void drainInbox()
@@ -105,10 +159,10 @@ void drainInbox()
                 break;
             e = std::move(q.entries.front());
             q.entries.pop_front();
-            if (e.counted)
-                uncount(q, e.peer);
+            uncount(q, e);
         }
-        e.message->apply(e.peer);
+        if (!stale(e))
+            e.message->apply(e.from);
     }
     draining = false;
 }
@@ -117,4 +171,10 @@ NetScreens& netScreens()
 {
     static NetScreens screens;
     return screens;
+}
+
+void fireEvent(int code)
+{
+    if (netScreens().triggerEvent)
+        netScreens().triggerEvent(code);
 }

@@ -46,3 +46,6 @@ struct NetScreens {
 
 // The one set of screen calls, empty until filled.
 NetScreens& netScreens();
+// Fires the menu loop's user event of that code through the screens'
+// `triggerEvent`; nothing while it is empty.
+void fireEvent(int code);

@@ -21,9 +21,9 @@ HostLobbyHooks& hostLobbyHooks()
     return hooks;
 }
 
-int playerOfPeer(ENetPeer* peer)
+int playerOfPeer(const PeerLink& peer)
 {
-    if (!netWorld || !peer)
+    if (!netWorld || !peer || peer.id == 0)
         return -1;
     for (int i = 1; i < netWorld->playerCount(); ++i)
         if (netWorld->getPlayer(i)->peer == peer)
@@ -53,23 +53,26 @@ void renumberPlayers(World& world)
 
 namespace {
 
-void fire(int code)
-{
-    if (netScreens().triggerEvent)
-        netScreens().triggerEvent(code);
-}
-
 void showDC(const char* key)
 {
     if (netScreens().setDCMessage)
         netScreens().setDCMessage(getLocalText(key));
 }
 
+// Whether the game host let this client into its lobby: its world has
+// players once the host's lobby state came. Before that, a disconnect with
+// data 4 refuses the join (`kNoRoom`); after it, it cuts off a client that
+// sent more than the host could take (`kFlooded`).
+bool admitted()
+{
+    return netWorld && netWorld->playerCount() > 1;
+}
+
 /** Fires a user event from the main thread (a connection the network thread took). */
 class EventNotice : public NetMessage {
 public:
     explicit EventNotice(int code) : code(code) {}
-    void apply(ENetPeer*) override { fire(code); }
+    void apply(const PeerLink&) override { fireEvent(code); }
 
 private:
     int code;
@@ -80,10 +83,10 @@ class LostNotice : public NetMessage {
 public:
     LostNotice(uint32_t data, bool wasClient, bool wasLobby, bool hosting)
         : data(data), wasClient(wasClient), wasLobby(wasLobby), hosting(hosting) {}
-    void apply(ENetPeer* peer) override;
+    void apply(const PeerLink& from) override;
 
 private:
-    void leaveHost(ENetPeer* peer);
+    void leaveHost(const PeerLink& peer);
 
     uint32_t data;
     bool wasClient;
@@ -94,14 +97,14 @@ private:
 // On a host, the player of the lost peer: in the lobby it leaves and the
 // rest move down; once loading has begun (its units may exist) it stays
 // without a peer, counted as loaded so it does not hold up the start.
-void LostNotice::leaveHost(ENetPeer* peer)
+void LostNotice::leaveHost(const PeerLink& peer)
 {
     const int index = playerOfPeer(peer);
     if (index < 0)
         return;
     if (netWorld->isRunning() || netWorld->hostPhase != 0) {
         Player* p = netWorld->getPlayer(index);
-        p->peer = nullptr;
+        p->peer = PeerLink();
         p->ready = true;
         if (hostLobbyHooks().playersChanged)
             hostLobbyHooks().playersChanged();
@@ -111,13 +114,13 @@ void LostNotice::leaveHost(ENetPeer* peer)
     renumberPlayers(*netWorld);
     if (hostLobbyHooks().playersChanged)
         hostLobbyHooks().playersChanged();
-    fire(0);
+    fireEvent(0);
 }
 
-void LostNotice::apply(ENetPeer* peer)
+void LostNotice::apply(const PeerLink& from)
 {
     if (hosting && netWorld)
-        leaveHost(peer);
+        leaveHost(from);
     if (wasClient && netWorld && netWorld->isRunning()) {
         const std::string line = getLocalText("DC2");
         netWorld->showChat(line);
@@ -135,9 +138,13 @@ void LostNotice::apply(ENetPeer* peer)
             showDC("DC5");
         else if (data == kRefused)
             showDC("DC6");
-        else if (data == kFlooded)
+        else if (data == kFlooded)   // or kNoRoom: the same value
+            showDC(admitted() ? "DC7" : "DC8");
+        else if (data == kLeaving)
             showDC("DC7");
-        fire(8);
+        else if (!netWorld || !netWorld->isRunning())
+            showDC("DC2");   // timed out: a game in play says so in its chat
+        fireEvent(8);
     }
 }
 
@@ -158,13 +165,13 @@ void onAccept(ENetPeer* peer)
     }
     clientPeer = peer;
     if (lobbyPeer.load())
-        inbox::post(peer, std::make_unique<EventNotice>(6));
+        inbox::post(linkOf(peer), inbox::currentGame(), std::make_unique<EventNotice>(6));
 }
 
-void onDisconnect(ENetPeer* peer, uint32_t data, int index, bool wasClient, bool wasLobby)
+void onDisconnect(const PeerLink& peer, uint32_t data, int index, bool wasClient, bool wasLobby, uint32_t game)
 {
     t2Point.str("Disconnect\n");
     if (index != 0)
         std::printf("%i disconnected.\n", index);
-    inbox::post(peer, std::make_unique<LostNotice>(data, wasClient, wasLobby, server.load() != nullptr));
+    inbox::post(peer, game, std::make_unique<LostNotice>(data, wasClient, wasLobby, server.load() != nullptr));
 }

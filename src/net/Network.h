@@ -18,9 +18,11 @@ class World;
 // and changed only on the main thread.
 extern World* netWorld;
 
-// A client's packets not yet applied beyond which a host disconnects it
-// with data 4 and drops them.
+// A client's packets not yet applied, and their bytes, beyond which a host
+// disconnects it with data 4 (`kFlooded`) and drops them: a main thread that
+// stalls holds at most this much of any one client.
 inline constexpr size_t kMaxPendingPackets = 1024;
+inline constexpr size_t kMaxPendingBytes = 16u << 20;
 
 // Where a packet a client takes came from: the game host (`clientPeer`), the
 // online lobby server (`lobbyPeer`), a replay (trusted like the host), or
@@ -58,7 +60,7 @@ std::unique_ptr<NetMessage> decodeServerPacket(std::span<const uint8_t> packet, 
  * 0, which has none yet); an empty entry drops the packet.
  */
 struct HostLobbyHooks {
-    std::function<void(ENetPeer* peer, const std::string& name)> join;            // 0
+    std::function<void(const PeerLink& peer, const std::string& name)> join;      // 0
     std::function<void(int pid, const Player& record)> lobbyRecord;               // 2
     std::function<void(int pid, bool ready)> ready;                               // 4
     std::function<void(int pid, int phase, int argument)> phase;                  // 5
@@ -73,8 +75,9 @@ HostLobbyHooks& hostLobbyHooks();
 // position, colour and precursor choices) of a record `readLobby` filled.
 void takeLobby(Player& to, const Player& record);
 
-// The index of the player of `netWorld` whose peer it is; -1 for none.
-int playerOfPeer(ENetPeer* peer);
+// The index of the player of `netWorld` whose connection it is; -1 for none
+// (a connection that ended matches nobody, whoever has its slot now).
+int playerOfPeer(const PeerLink& peer);
 // Sets every player's `pid` to its index and its peer's user data to the
 // same (lobby removals: a player who left, a computer player removed).
 void renumberPlayers(World& world);
@@ -84,6 +87,7 @@ void renumberPlayers(World& world);
 void onAccept(ENetPeer* peer);
 // A connection ended. `wasClient` and `wasLobby` say whether it was
 // `clientPeer` or `lobbyPeer` (still set while this runs); `index` is the
-// peer's user data. The peer bookkeeping happens here; players, messages and
-// events are queued for the main thread.
-void onDisconnect(ENetPeer* peer, uint32_t data, int index, bool wasClient, bool wasLobby);
+// peer's user data; `game` the game it served (0: the lobby server's). The
+// peer bookkeeping happens here; players, messages and events are queued for
+// the main thread.
+void onDisconnect(const PeerLink& peer, uint32_t data, int index, bool wasClient, bool wasLobby, uint32_t game);

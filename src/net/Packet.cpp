@@ -29,12 +29,6 @@ BroadcastTap& sendTap()
     return t;
 }
 
-BroadcastTap& recordTap()
-{
-    static BroadcastTap t;
-    return t;
-}
-
 }
 
 bool takesRecords()
@@ -243,6 +237,20 @@ void sendPacket(ENetPeer* peer, ENetPacket* packet)
         enet_packet_destroy(packet);
 }
 
+void sendPacket(const PeerLink& to, ENetPacket* packet)
+{
+    if (!packet)
+        return;
+    std::lock_guard hold(netLock());
+    if (isCurrent(to)) {
+        sendPacket(to.peer, packet);
+        return;
+    }
+    if (sendTap())
+        sendTap()(*packet);
+    enet_packet_destroy(packet);
+}
+
 void broadcastPacket(ENetPacket* packet)
 {
     if (!packet)
@@ -253,25 +261,17 @@ void broadcastPacket(ENetPacket* packet)
     if (netWorld)
         netWorld->recordPacket(*packet);
     std::lock_guard hold(netLock());
-    if (server && packet->dataLength <= kMaxPacket)
-        enet_host_broadcast(server, 0, packet);   // frees it when no peer takes it
-    else
-        enet_packet_destroy(packet);
-}
-
-void recordOnly(ENetPacket* packet)
-{
-    if (!packet)
-        return;
-    if (recordTap())
-        recordTap()(*packet);
-    // Recording into the world's replay comes with the replay itself.
-    enet_packet_destroy(packet);
-}
-
-void setRecordTap(BroadcastTap t)
-{
-    recordTap() = std::move(t);
+    ENetHost* host = server.load();
+    if (host && packet->dataLength <= kMaxPacket) {
+        // An online host's one ENet host also holds its connection to the
+        // lobby server, which takes no game packets.
+        const ENetPeer* lobby = lobbyPeer.load();
+        for (ENetPeer* p = host->peers; p < host->peers + host->peerCount; ++p)
+            if (p->state == ENET_PEER_STATE_CONNECTED && p != lobby)
+                enet_peer_send(p, 0, packet);
+    }
+    if (packet->referenceCount == 0)
+        enet_packet_destroy(packet);   // no peer took it
 }
 
 void setBroadcastTap(BroadcastTap t)

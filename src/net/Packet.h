@@ -10,6 +10,8 @@
 
 #include <enet/enet.h>
 
+#include "net/PeerLink.h"
+
 class Pallet;
 class Player;
 class Sector;
@@ -90,16 +92,15 @@ ENetPacket* makeAddressPacket(const ENetAddress& address);
 // null peer or packet sends nothing (the packet is freed). The send tap,
 // when set, sees every packet first.
 void sendPacket(ENetPeer* peer, ENetPacket* packet);
+// The same to a connection: only while it lasts; a link to a connection
+// that ended sends nothing (the packet is freed), whoever has its slot now.
+void sendPacket(const PeerLink& to, ENetPacket* packet);
 
-// Sends the packet reliably to every connected peer of `server` on channel 0
-// and gives it up; without a server nothing is sent (the packet is freed).
-// The broadcast tap, when set, sees every packet first.
+// Records the packet into `netWorld`'s replay, then sends it reliably to
+// every connected peer of `server` on channel 0 but the online lobby
+// server's, and gives it up; without a server nothing is sent (the packet is
+// freed). The broadcast tap, when set, sees every packet first.
 void broadcastPacket(ENetPacket* packet);
-
-// Records the packet into the replay without sending it (the host's own
-// view of what it sent each peer differently), then frees it. The record
-// tap, when set, sees it first.
-void recordOnly(ENetPacket* packet);
 
 // Sees each broadcast packet (the tests record them); empty removes it.
 using BroadcastTap = std::function<void(const ENetPacket&)>;
@@ -108,5 +109,3 @@ void setBroadcastTap(BroadcastTap tap);
 // Sees each packet handed to `sendPacket` (the tests record them); empty
 // removes it.
 void setSendTap(BroadcastTap tap);
-// Sees each packet handed to `recordOnly`; empty removes it.
-void setRecordTap(BroadcastTap tap);

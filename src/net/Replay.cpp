@@ -80,7 +80,8 @@ Replay::~Replay()
         std::fclose(file);
         file = nullptr;
     }
-    if (!read && ok && temp)
+    // A recording of nothing would only be listed to open an empty lobby.
+    if (!read && ok && (temp || !recorded))
         std::remove(name.c_str());
 }
 
@@ -110,6 +111,7 @@ bool Replay::openRecorder(const std::string& path)
         }
         name = candidate;
         temp = true;
+        written = sizeof kMagic;
         if (std::fwrite(kMagic, 1, sizeof kMagic, file) != sizeof kMagic || std::fflush(file) != 0) {
             std::fclose(file);
             file = nullptr;
@@ -127,8 +129,18 @@ void Replay::writePacket(uint32_t time, std::span<const uint8_t> packet)
     if (read || packet.empty() || packet.size() > kMaxPacket)
         return;
     std::lock_guard hold(writeLock);
-    if (!file)
+    if (!file || full)
         return;
+    // Past the cap the file could not be played back: recording ends with
+    // the last record that fits.
+    if (written + kHeader + packet.size() > kMaxReplayBytes) {
+        full = true;
+        std::cerr << name << ": the recording has reached " << (kMaxReplayBytes >> 20)
+                  << " MiB; the rest of the game is not recorded" << std::endl;
+        return;
+    }
+    written += kHeader + packet.size();
+    recorded = true;
     put32(pending, time);
     put32(pending, uint32_t(packet.size()));
     pending.insert(pending.end(), packet.begin(), packet.end());
@@ -162,17 +174,27 @@ bool Replay::load(const std::string& path)
         std::cout << "Bad replay file format!" << std::endl;
         std::cerr << path << ": record " << index << " at byte " << at << ": " << fault << "; the replay is refused"
                   << std::endl;
-        records.clear();
         bytes.clear();
+        records = 0;
         return false;
     };
+    std::error_code ec;
+    const uint64_t size = std::filesystem::file_size(path, ec);
     std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    if (ec || !in) {
         std::cout << "Bad replay file format!" << std::endl;
         std::cerr << path << ": cannot be opened" << std::endl;
         return false;
     }
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (size > kMaxReplayBytes) {
+        std::cout << "Bad replay file format!" << std::endl;
+        std::cerr << path << ": " << size << " bytes, more than the " << (kMaxReplayBytes >> 20)
+                  << " MiB a recording may have; the replay is refused" << std::endl;
+        return false;
+    }
+    bytes.resize(size_t(size));
+    in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
+    bytes.resize(size_t(in.gcount()));
     if (bytes.size() < 2 || bytes[0] != kMagic[0] || bytes[1] != kMagic[1]) {
         std::cout << "Bad replay file format!" << std::endl;
         std::cerr << path << ": not a replay (no \"KR\" at its start)" << std::endl;
@@ -180,42 +202,71 @@ bool Replay::load(const std::string& path)
         return false;
     }
     const std::string checking = getLocalText("CRP");
-    size_t at = 2;
+    size_t at = sizeof kMagic;
     while (at < bytes.size()) {
-        const size_t index = records.size() + 1;
-        if (records.size() % kProgressEvery == 0)
+        const size_t index = records + 1;
+        if (records % kProgressEvery == 0)
             updateProgress(checking, float(at) / float(bytes.size()));
         ByteReader head{std::span(bytes).subspan(at)};
-        const uint32_t time = head.u32();
+        head.u32();
         const uint32_t length = head.u32();
-        if (!head.ok()) {
+        if (!head.ok() || (length >= 1 && length <= kMaxPacket && head.remaining() < length)) {
+            // What a recorder that died left half written is never fed.
             std::cerr << path << ": the recording ends inside record " << index << " at byte " << at << std::endl;
+            bytes.resize(at);
             break;
         }
         if (length == 0 || length > kMaxPacket)
             return refuse(index, at, "length " + std::to_string(length));
-        if (head.remaining() < length) {
-            std::cerr << path << ": the recording ends inside record " << index << " at byte " << at << std::endl;
-            break;
-        }
         const std::span<const uint8_t> p = std::span(bytes).subspan(at + kHeader, length);
         if (!decodeClientPacket(p, PacketSource::Replay, path + " record " + std::to_string(index)))
             return refuse(index, at, "packet " + std::to_string(int(p[0])) + " refused");
-        records.push_back({time, at + kHeader, length});
+        ++records;
         at += kHeader + length;
     }
+    next = sizeof kMagic;
     return true;
+}
+
+bool Replay::opens(const std::string& path)
+{
+    std::error_code ec;
+    const uint64_t size = std::filesystem::file_size(path, ec);
+    if (ec || size > kMaxReplayBytes)
+        return false;
+    std::ifstream in(path, std::ios::binary);
+    uint8_t start[sizeof kMagic + kHeader];
+    if (!in.read(reinterpret_cast<char*>(start), sizeof start) || start[0] != kMagic[0] || start[1] != kMagic[1])
+        return false;
+    ByteReader head{std::span(start).subspan(sizeof kMagic)};
+    head.u32();
+    const uint32_t length = head.u32();
+    return length >= 1 && length <= kMaxPacket && size >= sizeof start + length;
+}
+
+uint32_t Replay::timeAt(size_t at) const
+{
+    return ByteReader(std::span<const uint8_t>(bytes).subspan(at)).u32();
+}
+
+std::span<const uint8_t> Replay::packetAt(size_t at) const
+{
+    const std::span<const uint8_t> all(bytes);
+    ByteReader head(all.subspan(at + 4));
+    return all.subspan(at + kHeader, head.u32());
 }
 
 void Replay::feed()
 {
-    const Record& r = records[next++];
-    feeder(packet(r));
+    const std::span<const uint8_t> p = packetAt(next);
+    next += kHeader + p.size();
+    ++fed;
+    feeder(p);
 }
 
 void Replay::feedUntil(bool (*stop)(uint8_t type))
 {
-    while (next < records.size() && !stop(typeOf(records[next])))
+    while (!atEnd() && !stop(packetAt(next)[0]))
         feed();
 }
 
@@ -235,10 +286,10 @@ bool Replay::simGame(int time)
 {
     if (!read)
         return true;
-    while (lastTime < time && next < records.size()) {
+    while (lastTime < time && !atEnd()) {
         feed();
-        if (next < records.size())
-            lastTime = int32_t(records[next].time);
+        if (!atEnd())
+            lastTime = int32_t(timeAt(next));
     }
-    return next < records.size();
+    return !atEnd();
 }

@@ -17,19 +17,28 @@
  * File: 'K', 'R', then records to the end: time (u32), length (u32), the
  * packet's bytes, type byte first; little-endian.
  *
- * Playback reads and checks the whole file when it opens: every record's
- * length (1 to `kMaxPacket`) and its packet by the client's decoders. A
- * record cut off by the end of the file (a recorder that crashed) ends the
- * recording there, with one line; anything else wrong refuses the file
- * whole: "Bad replay file format!", nothing is fed, and `simGame` is false.
+ * Recordings are shared files: one larger than `kMaxReplayBytes` is refused
+ * before anything of it is read. Playback reads and checks the whole file
+ * when it opens: every record's length (1 to `kMaxPacket`) and its packet by
+ * the client's decoders. A record cut off by the end of the file (a recorder
+ * that crashed) ends the recording there, with one line; anything else wrong
+ * refuses the file whole: "Bad replay file format!", nothing is fed, and
+ * `simGame` is false. Playback keeps the file's bytes and a cursor into
+ * them, nothing per record.
  *
  * A recorder claims its file exclusively (" 2", " 3", ... before ".replay"
  * while the name is taken), buffers records and writes them out at each
- * frame's end (`flush`), so a crash loses only the frame in progress. The
- * file is deleted with the recorder unless it was kept (`setTemp(false)`).
+ * frame's end (`flush`), so a crash loses only the frame in progress. It
+ * stops, with one line, at the record that would take the file past
+ * `kMaxReplayBytes`. The file is deleted with the recorder unless it was
+ * kept (`setTemp(false)`); one without a single record is deleted either
+ * way.
  */
 class Replay {
 public:
+    // The largest recording played back or written: 256 MiB.
+    static constexpr uint64_t kMaxReplayBytes = uint64_t(256) << 20;
+
     // What feeding a record does with its packet: the client dispatch by
     // default.
     using Feeder = std::function<void(std::span<const uint8_t> packet)>;
@@ -69,20 +78,21 @@ public:
     bool simGame(int time);
 
     // Playback: records in the file and records fed so far.
-    size_t recordCount() const { return records.size(); }
-    size_t fedCount() const { return next; }
+    size_t recordCount() const { return records; }
+    size_t fedCount() const { return fed; }
+
+    // Whether the file at `path` is worth offering for playback: no larger
+    // than the cap, the magic, and a first record that is whole. Reads only
+    // the first record.
+    static bool opens(const std::string& path);
 
 private:
-    struct Record {
-        uint32_t time;
-        size_t offset;   // of the packet in `bytes`
-        uint32_t length;
-    };
-
     bool openRecorder(const std::string& path);
     bool load(const std::string& path);
-    std::span<const uint8_t> packet(const Record& r) const { return {bytes.data() + r.offset, r.length}; }
-    uint8_t typeOf(const Record& r) const { return bytes[r.offset]; }
+    // The record starting at `at` in `bytes` (checked whole when loading).
+    uint32_t timeAt(size_t at) const;
+    std::span<const uint8_t> packetAt(size_t at) const;
+    bool atEnd() const { return fed == records; }
     void feed();
     // Feeds records until one of a stopping type (left unfed) or the end.
     void feedUntil(bool (*stop)(uint8_t type));
@@ -96,13 +106,17 @@ private:
     // Recording.
     FILE* file = nullptr;
     std::vector<uint8_t> pending;   // records not yet written out
+    uint64_t written = 0;           // bytes of the file, pending ones included
+    bool recorded = false;          // a record was taken
+    bool full = false;              // the cap was met: nothing more is taken
     std::mutex writeLock;           // one record at a time, whoever records
 
     // Playback.
-    std::vector<uint8_t> bytes;
-    std::vector<Record> records;
-    size_t next = 0;                // the first record not yet fed
-    int32_t lastTime = 0;           // the time of record `next`, once loading is over
+    std::vector<uint8_t> bytes;     // the whole file
+    size_t records = 0;             // whole records in `bytes`
+    size_t fed = 0;                 // records fed so far
+    size_t next = 0;                // where the first record not yet fed starts
+    int32_t lastTime = 0;           // the time of that record, once loading is over
 };
 
 // A calendar time in local time as recordings are named: "%m-%d-%y

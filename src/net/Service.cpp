@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include <SDL.h>
 
 #include "engine/Analytic.h"
-#include "engine/GameOptions.h"
+#include "engine/NumericSettings.h"
+#include "net/ChatLimit.h"
 #include "net/Network.h"
 #include "net/Packet.h"
 
@@ -39,6 +41,9 @@ std::vector<ENetPeer*> dialled;
 std::vector<ENetAddress> expected;
 ENetAddress lobbyAddr{};
 bool haveLobbyAddr = false;
+// Guarded by netLock: the id of each peer's connection now, and the next id.
+std::unordered_map<const ENetPeer*, uint32_t> links;   // looked up, never walked
+uint32_t nextLink = 1;
 
 bool sameAddress(const ENetAddress& a, const ENetAddress& b)
 {
@@ -66,6 +71,8 @@ void forget(ENetPeer* peer)
 struct Happening {
     ENetEventType type;
     ENetPeer* peer;
+    PeerLink link;
+    uint32_t game;   // the game it came in for (0: none, the lobby server's)
     ENetAddress address;
     uint32_t data;
     ENetPacket* packet;
@@ -88,32 +95,43 @@ PacketSource sourceOf(ENetPeer* peer)
 // A client's packet on a host: queued unless the client is over its share.
 void hostPacket(const Happening& h, std::span<const uint8_t> bytes)
 {
-    if (inbox::pendingFrom(h.peer) >= kMaxPendingPackets) {
+    if (h.link.id == 0)
+        return;   // a connection refused as it was made
+    if (!bytes.empty() && bytes[0] == 18 && !chatLimit().take(h.link.id, SDL_GetTicks(), peerName(h.address)))
+        return;
+    const inbox::Pending waiting = inbox::pendingFrom(h.link);
+    const bool tooMany = waiting.packets >= kMaxPendingPackets;
+    if (tooMany || waiting.bytes + bytes.size() > kMaxPendingBytes) {
         {
             std::lock_guard hold(netLock());
-            if (h.peer->state != ENET_PEER_STATE_CONNECTED)
+            if (!isCurrent(h.link) || h.peer->state != ENET_PEER_STATE_CONNECTED)
                 return;
             enet_peer_disconnect(h.peer, kFlooded);
         }
-        std::fprintf(stderr, "%s: more than %zu packets waiting; disconnected\n", peerName(h.address).c_str(),
-                     kMaxPendingPackets);
-        inbox::dropFrom(h.peer);
+        if (tooMany)
+            std::fprintf(stderr, "%s: more than %zu packets waiting; disconnected\n", peerName(h.address).c_str(),
+                         kMaxPendingPackets);
+        else
+            std::fprintf(stderr, "%s: more than %zu bytes waiting; disconnected\n", peerName(h.address).c_str(),
+                         kMaxPendingBytes);
+        inbox::dropFrom(h.link);
         return;
     }
-    inbox::post(h.peer, decodeServerPacket(bytes, peerName(h.address)), true);
+    inbox::postCounted(h.link, h.game, decodeServerPacket(bytes, peerName(h.address)), bytes.size());
 }
 
 void handle(const Happening& h)
 {
     if (h.type == ENET_EVENT_TYPE_DISCONNECT) {
-        onDisconnect(h.peer, h.data, h.index, h.wasClient, h.wasLobby);
+        chatLimit().forget(h.link.id);
+        onDisconnect(h.link, h.data, h.index, h.wasClient, h.wasLobby, h.game);
         return;
     }
     const std::span<const uint8_t> bytes(h.packet->data, h.packet->dataLength);
     if (h.hostRole) {
         hostPacket(h, bytes);
     } else {
-        inbox::post(h.peer, decodeReceivedPacket(bytes, h.source, peerName(h.address)));
+        inbox::post(h.link, h.game, decodeReceivedPacket(bytes, h.source, peerName(h.address)));
     }
 }
 
@@ -132,7 +150,8 @@ bool pump(std::atomic<ENetHost*>& which, bool serverPump)
             return false;
         ENetEvent ev;
         while (enet_host_service(host, &ev, 0) > 0) {
-            Happening h{ev.type, ev.peer, ev.peer->address, ev.data, nullptr, false, PacketSource::Stranger, 0, false, false};
+            Happening h{ev.type, ev.peer, linkOf(ev.peer), inbox::currentGame(), ev.peer->address, ev.data, nullptr, false,
+                        PacketSource::Stranger, 0, false, false};
             switch (ev.type) {
             case ENET_EVENT_TYPE_CONNECT:
                 ev.peer->data = nullptr;
@@ -142,6 +161,7 @@ bool pump(std::atomic<ENetHost*>& which, bool serverPump)
                     std::fprintf(stderr, "%s: not a connection of ours; refused\n", peerName(ev.peer->address).c_str());
                     enet_peer_disconnect(ev.peer, kRefused);
                 } else {
+                    openLink(ev.peer);
                     onAccept(ev.peer);
                 }
                 break;
@@ -151,7 +171,10 @@ bool pump(std::atomic<ENetHost*>& which, bool serverPump)
                 h.index = int(reinterpret_cast<intptr_t>(ev.peer->data));
                 h.wasClient = ev.peer == clientPeer.load();
                 h.wasLobby = ev.peer == lobbyPeer.load();
+                if (h.wasLobby)
+                    h.game = 0;
                 ev.peer->data = nullptr;
+                closeLink(ev.peer);
                 if (h.wasClient)
                     clientPeer = nullptr;
                 if (h.wasLobby)
@@ -163,6 +186,8 @@ bool pump(std::atomic<ENetHost*>& which, bool serverPump)
                 h.packet = ev.packet;
                 h.hostRole = serverPump || (server.load() == host && ev.peer != lobbyPeer.load());
                 h.source = sourceOf(ev.peer);
+                if (!h.hostRole && h.source == PacketSource::Lobby)
+                    h.game = 0;
                 // The lobby server's introduction (20) is connection
                 // bookkeeping: the partner's own connection may arrive in
                 // this very pass and must find its address expected.
@@ -200,11 +225,44 @@ ENetHost* makeHost(const ENetAddress* address)
     return host;
 }
 
-// Ends the separate server host: `server` cleared, its thread joined, then destroyed.
+bool inState(ENetPeer* peer, std::initializer_list<ENetPeerState> states)
+{
+    return std::find(states.begin(), states.end(), peer->state) != states.end();
+}
+
+// Tells every connected peer of the host but the lobby server that this
+// game is over (data 6): its players, and on an online host any partner
+// introduced for it.
+void disconnectGamePeers(ENetHost* host)
+{
+    const ENetPeer* lobby = lobbyPeer.load();
+    for (ENetPeer* p = host->peers; p < host->peers + host->peerCount; ++p) {
+        if (p == lobby)
+            continue;
+        if (inState(p, {ENET_PEER_STATE_CONNECTED, ENET_PEER_STATE_DISCONNECT_LATER})) {
+            enet_peer_disconnect(p, kLeaving);
+        } else if (inState(p, {ENET_PEER_STATE_CONNECTING, ENET_PEER_STATE_ACKNOWLEDGING_CONNECT,
+                                ENET_PEER_STATE_CONNECTION_PENDING, ENET_PEER_STATE_CONNECTION_SUCCEEDED})) {
+            enet_peer_reset(p);   // not a connection yet: nobody to tell
+            closeLink(p);
+        } else {
+            continue;
+        }
+        forget(p);
+    }
+}
+
+// Ends the separate server host: its peers told, `server` cleared, its
+// thread joined, then destroyed.
 void endServerHost()
 {
     {
         std::lock_guard hold(netLock());
+        if (serverHost) {
+            disconnectGamePeers(serverHost);
+            // Out now: the host is gone before it would service again.
+            enet_host_flush(serverHost);
+        }
         if (server.load() == serverHost)
             server = nullptr;
     }
@@ -214,26 +272,27 @@ void endServerHost()
     }
     if (serverHost) {
         std::lock_guard hold(netLock());
+        for (size_t i = 0; i < serverHost->peerCount; ++i)
+            closeLink(&serverHost->peers[i]);
         enet_host_destroy(serverHost);
         serverHost = nullptr;
     }
 }
 
-// Leaves the server role: a separate host ended, else (an online host)
-// only `server` cleared.
+// Leaves the server role: a separate host ended, else (an online host) the
+// game's peers disconnected by the "net client" thread's next pass and
+// `server` cleared.
 void endServerRole()
 {
     if (serverHost) {
         endServerHost();
-    } else {
-        std::lock_guard hold(netLock());
-        server = nullptr;
+        return;
     }
-}
-
-bool inState(ENetPeer* peer, std::initializer_list<ENetPeerState> states)
-{
-    return std::find(states.begin(), states.end(), peer->state) != states.end();
+    std::lock_guard hold(netLock());
+    ENetHost* host = server.load();
+    if (host && host == client.load())
+        disconnectGamePeers(host);
+    server = nullptr;
 }
 
 // Waits, polling under the lock each millisecond on SDL's clock, until
@@ -311,6 +370,8 @@ void cleanupENet()
         clientPeer = nullptr;
         lobbyPeer = nullptr;
         client = nullptr;   // the thread ends at its next pass
+        links.clear();
+        inbox::endGame();
         dialled.clear();
         expected.clear();
         haveLobbyAddr = false;
@@ -330,6 +391,7 @@ void resetHosts()
 {
     endServerRole();
     std::lock_guard hold(netLock());
+    inbox::endGame();
     ENetPeer* left = clientPeer.load();
     if (left) {
         enet_peer_disconnect(left, kLeaving);
@@ -345,13 +407,15 @@ void resetHosts()
                            ENET_PEER_STATE_CONNECTION_PENDING, ENET_PEER_STATE_CONNECTION_SUCCEEDED});
     };
     const auto stale = std::stable_partition(dialled.begin(), dialled.end(), [&](ENetPeer* p) { return !pending(p); });
-    for (auto it = stale; it != dialled.end(); ++it)
+    for (auto it = stale; it != dialled.end(); ++it) {
         enet_peer_reset(*it);
+        closeLink(*it);
+    }
     dialled.erase(stale, dialled.end());
     expected.clear();
 }
 
-void setupServer(uint16_t port)
+bool setupServer(uint16_t port)
 {
     if (serverHost)
         endServerHost();
@@ -361,7 +425,7 @@ void setupServer(uint16_t port)
     ENetHost* host = makeHost(&address);
     if (!host) {
         std::fprintf(stderr, "An error occurred while trying to create an ENet server host.\n");
-        return;
+        return false;
     }
     {
         std::lock_guard hold(netLock());
@@ -369,6 +433,7 @@ void setupServer(uint16_t port)
         server = host;
     }
     serverThread = SDL_CreateThread(netPumper, "net host", reinterpret_cast<void*>(&pumpServer));
+    return true;
 }
 
 bool pumpServer()
@@ -397,7 +462,7 @@ bool clientConnect(const std::string& address)
     ENetAddress to{};
     if (enet_address_set_host(&to, address.c_str()) != 0)
         return false;
-    to.port = uint16_t(gameOptions.getInt("HOST_PORT", 21405));
+    to.port = uint16_t(intSetting(Setting::HostPort));
     ENetPeer* peer = dial(to);
     if (!peer)
         return false;
@@ -414,7 +479,7 @@ bool lobbyConnect(const std::string& hostName)
     ENetAddress to{};
     if (enet_address_set_host(&to, hostName.c_str()) != 0)
         return false;
-    to.port = uint16_t(gameOptions.getInt("LOBBY_PORT", 21406));
+    to.port = uint16_t(intSetting(Setting::LobbyPort));
     ENetPeer* peer;
     {
         std::lock_guard hold(netLock());
@@ -454,12 +519,50 @@ void disconnectPeer(ENetPeer* peer, uint32_t data)
     enet_peer_disconnect(peer, data);
 }
 
-void setPeerIndex(ENetPeer* peer, int index)
+void disconnectPeer(const PeerLink& link, uint32_t data)
 {
-    if (!peer)
-        return;
     std::lock_guard hold(netLock());
-    peer->data = reinterpret_cast<void*>(intptr_t(index));
+    if (isCurrent(link))
+        enet_peer_disconnect(link.peer, data);
+}
+
+void setPeerIndex(const PeerLink& link, int index)
+{
+    std::lock_guard hold(netLock());
+    if (isCurrent(link))
+        link.peer->data = reinterpret_cast<void*>(intptr_t(index));
+}
+
+PeerLink openLink(ENetPeer* peer)
+{
+    std::lock_guard hold(netLock());
+    const uint32_t id = nextLink++;
+    if (nextLink == 0)
+        nextLink = 1;
+    links[peer] = id;
+    return {peer, id};
+}
+
+void closeLink(ENetPeer* peer)
+{
+    std::lock_guard hold(netLock());
+    links.erase(peer);
+}
+
+PeerLink linkOf(ENetPeer* peer)
+{
+    std::lock_guard hold(netLock());
+    auto it = links.find(peer);
+    return {peer, it == links.end() ? 0 : it->second};
+}
+
+bool isCurrent(const PeerLink& link)
+{
+    if (!link.peer || link.id == 0)
+        return false;
+    std::lock_guard hold(netLock());
+    auto it = links.find(link.peer);
+    return it != links.end() && it->second == link.id;
 }
 
 const ENetAddress* lobbyAddress()

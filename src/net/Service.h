@@ -7,6 +7,8 @@
 
 #include <enet/enet.h>
 
+#include "net/PeerLink.h"
+
 // The program's one ENet host (every role: client of a game host, player on
 // the online lobby server, online game host); null before `setupENet` and
 // after `cleanupENet`.
@@ -29,6 +31,8 @@ enum DisconnectData : uint32_t {
     kLobbyReason = 1,   // the lobby server's own reason
     kRefused = 2,       // refused connect data or stranger; also the lobby server
     kKicked = 3,        // a host's "/kick"
+    // One value for two reasons: a client tells them apart by whether the
+    // host had let it in ("DC7" after the host's lobby state, "DC8" before).
     kFlooded = 4,       // a client that sent faster than the host applies
     kNoRoom = 4,        // a join the lobby has no place for (full, or the game started)
     kDuplicateHost = 5, // a second game host refused
@@ -51,10 +55,11 @@ void cleanupENet();
 // `lobbyPeer` is kept.
 void resetHosts();
 // Creates the local-network server host listening on `port` (0: any; read
-// the port bound from `server`'s address), stores it in `server` and starts
-// the "net host" thread servicing it. A failure prints "An error occurred
-// while trying to create an ENet server host." on standard error.
-void setupServer(uint16_t port);
+// the port bound from `server`'s address), stores it in `server`, starts
+// the "net host" thread servicing it and gives true. A failure (the port
+// taken or not allowed) prints "An error occurred while trying to create an
+// ENet server host." on standard error, leaves `server` null and gives false.
+bool setupServer(uint16_t port);
 // One service pass over `server` / `client`; false when that host is null
 // (the thread then ends).
 bool pumpServer();
@@ -80,7 +85,21 @@ bool lobbyConnect();
 void punchConnect(const ENetAddress& address, ENetPeer** place = nullptr);
 // Disconnects the peer gracefully with the data, under the lock. Null does nothing.
 void disconnectPeer(ENetPeer* peer, uint32_t data);
-// Stores a player index in the peer's user data, under the lock.
-void setPeerIndex(ENetPeer* peer, int index);
+// The same for a connection: only while it lasts (a link to one that ended
+// disconnects nobody).
+void disconnectPeer(const PeerLink& link, uint32_t data);
+// Stores a player index in the user data of the link's peer while the link's
+// connection lasts, under the lock.
+void setPeerIndex(const PeerLink& link, int index);
+
+// Connection ids. The service threads give each connection its id as it is
+// made (`openLink`) and take it back when it ends (`closeLink`); a test that
+// connects peers of a host of its own does the same. Under the lock.
+PeerLink openLink(ENetPeer* peer);
+void closeLink(ENetPeer* peer);
+// The link of the peer's connection now (id 0 when it has none).
+PeerLink linkOf(ENetPeer* peer);
+// Whether the link's connection is the one its peer has now.
+bool isCurrent(const PeerLink& link);
 // The online lobby server's address while connected to it, else null.
 const ENetAddress* lobbyAddress();

@@ -5,11 +5,11 @@
 
 #include <GL/glu.h>
 
-#include "engine/GameOptions.h"
+#include "engine/NumericSettings.h"
 
 Component::Component(int w, int h, bool aa)
 {
-    glAA = aa && gameOptions.getInt("MSAA", 4) > 0;
+    glAA = aa && intSetting(Setting::Msaa) > 0;
     width = float(w);
     height = float(h);
     glUseProgram(0);
@@ -17,7 +17,7 @@ Component::Component(int w, int h, bool aa)
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glGenTextures(1, &image);
     glGenTextures(1, &depth);
-    const int samples = gameOptions.getInt("MSAA", 4);
+    const int samples = intSetting(Setting::Msaa);
     specifyStorage(samples);
     if (!glAA) {
         glBindTexture(GL_TEXTURE_2D, image);
@@ -44,6 +44,7 @@ Component::Component(int w, int h, bool aa)
 
 Component::~Component()
 {
+    *alive = false;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDeleteFramebuffers(1, &framebuffer);
     glDeleteTextures(1, &image);
@@ -73,7 +74,7 @@ void Component::setSize(float w, float h)
 {
     width = w;
     height = h;
-    const int samples = gameOptions.getInt("MSAA", 4);
+    const int samples = intSetting(Setting::Msaa);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     specifyStorage(samples);
 }

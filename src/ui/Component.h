@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include <GL/glew.h>
 #include <glm/glm.hpp>
 #include <SDL.h>
@@ -46,6 +48,9 @@ public:
     bool isAA() const { return glAA; }
     bool getImportant() const { return important; }
     bool getEditable() const { return editable; }
+    // True until the widget is destroyed; a callback queued for the widget
+    // holds it and is dropped once it turns false (`ui::later`).
+    std::shared_ptr<const bool> lifetime() const { return alive; }
 
 protected:
     bool glAA = false;
@@ -61,6 +66,8 @@ protected:
 
 private:
     void specifyStorage(int samples);
+
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 };
 
 namespace ui {

@@ -1,5 +1,6 @@
 #include "ui/Container.h"
 
+#include "ui/Deferred.h"
 #include "ui/Layout.h"
 
 namespace {
@@ -48,20 +49,17 @@ void Container::clear()
         delete child;
     children.clear();
     needUpdate = true;
-    ++listGeneration;
 }
 
 void Container::clearWithoutDelete()
 {
     children.clear();
     needUpdate = true;
-    ++listGeneration;
 }
 
 void Container::add(Component* child)
 {
     children.emplace_back(glm::vec2(0.0f), child);
-    ++listGeneration;
     updateLayout();
 }
 
@@ -116,15 +114,17 @@ bool Container::update()
 
 bool Container::hitEvent(SDL_Event& e)
 {
+    // The children's callbacks wait for the end of the routing, so the list
+    // stays as it is until then.
+    ui::Routing routing;
     if (e.type == SDL_MOUSEWHEEL && scrollable && hover) {
         scroll = ui::scrolled(scroll, e.wheel.y, scrollScale);
         needUpdate = true;
     }
     if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP || e.type == SDL_TEXTINPUT || e.type == SDL_MOUSEWHEEL) {
-        const unsigned generation = listGeneration;
-        for (size_t i = 0; i < children.size() && listGeneration == generation; ++i)
-            if (children[i].second)
-                children[i].second->handleEvent(e);
+        for (auto& [pos, child] : children)
+            if (child)
+                child->handleEvent(e);
         return true;
     }
     if (!isButton(e) && e.type != SDL_MOUSEMOTION)
@@ -138,9 +138,7 @@ bool Container::hitEvent(SDL_Event& e)
                          child && child->getImportant()});
     const ui::MouseRoute route = ui::routeMouse(boxes, mousePoint(e), scroll);
 
-    // A field that calls back on losing the focus may rebuild this container.
-    const unsigned generation = listGeneration;
-    for (size_t i = 0; i < children.size() && listGeneration == generation; ++i) {
+    for (size_t i = 0; i < children.size(); ++i) {
         Component* child = children[i].second;
         if (!child)
             continue;
@@ -148,8 +146,6 @@ bool Container::hitEvent(SDL_Event& e)
         if (button && (boxes[i].container || !route.under[i]))
             child->setLastClick(false);
     }
-    if (listGeneration != generation)
-        return false;
     if (route.taker >= 0) {
         auto& [pos, child] = children[size_t(route.taker)];
         SDL_Event copy = localised(e, pos, scroll);
@@ -161,9 +157,6 @@ bool Container::hitEvent(SDL_Event& e)
     }
     bool hit = false;
     for (int i : route.receivers) {
-        // A callback that rebuilt this container ends the event's routing here.
-        if (listGeneration != generation)
-            break;
         auto& [pos, child] = children[size_t(i)];
         SDL_Event copy = localised(e, pos, scroll);
         if (route.under[size_t(i)])
@@ -179,4 +172,13 @@ bool Container::hitEvent(SDL_Event& e)
         }
     }
     return hit;
+}
+
+void ui::rehover(Component& root, glm::ivec2 pointer)
+{
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = pointer.x;
+    e.motion.y = pointer.y;
+    root.handleEvent(e);
 }

@@ -34,7 +34,8 @@ public:
     // Keyboard, text and wheel events go to every child; mouse buttons and
     // motion to the first important child under the pointer alone, else to
     // every container child and every child under the pointer (strict edges).
-    // A button event clears the focus of every other child it passes.
+    // A button event clears the focus of every other child it passes. The
+    // children's callbacks run after the routing (`ui::Routing`).
     bool hitEvent(SDL_Event& e) override;
 
     // Appends at (0, 0) and lays every child out again; the container owns it.
@@ -60,7 +61,13 @@ protected:
     glm::vec4 background{0.0f, 0.0f, 0.0f, 1.0f};
     float scroll = 0.0f;
     float scrollScale = 1.0f;
-
-private:
-    unsigned listGeneration = 0;  // counts changes to the list, which end a routing under way
 };
+
+namespace ui {
+
+// Routes a motion that moves nothing to `root` at `pointer` (in its own
+// pixels), so that hover follows what the tree shows now: for a tree shown
+// again, or a page put in front. A point outside the tree clears every hover.
+void rehover(Component& root, glm::ivec2 pointer);
+
+} // namespace ui

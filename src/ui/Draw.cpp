@@ -3,7 +3,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
-#include "engine/GameOptions.h"
+#include "engine/NumericSettings.h"
 #include "engine/ShaderHelp.h"
 #include "ui/Component.h"
 
@@ -64,7 +64,7 @@ glm::mat4 placed(float x, float y, float z, glm::ivec2 size)
 
 float fontRatio()
 {
-    return gameOptions.getFloat("FONT_RATIO", 0.4f);
+    return floatSetting(Setting::FontRatio);
 }
 
 void beginDraw(const Component& widget)

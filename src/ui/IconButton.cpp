@@ -2,7 +2,8 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "engine/GameOptions.h"
+#include "engine/NumericSettings.h"
+#include "ui/Deferred.h"
 #include "ui/Draw.h"
 #include "ui/Shapes.h"
 
@@ -58,7 +59,7 @@ void IconButton::handleEvent(SDL_Event& e)
         clicked = false;
         needsUpdate = true;
         if (callback)
-            callback(arg);  // last: the callback may delete this button
+            ui::later(*this, [fn = callback, a = arg] { fn(a); });
     }
 }
 
@@ -69,7 +70,7 @@ bool IconButton::update()
             ++hoverTime;
             glm::ivec2 pointer;
             SDL_GetMouseState(&pointer.x, &pointer.y);
-            const glm::ivec2 at = ui::tooltipPlace(pointer, tip.size(), gameOptions.getInt("YRES", 600));
+            const glm::ivec2 at = ui::tooltipPlace(pointer, tip.size(), intSetting(Setting::YRes));
             tooltipHook(at.x, at.y, tip);
         } else {
             if (hoverTime != 0)

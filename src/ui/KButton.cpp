@@ -4,13 +4,14 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "engine/GameOptions.h"
+#include "engine/NumericSettings.h"
+#include "ui/Deferred.h"
 #include "ui/Shapes.h"
 #include "ui/TextRules.h"
 
 KButton::KButton(int w, int h, ButtonCallback fn, const std::string& value, void* a)
     : Component(w, h, true), text(value), callback(fn), arg(a),
-      rText(value, ui::buttonFontSize(float(w), float(h), value, gameOptions.getFloat("FONT_RATIO", 0.4f)))
+      rText(value, ui::buttonFontSize(float(w), float(h), value, floatSetting(Setting::FontRatio)))
 {
     rText.setColors({glm::vec3(0.3f, 0.6f, 1.0f)});
     refreshVAO();
@@ -46,7 +47,7 @@ void KButton::handleEvent(SDL_Event& e)
     hoverTime = 0;
     refreshPending = true;
     if (callback && editable)
-        callback(arg);  // last: the callback may delete this button
+        ui::later(*this, [fn = callback, a = arg] { fn(a); });
 }
 
 bool KButton::update()

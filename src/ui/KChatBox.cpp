@@ -4,7 +4,8 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "engine/GameOptions.h"
+#include "engine/NumericSettings.h"
+#include "ui/Deferred.h"
 #include "ui/Shapes.h"
 #include "ui/TextRules.h"
 
@@ -18,9 +19,10 @@ glm::mat4 placed(float x, float y, glm::ivec2 size)
 } // namespace
 
 KChatBox::KChatBox(int w, int h, ChatCallback fn)
-    : Component(w, h, false), textSize(gameOptions.getFloat("FONT_RATIO", 0.4f) * 45.0f), rText("", textSize),
+    : Component(w, h, false), textSize(floatSetting(Setting::FontRatio) * 45.0f), rText("", textSize),
       callback(fn)
 {
+    rText.setClipWidth(std::max(1, int(0.975f * float(w))));
     refreshVAO();
 }
 
@@ -67,8 +69,16 @@ void KChatBox::clearChat()
     log.clear();
 }
 
+void KChatBox::emptyAll()
+{
+    log.clear();
+    updateQueue.clear();
+    scroll = 0;
+}
+
 void KChatBox::handleEvent(SDL_Event& e)
 {
+    ui::Routing routing;
     if (lastClick && editable)
         textEvent(e);
     if (e.type == SDL_MOUSEWHEEL) {
@@ -77,8 +87,9 @@ void KChatBox::handleEvent(SDL_Event& e)
         scroll = std::max(0, scroll);
     }
     if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_RETURN && lastClick && editable) {
-        call();  // reads the text before it is emptied
-        text.clear();
+        // The callback reads the text before it is emptied (unless it deleted the box).
+        ui::later(*this, [this] { call(); });
+        ui::later(*this, [this] { text.clear(); });
     }
 }
 

@@ -39,6 +39,9 @@ public:
     void addChat(const std::string& message);
     // Empties the log; queued lines and the scroll stay.
     void clearChat();
+    // Empties the log and the queue and scrolls back to the top: nothing
+    // said before shows again, even lines the box had no update to show yet.
+    void emptyAll();
 
     void setArg(void* value) { arg = value; }
     int getScroll() const { return scroll; }

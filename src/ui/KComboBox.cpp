@@ -1,10 +1,13 @@
 #include "ui/KComboBox.h"
 
+#include <algorithm>
+
 #include <glm/gtc/matrix_transform.hpp>
 
 KComboBox::KComboBox(int w, int h, DropCallback fn, const std::string& value)
     : KDropMenu(w, h, fn), rText(value, ui::comboFontSize(float(w), float(h), value))
 {
+    rText.setClipWidth(std::max(1, int(0.9f * float(w))));
     text = value;
 }
 
@@ -37,7 +40,7 @@ void KComboBox::setLastClick(bool value)
         return;
     if (dropped)
         shrink();
-    call();  // last: the callback may delete this box
+    callLater();
 }
 
 void KComboBox::handleEvent(SDL_Event& e)
@@ -46,7 +49,7 @@ void KComboBox::handleEvent(SDL_Event& e)
         textEvent(e);
         if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_RETURN) {
             shrink();
-            call();
+            callLater();
             return;
         }
     }

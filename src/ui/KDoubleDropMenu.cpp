@@ -1,7 +1,5 @@
 #include "ui/KDoubleDropMenu.h"
 
-#include <iostream>
-
 #include <glm/gtc/matrix_transform.hpp>
 
 KDoubleDropMenu::KDoubleDropMenu(int w, int h, DropCallback fn) : KDropMenu(w, h, fn)
@@ -14,7 +12,7 @@ void KDoubleDropMenu::setSelection2(int index)
         itemSelected2 = index;
         return;
     }
-    std::cout << "Bad menu Selection " << index << std::flush;
+    refuseSelection(index);
 }
 
 void KDoubleDropMenu::handleEvent(SDL_Event& e)
@@ -30,7 +28,7 @@ void KDoubleDropMenu::handleEvent(SDL_Event& e)
     if (row >= 0)
         (dropSide == 1 ? itemSelected : itemSelected2) = row;
     shrink();
-    call();
+    callLater();
 }
 
 bool KDoubleDropMenu::update()

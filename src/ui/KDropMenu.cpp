@@ -5,6 +5,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "ui/Deferred.h"
 #include "ui/Shapes.h"
 
 KDropMenu::KDropMenu(int w, int h, DropCallback fn)
@@ -36,7 +37,12 @@ void KDropMenu::setSelection(int index)
         itemSelected = index;
         return;
     }
-    std::cout << "Bad menu Selection " << index << std::flush;
+    refuseSelection(index);
+}
+
+void KDropMenu::refuseSelection(int index)
+{
+    std::cout << "Bad menu Selection " << index << std::endl;
 }
 
 void KDropMenu::addItem(MenuItem* item)
@@ -132,6 +138,11 @@ void KDropMenu::call()
         callback(this, arg);
 }
 
+void KDropMenu::callLater()
+{
+    ui::later(*this, [this] { call(); });
+}
+
 void KDropMenu::handleEvent(SDL_Event& e)
 {
     if (e.type == SDL_MOUSEBUTTONDOWN) {
@@ -145,7 +156,7 @@ void KDropMenu::handleEvent(SDL_Event& e)
         if (row >= 0)
             setSelection(row);
         shrink();
-        call();
+        callLater();
     } else if (e.type == SDL_MOUSEMOTION && dropped) {
         hoverAt(float(e.motion.y));
     }

@@ -36,9 +36,9 @@ public:
     // draws its frame black to grey. An open menu stays open.
     void setEditable(bool value) override;
 
-    // A valid row index becomes the selection; anything else prints "Bad menu
-    // Selection " and the index, with no line end, and keeps it. Nobody is
-    // called back.
+    // A valid row index becomes the selection; anything else prints the line
+    // "Bad menu Selection " and the index on standard output and keeps it.
+    // Nobody is called back.
     virtual void setSelection(int index);
     // Appends a row, which the menu then owns; the list shows it from the next opening.
     virtual void addItem(MenuItem* item);
@@ -61,6 +61,8 @@ public:
     glm::vec3 getClosedColor() const { return color1; }
 
 protected:
+    // The line a refused selection index prints.
+    static void refuseSelection(int index);
     // Rewrites the frame (0-7) and the highlight outline (8-11) from the
     // closed size and the fade; black to grey unless `coloured`.
     void refreshVAO(bool coloured);
@@ -83,8 +85,10 @@ protected:
     int rowUnder(float y, ui::RowWalk walk) const;
     // Motion over the open list: the highlight follows the walk.
     void hoverAt(float y);
-    // Calls back with `arg`; last, for the callback may delete the menu.
+    // Calls back with `arg` at once.
     void call();
+    // Calls back once the routing under way ends (`ui::later`).
+    void callLater();
 
     // Binds the framebuffer (clearing to black while open) and draws the head's frame.
     void drawFrame();

@@ -1,5 +1,6 @@
 #include "ui/KFileChooser.h"
 
+#include <algorithm>
 #include <array>
 #include <iostream>
 
@@ -8,6 +9,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/FileSystem.h"
+#include "ui/Deferred.h"
 #include "ui/Layout.h"
 #include "ui/MenuRules.h"
 #include "ui/Shapes.h"
@@ -37,7 +39,7 @@ std::string printable(const std::string& name)
 
 } // namespace
 
-std::optional<std::vector<FileEnt>> listEntries(const std::string& path, const std::string& filter)
+std::optional<std::vector<FileEnt>> listEntries(const std::string& path, const std::string& filter, FileCheck check)
 {
     const auto names = listDirectory(path, true);
     if (!names)
@@ -48,7 +50,7 @@ std::optional<std::vector<FileEnt>> listEntries(const std::string& path, const s
             continue;
         if (opensAsFolder(path + "/" + name))
             entries.emplace_back(name, true);
-        else if (name.find(filter) != std::string::npos)
+        else if (name.find(filter) != std::string::npos && (!check || check(path + "/" + name)))
             entries.emplace_back(name, false);
     }
     return entries;
@@ -69,6 +71,7 @@ KFileChooser::KFileChooser(int w, int h, ChooserCallback fn, const std::string& 
     : Component(w, h, false), path(folder), root(folder), callback(fn),
       subHeight(ui::chooserRowHeight(h, rowHeight)), tHeight(float(subHeight) * ui::fontRatio()), rText("", tHeight)
 {
+    rText.setClipWidth(std::max(1, int(0.9f * float(w))));
     scanDir();
     refreshVAO();
 }
@@ -85,6 +88,12 @@ void KFileChooser::setFilter(const std::string& value)
     scanDir();
 }
 
+void KFileChooser::setFileCheck(ui::FileCheck check)
+{
+    fileCheck = check;
+    scanDir();
+}
+
 std::string KFileChooser::getPath() const
 {
     return ui::chosenPath(path, text);
@@ -94,7 +103,7 @@ void KFileChooser::scanDir()
 {
     files.clear();
     fileText.clear();
-    auto entries = ui::listEntries(path, filter);
+    auto entries = ui::listEntries(path, filter, fileCheck);
     if (!entries) {
         text = "Folder not Found";
         return;
@@ -135,7 +144,7 @@ void KFileChooser::handleEvent(SDL_Event& e)
         return;
     textEvent(e);
     if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_RETURN && callback)
-        callback(this, arg);  // last: the callback may delete this chooser
+        ui::later(*this, [this, fn = callback, a = arg] { fn(this, a); });
 }
 
 bool KFileChooser::update()

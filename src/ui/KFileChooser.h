@@ -21,9 +21,12 @@ namespace ui {
 
 // The entries of the folder `path`, sorted by name: every folder that opens
 // as one (".." included, "." left out) and every file whose name contains
-// `filter` (case-sensitive; an empty filter lists every file). Nothing when
-// the folder cannot be opened.
-std::optional<std::vector<FileEnt>> listEntries(const std::string& path, const std::string& filter);
+// `filter` (case-sensitive; an empty filter lists every file) and, given a
+// `check`, passes it (called with the file's path). Nothing when the folder
+// cannot be opened.
+using FileCheck = bool (*)(const std::string& path);
+std::optional<std::vector<FileEnt>> listEntries(const std::string& path, const std::string& filter,
+                                                FileCheck check = nullptr);
 
 // `folder` + "/" + `name` when `name` may become one path component
 // (`isSafeName`); otherwise an empty text, and one line on standard error
@@ -59,6 +62,8 @@ public:
     // Lists the new folder; the scroll and the selection keep their values.
     void setPath(const std::string& value);
     void setFilter(const std::string& value);
+    // Lists only the files that also pass `check` (null: every one).
+    void setFileCheck(ui::FileCheck check);
     // Lists the current folder again: "Folder not Found" in the name field
     // and no rows when it cannot be opened.
     void scanDir();
@@ -84,6 +89,7 @@ private:
     std::string path;
     std::string root;
     std::string filter;
+    ui::FileCheck fileCheck = nullptr;
     ChooserCallback callback = nullptr;
     void* arg = nullptr;
     std::vector<FileEnt> files;

@@ -1,5 +1,7 @@
 #include "ui/KMenu.h"
 
+#include "ui/Deferred.h"
+
 KMenu::KMenu(int w, int h, const std::string& title) : KDropMenu(w, h, nullptr)
 {
     KMenu::addItem(new TextItem(w / 2, h / 2, title, glm::vec3(0.6f, 1.0f, 0.8f)));
@@ -45,5 +47,5 @@ void KMenu::handleEvent(SDL_Event& e)
     const int chosen = row == ui::kHeadRow ? 0 : row;
     shrink();
     if (chosen >= 0 && chosen < int(calls.size()) && calls[size_t(chosen)])
-        calls[size_t(chosen)](args[size_t(chosen)]);  // last: the command may delete this menu
+        ui::later(*this, [fn = calls[size_t(chosen)], a = args[size_t(chosen)]] { fn(a); });
 }

@@ -4,6 +4,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "ui/Deferred.h"
 #include "ui/Shapes.h"
 
 KSlider::KSlider(int w, int h, float low, float high, float v, SliderCallback fn)
@@ -73,7 +74,7 @@ void KSlider::followPointer(SDL_Event& e)
     if (e.type == SDL_MOUSEBUTTONUP) {
         drag = false;
         if (callback)
-            callback(this, arg);  // last: the callback may delete this slider
+            ui::later(*this, [this, fn = callback, a = arg] { fn(this, a); });
     } else if (e.type == SDL_MOUSEMOTION && drag) {
         value = ui::sliderValue(track(), float(e.motion.x), intLock);
     }

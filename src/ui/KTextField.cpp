@@ -1,7 +1,10 @@
 #include "ui/KTextField.h"
 
+#include <algorithm>
+
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "ui/Deferred.h"
 #include "ui/Shapes.h"
 #include "ui/TextRules.h"
 
@@ -9,6 +12,9 @@ KTextField::KTextField(int w, int h, FieldCallback fn, const std::string& prompt
     : Component(w, h, true), prompt(promptText, float(h) * ui::fontRatio()), callback(fn),
       rText("", float(h) * ui::fontRatio())
 {
+    // A long text slides left to show its end, so only as much of its end
+    // as the face holds is rasterised (`fieldTextShift`).
+    rText.setClipWidth(std::max(1, int(0.725f * width)), true);
     KTextField::refreshVAO();
 }
 
@@ -53,7 +59,7 @@ void KTextField::setLastClick(bool value)
 {
     lastClick = value;
     if (callOnChange && !value)
-        trigger();
+        ui::later(*this, [this] { trigger(); });
 }
 
 void KTextField::trigger()
@@ -68,7 +74,7 @@ void KTextField::handleEvent(SDL_Event& e)
         return;
     textEvent(e);
     if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_RETURN && callback)
-        callback(this, arg);  // last: the callback may delete this field
+        ui::later(*this, [this, fn = callback, a = arg] { fn(this, a); });
 }
 
 bool KTextField::update()
@@ -92,16 +98,25 @@ bool KTextField::update()
     mesh.drawFan(4);
     const float fs = prompt.getText().empty() ? rText.getFontSize() : prompt.getFontSize();
     const float pw = float(prompt.getSize().x), tw = float(rText.getSize().x);
+    // A line longer than the face slides left, so the end being typed shows;
+    // what slides past the face's left edge is cut there.
+    const float shift = ui::fieldTextShift(width, fs, pw, tw);
+    if (shift < 0.0f) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(int(width / 20.0f), 0, int(width), int(height));
+    }
     if (active && ui::caretShown(blink)) {
         ui::setModel(glm::translate(glm::mat4(1.0f),
-                                    glm::vec3(ui::fieldCaretX(width, fs, pw, tw), 0.25f * height, 5.0f)));
+                                    glm::vec3(ui::fieldCaretX(width, fs, pw, tw) + shift, 0.25f * height, 5.0f)));
         mesh.drawFan(8);
     }
     ui::setMode(0);
-    ui::setModel(ui::placed(0.05f * width + fs, 0.6f * height - prompt.getBearing(), 10.0f, prompt.getSize()));
+    const float x = 0.05f * width + fs + shift;
+    ui::setModel(ui::placed(x, 0.6f * height - prompt.getBearing(), 10.0f, prompt.getSize()));
     prompt.render();
-    ui::setModel(ui::placed(0.05f * width + fs + pw, 0.6f * height - rText.getBearing(), 10.0f, rText.getSize()));
+    ui::setModel(ui::placed(x + pw, 0.6f * height - rText.getBearing(), 10.0f, rText.getSize()));
     rText.render();
+    glDisable(GL_SCISSOR_TEST);
     ui::endDraw();
     return true;
 }

@@ -2,14 +2,14 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "engine/GameOptions.h"
+#include "engine/NumericSettings.h"
 #include "ui/Container.h"
 #include "ui/Draw.h"
 #include "ui/TextRules.h"
 
 Label::Label(int w, int h, const std::string& value, float size)
-    : Component(w, h, false), text(value),
-      rText(value, ui::labelFontSize(float(w), float(h), value, size, gameOptions.getFloat("FONT_RATIO", 0.4f)))
+    : Component(w, h, false), text(value), askedSize(size),
+      rText(value, ui::labelFontSize(float(w), float(h), value, size, floatSetting(Setting::FontRatio)))
 {
 }
 
@@ -23,8 +23,16 @@ bool Label::update()
 {
     if (!needUpdate)
         return false;
-    if (rText.getText() != text)
+    if (rText.getText() != text) {
+        // A label fitted to its text fits a new text too: a message set into
+        // a label made empty would otherwise keep the empty text's size.
+        if (askedSize == 0.0f) {
+            const float fs = ui::labelFontSize(width, height, text, 0.0f, floatSetting(Setting::FontRatio));
+            if (fs != rText.getFontSize())
+                rText.setSize(fs);
+        }
         rText.setText(text);
+    }
     ui::beginDraw(*this);
     ui::setMode(0);
     const glm::vec2 size(rText.getSize());

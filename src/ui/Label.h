@@ -12,6 +12,7 @@ class Label : public Component {
 public:
     // Font size min(height x "FONT_RATIO", size); size 0 asks for
     // width / code points x 1.5, and a text without code points for the first.
+    // A label made with size 0 fits each text it is given again.
     Label(int width, int height, const std::string& text, float size);
 
     // Rasterises and draws again when the text was changed.
@@ -31,6 +32,7 @@ public:
 
 private:
     std::string text;
+    float askedSize;  // 0: fitted to the text
     bool needUpdate = true;
     RenText rText;
 };

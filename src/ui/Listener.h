@@ -21,7 +21,8 @@ public:
     void handleEvent(SDL_Event& e) override { hitEvent(e); }
     bool isContainer() override { return true; }
     bool drawsImage() const override { return false; }
-    // Calls every callback in order of addition, each with its own copy; true.
+    // Calls every callback in order of addition, each with its own copy, once
+    // the routing ends (none after the listener is deleted); true.
     bool hitEvent(SDL_Event& e) override;
 
     // The argument is stored, never owned.

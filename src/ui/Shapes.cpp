@@ -86,6 +86,12 @@ float fieldCaretX(float w, float fontSize, float promptWidth, float textWidth)
     return 0.05f * w + fontSize + promptWidth + textWidth + 2.0f;
 }
 
+float fieldTextShift(float w, float fontSize, float promptWidth, float textWidth)
+{
+    const float caretEnd = fieldCaretX(w, fontSize, promptWidth, textWidth) + 2.0f;
+    return std::min(0.0f, 0.775f * w - 5.0f - caretEnd);
+}
+
 glm::ivec2 tooltipPlace(glm::ivec2 pointer, size_t tipBytes, int yres)
 {
     const float left = 0.9f * (20.0f * float(tipBytes) + 100.0f);

@@ -50,6 +50,10 @@ bool caretShown(int blink);
 // Where a field's caret sits: 2 pixels right of the text, after the left
 // margin of 0.05w plus the font size, the prompt and the text.
 float fieldCaretX(float w, float fontSize, float promptWidth, float textWidth);
+// How far a field's prompt, text and caret move left so that the caret stays
+// on the frame's face (which ends, halfway down, at 0.775 w - 5): 0 while
+// they fit, otherwise the overrun, negative.
+float fieldTextShift(float w, float fontSize, float promptWidth, float textWidth);
 
 // The tooltip's place for a tip of `tipBytes` with the pointer at `pointer`
 // (window pixels, y down) and a window `yres` high: left of the pointer by

@@ -136,4 +136,16 @@ std::vector<std::string> splitLines(const std::string& text)
     return lines;
 }
 
+void appendWithin(std::string& text, std::string_view more, size_t cap)
+{
+    if (text.size() >= cap)
+        return;
+    size_t take = std::min(more.size(), cap - text.size());
+    // Never end on a lead byte whose continuation bytes were left out.
+    if (take < more.size())
+        while (take > 0 && (static_cast<unsigned char>(more[take]) & 0xC0) == 0x80)
+            --take;
+    text.append(more.substr(0, take));
+}
+
 } // namespace ui

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -37,6 +38,11 @@ std::vector<std::string> splitChat(const std::string& message, int perLine);
 // empty; otherwise it is cut at the last byte that is not a continuation
 // byte. A text of continuation bytes only is returned unchanged.
 std::string dropLastPoint(const std::string& text);
+
+// Appends as much of `more` as keeps `text` within `cap` bytes, ending
+// before a character it would cut (a lead byte and its continuation bytes
+// stay together). A text already at or past the cap takes nothing.
+void appendWithin(std::string& text, std::string_view more, size_t cap);
 
 // One `mask` per code point of the text.
 std::string maskText(const std::string& text, const std::string& mask);

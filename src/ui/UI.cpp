@@ -45,6 +45,14 @@ void UI::input()
 {
     if (drainHook)
         drainHook();
+    if (rehoverDue && maxPane) {
+        rehoverDue = false;
+        // Outside the window the pointer is over no widget.
+        glm::ivec2 pointer(-1, -1);
+        if (window && SDL_GetMouseFocus() == window)
+            SDL_GetMouseState(&pointer.x, &pointer.y);
+        ui::rehover(*maxPane, pointer);
+    }
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         if ((e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE) || e.type == SDL_QUIT)

@@ -28,8 +28,14 @@ public:
     UI(const UI&) = delete;
     UI& operator=(const UI&) = delete;
 
-    // The previous root is neither deleted nor told.
-    void setMainPane(Container* root) { maxPane = root; }
+    // The previous root is neither deleted nor told. The next input pass
+    // first points the new root at where the pointer is (`ui::rehover`), so
+    // no widget stays lit from the last time it was shown.
+    void setMainPane(Container* root)
+    {
+        maxPane = root;
+        rehoverDue = true;
+    }
     Component* getMainPane() const { return maxPane; }
     SDL_Window* getWindow() const { return window; }
     // The SDL event type whose events are dispatched by their code.
@@ -65,6 +71,7 @@ private:
     vao::CenterSquare square;
     Uint32 UserEvent = UINT32_MAX;
     std::vector<UserCallback> customCall;
+    bool rehoverDue = false;
 
     static DrainHook drainHook;
 };

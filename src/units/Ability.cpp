@@ -22,6 +22,24 @@ int getAbilityIndex(const BluePrint* print, const Ability* a)
     return -1;
 }
 
+Ability* likeAbility(const BluePrint* design, Ability* a)
+{
+    if (!design || !a)
+        return nullptr;
+    if (getAbilityIndex(design, a) >= 0)
+        return a;
+    const auto* build = dynamic_cast<const ABuild*>(a);
+    for (int i = 0; Ability* b = design->getAbility(i); ++i) {
+        if (b->getType() != a->getType())
+            continue;
+        const auto* other = dynamic_cast<const ABuild*>(b);
+        if (build && (!other || other->getPrint() != build->getPrint()))
+            continue;
+        return b;
+    }
+    return nullptr;
+}
+
 // ---- repair, harvest, attack: the targeting side ---------------------------
 
 void TargetAbility::activate(std::list<Unit*>& /*selection*/)
@@ -32,14 +50,15 @@ void TargetAbility::activate(std::list<Unit*>& /*selection*/)
 
 namespace {
 
-// Each selected unit channels the ability on the target, queued behind its
-// orders while Shift holds.
+// Each selected unit channels its own design's like ability on the target,
+// queued behind its orders while Shift holds.
 void channelOnTarget(Ability* a, Unit* target, glm::vec3 loc, std::list<Unit*>& selection,
                      const char* sound, float gain)
 {
     for (Unit* u : selection) {
+        Ability* own = likeAbility(u->getPrint(), a);
         u->clearOrders(false);
-        u->addOrder(new ChannelOrder(a, target->getUUID(), loc));
+        u->addOrder(new ChannelOrder(own ? own : a, target->getUUID(), loc));
         u->playAck(sound, gain);
     }
 }

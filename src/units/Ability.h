@@ -51,6 +51,12 @@ public:
 // records and the network use), or -1 when the design does not hold it.
 int getAbilityIndex(const BluePrint* print, const Ability* a);
 
+// The ability of `design` that does what `a` does: `a` itself when the
+// design holds it, else the design's first ability of `a`'s type (client
+// proxies are of their own type) that, for a build or an upgrade, makes the
+// same design. Null when the design has none.
+Ability* likeAbility(const BluePrint* design, Ability* a);
+
 // Whether an ability is a build or an upgrade, or a client's proxy for one:
 // its channel order's id is then an ability index, not a unit.
 bool placesUnit(Ability* a);

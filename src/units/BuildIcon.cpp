@@ -8,7 +8,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/Camera.h"
-#include "engine/GameOptions.h"
+#include "engine/NumericSettings.h"
 #include "engine/ShaderHelp.h"
 #include "engine/Textures.h"
 #include "engine/Vao.h"
@@ -48,8 +48,8 @@ glm::mat4 iconModel(const BluePrint& print)
 
 glm::mat4 uiProjection()
 {
-    return glm::ortho(0.0f, float(gameOptions.getInt("XRES", 800)), 0.0f,
-                      float(gameOptions.getInt("YRES", 600)), -50.0f, 50.0f);
+    return glm::ortho(0.0f, float(intSetting(Setting::XRes)), 0.0f,
+                      float(intSetting(Setting::YRes)), -50.0f, 50.0f);
 }
 
 } // namespace
@@ -91,9 +91,9 @@ unsigned int ABuild::getIcon()
     setUniform(mod, "pcol1", glm::vec3(2.0f));
     setUniform(mod, "pcol2", glm::vec3(2.0f));
     print->render(iconModel(*print), 0.0f, false, glm::ivec3(0), glm::ivec3(16));
-    mainCam.setProj(glm::perspective(gameOptions.getFloat("FOV", 67.0f) * 0.01745328f,
-                                     float(gameOptions.getInt("XRES", 800)) /
-                                         float(gameOptions.getInt("YRES", 600)),
+    mainCam.setProj(glm::perspective(floatSetting(Setting::FieldOfView) * 0.01745328f,
+                                     float(intSetting(Setting::XRes)) /
+                                         float(intSetting(Setting::YRes)),
                                      1.0f, 5000.0f));
 
     // The background frame over the drawn design.

@@ -9,12 +9,13 @@
 
 #include <glm/glm.hpp>
 
+#include "net/PeerLink.h"
+
 class AI;
 class BluePrint;
 class ByteReader;
 class ByteWriter;
 class Unit;
-typedef struct _ENetPeer ENetPeer;
 
 /**
  * A player's score-screen statistics: six running totals, then a snapshot the
@@ -124,7 +125,7 @@ public:
     int startPos;
     glm::vec3 color;
     glm::vec3 color2;
-    ENetPeer* peer = nullptr;
+    PeerLink peer;   // a remote player's connection, on a host
     // The faction's computer player, or null. Copies of a player share it
     // (the lobby's player and the world's faction are one computer player);
     // it goes with the last of them.

@@ -7,6 +7,7 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/Recycle.h"
 #include "units/BluePrint.h"
 #include "units/Module.h"
 #include "units/Order.h"
@@ -61,14 +62,14 @@ struct SummaryRecord {
 struct StructureRecord {
     int id = 0;
     int faction = 0;
-    std::vector<std::unique_ptr<Module>> mods;   // resources and switch set
+    RecycledList<std::unique_ptr<Module>> mods;   // resources and switch set
     std::optional<CauseData> cause;              // pos holds the cell as sent
 };
 
 struct PositionRecord {
     glm::vec3 angle{0.0f};
     glm::vec3 pos{0.0f};
-    std::vector<std::unique_ptr<Order>> orders;
+    RecycledList<std::unique_ptr<Order>> orders;
 };
 
 // Decoders: the whole record or nothing. On refusal `why` says what was

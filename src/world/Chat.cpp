@@ -1,6 +1,7 @@
 // In-game chat: the lines players send each other and the host's "/kick".
 #include <string_view>
 
+#include "engine/NumericSettings.h"
 #include "net/Packet.h"
 #include "net/Service.h"
 #include "world/World.h"
@@ -34,10 +35,26 @@ void World::getChat(int sender, int kind, const std::string& text)
         return;
     const std::string line = from->name + ": " + text;
     chatLog.push_back(line);
+    if (chatLog.size() > kChatLogLines)
+        chatLog.erase(chatLog.begin());
     if (running)
-        chatView.push_front(line);
+        showChat(line);
     else if (lobbyChat)
         lobbyChat(line);
+}
+
+int World::chatViewLines(int yres)
+{
+    // A line is 24 rows high; the oldest stands at the top edge.
+    return yres >= 24 ? (yres - 24) / 28 + 1 : 1;
+}
+
+void World::showChat(const std::string& line)
+{
+    chatView.push_front(line);
+    const size_t fits = size_t(chatViewLines(intSetting(Setting::YRes)));
+    while (chatView.size() > fits)
+        chatView.pop_back();
 }
 
 void World::relayChat(int sender, int kind, const std::string& text)

@@ -41,7 +41,10 @@ World::Pick World::pickAlong(glm::vec3 d) const
         return p;
     const glm::vec3 eye = -mainCam.pos;
     WuRay ray(eye + d, d);
-    // A missing sector costs one call of the budget too.
+    // The budget is spent within the grid: a high or far eye reaches the
+    // ground it sees. A missing sector costs one call of the budget too.
+    if (!ray.enterGrid())
+        return p;
     for (int calls = 12 * width; calls > 0; --calls) {
         Sector* s = ray.getNextSector();
         if (!s)

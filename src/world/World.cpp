@@ -37,6 +37,7 @@ int thisPlayer = 1;
 
 namespace {
 ProgressHook progressHook = nullptr;
+PlayersChangedHook playersChangedHook = nullptr;
 }
 
 namespace {
@@ -67,6 +68,17 @@ void stockBattleRoom()
 void setProgressHook(ProgressHook hook)
 {
     progressHook = hook;
+}
+
+void setPlayersChangedHook(PlayersChangedHook hook)
+{
+    playersChangedHook = hook;
+}
+
+void World::playersChanged()
+{
+    if (playersChangedHook)
+        playersChangedHook(*this);
 }
 
 void updateProgress(const std::string& text, float fraction)

@@ -44,6 +44,7 @@ class TipBox;
 class Tooltip;
 class Tutorial;
 class Unit;
+class World;
 
 // Progress of a long step ("Initalizing World", "Building World") with the
 // fraction done, 0..1. The front end sets a hook that redraws its loading
@@ -60,6 +61,13 @@ void updateProgress(const std::string& text, float fraction);
 // that adds the line to its chat box; without one the line is only logged.
 using LobbyChatHook = void (*)(const std::string& line);
 void setLobbyChatHook(LobbyChatHook hook);
+
+// Told after a world's list of players changed (a player added or removed,
+// which may move every player in memory): a view that holds `Player*` into
+// the list rebuilds from it before its next edit. The lobbies set it;
+// without one nothing is told. Main thread.
+using PlayersChangedHook = void (*)(World& world);
+void setPlayersChangedHook(PlayersChangedHook hook);
 
 // The name of the selection's acknowledgement sound, "yes1" or "yes2": one
 // draw of the interface generator.
@@ -211,13 +219,19 @@ public:
     void renderTooltip();
 
     // Appends a copy; its index is its faction.
-    void addPlayer(const Player& p) { factions.push_back(p); }
+    void addPlayer(const Player& p)
+    {
+        factions.push_back(p);
+        playersChanged();
+    }
     // Erases the player of a faction index; the players behind it move down
     // one. An index outside the list changes nothing.
     void removePlayer(int faction)
     {
-        if (faction >= 0 && faction < playerCount())
+        if (faction >= 0 && faction < playerCount()) {
             factions.erase(factions.begin() + faction);
+            playersChanged();
+        }
     }
     // The player of a faction index; null for an index outside the list,
     // so a faction from outside is checked here.
@@ -235,8 +249,10 @@ public:
     // down one. The neutral player and indices outside stay.
     void erasePlayer(int faction)
     {
-        if (faction > 0 && faction < playerCount())
+        if (faction > 0 && faction < playerCount()) {
             factions.erase(factions.begin() + faction);
+            playersChanged();
+        }
     }
 
     // Registers the unit under its id and lists it in the sector of its
@@ -382,11 +398,16 @@ public:
     // Drawing (main thread, with the context current).
     void renderSelects(glm::mat4 view);
     // Expires the oldest line when its time is up, then draws the lines
-    // when `draw` is set.
+    // when `draw` is set, through one text renderer kept for the world.
     void renderChat(bool draw = true);
     void renderPathNodes(glm::mat4 view);
-    // A chat line shown over the game, newest first.
-    void showChat(const std::string& line) { chatView.push_front(line); }
+    // A chat line shown over the game, newest first. The view holds the
+    // lines that fit the window ("YRES", `chatViewLines`): older ones go at
+    // once, without waiting for their time.
+    void showChat(const std::string& line);
+    // The chat lines a window `yres` rows high shows whole, 28 rows apart
+    // from its top edge down: at least one.
+    static int chatViewLines(int yres);
     const std::list<std::string>& getChatView() const { return chatView; }
     int getChatTimer() const { return chatTimer; }
 
@@ -460,13 +481,16 @@ public:
     // selected unit's design on the selected own units; the first selected
     // unit must be own.
     void activateHotkey(int type, int index);
-    // A command-card button: the ability acts on the selected own units.
+    // A command-card button: the ability acts on the selected own units,
+    // those of its own design first.
     void activateCard(Ability* a);
     // Lifts ability targets and air commands by half a block a step, 0..128.
     void adjustHeightOff(int steps);
     float getHeightOffset() const { return heightOffset; }
 
     // ---- chat (main thread) ----
+    // The log keeps the newest lines only.
+    static constexpr size_t kChatLogLines = 500;
     // A line from faction `sender` (1 .. factions - 1) of kind 0 (everyone)
     // or 1 (the sender's team, dropped unless the local player is an ally):
     // logged as "Name: text" and shown on top, or before the game runs
@@ -502,7 +526,7 @@ public:
 
     // Sends one peer every sector (17) in the grid's order, then every live
     // unit in ascending id (10, 8, 9), as the host's generation sent them all.
-    void resendData(ENetPeer* peer);
+    void resendData(const PeerLink& peer);
 
     int maxPlayers = 12;
     // A network host's start handshake: 0 in the lobby, 1 loading (every
@@ -510,6 +534,8 @@ public:
     int hostPhase = 0;
 
 private:
+    // Tells the players-changed hook, if one is set.
+    void playersChanged();
     // What the picking walk met: the first sector with a unit or a terrain
     // hit, the unit (which wins within that sector) and the terrain hit in
     // world cells with its face code (zero when none).
@@ -527,6 +553,11 @@ private:
                       const std::function<bool(const Unit*)>& take);
     // The selected units of the local player, in selection order.
     std::list<Unit*> ownSelection() const;
+    // The units with those of `a`'s design (the card's when it holds `a`,
+    // else the first such unit's) first, each part in its order: a command
+    // record names the design its ability index counts in by the unit it
+    // lists first.
+    std::list<Unit*> abilityDesignFirst(const Ability* a, const std::list<Unit*>& units) const;
     // Hands an armed ability its target: through the command record, or on
     // a client to the placeholder ability that sends it to the host.
     void targetClick(glm::vec4 loc, Unit* target);
@@ -630,7 +661,7 @@ private:
     } tipRecord;
     std::list<std::string> chatView;   // newest first
     std::unique_ptr<TextRenderer> chatText;   // made at its first draw
-    std::vector<std::string> chatLog;  // every accepted line, oldest first
+    std::vector<std::string> chatLog;  // the newest accepted lines, oldest first
     int chatTimer = 0;
 
     FrameClock clock;

@@ -195,9 +195,10 @@ void CBEvent::digest()
         return;
     ShiftAs shift(que);
     Unit* target = uid != 0 ? theWorld->getUnit(uid) : nullptr;
+    // A unit whose design has no such ability sits this one out.
     std::list<Unit*> units;
     for (int id : sel)
-        if (Unit* u = theWorld->getUnit(id); u && u->getFaction() == pid)
+        if (Unit* u = theWorld->getUnit(id); u && u->getFaction() == pid && likeAbility(u->getPrint(), a))
             units.push_back(u);
     a->callback(loc, target, units);
 }
@@ -251,12 +252,24 @@ void World::activateHotkey(int type, int index)
     activateCard(a);
 }
 
+std::list<Unit*> World::abilityDesignFirst(const Ability* a, const std::list<Unit*>& units) const
+{
+    const BluePrint* design = getAbilityIndex(cardPrint, a) >= 0 ? cardPrint : nullptr;
+    for (auto u = units.begin(); !design && u != units.end(); ++u)
+        if (getAbilityIndex((*u)->getPrint(), a) >= 0)
+            design = (*u)->getPrint();
+    std::list<Unit*> ordered = units;
+    std::stable_partition(ordered.begin(), ordered.end(),
+                          [design](const Unit* u) { return design && u->getPrint() == design; });
+    return ordered;
+}
+
 void World::activateCard(Ability* a)
 {
     if (!a)
         return;
     // A Shift selection may hold other players' units: they are not commanded.
-    std::list<Unit*> own = ownSelection();
+    std::list<Unit*> own = abilityDesignFirst(a, ownSelection());
     a->activate(own);
 }
 
@@ -266,14 +279,18 @@ void World::adjustHeightOff(int steps)
 }
 
 // The target click of `select`: a client's placeholder ability sends it to
-// the host itself; otherwise it goes through the command record.
+// the host itself; otherwise it goes through the command record. Either way
+// the record lists the waiting ability's design first, and its index is the
+// ability's in that design (the card may show another design than the first
+// selected unit's).
 void World::targetClick(glm::vec4 loc, Unit* target)
 {
+    std::list<Unit*> named = abilityDesignFirst(callback, selected);
     if (clientPeer) {
-        callback->callback(loc, target, selected);
+        callback->callback(loc, target, named);
         return;
     }
-    const int index = selected.empty() ? -1 : getAbilityIndex(selected.front()->getPrint(), callback);
+    const int index = named.empty() ? -1 : getAbilityIndex(named.front()->getPrint(), callback);
     if (index >= 0 && index < 256)
-        queueLocal(12, loc, target ? target->getUUID() : 0, selected, index);
+        queueLocal(12, loc, target ? target->getUUID() : 0, named, index);
 }

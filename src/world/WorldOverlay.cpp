@@ -8,8 +8,8 @@
 
 #include "ai/PathMap.h"
 #include "engine/BlockMeshes.h"
-#include "engine/GameOptions.h"
 #include "engine/Model.h"
+#include "engine/NumericSettings.h"
 #include "engine/ShaderHelp.h"
 #include "engine/StarScape.h"
 #include "engine/TextRenderer.h"
@@ -145,7 +145,7 @@ void World::renderChat(bool draw)
     const int n = int(chatView.size());
     int k = 0;
     for (const std::string& line : chatView) {
-        const float y = float(gameOptions.getInt("YRES", 600)) - float(n - 1 - k) * 28.0f;
+        const float y = float(intSetting(Setting::YRes)) - float(n - 1 - k) * 28.0f;
         setUniform(hud, "modelMatrix", glm::translate(glm::mat4(1.0f), glm::vec3(10.0f, y, -1.0f)));
         chatText->renderString(line, 0.0f);
         ++k;

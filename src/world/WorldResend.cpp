@@ -4,7 +4,7 @@
 #include "world/Sector.h"
 #include "world/World.h"
 
-void World::resendData(ENetPeer* peer)
+void World::resendData(const PeerLink& peer)
 {
     if (!peer)
         return;

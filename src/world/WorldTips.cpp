@@ -3,8 +3,8 @@
 #include <GL/glew.h>
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "engine/GameOptions.h"
 #include "engine/Local.h"
+#include "engine/NumericSettings.h"
 #include "engine/ShaderHelp.h"
 #include "hud/Overlay.h"
 #include "hud/TipBox.h"
@@ -17,7 +17,7 @@ namespace {
 // The world's tip box hangs from the top centre of the window.
 glm::vec2 tipPlace()
 {
-    return worldTipPlace(gameOptions.getInt("XRES", 800), gameOptions.getInt("YRES", 600));
+    return worldTipPlace(intSetting(Setting::XRes), intSetting(Setting::YRes));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "world/GridIndex.h"
 #include "world/World.h"
@@ -21,6 +22,53 @@ bool WuRay::remember(Sector* s)
         return false;
     hits[hitCount % kRecent] = s;
     ++hitCount;
+    return true;
+}
+
+bool WuRay::insideGrid(int k) const
+{
+    const World* world = theWorld;
+    const glm::ivec3 s = cellIndex(start + dir * float(k)) / 16;
+    return s.x >= 0 && s.y >= 0 && s.z >= 0 && s.x <= world->getWidth() && s.y <= world->getHeight() &&
+           s.z <= world->getDepth();
+}
+
+bool WuRay::enterGrid()
+{
+    const World* world = theWorld;
+    if (!world)
+        return false;
+    // The box in world coordinates: a point p lies in sector layer
+    // trunc(trunc(p) / 16), which is within 0..size for -16 < p < 16 (size + 1).
+    const glm::vec3 size(world->getWidth(), world->getHeight(), world->getDepth());
+    float enter = 0.0f, leave = std::numeric_limits<float>::infinity();
+    for (int a = 0; a < 3; ++a) {
+        const float lo = -16.0f, hi = 16.0f * (size[a] + 1.0f);
+        if (dir[a] == 0.0f) {
+            if (start[a] <= lo || start[a] >= hi)
+                return false;
+            continue;
+        }
+        float t0 = (lo - start[a]) / dir[a], t1 = (hi - start[a]) / dir[a];
+        if (t0 > t1)
+            std::swap(t0, t1);
+        enter = std::max(enter, t0);
+        leave = std::min(leave, t1);
+    }
+    if (!(enter <= leave) || !std::isfinite(enter) || enter > 1.0e6f)
+        return false;
+    // The float slab test can be off by a step at the faces: settle on the
+    // first step whose point the sector walk itself finds inside.
+    int k = std::max(0, int(std::floor(enter)) - 1);
+    const int last = int(std::ceil(std::min(leave, 1.0e6f))) + 1;
+    while (k <= last && !insideGrid(k))
+        ++k;
+    if (k > last)
+        return false;
+    if (k > currentMajor) {
+        currentMajor = k;
+        currentMinor = 0;
+    }
     return true;
 }
 

@@ -20,9 +20,17 @@ public:
     // faces counts as inside). Later calls go on along the ray.
     Sector* getNextSector();
 
+    // Moves the ray on, whole steps at a time, to its first point inside the
+    // grid box (one layer beyond the far faces counts as inside): the points
+    // before it meet no sector. False, and nothing moved, when the ray never
+    // reaches the box.
+    bool enterGrid();
+
     int getMajorAxis() const { return majorAx; }
 
 private:
+    // Whether the point of major step k lies within the grid box.
+    bool insideGrid(int k) const;
     // Records the sector; false when it was yielded before.
     bool remember(Sector* s);
 

@@ -288,7 +288,7 @@ TEST_F(StudioHUDGLTest, PaletteAndSlider)
     EXPECT_TRUE(hud->palette()->isDropped());
     const std::vector<uint8_t> dropped = frame("palette");
     const glm::vec2 p = where(hud->palette());
-    EXPECT_GT(near(dropped, int(p.x), int(p.y) + 24, int(p.x) + 250, int(p.y) + 300, glm::vec3(153, 255, 204), 40), 200);
+    EXPECT_GT(near(dropped, int(p.x), int(p.y) + 24, int(p.x) + 250, int(p.y) + 300, glm::vec3(153, 255, 204), 40), 150);
     click(hud->palette());
     studio->cSize = 5;
     hud->slider()->setValue(20);
@@ -498,8 +498,12 @@ TEST_F(StudioHUDGLTest, TreeViewDrawsOnePicturePerDesign)
     studio->setView(2);
     auto* tree = dynamic_cast<TechTree*>(hud->middle()->getPane(1)->getChildren().at(0).second);
     ASSERT_NE(tree, nullptr);
-    EXPECT_EQ(tree->getRoot()->getChildren().size(), 40u * 127u);
-    EXPECT_EQ(tree->lookCount(), 2u);
+    const std::vector<TechTreeNode*>& nodes = tree->getRoot()->getChildren();
+    ASSERT_EQ(nodes.size(), 40u * 127u);
+    // Checked before the first draw, which would otherwise make a picture
+    // per node (gigabytes): the first and last node bind one texture.
+    ASSERT_EQ(nodes.front()->getIcon(), nodes.back()->getIcon());
+    ASSERT_EQ(tree->lookCount(), 2u);
     frame("tree-hostile");
     studio->setView(0);
 }

@@ -156,6 +156,26 @@ TEST_F(StudioInputTest, PanelsTakeTheirClicks)
     EXPECT_EQ(panels.offered, (std::vector<Uint32>{SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}));
 }
 
+TEST_F(StudioInputTest, AReleaseBelongsToWhatTookItsPress)
+{
+    // A list row chosen on the press closes the list, so the release lands
+    // over the view, which the panel no longer covers: it is still the panel's.
+    for (Uint8 button : {SDL_BUTTON_LEFT, SDL_BUTTON_RIGHT}) {
+        SCOPED_TRACE(int(button));
+        panels.offered.clear();
+        panels.take = true;
+        send(ev::press(button, 400, 300));
+        panels.take = false;
+        send(ev::release(button, 400, 300));
+        EXPECT_EQ(cells(), (V{{3, 2, 3}, {8, 2, 8}}));
+        EXPECT_EQ(panels.offered, (std::vector<Uint32>{SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}));
+    }
+    // A press the view took is the view's to release.
+    send(ev::press(SDL_BUTTON_RIGHT, 400, 300));
+    send(ev::release(SDL_BUTTON_RIGHT, 400, 300));
+    EXPECT_EQ(cells(), (V{{3, 2, 3}}));
+}
+
 TEST_F(StudioInputTest, DoubleClickSelectsWheelTurnsKeypadMovesTheSection)
 {
     studio->setMode(1);

@@ -460,12 +460,17 @@ TEST_F(StudioFixture, CampaignLimits)
     EXPECT_EQ(errors.count, 4);
     EXPECT_EQ(studio->cMod, 1);
     EXPECT_EQ(studio->cSize, 2);
+    // The level-20 Structure selected turns into kind 9, unlocked to the
+    // slider's level (so the slider is not brought down), then into Armor,
+    // unlocked to 1.
     studio->setMode(1);
     studio->pSpot = glm::vec4(5, 0, 5, 2);
     studio->place(1);
-    studio->setMod(14);   // Armor: unlocked to 1
-    EXPECT_EQ(studio->print->getMod(glm::vec3(5, 0, 5))->getType(), 14);
-    EXPECT_EQ(studio->print->getMod(glm::vec3(5, 0, 5))->getSize(), 1);
+    for (auto [kind, level] : {std::pair{9, 2}, std::pair{14, 1}}) {
+        studio->setMod(kind);
+        EXPECT_EQ(studio->print->getMod(glm::vec3(5, 0, 5))->getType(), kind);
+        EXPECT_EQ(studio->print->getMod(glm::vec3(5, 0, 5))->getSize(), level) << kind;
+    }
     studio->setMode(0);
 
     // Costs beyond an int: the panel shows the saturated figure and the

@@ -55,7 +55,7 @@ TEST(Utf8, FitToSize)
 
 namespace {
 
-// The DejaVu faces of the assembled runtime directory.
+// The faces of the assembled runtime directory.
 class Raster : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -98,12 +98,13 @@ std::pair<int, int> coloured(const TextImage& im, uint8_t r, uint8_t g, uint8_t 
 
 } // namespace
 
-TEST_F(Raster, LoadsTheDejaVuFaces)
+TEST_F(Raster, LoadsTheShippedFaces)
 {
-    ASSERT_EQ(faces.size(), 3u);
+    ASSERT_EQ(faces.size(), 4u);
     EXPECT_EQ(faces.begin()->first, "DejaVuSans");
     EXPECT_TRUE(faces.count("DejaVuSans-Bold"));
     EXPECT_TRUE(faces.count("DejaVuSansMono"));
+    EXPECT_TRUE(faces.count("LiberationSansNarrow-Regular"));
 }
 
 TEST_F(Raster, EmptyTextHasNoImage)
@@ -240,4 +241,32 @@ TEST(FontFolder, MissingFolderIsReported)
     initRenText();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Could not open Fonts Folder!\n");
     cleanRenText();
+}
+
+TEST_F(Raster, ANeighbourNeverThinsAGlyphItOverlaps)
+{
+    // Glyphs drawn from the pen without their left bearing overlap their
+    // neighbours: where both cover a pixel, the stronger coverage stays.
+    const char* faceNames[] = {"DejaVuSans", "LiberationSansNarrow-Regular"};
+    const char* texts[] = {"block", "part of", "Carbon", "Hydrogen", "player", "rnW"};
+    for (const char* face : faceNames) {
+        for (const char* text : texts) {
+            for (const float size : {7.0f, 9.0f, 12.0f}) {
+                const std::string whole = text;
+                for (size_t n = 1; n < whole.size(); ++n) {
+                    // The first n characters alone and as the start of the
+                    // whole text: the same pen, the same rows from the baseline.
+                    const TextImage head = draw(whole.substr(0, n), size, {}, face);
+                    const TextImage all = draw(whole, size, {}, face);
+                    const int shift = all.bearing - head.bearing;
+                    int thinner = 0;
+                    for (int y = 0; y < head.height; ++y)
+                        for (int x = 0; x < head.width && x < all.width; ++x)
+                            if (y + shift >= 0 && y + shift < all.height)
+                                thinner += pixel(all, x, y + shift)[3] < pixel(head, x, y)[3];
+                    EXPECT_EQ(thinner, 0) << face << " \"" << text << "\" at " << size << " after " << n;
+                }
+            }
+        }
+    }
 }

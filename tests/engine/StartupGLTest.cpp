@@ -76,10 +76,10 @@ TEST(Startup, WindowedModeUsesXResYRes)
 
 TEST(Startup, NoContextExitsWithStatus5)
 {
-    // No window (no visual with 64 samples), and a window whose driver offers
-    // neither a 4.1 nor a 3.3 context.
+    // No window (no visual with 16 samples, the most the settings offer),
+    // and a window whose driver offers neither a 4.1 nor a 3.3 context.
     const struct { const char* settings; std::map<std::string, std::string> env; } cases[] = {
-        {"FULLSCREEN=2\nMSAA=64\n", {}},
+        {"FULLSCREEN=2\nMSAA=16\n", {}},
         {"FULLSCREEN=2\nMSAA=0\n", {{"MESA_GL_VERSION_OVERRIDE", "2.1"}}},
     };
     for (const auto& c : cases) {
@@ -105,10 +105,22 @@ TEST(Startup, GarbledSettingsStartWithDefaults)
 {
     TempDir dir;
     dir.write("settings.ini", std::string("\x01\x02garbage\0\xff\n=\n\n####\nFULLSCREEN=2\nMSAA=0\n", 30) +
-                                  "STAR_RES=64\nDYNAMIC_DIFF=false\n");
+                                  "STAR_RES=64\nDYNAMIC_DIFF=false\n"
+                                  "X_RES=wide\nHUD_HEIGHT=1e10\nFONT_RATIO=nan\nSENSITIVITY=inf\nFOV=-1e30\n");
     const ChildResult r = runGame(dir.path());
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_TRUE(contains(r.out, "Exited cleanly"));
+    // One line for each numeric key the program cannot use, said once.
+    for (const char* key : {"X_RES=wide", "HUD_HEIGHT=1e10", "FONT_RATIO=nan", "SENSITIVITY=inf", "FOV=-1e30"}) {
+        const std::string line = std::string("settings.ini: ") + key + " refused";
+        const size_t at = r.err.find(line);
+        EXPECT_NE(at, std::string::npos) << key << " in\n" << r.err;
+        EXPECT_EQ(r.err.find(line, at + 1), std::string::npos) << key;
+    }
+    size_t lines = 0;
+    for (size_t at = r.err.find(" refused ("); at != std::string::npos; at = r.err.find(" refused (", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 5u) << r.err;
 }
 
 TEST(Startup, WithoutASoundDeviceOneLineSaysSoundIsOff)

@@ -281,6 +281,18 @@ TEST_F(CampaignGL, ListNewAndLoadFlows)
     EXPECT_NE(err.find("map.dat: refused"), std::string::npos) << err;
 }
 
+namespace {
+
+// The mission's world, while it loads, gets a game of a few frames.
+void shortGame(const std::string& text, float fraction)
+{
+    if (theWorld)
+        theWorld->setFrameLimit(3);
+    menuProgress(text, fraction);
+}
+
+} // namespace
+
 TEST_F(CampaignGL, StudioAndMissionReturnToTheCampaign)
 {
     build();
@@ -296,8 +308,8 @@ TEST_F(CampaignGL, StudioAndMissionReturnToTheCampaign)
     EXPECT_EQ(theStudio, nullptr);
     EXPECT_EQ(mainUI->getMainPane(), theCamp->getContainer());
 
-    // A mission against a home neighbour, left at once: lost, the owner
-    // unchanged, the campaign saved again.
+    // A mission against a home neighbour, over after a few frames: lost,
+    // the owner unchanged, the campaign saved again.
     VNode* target = nullptr;
     for (VNode* n : theCamp->getVRoot()->path)
         if (n->owner != 0)
@@ -306,10 +318,9 @@ TEST_F(CampaignGL, StudioAndMissionReturnToTheCampaign)
     theCamp->select(target);
     const int owner = target->owner;
     std::filesystem::remove("Campaigns/Run/map.dat");
-    {
-        menutest::QuitPusher quit;
-        startCampMission(nullptr);
-    }
+    setProgressHook(shortGame);
+    startCampMission(nullptr);
+    setProgressHook(menuProgress);
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(theWorld, nullptr);
     EXPECT_EQ(target->owner, owner);

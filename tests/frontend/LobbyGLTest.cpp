@@ -508,7 +508,7 @@ TEST_F(LobbyGL, ReadinessAndLoweredMaximum)
     testing::internal::CaptureStdout();
     lobby->updatePlayers();
     const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_NE(out.find("Bad menu Selection 7"), std::string::npos) << out;
+    EXPECT_NE(out.find("Bad menu Selection 7\n"), std::string::npos) << out;
     for (int r = 0; r < 2; ++r) {
         auto* position = cellOf<KDropMenu>(*lobby, r, 5);
         ASSERT_EQ(position->getItemNum(), 5);

@@ -20,7 +20,7 @@
 
 /**
  * The menus on the test window, built from a copy of the runtime data at
- * 800 by 600 ("MSAA" 0, so every image reads back directly); deleted
+ * 800 by 600 unless the fixture asks for another size ("MSAA" 0, so every image reads back directly); deleted
  * afterwards, fonts and texts with them.
  */
 class MenuGL : public GameDataGLTest {
@@ -28,8 +28,8 @@ protected:
     void SetUp() override
     {
         GameDataGLTest::SetUp();
-        gameOptions.setInt("XRES", 800);
-        gameOptions.setInt("YRES", 600);
+        gameOptions.setInt("XRES", windowSize.x);
+        gameOptions.setInt("YRES", windowSize.y);
         gameOptions.setInt("MSAA", 0);
         loadGameData({"Textures", "Shaders", "Fonts", "Locals", "Blueprints", "ai"}, terrain);
         std::filesystem::create_directories(dir / "Replays");
@@ -46,6 +46,9 @@ protected:
     }
     // The menus draw no terrain; a fixture whose tests start games loads it.
     Terrain terrain = Terrain::Skip;
+    // The window the menus are built for; a derived fixture may change it
+    // before `SetUp`.
+    glm::ivec2 windowSize{800, 600};
 
     void build()
     {
@@ -75,10 +78,9 @@ inline int saveScreen(Component& c, const std::string& name)
 }
 
 /**
- * Ends an editor loop that a flow starts after its own menu step: pushes a
- * quit event every few milliseconds from a second thread (the menu step
- * takes those before the loop starts; a later one ends the loop) until
- * destroyed, then drops the quit events left over.
+ * Ends an editor loop that a flow starts: pushes a quit event every few
+ * milliseconds from a second thread (the first the loop meets ends it)
+ * until destroyed, then drops the quit events left over.
  */
 class QuitPusher {
 public:

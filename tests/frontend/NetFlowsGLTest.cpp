@@ -8,6 +8,7 @@
 
 #include "engine/Local.h"
 #include "frontend/Lobby.h"
+#include "frontend/LobbySlots.h"
 #include "frontend/MenuFixture.h"
 #include "frontend/MultiFlows.h"
 #include "frontend/NetFlows.h"
@@ -362,11 +363,14 @@ TEST_F(NetFlowsGL, LostHostDuringLoadingWaitsForTheLoadingToReturn)
     triggerEvent(8);
     SDL_Event e{};
     loadingEvent(e);
-    // The reset ran after the world was made, not inside the making.
+    // The loading's passes ran no handler: the world was made whole.
+    ASSERT_NE(netWorld, nullptr);
+    EXPECT_TRUE(netWorld->isUnitReady());
+    // The menu loop's next pass takes the loss.
+    mainUI->input();
     EXPECT_EQ(netWorld, nullptr);
     EXPECT_EQ(theWorld, nullptr);
     EXPECT_EQ(mainUI->getMainPane(), multiContainer);
-    EXPECT_FALSE(runDeferredReset());
 }
 
 TEST_F(NetFlowsGL, HostAloneReadyLoadsAndStartsTheGame)
@@ -407,4 +411,74 @@ TEST_F(NetFlowsGL, HostAloneReadyLoadsAndStartsTheGame)
     resetMulti(nullptr);
     EXPECT_EQ(server.load(), nullptr);
     EXPECT_EQ(mainUI->getMainPane(), multiContainer);
+}
+
+TEST_F(NetFlowsGL, HostingOnATakenPortStaysOnTheLanScreenAndSaysWhy)
+{
+    SilentPort taken;
+    gameOptions.setInt("HOST_PORT", taken.port());
+    multiPlayer(nullptr);
+    testing::internal::CaptureStderr();
+    hostGame(nullptr);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(server.load(), nullptr);
+    EXPECT_EQ(netWorld, nullptr);
+    EXPECT_EQ(multiLobby->getWorld(), nullptr);
+    EXPECT_EQ(mainUI->getMainPane(), multiContainer);
+    EXPECT_EQ(multiMessage->getText(), getLocalText("HPF") + " " + std::to_string(taken.port()));
+    EXPECT_FALSE(getLocalText("HPF").empty());
+    EXPECT_GT(menutest::saveScreen(*multiContainer, "menu_lan_port_taken"), 10000);
+}
+
+// A lobby's rows hold their players' addresses: a change of the list (here
+// computer players added until the list moves) rebuilds them, whether or
+// not a network role shares the change, so an edit writes into the player
+// its row shows.
+TEST_F(NetFlowsGL, RowsFollowTheirPlayersWhenTheListMoves)
+{
+    netWorld = new World(false);
+    netWorld->addPlayer(Player(1, "Vega", false));
+    multiLobby->setJoined(false);
+    ASSERT_TRUE(openLobby(multiLobby, netWorld));
+    for (int i = 0; i < 11; ++i)
+        press(multiLobby->getAddAIButton());
+    ASSERT_EQ(netWorld->playerCount(), 13);
+    ASSERT_EQ(multiLobby->rowCount(), 12);
+    for (int row : {0, 11}) {
+        auto* team = static_cast<KTextField*>(multiLobby->cell(row, 4));
+        team->setText("red" + std::to_string(row));
+        team->trigger();
+        EXPECT_EQ(netWorld->getPlayer(row + 1)->team, "red" + std::to_string(row));
+    }
+    // Removing one moves those behind it: the table follows at once.
+    press(multiLobby->getRemAIButton());
+    EXPECT_EQ(multiLobby->rowCount(), 11);
+    auto* last = static_cast<KTextField*>(multiLobby->cell(10, 4));
+    last->setText("blue");
+    last->trigger();
+    EXPECT_EQ(netWorld->getPlayer(11)->team, "blue");
+}
+
+// Lines that reach the multiplayer lobby while it is not shown (after a
+// game, on the score screen) belong to that game: the next lobby shows none.
+TEST_F(NetFlowsGL, ANewLobbyShowsNoChatOfAnEarlierOne)
+{
+    for (const char* game : {"first", "second"}) {
+        netWorld = new World(false);
+        netWorld->addPlayer(Player(1, "Vega", false));
+        netWorld->addPlayer(Player(2, "Rigel", false));
+        multiLobby->setJoined(true);
+        ASSERT_TRUE(openLobby(multiLobby, netWorld));
+        KChatBox* chat = multiLobby->getChatBox();
+        for (int i = 0; i < 3; ++i)
+            multiLobby->getMainPane()->update();
+        EXPECT_TRUE(chat->getLog().empty()) << game;
+        EXPECT_TRUE(chat->getQueue().empty()) << game;
+        EXPECT_EQ(chat->getScroll(), 0) << game;
+        // The score screen is up; lines come in.
+        setScreen(endContainer);
+        for (int i = 0; i < 8; ++i)
+            netWorld->getChat(2, 0, std::string("gg ") + game);
+        resetMulti(nullptr);
+    }
 }

@@ -91,29 +91,33 @@ struct Side {
     GameDriver game;
 };
 
+/** The two programs on one free port, a host and a client. */
+struct LanPair {
+    LanPair() : host("host", port), joiner("client", port) {}
+
+    // Both started; the host hosts a LAN game and the client joins it: both
+    // lobbies list both players.
+    bool meetInLobby()
+    {
+        return port != 0 && host.game.display().ok() && joiner.game.display().ok() && host.game.start(60) &&
+               joiner.game.start(60) && host.toLan("Vega") && host.game.click(lanWidget(kHost)) &&
+               host.waitScreen(lobbyWithRows(1), "lobby_alone") && joiner.toLan("Rigel") &&
+               joiner.game.click(lanWidget(kAddress)) && joiner.game.type("127.0.0.1") &&
+               joiner.game.click(lanWidget(kJoin)) && joiner.waitScreen(lobbyWithRows(2), "lobby", 60) &&
+               host.waitScreen(lobbyWithRows(2), "lobby", 30);
+    }
+
+    int port = freePort();
+    Side host, joiner;
+};
+
 } // namespace
 
 TEST(NetPlayFlow, LanGameBetweenTwoProgramsThenTheClientsRecordingPlayedBack)
 {
-    const int port = freePort();
-    ASSERT_NE(port, 0);
-    Side host("host", port), joiner("client", port);
-    ASSERT_TRUE(host.game.display().ok());
-    ASSERT_TRUE(joiner.game.display().ok());
-    ASSERT_TRUE(host.game.start(60));
-    ASSERT_TRUE(joiner.game.start(60));
-
-    ASSERT_TRUE(host.toLan("Vega"));
-    ASSERT_TRUE(host.game.click(lanWidget(kHost)));
-    ASSERT_TRUE(host.waitScreen(lobbyWithRows(1), "lobby_alone"));
-
-    ASSERT_TRUE(joiner.toLan("Rigel"));
-    ASSERT_TRUE(joiner.game.click(lanWidget(kAddress)));
-    ASSERT_TRUE(joiner.game.type("127.0.0.1"));
-    ASSERT_TRUE(joiner.game.click(lanWidget(kJoin)));
-    // Both lobbies list both players.
-    ASSERT_TRUE(joiner.waitScreen(lobbyWithRows(2), "lobby", 60));
-    ASSERT_TRUE(host.waitScreen(lobbyWithRows(2), "lobby", 30));
+    LanPair pair;
+    Side &host = pair.host, &joiner = pair.joiner;
+    ASSERT_TRUE(pair.meetInLobby());
 
     // The client readies first; the host's ready starts the loading.
     ASSERT_TRUE(joiner.game.click(lobbyWidget(kBegin, 1)));
@@ -195,4 +199,26 @@ TEST(NetPlayFlow, LanGameBetweenTwoProgramsThenTheClientsRecordingPlayedBack)
     ASSERT_TRUE(joiner.game.click(replayWidget(kReplayBack)));
     ASSERT_TRUE(joiner.waitScreen(mainShown, "main_end"));
     joiner.exit();
+}
+
+TEST(NetPlayFlow, AHostLeavingItsLobbySendsTheClientBackWithTheMessage)
+{
+    LanPair pair;
+    Side &host = pair.host, &joiner = pair.joiner;
+    ASSERT_TRUE(pair.meetInLobby());
+
+    // The host's "QT": the client is back on the LAN screen with a message.
+    ASSERT_TRUE(host.game.click(lobbyWidget(kQuit, 1)));
+    ASSERT_TRUE(host.waitScreen(lanShown, "host_left"));
+    const auto told = [](const Frame& f) {
+        const glm::vec2 c = lanWidget(kMessage);
+        return lanShown(f) && f.lit(int(c.x) - 175, int(c.y) - 10, int(c.x) + 175, int(c.y) + 10) > 100;
+    };
+    ASSERT_TRUE(joiner.waitScreen(told, "host_left", 60));
+
+    for (Side* side : {&host, &joiner}) {
+        ASSERT_TRUE(side->game.click(lanWidget(kBack)));
+        ASSERT_TRUE(side->waitScreen(mainShown, "main_after"));
+        side->exit();
+    }
 }

@@ -2,6 +2,7 @@
 // and started, a finished game's recording kept or let go, and "AC" after a
 // replay back on the replay screen.
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include "support/NetPackets.h"
 #include "ui/KButton.h"
 #include "ui/KFileChooser.h"
+#include "ui/KNameMenu.h"
 #include "ui/UI.h"
 #include "world/Sector.h"
 #include "world/World.h"
@@ -59,6 +61,22 @@ protected:
     }
 };
 
+TEST_F(ReplayFlowsGL, TheListOffersOnlyRecordingsThatOpen)
+{
+    build();
+    writeRecording("Replays/game.replay");
+    // A copy killed in its lobby, and one killed inside its first record.
+    dir.write("Replays/killed.replay", "KR");
+    dir.write("Replays/cut.replay", std::string("KR\0\0\0\0\x20\0\0\0\x03", 11));
+    KFileChooser* files = chooser();
+    toReplayMenu(files);
+    std::vector<std::string> names;
+    for (const FileEnt& f : files->getFiles())
+        if (!f.isDir)
+            names.push_back(f.name);
+    EXPECT_EQ(names, std::vector<std::string>{"game.replay"});
+}
+
 TEST_F(ReplayFlowsGL, ARecordingOpensInTheLockedReplayLobbyAndLoads)
 {
     build();
@@ -78,7 +96,8 @@ TEST_F(ReplayFlowsGL, ARecordingOpensInTheLockedReplayLobbyAndLoads)
     files->setText("game.replay");
     testing::internal::CaptureStdout();
     enterReplayLobby(files);
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("Replays/game.replay"), std::string::npos);
+    // The console is no place for the player's paths.
+    EXPECT_EQ(testing::internal::GetCapturedStdout().find("game.replay"), std::string::npos);
     ASSERT_NE(netWorld, nullptr);
     EXPECT_TRUE(playsReplay(netWorld));
     EXPECT_EQ(mainUI->getMainPane(), replayLobby->getMainPane());
@@ -107,6 +126,28 @@ TEST_F(ReplayFlowsGL, ARecordingOpensInTheLockedReplayLobbyAndLoads)
     EXPECT_TRUE(dir.exists("Replays/game.replay"));
 }
 
+// A lobby state fed while the replay lobby shows reaches its table, as it
+// would the multiplayer lobby's.
+TEST_F(ReplayFlowsGL, ALobbyStateRefreshesTheReplayLobbyShown)
+{
+    build();
+    writeRecording("Replays/game.replay");
+    KFileChooser* files = chooser();
+    toReplayMenu(files);
+    files->setText("game.replay");
+    enterReplayLobby(files);
+    ASSERT_EQ(mainUI->getMainPane(), replayLobby->getMainPane());
+    ASSERT_EQ(replayLobby->rowCount(), 2);
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+
+    handleClientPacket(netpackets::lobbyPacket(1, 5));
+    mainUI->input();   // the lobby's refresh event
+    ASSERT_EQ(replayLobby->rowCount(), 4);
+    for (int row = 0; row < 4; ++row)
+        EXPECT_EQ(static_cast<KNameMenu*>(replayLobby->cell(row, 0))->getName(), "n" + std::to_string(row + 1));
+}
+
 TEST_F(ReplayFlowsGL, SaveReplayKeepsTheRecordingOfAFinishedGame)
 {
     build();
@@ -116,6 +157,7 @@ TEST_F(ReplayFlowsGL, SaveReplayKeepsTheRecordingOfAFinishedGame)
         netWorld->addPlayer(Player(1, "me", false));
         ASSERT_NE(netWorld->getReplay(), nullptr);
         const std::string name = netWorld->getReplay()->getName();
+        netWorld->recordPacket(bytesOf(make2BPacket(5, 2, 2)));
         generateScoreScreen(netWorld);
         ASSERT_NE(saveReplayButton, nullptr);
         if (save) {

@@ -43,8 +43,10 @@ struct Screens {
     {
         const menus::SettingsSizes s = menus::settingsSizes(w, h);
         const glm::vec2 value = menus::settingsValueCentre(w, h, 0), cancel = label(menus::kCancelRow);
-        return f.lit(int(value.x) - 20, int(value.y) - 5, int(value.x) + 20, int(value.y) + 5) > 20 &&
-               f.lit(int(cancel.x) - 20, int(cancel.y) - 5, int(cancel.x) + 20, int(cancel.y) + 5) > 20 &&
+        // The texts start near their widgets' left ends: the first value's
+        // 15 per cent into its menu, "Cancel" 10 per cent into its button.
+        return f.lit(int(value.x) - 50, int(value.y) - 5, int(value.x) - 10, int(value.y) + 5) > 20 &&
+               f.lit(int(cancel.x) - 60, int(cancel.y) - 5, int(cancel.x) - 20, int(cancel.y) + 5) > 20 &&
                f.lit(50 + 2 * s.w + 20, 60, w, h) == 0;
     }
     // The key screen: the back button's left end in the margin the other

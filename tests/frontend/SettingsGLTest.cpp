@@ -154,35 +154,42 @@ TEST_F(SettingsGL, ScreenHoldsItsRowsItemsAndSizes)
     EXPECT_EQ(itemTexts(settings.eReplay), (std::vector<std::string>{getLocalText("DN"), getLocalText("EN")}));
 }
 
-TEST_F(SettingsGL, OpeningLoadsTheStoreAndARefusedModeKeepsTheSelection)
+// The screen shows what the program does with the stored values: one it
+// refuses (outside the row's range, not a number) shows, and is saved as,
+// the default the program uses in its place.
+TEST_F(SettingsGL, OpeningShowsTheValuesAsTheProgramReadsThem)
 {
     gameOptions.setString("FULLSCREEN", "2");
     gameOptions.setString("FOV", "200");
     gameOptions.setString("VOL", "nan");
+    gameOptions.setString("GPAN", "inf");
     gameOptions.setString("MSAA", "6");
     gameOptions.setString("SHOW_TIPS", "false");
     doSettings(nullptr);
     EXPECT_EQ(mainUI->getMainPane(), settingsContainer);
     EXPECT_EQ(settings.setScreen->getSelection(), 2);
-    EXPECT_FLOAT_EQ(settings.FOV->getValue(), 200.0f);
+    EXPECT_FLOAT_EQ(settings.FOV->getValue(), 67.0f);
     EXPECT_FLOAT_EQ(settings.vol->getValue(), 0.5f);
+    EXPECT_FLOAT_EQ(settings.GPan->getValue(), 1.7f);
     EXPECT_EQ(settings.msaa->getSelection(), 0);
     EXPECT_EQ(settings.showTips->getSelection(), 0);
     EXPECT_EQ(settings.eReplay->getSelection(), 1);
     EXPECT_FLOAT_EQ(settings.fontSize->getValue(), 0.45f);
 
+    // Start-up opens a full-screen window for a mode it cannot use.
     gameOptions.setString("FULLSCREEN", "7");
     testing::internal::CaptureStdout();
     doSettings(nullptr);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Bad menu Selection 7");
-    EXPECT_EQ(settings.setScreen->getSelection(), 2);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(settings.setScreen->getSelection(), 0);
 
     saveSettngs(nullptr);
     EXPECT_EQ(mainUI->getMainPane(), mainContainer);
     const GameOptions file("settings.ini");
-    EXPECT_EQ(file.getString("FULLSCREEN", ""), "2");
-    EXPECT_EQ(file.getString("FOV", ""), "200");
+    EXPECT_EQ(file.getString("FULLSCREEN", ""), "0");
+    EXPECT_EQ(file.getString("FOV", ""), "67");
     EXPECT_EQ(file.getString("VOL", ""), "0.5");
+    EXPECT_EQ(file.getString("GPAN", ""), "1.7");
     EXPECT_EQ(file.getString("MSAA", ""), "0");
     EXPECT_EQ(file.getString("SHOW_TIPS", ""), "false");
 }

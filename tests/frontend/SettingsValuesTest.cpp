@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/GameOptions.h"
+#include "engine/NumericSettings.h"
 #include "frontend/SettingsLayout.h"
 #include "hud/KeyBindFixture.h"
 #include "support/TempDir.h"
@@ -47,9 +47,9 @@ TEST_F(SettingsValuesTest, LoadingGivesTheScreensDefaultsAndReadsWhatIsStored)
     const Case menus[] = {
         {"FULLSCREEN", nullptr, &SettingsValues::screenMode, 1},
         {"FULLSCREEN", "2", &SettingsValues::screenMode, 2},
+        // A mode the program refuses shows as the one it uses instead.
         {"FULLSCREEN", "abc", &SettingsValues::screenMode, 0},
-        // Handed to the menu as read; the menu refuses it (shown on the screen).
-        {"FULLSCREEN", "7", &SettingsValues::screenMode, 7},
+        {"FULLSCREEN", "7", &SettingsValues::screenMode, 0},
         {"MSAA", nullptr, &SettingsValues::msaa, 2},
         {"MSAA", "0", &SettingsValues::msaa, 0},
         {"MSAA", "2", &SettingsValues::msaa, 1},
@@ -72,23 +72,32 @@ TEST_F(SettingsValuesTest, LoadingGivesTheScreensDefaultsAndReadsWhatIsStored)
 
     struct Slider {
         const char* key;
+        Setting setting;
         float SettingsValues::*value;
-        float def;
+        float def;  // the screen's, for an absent key
     };
     const Slider sliders[] = {
-        {"VOL", &SettingsValues::vol, 0.5f},        {"FOV", &SettingsValues::fov, 67.0f},
-        {"GPAN", &SettingsValues::gpan, 1.7f},      {"SPAN", &SettingsValues::span, 1.0f},
-        {"HUD_HEIGHT", &SettingsValues::hud, 0.1f}, {"FONT_RATIO", &SettingsValues::font, 0.45f},
+        {"VOL", Setting::Volume, &SettingsValues::vol, 0.5f},
+        {"FOV", Setting::FieldOfView, &SettingsValues::fov, 67.0f},
+        {"GPAN", Setting::GamePan, &SettingsValues::gpan, 1.7f},
+        {"SPAN", Setting::StudioPan, &SettingsValues::span, 1.0f},
+        {"HUD_HEIGHT", Setting::HudHeight, &SettingsValues::hud, 0.1f},
+        {"FONT_RATIO", Setting::FontRatio, &SettingsValues::font, 0.45f},
     };
     for (const Slider& s : sliders) {
         EXPECT_FLOAT_EQ(loaded({}).*s.value, s.def) << s.key << " absent";
-        for (const char* bad : {"nan", "inf", "-inf", "NAN"})
-            EXPECT_FLOAT_EQ(loaded({{s.key, bad}}).*s.value, s.def) << s.key << "=" << bad;
-        EXPECT_FLOAT_EQ(loaded({{s.key, "0.25"}}).*s.value, 0.25f) << s.key;
+        // What the program uses for a value it refuses: its own default
+        // (0.4 for "FONT_RATIO", where the screen's absent value is 0.45).
+        const float program = float(settingRule(s.setting).def);
+        for (const char* bad : {"nan", "inf", "-inf", "NAN", "1e30", "-1e30"})
+            EXPECT_FLOAT_EQ(loaded({{s.key, bad}}).*s.value, program) << s.key << "=" << bad;
+        const SettingRule& rule = settingRule(s.setting);
+        for (double inside : {rule.min, (rule.min + rule.max) / 2, rule.max})
+            EXPECT_FLOAT_EQ(loaded({{s.key, std::to_string(inside)}}).*s.value, float(inside)) << s.key;
     }
-    // Outside the slider's range, yet finite: kept as read.
-    EXPECT_FLOAT_EQ(loaded({{"FOV", "200"}}).fov, 200.0f);
-    EXPECT_FLOAT_EQ(loaded({{"VOL", "-3"}}).vol, -3.0f);
+    // Outside the slider's range: the program's default as well.
+    EXPECT_FLOAT_EQ(loaded({{"FOV", "200"}}).fov, 67.0f);
+    EXPECT_FLOAT_EQ(loaded({{"VOL", "-3"}}).vol, 0.5f);
 }
 
 TEST_F(SettingsValuesTest, MultisamplingMapsBothWays)

@@ -4,6 +4,7 @@
 #include "hud/GameHUD.h"
 
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -178,6 +179,50 @@ TEST_F(GameHUDGLTest, MenuPagesAndSettings)
     second.world.toggleMenu();
     h2.goToSettings();
     EXPECT_EQ(ingameOptions.vol->getValue(), 1.25f);
+
+    // Values the program refuses show, and go back, as the defaults it uses.
+    h2.backToMenu();
+    gameOptions.setString("VOL", "nan");
+    gameOptions.setString("GPAN", "inf");
+    h2.goToSettings();
+    EXPECT_EQ(ingameOptions.vol->getValue(), 0.5f);
+    EXPECT_EQ(ingameOptions.pan->getValue(), 1.7f);
+    h2.backToMenu();
+    EXPECT_EQ(gameOptions.getString("VOL", ""), "0.5");
+    EXPECT_EQ(gameOptions.getString("GPAN", ""), "1.7");
+}
+
+TEST_F(GameHUDGLTest, NoMenuButtonStaysLitAfterThePageChanges)
+{
+    RunningWorld r(1, 1, 1);
+    GameHUD& h = hudOf(r.world);
+    TestFramebuffer fb(kWidth, kHeight);
+    drawHud(r.world, fb, true);
+    const int R = 30;
+    const glm::ivec2 settings(150, R + R / 2);   // the second row: "ST"
+    Component* button = h.getGameMenu()->getChildren()[1].second;
+    const auto hoverAfter = [&](const std::function<void()>& change) {
+        pushed(ev::motion(settings.x, settings.y));
+        h.menuInput();
+        EXPECT_TRUE(button->getHover());
+        change();
+        return button->getHover();
+    };
+    r.world.toggleMenu();
+    // Chosen, then back from the settings page with the pointer elsewhere.
+    EXPECT_FALSE(hoverAfter([&] {
+        pushed(ev::press(SDL_BUTTON_LEFT, settings.x, settings.y));
+        pushed(ev::motion(600, 600));
+        h.menuInput();
+        ASSERT_EQ(h.getShownMenu(), h.getSettingsMenu());
+        h.backToMenu();
+    }));
+    // Closed, and opened again with the pointer elsewhere.
+    EXPECT_FALSE(hoverAfter([&] {
+        r.world.toggleMenu();
+        mainCam.mouseLoc = glm::vec2(600, 600);
+        r.world.toggleMenu();
+    }));
 }
 
 TEST_F(GameHUDGLTest, ChatBarSendsOnClosing)

@@ -55,7 +55,7 @@ struct ClientWorld {
         auto m = decodeClientPacket(b, source, "test");
         if (!m)
             return false;
-        m->apply(nullptr);
+        m->apply(PeerLink());
         return true;
     }
 

@@ -1,6 +1,7 @@
 // The host's side of the lobby on loopback: its senders, the whole start
 // handshake with two raw clients, and what it does with hostile packets.
 #include <algorithm>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -10,12 +11,16 @@
 #include "ai/AI.h"
 #include "engine/ByteStream.h"
 #include "engine/GameOptions.h"
+#include "engine/NumericSettings.h"
+#include "net/ChatLimit.h"
 #include "net/HostLobby.h"
 #include "net/Network.h"
 #include "net/Packet.h"
+#include "net/Replay.h"
 #include "net/online/Lobby.h"
 #include "support/NetPeers.h"
 #include "support/NetRecorder.h"
+#include "support/TempDir.h"
 #include "support/WorldBuild.h"
 #include "units/BluePrint.h"
 #include "units/Player.h"
@@ -32,27 +37,24 @@ Bytes bytesOf(const ENetPacket& p)
     return Bytes(p.data, p.data + p.dataLength);
 }
 
-// Every packet broadcast, sent to one peer and recorded only, in order.
+// Every packet broadcast and sent to one peer, in order.
 struct Taps {
     Taps()
     {
         setBroadcastTap([this](const ENetPacket& p) { broadcast.push_back(bytesOf(p)); });
         setSendTap([this](const ENetPacket& p) { sent.push_back(bytesOf(p)); });
-        setRecordTap([this](const ENetPacket& p) { recorded.push_back(bytesOf(p)); });
     }
     ~Taps()
     {
         setBroadcastTap({});
         setSendTap({});
-        setRecordTap({});
     }
     void clear()
     {
         broadcast.clear();
         sent.clear();
-        recorded.clear();
     }
-    std::vector<Bytes> broadcast, sent, recorded;
+    std::vector<Bytes> broadcast, sent;
 };
 
 Bytes stringPacket(int type, const std::string& text)
@@ -143,14 +145,42 @@ struct Host {
     {
         static int n = 0;
         const std::string mark = "mark " + std::to_string(++n);
-        c.send(toHost, packet);
-        c.send(toHost, chatPacket(0, mark));
+        send(c, toHost, packet);
+        send(c, toHost, chatPacket(0, mark));
         EXPECT_TRUE(pumpUntil(clients(), [&] {
             return !world.getChatLog().empty() && world.getChatLog().back() == name + ": " + mark;
         }));
     }
 
+    // Sends a packet; a chat line only once the host's limit takes it (a
+    // burst, then one each `kChatLineMs`), serving the clients meanwhile. The
+    // host counts from each line's arrival: a line's worth to spare covers a
+    // first line slower on its way than the later ones.
+    void send(RawHost& c, ENetPeer* toHost, const Bytes& packet)
+    {
+        if (packet[0] == 18) {
+            ChatCredit& k = chatCredit[&c];
+            const uint32_t full = kChatBurst * kChatLineMs;
+            EXPECT_TRUE(pumpUntil(clients(), [&] {
+                const uint32_t now = SDL_GetTicks();
+                k.ms = k.started ? std::min(full, k.ms + (now - k.last)) : full;
+                k.started = true;
+                k.last = now;
+                return k.ms >= 2 * kChatLineMs;
+            }));
+            k.ms -= kChatLineMs;
+        }
+        c.send(toHost, packet);
+    }
+
     std::vector<RawHost*> clients() { return {&two, &three}; }
+
+    struct ChatCredit {
+        bool started = false;
+        uint32_t ms = 0;
+        uint32_t last = 0;
+    };
+    std::map<const RawHost*, ChatCredit> chatCredit;
 
     GameNet net;
     RawHost two, three;
@@ -219,6 +249,8 @@ TEST(HostLobby, EachRemotePlayerGetsItsOwnIndexAndTheReplayTheHosts)
     h.join(h.two, "two");
     h.join(h.three, "three");
     h.world.getPlayer(3)->ready = true;
+    TempDir dir;
+    h.world.setupReplay(false, dir / "host.replay");
     h.taps.clear();
 
     broadcastLobby();
@@ -226,13 +258,23 @@ TEST(HostLobby, EachRemotePlayerGetsItsOwnIndexAndTheReplayTheHosts)
     EXPECT_EQ(h.taps.sent[0][0], 3);
     EXPECT_EQ(h.taps.sent[0][1], 2);
     EXPECT_EQ(h.taps.sent[1][1], 3);
-    ASSERT_EQ(h.taps.recorded.size(), 1u);
-    EXPECT_EQ(h.taps.recorded[0][0], 3);
-    EXPECT_EQ(h.taps.recorded[0][1], 1);
     EXPECT_TRUE(h.taps.broadcast.empty());
 
     broadcastReadies();
-    EXPECT_EQ(h.taps.broadcast, (std::vector<Bytes>{{4, 1, 0}, {4, 2, 0}, {4, 3, 1}}));
+    const std::vector<Bytes> readies{{4, 1, 0}, {4, 2, 0}, {4, 3, 1}};
+    EXPECT_EQ(h.taps.broadcast, readies);
+
+    // The recording holds the lobby as the host sees it, then the flags.
+    h.world.getReplay()->flush();
+    std::vector<Bytes> recorded;
+    Replay file(dir / "host.replay", true,
+                [&](std::span<const uint8_t> p) { recorded.emplace_back(p.begin(), p.end()); });
+    file.simLobby();
+    ASSERT_EQ(recorded.size(), 4u);
+    Bytes lobby = h.taps.sent[0];
+    lobby[1] = 1;
+    EXPECT_EQ(recorded[0], lobby);
+    EXPECT_EQ(std::vector<Bytes>(recorded.begin() + 1, recorded.end()), readies);
 }
 
 TEST(HostLobby, AWholeStartLoadsOnceAndStartsOnce)
@@ -432,7 +474,7 @@ TEST(HostLobby, ResendingTheWorldSendsSectorsThenEveryLiveUnit)
     RawHost peer;
     ENetPeer* to = peer.connect(peer.port(), 3);   // never sent on: the tap sees all
     Taps taps;
-    w.resendData(to);
+    w.resendData(openLink(to));
     std::vector<int> types;
     for (const Bytes& b : taps.sent)
         types.push_back(b[0]);
@@ -456,7 +498,7 @@ TEST(HostLobby, APlayerLostWhileLoadingStaysAndHoldsNothingUp)
     h.world.getPlayer(1)->ready = true;
 
     enet_peer_disconnect(h.two.connected[0], 0);
-    ASSERT_TRUE(pumpUntil(h.clients(), [&] { return h.world.getPlayer(2)->peer == nullptr; }));
+    ASSERT_TRUE(pumpUntil(h.clients(), [&] { return !h.world.getPlayer(2)->peer; }));
     EXPECT_EQ(h.world.playerCount(), 4);
     EXPECT_EQ(h.world.getPlayer(2)->name, "two");
     EXPECT_EQ(h.world.hostPhase, 1);
@@ -499,4 +541,56 @@ TEST(HostLobby, OnlyAnOnlineHostWithANetworkWorldSendsItsStatus)
     EXPECT_EQ(taps.sent, (std::vector<Bytes>{status, dead}));
     EXPECT_TRUE(pumpUntil({&lobby}, [&] { return lobby.received.size() == 2; }, 3000, false));
     ownGame = HostedGame();
+}
+
+TEST(HostLobby, AChatFloodKeepsTheHostsChatWithinItsBounds)
+{
+    Host h;
+    ENetPeer* toHost = h.join(h.two, "two");
+    h.world.setRunning(true);
+    h.taps.clear();
+
+    // 20,000 lines sent as a client sends them, a hundred at a time.
+    constexpr int kLines = 20000;
+    const auto chatLine = [](int i) {
+        ENetPacket* p = makeChatPacket(2, 0, "flood " + std::to_string(i));
+        Bytes b = bytesOf(*p);
+        enet_packet_destroy(p);
+        return b;
+    };
+    for (int i = 0; i < kLines; ++i) {
+        h.two.send(toHost, chatLine(i));
+        if (i % 100 == 99)
+            pumpUntil(h.clients(), [] { return false; }, 1);
+    }
+    // Until the last line is shown, or everything the client sent has been
+    // taken and applied (a host may drop lines of a client that floods).
+    int quiet = 0;
+    const std::string last = "two: flood " + std::to_string(kLines - 1);
+    pumpUntil(h.clients(), [&] {
+        if (!h.world.getChatLog().empty() && h.world.getChatLog().back() == last)
+            return true;
+        const bool settled = toHost->state != ENET_PEER_STATE_CONNECTED ||
+                             (toHost->reliableDataInTransit == 0 && enet_list_empty(&toHost->outgoingCommands) &&
+                              enet_list_empty(&toHost->sentReliableCommands) && inbox::size() == 0);
+        quiet = settled ? quiet + 1 : 0;
+        return quiet > 200;
+    }, 120000);
+    EXPECT_GT(h.world.getChatLog().size(), 1u);
+    EXPECT_LE(h.world.getChatLog().size(), World::kChatLogLines);
+    const size_t fits = size_t(World::chatViewLines(intSetting(Setting::YRes)));
+    EXPECT_LE(h.world.getChatView().size(), fits);
+    EXPECT_EQ(h.world.getChatView().front(), h.world.getChatLog().back());
+
+    // The host's own chat still works: shown on top, logged, sent on.
+    h.two.received.clear();
+    h.world.sendChat(0, "still here");
+    EXPECT_EQ(h.world.getChatView().front(), "Host: still here");
+    EXPECT_EQ(h.world.getChatLog().back(), "Host: still here");
+    EXPECT_LE(h.world.getChatView().size(), fits);
+    ENetPacket* mine = makeChatPacket(1, 0, "still here");
+    const Bytes sent = bytesOf(*mine);
+    enet_packet_destroy(mine);
+    EXPECT_TRUE(pumpUntil(h.clients(), [&] { return hasPacket(h.two, sent); }, 10000));
+    h.world.setRunning(false);
 }

@@ -31,7 +31,7 @@ bool fromLobby(const Bytes& packet, PacketSource source = PacketSource::Lobby)
 {
     auto m = decodeClientPacket(packet, source, "lobby");
     if (m)
-        m->apply(nullptr);
+        m->apply(PeerLink());
     return m != nullptr;
 }
 

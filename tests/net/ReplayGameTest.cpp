@@ -1,11 +1,14 @@
-// A network game recorded and played back: a seeded game between a host and
-// a client, each its own process on loopback, ends the same when either's
+// A network game recorded and played back: a seeded game on the local
+// network between a host and a client, each its own process on loopback and
+// each recording through the game's own path, ends the same when either's
 // recording is played back headless with no network.
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "engine/FileSystem.h"
 #include "support/ChildProcess.h"
 #include "support/TempDir.h"
 
@@ -56,6 +59,11 @@ TEST(ReplayGame, BothRecordingsPlayBackToTheEndTheGameHad)
 
         for (const std::string& kept : {keptIn(c.out, clientDir), keptIn(h.out, hostDir)}) {
             ASSERT_FALSE(kept.empty());
+            // Each file opens on the lobby, players and all: "KR", a time
+            // and a length, then packet 3.
+            const std::optional<std::string> bytes = readFile(kept);
+            ASSERT_TRUE(bytes && bytes->size() > 10) << kept;
+            EXPECT_EQ((*bytes)[10], 3) << kept;
             const ChildResult played = runChild(probe, {"play", kept}, viewer.path(), {}, 120);
             EXPECT_EQ(played.status, 0) << kept << played.err;
             EXPECT_EQ(summaryOf(played.out), end) << kept;

@@ -1,6 +1,7 @@
 // Replay files: what playback feeds in which phase, what it refuses, and
 // what a recorder leaves on disk.
 #include <csignal>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -170,6 +171,49 @@ TEST(ReplayFile, RefusesABadFileWhole)
     EXPECT_EQ(fine.fed, std::vector<int>{3});
 }
 
+TEST(ReplayFile, AFileOverTheCapIsRefusedBeforeItIsRead)
+{
+    TempDir dir;
+    dir.write("big.replay", text(fileOf({{0, packetOfType(3)}})));
+    std::filesystem::resize_file(dir / "big.replay", Replay::kMaxReplayBytes + 1);   // sparse
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    std::vector<int> fed;
+    Replay big(dir / "big.replay", true, [&](std::span<const uint8_t> p) { fed.push_back(p[0]); });
+    big.simLobby();
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(big.good());
+    EXPECT_TRUE(fed.empty());
+    EXPECT_NE(out.find("Bad replay file format!"), std::string::npos) << out;
+    EXPECT_NE(err.find(std::to_string(Replay::kMaxReplayBytes + 1) + " bytes, more than the 256 MiB"), std::string::npos)
+        << err;
+    EXPECT_FALSE(Replay::opens(dir / "big.replay"));
+}
+
+TEST(ReplayFile, OnlyAFileWithAWholeFirstRecordIsOffered)
+{
+    const Bytes one = fileOf({{0, packetOfType(3)}});
+    const struct {
+        const char* what;
+        Bytes file;
+        bool opens;
+    } cases[] = {
+        {"a lobby record", one, true},
+        {"magic alone", {'K', 'R'}, false},
+        {"first record cut", Bytes(one.begin(), one.end() - 1), false},
+        {"header cut", Bytes(one.begin(), one.begin() + 7), false},
+        {"other magic", {'X', 'R', 0, 0, 0, 0, 1, 0, 0, 0, 5}, false},
+        {"length 0", {'K', 'R', 0, 0, 0, 0, 0, 0, 0, 0}, false},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        dir.write("r.replay", text(c.file));
+        EXPECT_EQ(Replay::opens(dir / "r.replay"), c.opens) << c.what;
+    }
+    EXPECT_FALSE(Replay::opens("no such file.replay"));
+}
+
 TEST(ReplayFile, ALastRecordCutAnywherePlaysTheWholeOnesWithOneLine)
 {
     const Bytes whole = fileOf({{0, packetOfType(3)}, {0, packetOfType(16)}, {4, packetOfType(9)}});
@@ -191,7 +235,7 @@ TEST(ReplayFile, ALastRecordCutAnywherePlaysTheWholeOnesWithOneLine)
     }
 }
 
-TEST(ReplayFile, ARecorderClaimsItsOwnFileAndDeletesItUnlessKept)
+TEST(ReplayFile, ARecorderClaimsItsOwnFileAndDeletesItUnlessKeptWithARecord)
 {
     TempDir dir;
     const Bytes a = packetOfType(9), b = packetOfType(14);
@@ -207,11 +251,18 @@ TEST(ReplayFile, ARecorderClaimsItsOwnFileAndDeletesItUnlessKept)
         first.writePacket(9, {});   // nothing
         first.flush();
         EXPECT_EQ(dir.read("Replays/12-31-15 23.59.07.replay"), text(fileOf({{3, a}, {9, b}})));
+        second.writePacket(1, a);
         second.setTemp(false);
         EXPECT_TRUE(first.simGame(5));   // a recorder never ends a game
+        // Kept, but with no record: it goes all the same.
+        Replay empty(dir / "Replays/12-31-15 23.59.07.replay", false);
+        ASSERT_TRUE(empty.good());
+        EXPECT_EQ(empty.getName(), dir / "Replays/12-31-15 23.59.07 3.replay");
+        empty.setTemp(false);
     }
     EXPECT_FALSE(dir.exists("Replays/12-31-15 23.59.07.replay"));
     EXPECT_TRUE(dir.exists("Replays/12-31-15 23.59.07 2.replay"));
+    EXPECT_FALSE(dir.exists("Replays/12-31-15 23.59.07 3.replay"));
 
     // A recorder that cannot create its file: one line, no replay.
     dir.write("Blocked", "a file where the folder should be");

@@ -2,6 +2,7 @@
 // connection shows, and how a host stands up to a hostile client.
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <limits>
 #include <string>
 #include <thread>
@@ -12,10 +13,16 @@
 #include "engine/ByteStream.h"
 #include "engine/GameOptions.h"
 #include "engine/Local.h"
+#include "engine/Recycle.h"
+#include "net/ChatLimit.h"
+#include "net/HostLobby.h"
 #include "net/Network.h"
 #include "net/Packet.h"
+#include "support/ChildProcess.h"
+#include "support/NetPackets.h"
 #include "support/NetPeers.h"
 #include "support/NetRecorder.h"
+#include "support/TempDir.h"
 #include "support/WorldBuild.h"
 #include "units/BluePrint.h"
 #include "units/Module.h"
@@ -63,11 +70,12 @@ struct HostLobby {
         world.addPlayer(Player(1, "host", false));
         netWorld = &world;
         theWorld = &world;
-        hostLobbyHooks().join = [this](ENetPeer* peer, const std::string& name) {
+        hostLobbyHooks().join = [this](const PeerLink& peer, const std::string& name) {
             Player p(world.playerCount(), name, true);
             p.peer = peer;
             setPeerIndex(peer, world.playerCount());
             world.addPlayer(p);
+            ++joins;
         };
         setupServer(0);
     }
@@ -95,6 +103,7 @@ struct HostLobby {
     }
 
     GameNet net;
+    int joins = 0;
     BluePrint print{"Rover"};   // outlives the world's units
     World world{false};
     NetRecorder screens;
@@ -187,6 +196,33 @@ TEST(NetConnections, LostConnectionsShowTheirMessages)
     EXPECT_EQ(clientPeer.load(), nullptr);
 }
 
+TEST(NetConnections, DataFourTellsARefusedJoinFromAFloodKick)
+{
+    const auto saved = localOptions.properties;
+    localOptions.properties["DC7"] = "cut off";
+    localOptions.properties["DC8"] = "no room";
+    // Before the host's lobby state the client's world holds only the
+    // neutral player: a 4 then refuses the join; after it, a 4 cuts it off.
+    for (const auto& [players, text] : {std::pair{1, "no room"}, {3, "cut off"}}) {
+        SCOPED_TRACE(players);
+        GameNet net;
+        NetRecorder screens;
+        RawHost game;
+        ENetPeer* fromHost = joinHost(game);
+        ASSERT_NE(fromHost, nullptr);
+        World world(false);
+        for (int i = 1; i < players; ++i)
+            world.addPlayer(Player(i, "p", false));
+        netWorld = &world;
+        enet_peer_disconnect(fromHost, kFlooded);
+        EXPECT_TRUE(pumpUntil({&game}, [&] { return !screens.messages.empty(); }));
+        EXPECT_EQ(screens.messages, std::vector<std::string>{text});
+        EXPECT_EQ(screens.events, std::vector<int>{8});
+        netWorld = nullptr;
+    }
+    localOptions.properties = saved;
+}
+
 TEST(NetConnections, TheLobbyServerRefusingShowsOnlyItsMessage)
 {
     GameNet net;
@@ -214,6 +250,50 @@ TEST(NetConnections, TheLobbyServerRefusingShowsOnlyItsMessage)
     EXPECT_EQ(game.disconnects, std::vector<uint32_t>{kLeaving});
 }
 
+TEST(NetConnections, UnitRecordsFromTheHostLeaveMemoryFlat)
+{
+    GameNet net;
+    RawHost game;
+    ENetPeer* toUs = joinHost(game);
+    ASSERT_NE(toUs, nullptr);
+    World world(false);
+    world.setSize(2, 1, 2);
+    world.readySectors();
+    world.addPlayer(Player(1, "p1", false));
+    netWorld = theWorld = &world;
+    // A unit of 400 modules whose structure the host sends again and again.
+    BluePrint print("Big");
+    for (int i = 0; i < 400; ++i)
+        print.add(int2Mod(2, i % 16, i / 16 % 5, i / 80));
+    std::unique_ptr<Unit> big(print.buildUnit(1, true));
+    big->setUUID(5);
+    big->setPos(glm::vec3(8, 4, 8));
+    const Bytes structure = netpackets::unitRecord(8, *big);
+    game.send(toUs, netpackets::unitRecord(10, *big));
+    ASSERT_TRUE(pumpUntil({&game}, [&] { return world.getUnit(5) != nullptr; }));
+    // Sends n structure records in rounds of ten, each round applied in one
+    // drain once all ten have come (the frame's modules replaced, then freed).
+    const auto flood = [&](int n) {
+        for (int round = 0; round < n / 10; ++round) {
+            for (int i = 0; i < 10; ++i)
+                game.send(toUs, structure);
+            if (!pumpUntil({&game}, [] { return inbox::size() >= 10; }, 10000, false))
+                return false;
+            drainInbox();
+            world.digestEvents();
+        }
+        return true;
+    };
+    ASSERT_TRUE(flood(100));
+    EXPECT_EQ(world.getUnit(5)->getBlocks().size(), 400u);
+    // Warmed up, the network and main threads make and free the records'
+    // modules on recycled blocks they already hold.
+    const size_t before = recycledSlabBytes();
+    ASSERT_TRUE(flood(400));
+    EXPECT_LT(recycledSlabBytes() - before, size_t(1) << 20);
+    netWorld = theWorld = nullptr;
+}
+
 TEST(NetConnections, ResettingHostsKeepsTheLobbyServer)
 {
     GameNet net;
@@ -227,6 +307,154 @@ TEST(NetConnections, ResettingHostsKeepsTheLobbyServer)
     EXPECT_NE(lobbyPeer.load(), nullptr);
 }
 
+TEST(NetConnections, TheGameHostLeavingOrLostIsShown)
+{
+    const struct {
+        const char* what;
+        uint32_t data;
+        const char* message;
+    } cases[] = {
+        {"the host left its game", kLeaving, "DC7"},
+        {"the connection was lost", 0, "DC2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameNet net;
+        NetRecorder screens;
+        RawHost game;
+        ENetPeer* fromGame = joinHost(game);
+        ASSERT_NE(fromGame, nullptr);
+        enet_peer_disconnect(fromGame, c.data);
+        EXPECT_TRUE(pumpUntil({&game}, [&] { return !screens.events.empty(); }));
+        EXPECT_EQ(screens.messages, std::vector<std::string>{getLocalText(c.message)});
+        EXPECT_EQ(screens.events, std::vector<int>{8});
+    }
+}
+
+TEST(NetConnections, AHostKilledInPlayIsToldInTheGameChat)
+{
+    GameNet net;
+    NetRecorder screens;
+    World w(false);
+    netWorld = &w;
+    w.setRunning(true);
+    {
+        RawHost game;
+        ASSERT_NE(joinHost(game), nullptr);
+    }   // its socket closed with no word, as a killed process's
+    // Within ENet's time-out (30 s at most), with room to spare.
+    EXPECT_TRUE(pumpUntil({}, [&] {
+        return std::find(w.getChatView().begin(), w.getChatView().end(), getLocalText("DC2")) != w.getChatView().end();
+    }, 60000));
+    netWorld = nullptr;
+}
+
+namespace {
+
+/**
+ * An online host (`server` is `client`) in its lobby, connected to a raw
+ * lobby server, and a raw player the lobby server introduced, joined as
+ * player 2.
+ */
+struct OnlineHost {
+    OnlineHost()
+    {
+        connectLobby(lobby);
+        host();
+        ENetAddress a{};
+        enet_address_set_host_ip(&a, "127.0.0.1");
+        a.port = player.port();
+        punchConnect(a);
+        EXPECT_TRUE(pumpUntil({&lobby, &player}, [&] { return !player.connected.empty(); }));
+        player.send(player.connected[0], Bytes{0, 'p', 0});
+        EXPECT_TRUE(pumpUntil({&lobby, &player}, [&] { return world->playerCount() == 3; }));
+    }
+    ~OnlineHost()
+    {
+        resetHosts();
+        hostLobbyHooks() = HostLobbyHooks();
+        netWorld = theWorld = nullptr;
+    }
+
+    // A new game hosted online: a fresh world holding the host.
+    void host()
+    {
+        {
+            std::lock_guard hold(netLock());
+            server = client.load();
+        }
+        world = std::make_unique<World>(false);
+        world->addPlayer(Player(1, "host", false));
+        netWorld = theWorld = world.get();
+        hostLobbyHooks().join = [this](const PeerLink& peer, const std::string& name) {
+            Player p(world->playerCount(), name, false);
+            p.peer = peer;
+            setPeerIndex(peer, world->playerCount());
+            world->addPlayer(p);
+        };
+    }
+
+    std::vector<RawHost*> raws() { return {&lobby, &player}; }
+
+    GameNet net;
+    NetRecorder screens;
+    RawHost lobby, player;
+    std::unique_ptr<World> world;
+};
+
+} // namespace
+
+TEST(NetConnections, AnOnlineHostsBroadcastsReachItsPlayersOnly)
+{
+    OnlineHost h;
+    h.lobby.received.clear();
+    h.player.received.clear();
+    broadcastPacket(make2BPacket(4, 1, 1));
+    EXPECT_TRUE(pumpUntil(h.raws(), [&] { return !h.player.received.empty(); }));
+    pumpUntil(h.raws(), [] { return false; }, 200);
+    EXPECT_EQ(h.player.received, std::vector<Bytes>{Bytes({4, 1, 1})});
+    EXPECT_TRUE(h.lobby.received.empty());
+}
+
+TEST(NetConnections, LeavingAHostedGameDisconnectsItsPlayers)
+{
+    // On the local network: the server host tells each client before it goes.
+    {
+        HostLobby h;
+        RawHost two, three;
+        h.join(two, "two");
+        h.join(three, "three");
+        resetHosts();
+        EXPECT_TRUE(pumpUntil({&two, &three}, [&] { return !two.disconnects.empty() && !three.disconnects.empty(); }));
+        EXPECT_EQ(two.disconnects, std::vector<uint32_t>{kLeaving});
+        EXPECT_EQ(three.disconnects, std::vector<uint32_t>{kLeaving});
+    }
+    // Online: the players go, the lobby server stays, and the next game
+    // takes nobody the lobby server did not introduce for it.
+    OnlineHost h;
+    ENetPeer* old = h.player.connected[0];
+    resetHosts();
+    EXPECT_TRUE(pumpUntil(h.raws(), [&] { return !h.player.disconnects.empty(); }));
+    EXPECT_EQ(h.player.disconnects, std::vector<uint32_t>{kLeaving});
+    EXPECT_TRUE(h.lobby.disconnects.empty());
+    EXPECT_NE(lobbyPeer.load(), nullptr);
+
+    h.host();
+    h.player.send(old, Bytes{0, 'p', 0});
+    ENetAddress own{};
+    {
+        std::lock_guard hold(netLock());
+        enet_socket_get_address(client.load()->socket, &own);
+    }
+    testing::internal::CaptureStderr();
+    h.player.connect(own.port, 3);
+    EXPECT_TRUE(pumpUntil(h.raws(), [&] { return h.player.disconnects.size() == 2; }));
+    pumpUntil(h.raws(), [] { return false; }, 200);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(h.player.disconnects.back(), kRefused);
+    EXPECT_EQ(h.world->playerCount(), 2);
+}
+
 TEST(NetConnections, APlayerLeavingTheLobbyRenumbersTheRestAndTheirPeers)
 {
     HostLobby h;
@@ -234,7 +462,7 @@ TEST(NetConnections, APlayerLeavingTheLobbyRenumbersTheRestAndTheirPeers)
     h.join(two, "two");
     h.join(three, "three");
     ASSERT_EQ(h.world.playerCount(), 4);
-    ENetPeer* peerOfThree = h.world.getPlayer(3)->peer;
+    const PeerLink peerOfThree = h.world.getPlayer(3)->peer;
 
     enet_peer_disconnect(two.connected[0], 0);
     EXPECT_TRUE(pumpUntil({&two, &three}, [&] { return h.world.playerCount() == 3; }));
@@ -244,9 +472,58 @@ TEST(NetConnections, APlayerLeavingTheLobbyRenumbersTheRestAndTheirPeers)
     EXPECT_EQ(h.world.getPlayer(2)->peer, peerOfThree);
     {
         std::lock_guard hold(netLock());
-        EXPECT_EQ(reinterpret_cast<intptr_t>(peerOfThree->data), 2);
+        EXPECT_EQ(reinterpret_cast<intptr_t>(peerOfThree.peer->data), 2);
     }
     EXPECT_EQ(h.screens.events, std::vector<int>{0});
+}
+
+TEST(NetConnections, AReusedSlotGetsNothingOfThePlayerWhoLeftIt)
+{
+    HostLobby h;
+    RawHost two;
+    h.join(two, "two");
+    const PeerLink left = h.world.getPlayer(2)->peer;
+    // Two leaves; the notice waits for the main thread's next drain, and a
+    // stranger's connection takes the slot meanwhile.
+    enet_peer_disconnect(two.connected[0], 0);
+    ASSERT_TRUE(pumpUntil({&two}, [] { return inbox::size() > 0; }, 3000, false));
+    RawHost stranger(false);
+    stranger.connect(serverPort(), 3);
+    ASSERT_TRUE(pumpUntil({&stranger}, [&] { return !stranger.connected.empty(); }, 3000, false));
+    {
+        std::lock_guard hold(netLock());
+        ASSERT_EQ(left.peer->state, ENET_PEER_STATE_CONNECTED);
+    }
+    // The frame before the notice: the host sends the lobby, then kicks two.
+    broadcastLobby();
+    pumpUntil({&stranger}, [&] { return !stranger.received.empty(); }, 300, false);
+    h.world.sendChat(0, "/kick two");
+    pumpUntil({&stranger}, [&] { return !stranger.disconnects.empty(); }, 300, false);
+    EXPECT_TRUE(stranger.received.empty());
+    EXPECT_TRUE(stranger.disconnects.empty());
+    ASSERT_TRUE(pumpUntil({&stranger}, [&] { return h.world.playerCount() == 2; }));
+}
+
+TEST(NetConnections, WhatWasDecodedForALeftGameIsNotAppliedToTheNext)
+{
+    GameNet net;
+    RawHost game;
+    ENetPeer* toUs = joinHost(game);
+    ASSERT_NE(toUs, nullptr);
+    auto first = std::make_unique<World>(false);
+    first->addPlayer(Player(1, "host", false));
+    netWorld = first.get();
+    // The host's line arrives just before the player leaves the game.
+    game.send(toUs, netpackets::bytesOf(makeChatPacket(1, 0, "old")));
+    ASSERT_TRUE(pumpUntil({&game}, [] { return inbox::size() > 0; }, 3000, false));
+    resetHosts();
+    first.reset();
+    World next(false);
+    next.addPlayer(Player(1, "other", false));
+    netWorld = &next;
+    drainInbox();
+    EXPECT_TRUE(next.getChatLog().empty());
+    netWorld = nullptr;
 }
 
 namespace {
@@ -421,4 +698,86 @@ TEST(NetHostDispatch, LobbyPacketsAndChatActForTheSenderOnly)
     ASSERT_FALSE(g.world.getChatLog().empty());
     EXPECT_EQ(g.world.getChatLog().back(), "three: hi");
     EXPECT_EQ(readies, (std::vector<std::pair<int, bool>>{{3, true}}));
+}
+
+namespace {
+
+/** The hostile client, a process of its own, against the host on loopback; the host's standard error kept. */
+struct Hostile {
+    explicit Hostile(std::vector<std::string> args)
+    {
+        args.insert(args.begin(), std::to_string(serverPort()));
+        testing::internal::CaptureStderr();
+        child = std::make_unique<RunningChild>(testProgram("hostile_client"), args, dir.path());
+    }
+    // Ends the client; what it printed. The host's standard error is in `err`.
+    std::string finish()
+    {
+        err = testing::internal::GetCapturedStderr();
+        took = SDL_GetTicks() - start;
+        return child->finish(10).out;
+    }
+
+    TempDir dir;
+    uint32_t start = SDL_GetTicks();
+    std::unique_ptr<RunningChild> child;
+    std::string err;
+    uint32_t took = 0;
+};
+
+// The host drains until the hostile client has joined and left again; what
+// the client printed.
+std::string joinedAndLeft(HostLobby& h, Hostile& c)
+{
+    const bool left = pumpUntil({}, [&] { return h.joins == 1 && h.world.playerCount() == 2; }, 120000);
+    const std::string out = c.finish();
+    EXPECT_TRUE(left) << out;
+    return out;
+}
+
+} // namespace
+
+TEST(NetHostDispatch, AChatFloodIsHeldToItsRateAndEveryDroppedLineCounted)
+{
+    HostLobby h;
+    Hostile flood({"chat", "20000", "0"});
+    const std::string out = joinedAndLeft(h, flood);
+    EXPECT_NE(out.find("sent 20000"), std::string::npos) << out;
+    // Taken: the burst, then two lines a second.
+    const size_t taken = h.world.getChatLog().size();
+    EXPECT_GE(taken, size_t(kChatBurst));
+    EXPECT_LE(taken, kChatBurst + flood.took / kChatLineMs + 1);
+    // The rest counted, in at most one line a second and one at the end.
+    const std::string mark = " chat lines dropped";
+    size_t lines = 0, dropped = 0;
+    for (size_t at = flood.err.find(mark); at != std::string::npos; at = flood.err.find(mark, at + 1)) {
+        ++lines;
+        const size_t number = flood.err.rfind(": ", at) + 2;
+        dropped += std::stoul(flood.err.substr(number, at - number));
+    }
+    EXPECT_LE(lines, flood.took / 1000 + 2) << flood.err;
+    EXPECT_EQ(taken + dropped, 20000u) << flood.err;
+}
+
+TEST(NetHostDispatch, AChatLineOfNoKnownKindIsRefused)
+{
+    HostLobby h;
+    Hostile odd({"chat", "1", "2"});
+    joinedAndLeft(h, odd);
+    EXPECT_TRUE(h.world.getChatLog().empty());
+    EXPECT_NE(odd.err.find("chat of kind 2; packet dropped"), std::string::npos) << odd.err;
+}
+
+TEST(NetHostDispatch, AClientOverItsWaitingBytesIsCutOff)
+{
+    HostLobby h;
+    // 17 MiB of design images while the main thread applies nothing.
+    Hostile big({"bytes", "17"});
+    const bool cut = big.child->waitForOutput("disconnected", 90);
+    const std::string out = big.finish();
+    ASSERT_TRUE(cut) << out;
+    EXPECT_NE(out.find("disconnected 4"), std::string::npos) << out;
+    EXPECT_NE(big.err.find("bytes waiting; disconnected"), std::string::npos) << big.err;
+    // Its packets are dropped unapplied; at most the notice of its end waits.
+    EXPECT_LE(inbox::size(), 1u);
 }

@@ -2,7 +2,8 @@
 // process, all headless on the game's code:
 //   replay_probe record           a network world recording frame after frame
 //                                 until killed ("frames written" after 300)
-//   replay_probe host <seed>      hosts a seeded game on loopback ("port <n>"),
+//   replay_probe host <seed>      hosts a seeded game on loopback ("port <n>")
+//                                 through the host's lobby and start handshake,
 //                                 destroys the client's precursor after a while
 //   replay_probe client <port>    joins, commands its units, records
 //   replay_probe play <file>      plays a recording back with no network
@@ -20,6 +21,7 @@
 
 #include "engine/GameOptions.h"
 #include "engine/Random.h"
+#include "net/HostLobby.h"
 #include "net/Inbox.h"
 #include "net/NetScreens.h"
 #include "net/Network.h"
@@ -130,6 +132,16 @@ int runRecord()
     }
 }
 
+// Whether `code` was fired since the last look; the rest are kept.
+bool took(std::vector<int>& events, int code)
+{
+    const auto it = std::find(events.begin(), events.end(), code);
+    if (it == events.end())
+        return false;
+    events.erase(it);
+    return true;
+}
+
 int runHost(uint32_t seed)
 {
     setupENet();
@@ -140,17 +152,26 @@ int runHost(uint32_t seed)
     netWorld = theWorld = &w;
     w.addPlayer(Player(1, "Host", false));
     w.setWinMode(2);
-    ENetPeer* guest = nullptr;
-    bool loaded = false;
-    hostLobbyHooks().join = [&](ENetPeer* peer, const std::string& name) {
+    w.maxPlayers = 4;
+    w.setSize(kSide, 1, kSide);
+    // The host's side of the lobby and the start as the game has it; only
+    // the join is the probe's, so the guest's designs are its own files and
+    // it starts at place 2.
+    installHostLobby();
+    PeerLink guest;
+    hostLobbyHooks().join = [&](const PeerLink& peer, const std::string& name) {
         Player p(2, name, false);
         p.peer = peer;
         p.startPos = 2;
         w.addPlayer(p);
         setPeerIndex(peer, 2);
         guest = peer;
+        broadcastLobby();
     };
-    hostLobbyHooks().phase = [&](int pid, int phase, int) { loaded = loaded || (pid == 2 && phase == 0); };
+    std::vector<int> events;
+    netScreens().triggerEvent = [&](int code) { events.push_back(code); };
+    netScreens().lobbyWorldType = [] { return kWorldType; };
+    netScreens().lobbyWorldSize = [] { return kSide; };
     // The statistics as the game-over packet tells them.
     std::vector<Outcome> told;
     setBroadcastTap([&](const ENetPacket& p) {
@@ -159,26 +180,21 @@ int runHost(uint32_t seed)
     });
     std::printf("port %u\n", unsigned(server.load()->address.port));
     std::fflush(stdout);
-    if (!waitFor(20000, [&] { return guest != nullptr; }))
+    if (!waitFor(20000, [&] { return bool(guest); }))
         return 2;
 
-    // The lobby: the client's view sent, the host's own recorded.
-    std::vector<Player> players;
-    for (int i = 0; i < w.playerCount(); ++i)
-        players.push_back(*w.getPlayer(i));
-    sendPacket(guest, makeLobbyPacket(players, 2, kWorldType, kSide, 4, 2));
-    ENetPacket* own = makeLobbyPacket(players, 1, kWorldType, kSide, 4, 2);
-    w.recordPacket(*own);
-    enet_packet_destroy(own);
-
-    // Loading: the size, then the world and its units broadcast.
-    broadcastPacket(make4BPacket(16, 0, kSide, 1, kSide));
-    w.setSize(kSide, 1, kSide);
+    // Ready: the host's own press; the guest's ready orders all to load.
+    w.getPlayer(1)->ready = true;
+    broadcastReadies();
+    if (!waitFor(20000, [&] { return took(events, 1); }))
+        return 3;
+    // Loading: the world and its units broadcast, then the host has loaded.
     seedRandom(seed);
     w.generate(true, 0, kWorldType);
-    if (!waitFor(20000, [&] { return loaded; }))
+    w.getPlayer(1)->ready = true;
+    testPostready();
+    if (!waitFor(20000, [&] { return took(events, 2); }))
         return 3;
-    broadcastPacket(make2BPacket(5, 2, 2));
 
     w.setRunning(true);
     for (int frame = 0; !w.hasQuit() && frame < 20000; ++frame) {
@@ -213,8 +229,14 @@ int runClient(const std::string& port)
         return 1;
     sendPacket(clientPeer, makeStringPacket(0, std::string("Guest")));
     bool started = false;
+    bool pressed = false;
     const bool ready = waitFor(30000, [&] {
         for (int code : events) {
+            // In the lobby as player 2: ready.
+            if (code == 0 && thisPlayer == 2 && !pressed) {
+                sendPacket(clientPeer, make2BPacket(4, 0, 1));
+                pressed = true;
+            }
             if (code == 4) {
                 // The last sector: the received world made whole, then loaded.
                 w.generate(false, 0, 0);

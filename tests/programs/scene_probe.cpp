@@ -13,7 +13,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/Camera.h"
-#include "engine/GameOptions.h"
+#include "engine/NumericSettings.h"
 #include "engine/Startup.h"
 #include "hud/KeyBinding.h"
 #include "net/Packet.h"
@@ -25,8 +25,8 @@ namespace {
 // The window pixel (y down) of a world point under the camera.
 glm::vec2 windowPoint(glm::vec3 p)
 {
-    const float xres = float(gameOptions.getInt("XRES", 800)), yres = float(gameOptions.getInt("YRES", 600));
-    const glm::mat4 proj = glm::perspective(glm::radians(gameOptions.getFloat("FOV", 67.0f)), xres / yres, 1.0f, 5000.0f);
+    const float xres = float(intSetting(Setting::XRes)), yres = float(intSetting(Setting::YRes));
+    const glm::mat4 proj = glm::perspective(glm::radians(floatSetting(Setting::FieldOfView)), xres / yres, 1.0f, 5000.0f);
     const glm::vec4 clip = proj * mainCam.getView() * glm::vec4(p, 1.0f);
     const glm::vec2 ndc = glm::vec2(clip) / clip.w;
     return glm::vec2((ndc.x * 0.5f + 0.5f) * xres, (0.5f - ndc.y * 0.5f) * yres);

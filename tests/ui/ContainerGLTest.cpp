@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "ui/KButton.h"
+#include "ui/KChatBox.h"
 #include "ui/KTextField.h"
 #include "ui/Listener.h"
 #include "ui/MultiContainer.h"
@@ -276,4 +277,84 @@ TEST_F(WidgetGL, MultiContainerShowsAndFeedsTheCurrentPage)
     m.setCurrentPane(0);
     EXPECT_EQ(m.getFBO(), m.getPane(0)->getFBO());
     EXPECT_TRUE(m.update());  // page 0 was never drawn
+}
+
+TEST_F(WidgetGL, CallbacksMayDeleteTheirWidgetsAndTheirContainers)
+{
+    // Each case routes one event through a small screen whose callback
+    // deletes the widget that called back, or a container around it; the
+    // screen then takes another event and draws.
+    struct Screen {
+        Container root{300, 300};
+        Container* middle = nullptr;
+        std::vector<std::string> calls;
+    };
+    static Screen* screen = nullptr;
+    struct Case {
+        const char* name;
+        void (*build)(Screen&);
+        SDL_Event event;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {"a button that clears the outermost container",
+         [](Screen& s) {
+             // Two containers deep, beside a field that calls back on every
+             // press elsewhere (its call comes first: it loses the focus
+             // before the button is pressed).
+             s.middle = new Container(200, 200);
+             auto* inner = new Container(150, 150);
+             auto* field = new KTextField(100, 30, [](KTextField*, void*) { screen->calls.push_back("field"); }, "");
+             field->setCallOnChange(true);
+             inner->add(new KButton(100, 30, [](void*) {
+                 screen->calls.push_back("button");
+                 screen->root.clear();
+             }, "Go", nullptr));
+             inner->add(field);
+             s.middle->add(inner);
+             s.root.add(s.middle);
+         },
+         mouse(SDL_MOUSEBUTTONDOWN, 10, 10), {"field", "button"}},
+        {"a chat box whose Return deletes it",
+         [](Screen& s) {
+             s.middle = new Container(200, 200);
+             auto* box = new KChatBox(200, 150, [](KChatBox* b, void*) {
+                 screen->calls.push_back(b->getText());
+                 screen->middle->clear();
+             });
+             box->setText("bye");
+             box->setLastClick(true);
+             s.middle->add(box);
+             s.root.add(s.middle);
+         },
+         key(SDLK_RETURN), {"bye"}},
+        {"a listener whose first callback deletes it: the second is not called",
+         [](Screen& s) {
+             auto* l = new Listener(100, 100);
+             l->addCallback([](SDL_Event, void*) {
+                 screen->calls.push_back("first");
+                 screen->root.clear();
+             }, nullptr);
+             l->addCallback([](SDL_Event, void*) { screen->calls.push_back("second"); }, nullptr);
+             s.root.add(l);
+         },
+         mouse(SDL_MOUSEMOTION, 10, 10), {"first"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Screen s;
+        screen = &s;
+        c.build(s);
+        SDL_Event e = c.event;
+        s.root.hitEvent(e);
+        EXPECT_EQ(s.calls, c.calls);
+        if (s.middle && !s.root.getChildren().empty())
+            EXPECT_TRUE(s.middle->getChildren().empty());
+        else
+            EXPECT_TRUE(s.root.getChildren().empty());
+        SDL_Event after = mouse(SDL_MOUSEBUTTONDOWN, 20, 20);
+        s.root.hitEvent(after);
+        s.root.update();
+    }
+    screen = nullptr;
 }

@@ -138,7 +138,7 @@ TEST_F(DropMenus, NotEditableIgnoresPresses)
     EXPECT_EQ(m->getSelection(), 1);
 }
 
-TEST_F(DropMenus, BadSelectionIsReportedWithoutLineEnd)
+TEST_F(DropMenus, BadSelectionIsReportedOnALineOfItsOwn)
 {
     auto m = menuOf(3);
     m->setSelection(2);
@@ -146,7 +146,7 @@ TEST_F(DropMenus, BadSelectionIsReportedWithoutLineEnd)
     for (int bad : {-1, 3}) {
         testing::internal::CaptureStdout();
         m->setSelection(bad);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "Bad menu Selection " + std::to_string(bad));
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "Bad menu Selection " + std::to_string(bad) + "\n");
         EXPECT_EQ(m->getSelection(), 2);
     }
     EXPECT_EQ(menuCalls, 0);

@@ -83,7 +83,7 @@ TEST_F(MenuKinds, DoubleMenuSideChoosesTheSelection)
     three.setSelection2(2);
     testing::internal::CaptureStdout();
     three.setSelection2(5);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Bad menu Selection 5");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Bad menu Selection 5\n");
     EXPECT_EQ(three.getSelection2(), 2);
 }
 

@@ -68,6 +68,50 @@ TEST_F(Fields, TypingAndPasting)
     EXPECT_EQ(f.getText(), e_acute + zhe + "clipclip");
 }
 
+TEST_F(Fields, TextStopsAt255BytesOnACharacterAndOnlyWhatShowsIsDrawn)
+{
+    struct Case {
+        const char* name;
+        std::string before;
+        std::string clip;     // pasted with Ctrl+V, else typed
+        std::string typed;
+        size_t bytes;
+    };
+    const std::string megabytes(4 << 20, 'x');
+    std::string accents;
+    for (int i = 0; i < 200; ++i)
+        accents += e_acute;
+    const Case cases[] = {
+        {"a paste of megabytes", "", megabytes, "", 255},
+        {"a paste of two-byte characters stops before the one that would cross", "a", accents, "", 255},
+        {"from 254 bytes a two-byte character does not fit", std::string(254, 'a'), e_acute, "", 254},
+        {"typing stops at the cap", std::string(253, 'a'), "", "bcd", 255},
+        {"a longer text set by the program is kept, and no more is added", std::string(300, 'a'), "", "b", 300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KTextField f(300, 40, nullptr, "Name: ");
+        f.setLastClick(true);
+        f.setText(c.before);
+        SDL_Event e = textInput(c.typed);
+        if (!c.clip.empty()) {
+            ASSERT_EQ(SDL_SetClipboardText(c.clip.c_str()), 0) << SDL_GetError();
+            e = key(SDLK_v, KMOD_LCTRL);
+        }
+        f.handleEvent(e);
+        const std::string text = f.getText();
+        EXPECT_EQ(text.size(), c.bytes);
+        EXPECT_EQ(text.compare(0, c.before.size(), c.before), 0);
+        EXPECT_EQ(getUTFPoint(1000, text), int(text.size()));   // no character cut
+        // The field draws what fits in its width, not a texture of all of it.
+        f.update();
+        EXPECT_GT(f.shownText().getSize().x, 0);
+        EXPECT_LE(f.shownText().getSize().x, 300);
+        if (c.clip.size() > 1000)
+            save("field-paste-long", f);   // the pasted end in sight, the caret after it
+    }
+}
+
 TEST_F(Fields, ReturnCallsBackWhenFocused)
 {
     KTextField f(200, 40, onField, "");
@@ -185,4 +229,35 @@ TEST_F(Fields, GalleryOfFields)
     EXPECT_TRUE(near(at(px, 320, 11, 20), glm::ivec3(102, 0, 0), 4));
     EXPECT_TRUE(near(at(px, 320, 11, 65), glm::ivec3(0, 51, 102), 4));
     EXPECT_TRUE(near(at(px, 320, 11, 110), glm::ivec3(0, 0, 0), 4));
+}
+
+TEST_F(Fields, ALineLongerThanTheFaceShowsItsEndOnTheFace)
+{
+    // The online screen's game-name field at 1024 x 768: 204 by 50, with a
+    // prompt that leaves the typed text no room.
+    KTextField f(204, 50, nullptr, "Game Name:");
+    glClearColor(0, 0, 0, 1);
+    f.update();
+    const std::vector<uint8_t> empty = imageOf(f);
+    f.setText("Friday night battle");
+    f.update();
+    const std::vector<uint8_t> typed = imageOf(f);
+
+    // Where the typed text changed the picture, by column.
+    const int face = int(0.775f * 204 - 5);
+    int onFace = 0, pastFace = 0;
+    for (int y = 0; y < 50; ++y)
+        for (int x = 0; x < 204; ++x)
+            if (at(typed, 204, x, y) != at(empty, 204, x, y))
+                (x < face ? onFace : pastFace) += 1;
+    EXPECT_GT(onFace, 100);
+    EXPECT_EQ(pastFace, 0);
+    // The caret follows the text's end, within the face.
+    const float fs = f.promptText().getFontSize();
+    const float pw = float(f.promptText().getSize().x), tw = float(f.shownText().getSize().x);
+    const float caret = ui::fieldCaretX(204, fs, pw, tw) + ui::fieldTextShift(204, fs, pw, tw);
+    EXPECT_LE(caret + 2, float(face) + 0.5f);
+    f.setLastClick(true);
+    f.update();
+    EXPECT_EQ(at(imageOf(f), 204, int(caret) + 1, 25), glm::ivec3(255, 255, 255));
 }

@@ -136,6 +136,11 @@ TEST(WidgetShapes, PlacesAndTimers)
 {
     EXPECT_EQ(ui::tooltipPlace({400, 300}, 10, 600), glm::ivec2(130, 300));
     EXPECT_FLOAT_EQ(ui::fieldCaretX(200, 8, 30, 40), 10 + 8 + 30 + 40 + 2);
+    // A line that fits stays put; a longer one slides left by its overrun
+    // past the face (0.775 w - 5), the caret's 2 pixels included.
+    EXPECT_FLOAT_EQ(ui::fieldTextShift(200, 8, 30, 40), 0.0f);
+    EXPECT_FLOAT_EQ(ui::fieldTextShift(200, 8, 30, 95), 0.0f);
+    EXPECT_FLOAT_EQ(ui::fieldTextShift(200, 8, 30, 140), 150.0f - (10 + 8 + 30 + 140 + 4));
     int on = 0;
     for (int b = 1; b <= 80; ++b)
         on += ui::caretShown(b);

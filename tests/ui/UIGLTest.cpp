@@ -1,5 +1,7 @@
 #include "ui/UI.h"
 
+#include <algorithm>
+
 #include "ui/KButton.h"
 #include "ui/KTextField.h"
 #include "ui/WidgetFixture.h"
@@ -141,6 +143,35 @@ TEST_F(MenuLoop, RootSwitchedInACallbackTakesTheRestOfThePass)
     delete first;
 }
 
+TEST_F(MenuLoop, NoButtonStaysLitAfterTheScreenChanges)
+{
+    // The test window never has the pointer: a screen shown is pointed at
+    // from outside, so nothing on it is under the pointer.
+    UI ui(testgl::window());
+    static UI* loop = nullptr;
+    static Container* other = nullptr;
+    loop = &ui;
+    Container other_(100, 100);
+    other = &other_;
+    auto* menu = new Container(100, 100);
+    auto* go = new KButton(100, 30, [](void*) { loop->setMainPane(other); }, "Go", nullptr);
+    menu->add(go);
+    ui.setMainPane(menu);
+    push(mouse(SDL_MOUSEMOTION, 10, 10));
+    ui.tick();
+    ASSERT_TRUE(go->getHover());
+    push(mouse(SDL_MOUSEBUTTONDOWN, 10, 10));
+    ui.tick();
+    ASSERT_EQ(ui.getMainPane(), other);
+    ui.tick();
+    // Back to the first screen, as the front end returns to a menu.
+    ui.setMainPane(menu);
+    ui.tick();
+    EXPECT_FALSE(go->getHover());
+    ui.setMainPane(nullptr);
+    delete menu;
+}
+
 TEST_F(MenuLoop, WithoutARootRunReturnsAtOnce)
 {
     UI ui(testgl::window());
@@ -160,7 +191,8 @@ TEST_F(MenuLoop, DrainHookRunsOncePerPassBeforeTheEvents)
     drainWatch = root;
     UI::setDrainHook([] {
         ++drains;
-        eventsAtDrain = drainWatch->got.size();
+        eventsAtDrain = size_t(std::count_if(drainWatch->got.begin(), drainWatch->got.end(),
+                                             [](const SDL_Event& e) { return e.type == SDL_KEYDOWN; }));
     });
     push(key(SDLK_a));
     push(key(SDLK_b));

@@ -4,7 +4,9 @@
 #include <enet/enet.h>
 #include <gtest/gtest.h>
 
+#include "engine/GameOptions.h"
 #include "net/Packet.h"
+#include "net/Service.h"
 #include "support/UnitWorld.h"
 
 namespace {
@@ -77,7 +79,7 @@ struct ChatNet : ChatWorld {
                     clientSide |= e.type == ENET_EVENT_TYPE_CONNECT;
             }
             EXPECT_TRUE(peer && clientSide);
-            world.getPlayer(f)->peer = peer;
+            world.getPlayer(f)->peer = openLink(peer);
         }
     }
     ~ChatNet()
@@ -161,6 +163,24 @@ TEST(Chat, LinesAreCheckedAndShown)
     const size_t logged = cw.world.getChatLog().size();
     cw.world.sendChat(0, "alone");
     EXPECT_EQ(cw.world.getChatLog().size(), logged);
+}
+
+TEST(Chat, TheViewHoldsTheLinesThatFitTheWindow)
+{
+    const std::pair<int, int> fits[] = {{600, 21}, {768, 27}, {52, 2}, {51, 1}, {0, 1}, {-40, 1}};
+    for (const auto& [yres, lines] : fits)
+        EXPECT_EQ(World::chatViewLines(yres), lines) << yres;
+
+    // Three lines fit 100 rows: the newest three show, the older go at once.
+    ChatWorld cw;
+    const auto saved = gameOptions.properties;
+    gameOptions.setInt("YRES", 100);
+    cw.world.setRunning(true);
+    for (int i = 0; i < 5; ++i)
+        cw.world.getChat(2, 0, std::to_string(i));
+    EXPECT_EQ(cw.world.getChatView(), (std::list<std::string>{"Ally: 4", "Ally: 3", "Ally: 2"}));
+    EXPECT_EQ(cw.world.getChatLog().size(), 5u);
+    gameOptions.properties = saved;
 }
 
 TEST(Chat, AClientSendsItsLineToTheHostOnly)

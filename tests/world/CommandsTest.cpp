@@ -384,3 +384,57 @@ TEST(Commands, HotkeysActivateForOwnUnitsOnly)
     EXPECT_NE(sc.w.world.getCallback(), nullptr);
     sc.w.world.setCallback(nullptr);
 }
+
+TEST(Commands, TheCardsDesignNamesTheAbilityItsTargetGoesTo)
+{
+    CommandScene sc;
+    Held held(false, 1);
+    Unit* gun = sc.guns[0];
+    Ability* gunAttack = sc.gunPrint->getAbility(0);
+    Ability* wingAttack = sc.flyPrint->getAbility(0);
+    const auto frontChannel = [](const Unit* u) {
+        const auto* c = u->getOrders().empty() ? nullptr : dynamic_cast<const ChannelOrder*>(u->getOrders().front());
+        return c ? std::pair(c->getAble(), c->getTarget()) : std::pair<Ability*, int>(nullptr, 0);
+    };
+
+    // The gun clicked first, the flyer with Shift: the card shows the Wing.
+    // Its attack, armed on the card, reaches both units, each through its
+    // own design's attack.
+    sc.select({gun, sc.flyer});
+    sc.w.world.setCC(sc.flyPrint.get());
+    sc.w.world.activateCard(wingAttack);
+    ASSERT_EQ(sc.w.world.getCallback(), wingAttack);
+    sc.w.world.select(sc.toward(sc.enemy->getPos()));
+    sc.w.world.digestEvents();
+    EXPECT_EQ(frontChannel(sc.flyer), std::pair(wingAttack, sc.enemy->getUUID()));
+    EXPECT_EQ(frontChannel(gun), std::pair(gunAttack, sc.enemy->getUUID()));
+
+    // The Gun's card with the flyer first: the Wing has no such ability, so
+    // the flyer is left out.
+    sc.select({sc.flyer, gun});
+    sc.w.world.setCC(sc.gunPrint.get());
+    sc.w.world.setCallback(sc.recorder);
+    sc.w.world.select(sc.toward({20.5f, 1, 30.5f}));
+    sc.w.world.digestEvents();
+    ASSERT_EQ(sc.recorder->calls.size(), 1u);
+    EXPECT_EQ(sc.recorder->calls[0].selection, std::list<Unit*>{gun});
+    sc.recorder->calls.clear();
+
+    // A client names the card's design by the unit its record lists first,
+    // with the ability's index in that design.
+    Roles client(Roles::Client);
+    SendRecorder sent;
+    auto stopFirst = makePrint("StopFirst", fourTracks(), {makeClientAbility(0, 5, "x"), makeClientAbility(1, 3, "x")});
+    auto attackOnly = makePrint("AttackOnly", fourTracks(), {makeClientAbility(0, 3, "y")});
+    Unit* a = sc.w.place(*stopFirst, 1, {10, 2, 20});
+    Unit* b = sc.w.place(*attackOnly, 1, {14, 2, 20});
+    sc.select({a, b});
+    sc.w.world.setCC(attackOnly.get());
+    sc.w.world.activateCard(attackOnly->getAbility(0));
+    sc.w.world.select(sc.toward(sc.enemy->getPos()));
+    ASSERT_EQ(sent.packets.size(), 1u);
+    auto cb = readCommandPacket(sent.packets[0], 1, "test");
+    ASSERT_NE(dynamic_cast<CBEvent*>(cb.get()), nullptr);
+    EXPECT_EQ(cb->sel, (std::vector<int>{b->getUUID(), a->getUUID()}));
+    EXPECT_EQ(static_cast<CBEvent&>(*cb).ability, 0);
+}

@@ -158,6 +158,30 @@ TEST(Selection, AnArmedAbilityGetsTheTargetThroughTheCommandRecord)
     EXPECT_EQ(pw.w.world.pendingEvents(), 0u);
 }
 
+TEST(Selection, TheGroundSeenFromHighOrFarIsPicked)
+{
+    // The walk's budget (12 calls a sector of width, 36 here) is spent
+    // within the grid, not on the way down to it.
+    PickWorld pw;
+    const struct {
+        glm::vec3 eye, ground;
+    } cases[] = {
+        {{20.5f, 400, 30.5f}, {20.5f, 1, 30.5f}},    // straight down from high above
+        {{-300, 150, 30.5f}, {40.5f, 1, 30.5f}},     // far ground from outside the world
+        {{24, 90, -200}, {8.5f, 1, 44.5f}},          // across the whole world, corner to corner
+    };
+    for (const auto& c : cases) {
+        pw.eye(c.eye);
+        pw.w.world.preSelect(pw.toward(c.ground));
+        EXPECT_EQ(pw.w.world.getPreLoc(), glm::vec4(glm::floor(c.ground.x), 0, glm::floor(c.ground.z), 2))
+            << c.eye.x << " " << c.eye.y << " " << c.eye.z;
+    }
+    // A ray that never meets the grid finds nothing.
+    pw.eye({20, 400, 30});
+    pw.w.world.preSelect(glm::normalize(glm::vec3(1, 0.2f, 0)));
+    EXPECT_EQ(pw.w.world.getPreLoc(), glm::vec4(0.0f));
+}
+
 TEST(Selection, HeightOffsetStaysWithinItsRange)
 {
     PickWorld pw;

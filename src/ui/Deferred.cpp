@@ -1,0 +1,54 @@
+#include "ui/Deferred.h"
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "ui/Component.h"
+
+namespace ui {
+
+namespace {
+
+struct Queued {
+    std::shared_ptr<const bool> alive;   // the owner's
+    std::function<void()> call;
+};
+
+int depth = 0;
+std::vector<Queued> queue;
+
+void runQueued()
+{
+    // A callback may route events and hand on callbacks of its own: those of
+    // a routing it opens run when that ends, the rest in a later round here.
+    while (!queue.empty()) {
+        std::vector<Queued> round;
+        round.swap(queue);
+        for (Queued& q : round)
+            if (*q.alive)
+                q.call();
+    }
+}
+
+} // namespace
+
+Routing::Routing()
+{
+    ++depth;
+}
+
+Routing::~Routing()
+{
+    if (--depth == 0)
+        runQueued();
+}
+
+void later(const Component& owner, std::function<void()> call)
+{
+    // Outside any routing there is nothing to wait for.
+    Routing now;
+    queue.push_back({owner.lifetime(), std::move(call)});
+}
+
+} // namespace ui
