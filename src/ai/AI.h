@@ -275,7 +275,9 @@ public:
     std::unique_ptr<Equate> equates;   // null before `init`
     std::vector<UnderConstruction> underCons;
     std::vector<Builder> builders;
-    static constexpr size_t kRoleRoom = 128;  // room both lists start with
+    // Room both lists start with: a player of four that can pay for all it
+    // wants (the skirmish benchmark's) has close to 200 sites at once.
+    static constexpr size_t kRoleRoom = 256;
     // The lists below change with every unit ordered, begun and finished:
     // their nodes are recycled memory.
     using UpgradeQueue = std::multimap<int, int, std::less<int>, RecycledAllocator<std::pair<const int, int>>>;
