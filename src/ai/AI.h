@@ -197,14 +197,6 @@ public:
     // reach, while no helper works on it within reach or while it is shot
     // at.
     void lendFixedBuilder(Unit& site, const UnderConstruction* entry);
-    // Takes a unit that cannot fight to the nearest fixed builder that can
-    // repair and that it can drive to, and has that one mend it once idle
-    // and within its reach. False when there is no such builder or the unit
-    // cannot drive.
-    bool mendAtBase(Unit& u);
-    // Whether the unit stands within the reach of the nearest fixed builder
-    // that can repair: there it waits to be mended.
-    bool atBaseToMend(const Unit& u) const;
     // A damaged builder that stands idle mends itself when its constructor
     // works, else is helped as a site is: a base that lost its archive or
     // its constructors builds nothing until it is whole again.
@@ -283,7 +275,9 @@ public:
     std::unique_ptr<Equate> equates;   // null before `init`
     std::vector<UnderConstruction> underCons;
     std::vector<Builder> builders;
-    static constexpr size_t kRoleRoom = 128;  // room both lists start with
+    // Room both lists start with: a player of four that can pay for all it
+    // wants (the skirmish benchmark's) has close to 200 sites at once.
+    static constexpr size_t kRoleRoom = 256;
     // The lists below change with every unit ordered, begun and finished:
     // their nodes are recycled memory.
     using UpgradeQueue = std::multimap<int, int, std::less<int>, RecycledAllocator<std::pair<const int, int>>>;

@@ -415,9 +415,9 @@ bool AI::backToBase(Unit& site, UnderConstruction* entry)
     // passing) push a site aside. Out of the reach of the fixed builder
     // that took it, it would wait for a helper from across the world, or
     // build itself at its own slow rate, while that builder and the ones
-    // beside it stand idle a few paces away. In a game of more than two,
-    // as with a wave's broken units: there the world is large, the menders
-    // far, and the bases crowded with the waves of several players.
+    // beside it stand idle a few paces away. In a game of more than two:
+    // there the world is large, the menders far, and the bases crowded with
+    // the waves of several players.
     if (!entry || entry->helper == 0 || !freeForAll() || !canStill(site, Skill::Move) || !standingSite(site))
         return false;
     const Unit* base = theWorld->getUnit(entry->helper);
@@ -465,36 +465,6 @@ void AI::lendFixedBuilder(Unit& site, const UnderConstruction* entry)
     if (Unit* base = idleFixedInReach(site))
         if (Ability* repair = base->getPrint()->findAbility(ARepair::kType, 1, false))
             base->addOrder(new ChannelOrder(repair, site.getUUID(), glm::vec3(0.0f)));
-}
-
-bool AI::atBaseToMend(const Unit& u) const
-{
-    float dist = 0;
-    const Unit* base = nearestFixedRepairer(u, false, dist);
-    return base && dist <= repairReach(*base, u);
-}
-
-bool AI::mendAtBase(Unit& u)
-{
-    if (!canStill(u, Skill::Move))
-        return false;
-    float baseDist = 0;
-    Unit* base = nearestFixedRepairer(u, false, baseDist);
-    if (!base)
-        return false;
-    const float reach = repairReach(*base, u);
-    if (baseDist > reach) {
-        if (!canReach(u, *base))
-            return false;
-        u.addOrder(new ProxMoveOrder(base->getUUID(), reach - 1));
-        u.pathInFront(base->getPos());
-        return true;
-    }
-    // Within reach it waits for the base to finish its present work.
-    if (base->getOrderSize() == 0 && !base->getChannel())
-        if (Ability* repair = base->getPrint()->findAbility(ARepair::kType, 1, false))
-            base->addOrder(new ChannelOrder(repair, u.getUUID(), glm::vec3(0.0f)));
-    return true;
 }
 
 void AI::mendBuilders()

@@ -204,8 +204,7 @@ protected:
     // A wave in a game of more than two, against several enemies or after
     // some have fallen (the world is as large as ever, and the survivors'
     // armies larger): gathering, it fills with the units it holds that can
-    // fight, and its broken units are taken to a base to be mended. Set at
-    // the start of each tick.
+    // fight. Set at the start of each tick.
     bool inFreeForAll = false;
     glm::vec3 stagePoint{0.0f};  // zero: no staging
     int stagedAt = 0;            // `AI::time` when the wave set out for it

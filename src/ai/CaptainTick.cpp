@@ -236,14 +236,9 @@ void Captain::tick(int /*dt*/)
         // hold its size in fighters and wait on for one more to join.
         if (!wasFull && inFreeForAll && fighters() >= waveSize)
             wasFull = true;
-        // One that lost its guns mends itself where it can. In a game of
-        // more than two one that cannot drives to a base to be mended:
-        // waves come home worn down again and again, and their broken, left
-        // at the rally point out of every base's reach (or in the pit below
-        // the fight they answered), wait there for the few menders while
-        // the bases stand idle.
+        // One that lost its guns mends itself where it can.
         visit([this](Unit& u) {
-            if (u.getOrderSize() == 0 && !canFight(u) && (mendSelf(u) || (inFreeForAll && ai->mendAtBase(u))))
+            if (u.getOrderSize() == 0 && !canFight(u) && mendSelf(u))
                 return kKeep;
             if (u.getOrderSize() == 0 && distance(u, targetPoint) > 16)
                 attackMoveTo(u, targetPoint, targetIsPlace);
@@ -403,6 +398,9 @@ void Captain::tick(int /*dt*/)
                 ai->addAssualt(&u);
                 return kLeave;
             }
+            // In a game of more than two one idle over or under where its
+            // target was has come as near as its way leads: waves aimed at
+            // a point in a pit from its rim, 17 blocks off, for 8,000 ticks.
             if (distance(u, targetPoint) < 16 || (!targetIsPlace && freeForAll && overTarget(u, targetPoint)))
                 retarget(u);
             if (attackMoveTo(u, targetPoint, targetIsPlace, focus))
@@ -558,16 +556,10 @@ bool Captain::unstick(Unit& u, size_t index)
     // Only one that drives somewhere can be stuck: not one that waits at
     // the rally point or works (shoots, mends) where it stands. A move that
     // makes no headway gives up after a while and the group orders it
-    // again: one on its way has no orders for a moment now and then. A
-    // broken one waits only where it is mended, beside a base (or where it
-    // stands, when it can no longer drive): one on its way to a base that
-    // runs into a wall is sent there again and again, as one on its way
-    // anywhere else, and is led aside as well.
+    // again: one on its way has no orders for a moment now and then.
     const bool staging = stagePoint != glm::vec3(0.0f);
-    const bool waits = ((objective == kGather || objective == kAnswerAttack || staging) &&
-                        distance(u, staging ? stagePoint : targetPoint) <= 16) ||
-                       (objective == kGather && inFreeForAll && !canFight(u) &&
-                        (!(u.getStats().speed > 0) || ai->atBaseToMend(u)));
+    const bool waits = (objective == kGather || objective == kAnswerAttack || staging) &&
+                       distance(u, staging ? stagePoint : targetPoint) <= 16;
     const bool onItsWay = u.getOrderSize() != 0 || !waits;
     const bool driving = onItsWay && !u.getChannel();
     // A slow unit (a damaged one driving on what is left of its drive) is

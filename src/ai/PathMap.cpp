@@ -165,9 +165,19 @@ glm::vec3 PathMap::standPoint(glm::vec3 p, float height)
     return glm::vec3(p.x, float(c.y) * 16.0f + f + height, p.z);
 }
 
+glm::vec3 PathMap::startInCell(glm::vec3 p)
+{
+    const glm::vec3 moved = p + glm::vec3(0.01f);
+    const glm::ivec3 own = sectorIndex(p), next = sectorIndex(moved);
+    glm::vec3 out;
+    for (int a = 0; a < 3; ++a)
+        out[a] = next[a] == own[a] ? moved[a] : p[a];
+    return out;
+}
+
 const std::vector<glm::vec3>& PathMap::getRealPath(glm::vec3 start, glm::vec3 dest, bool canFly, float unitHeight, bool* can)
 {
-    start += glm::vec3(0.01f);
+    start = startInCell(start);
     dest += glm::vec3(0.01f);
     const glm::ivec3 from = sectorIndex(start);
     const glm::ivec3 to = sectorIndex(dest);
@@ -177,11 +187,28 @@ const std::vector<glm::vec3>& PathMap::getRealPath(glm::vec3 start, glm::vec3 de
         search(from, to, canFly);
 
     const auto centre = [&](glm::ivec3 c) { return standPoint(sectorCentre(c), unitHeight); };
+    // A walker changes level on a stair, up its ramp into the cell over its
+    // top or down from there onto the ramp, or by dropping off an edge. The
+    // centre of the cell over the top on the way up, and of the stair on
+    // the way down, hangs over the middle of the ramp, where the walker
+    // passes under it: it could never reach it. So a cell entered from
+    // another level and left sideways has its way point in the middle of
+    // the side it is left by, at the height the walker stands at in the
+    // cell beyond (after a drop that is on the floor it landed on).
+    const auto wayPoint = [&](size_t k) {
+        const glm::ivec3 c = route[k];
+        if (canFly || k + 1 >= route.size() || route[k + 1].y == c.y || route[k - 1].y != c.y)
+            return centre(c);
+        const glm::ivec3 next = route[k - 1];
+        glm::vec3 p = sectorCentre(c) + 8.0f * glm::vec3(next - c);
+        p.y = centre(next).y;
+        return p;
+    };
     points.clear();
     glm::vec3 anchor = start;
     for (int i = int(route.size()) - 2; i >= 0; --i) {
         if (!canPathStraight(anchor, centre(route[size_t(i)]), canFly)) {
-            anchor = centre(route[size_t(i) + 1]);
+            anchor = wayPoint(size_t(i) + 1);
             points.push_back(anchor);
         }
     }

@@ -45,11 +45,20 @@ public:
     // to the sector's floor plus the height (floor 8 where the world has no
     // sector); x and z stay.
     static glm::vec3 standPoint(glm::vec3 p, float height);
+    // Where a search from p starts: p moved 0.01 along each axis, but on an
+    // axis where that would leave p's sector, p's own coordinate. A unit
+    // pressed against a wall on its sector's far border is searched for
+    // from its own sector, not from the one behind the wall.
+    static glm::vec3 startInCell(glm::vec3 p);
     // Way points from start to dest in travel order: the sector centres (at
-    // their `standPoint`) where the straight line from the last kept point fails. Neither
-    // the start nor the destination is included. `can`, when given, tells
-    // whether a sector route exists; a point that is not a number or lies
-    // far off is in no sector and has none. Valid until the next search.
+    // their `standPoint`) where the straight line from the last kept point
+    // fails; the route and the straight lines start at `startInCell(start)`.
+    // Where a walker changes level on a stair and leaves the cell sideways,
+    // the way point is the middle of the side it leaves by, at the height
+    // it stands at beyond. Neither the start nor the destination is
+    // included. `can`, when given, tells whether a sector route exists; a
+    // point that is not a number or lies far off is in no sector and has
+    // none. Valid until the next search.
     const std::vector<glm::vec3>& getRealPath(glm::vec3 start, glm::vec3 dest, bool canFly, float height,
                                        bool* can = nullptr);
     // Whether the straight line between the points crosses sectors only

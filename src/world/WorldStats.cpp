@@ -74,7 +74,11 @@ void World::updateAIData(WorldData& data, int f, int c)
     data.myldps = data.myhdps = data.myhp = data.mybr = data.mycm = data.myhm = 0;
     addFigures(me->stats, data.myldps, data.myhdps, data.myhp, data.mybr, data.mycm, data.myhm);
     // The neutral faction counts; an enemy that has lost its last unit
-    // does not: a tuning file sizes its waves for the enemies still in play.
+    // does not: a tuning file plays against the enemies still in play.
+    // Counted, a fallen player kept the last two of four playing on as in
+    // a free-for-all (the shipped "standard" answers only attacks near home
+    // and aims at the weakest then), and such games ended later, or not at
+    // all within their limit.
     data.enemies = int(factions.size()) - me->allyCount() - fallen;
     data.allies = me->allyCount() - 1;
     data.myuc = me->units;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -95,6 +96,36 @@ TEST(AIFallback, AnAttackerCutOffFromTheEnemyStaysHomeUntilAWayOpens)
     EXPECT_TRUE(ai.newestWave()->hasUnit(id));
     EXPECT_TRUE(ai.newestWave()->wasSent());
     EXPECT_GT(tank->getOrderSize(), 0);
+}
+
+// A tank pressed against a wall on its sector's far border (units shoving
+// past push it there) has its way to the enemy looked for from its own
+// sector, not from the sector behind the wall: it attacks, instead of being
+// sent home as cut off from the enemy for good.
+TEST(AIFallback, AUnitAgainstAWallOnItsSectorBorderIsNotCutOff)
+{
+    ComputerPlayerWorld w;
+    linkBottomLayer(w.world);
+    // A wall between the sector columns x = 1 and x = 2: no link across it.
+    PathMap& map = *w.world.getPathMap();
+    for (int z = 0; z < w.world.getDepth(); ++z)
+        for (auto [from, to] : {std::pair(1, 2), std::pair(2, 1)}) {
+            std::vector<PathNode*>& ground = map.get(from, 0, z)->ground;
+            std::erase(ground, map.get(to, 0, z));
+        }
+    AI& ai = w.ready(1);
+    auto gun = statPrint("gun", fighterStats());
+    w.place(*gun, 2, {8, 2, 20});
+    Unit* u = w.place(*gun, 1, {31.995f, 2, 20});
+    Captain wave(&ai);
+    wave.setObjective(Captain::kAttackNearest);
+    wave.addUnit(u->getUUID());
+    testing::internal::CaptureStdout();
+    wave.tick(1);
+    testing::internal::GetCapturedStdout();
+    EXPECT_GT(u->getOrderSize(), 0);
+    EXPECT_TRUE(wave.hasUnit(u->getUUID()));
+    EXPECT_FALSE(ai.defender->hasUnit(u->getUUID()));
 }
 
 // A site that cannot build itself, with no idle helper: the nearest builder

@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/Random.h"
+#include "support/WorldBuild.h"
+#include "world/Feature.h"
+#include "world/ProtoWorld.h"
 
 namespace {
 
@@ -27,6 +30,21 @@ void expectClean(PathMap& m)
                 EXPECT_EQ(m.get(x, y, z)->from, nullptr);
             }
 }
+
+// A running world built from a layout: every cell's feature built into its
+// sector and every cell linked, as world generation does.
+struct LaidWorld : RunningWorld {
+    explicit LaidWorld(ProtoWorld& pro) : RunningWorld(pro.width, pro.height, pro.depth)
+    {
+        for (int x = 0; x < int(pro.width); ++x)
+            for (int y = 0; y < int(pro.height); ++y)
+                for (int z = 0; z < int(pro.depth); ++z) {
+                    if (Feature* f = pro.get(x, y, z))
+                        f->build(&pro, world.getSector(x, y, z));
+                    connectCell(x, y, z, world.getPathMap(), &pro);
+                }
+    }
+};
 
 }
 
@@ -185,6 +203,36 @@ TEST(PathMap, RealPathWithoutWorld)
     expectClean(m);
 }
 
+// A search starts 0.01 further along each axis, but never outside the
+// sector of the point it starts from; a point off every grid stays off it.
+TEST(PathMap, StartInCell)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        glm::vec3 p, start;
+    } cases[] = {
+        {{8, 8, 8}, {8.01f, 8.01f, 8.01f}},
+        {{31.995f, 8, 8}, {31.995f, 8.01f, 8.01f}},         // against its sector's far x face
+        {{8, 15.999f, 47.995f}, {8.01f, 15.999f, 47.995f}},  // and the far y and z faces
+        {{16, 0, 0}, {16.01f, 0.01f, 0.01f}},              // on a near face, inside
+        {{-0.005f, 8, 8}, {0.005f, 8.01f, 8.01f}},          // -0.005 lies in sector 0 too
+    };
+    for (const Case& c : cases) {
+        const glm::vec3 s = PathMap::startInCell(c.p);
+        for (int a = 0; a < 3; ++a)
+            EXPECT_FLOAT_EQ(s[a], c.start[a]) << c.p.x << "," << c.p.y << "," << c.p.z << " axis " << a;
+    }
+    EXPECT_TRUE(std::isnan(PathMap::startInCell({nan, 8, 8}).x));
+
+    // From against a wall on its sector's far face (no link from the sector
+    // behind), the route back is found.
+    PathMap m(3, 1, 1);
+    link(m, {1, 0, 0}, {0, 0, 0});
+    bool can = false;
+    m.getRealPath({31.995f, 1, 8}, {8, 1, 8}, false, 2.0f, &can);
+    EXPECT_TRUE(can);
+}
+
 TEST(PathMap, FindNearBuildSector)
 {
     PathMap m(3, 3, 1);
@@ -216,4 +264,54 @@ TEST(PathMap, FindNearBuildSector)
     seedRandom(7);
     EXPECT_EQ(m.findNearBuildSector(c), expected);
     EXPECT_NE(expected, c);
+}
+
+// Walks up a stair, from the floor before its foot to the floor beyond its
+// top, and back down, whichever way the stair runs and whether a landing or
+// nothing lies over it. Every way point lies where a walker of that height
+// stands: on the ground, not inside it. The centres of the cell over the
+// stair (on the way up) and of the stair (on the way down) hang over the
+// middle of the ramp, where a walker passes under them.
+TEST(PathMap, WayPointsUpAStairAreOnTheGround)
+{
+    const float height = 2.0f;
+    const glm::ivec3 stair(2, 0, 2), up(0, 1, 0);
+    int pointsSeen = 0;
+    for (bool face : {true, false})
+        for (bool rev : {true, false})
+            for (bool landing : {true, false}) {
+                // The foot lies toward -z (-x) with `rev`, +z (+x) without.
+                const int sign = rev ? -1 : 1;
+                const glm::ivec3 foot = face ? glm::ivec3(0, 0, sign) : glm::ivec3(sign, 0, 0);
+                ProtoWorld pro(5, 3, 5);
+                pro.set(stair.x, stair.y, stair.z, new FullStair(face, rev));
+                for (glm::ivec3 c : {stair + foot, stair + 2 * foot, stair + up - foot, stair + up - 2 * foot})
+                    pro.set(c.x, c.y, c.z, new Flatform());
+                if (landing)
+                    pro.set(stair.x, stair.y + 1, stair.z, new Landing(face));
+                LaidWorld w(pro);
+                PathMap& m = *w.world.getPathMap();
+                // From each of nine places in the two cells before the foot
+                // to the same place in the two beyond the top, and back.
+                for (int far : {1, 2})
+                    for (float a : {2.0f, 8.0f, 14.0f})
+                        for (float b : {2.0f, 8.0f, 14.0f})
+                            for (bool upward : {true, false}) {
+                                const glm::vec3 within(a, 0, b);
+                                const glm::vec3 low = PathMap::standPoint(glm::vec3(stair + far * foot) * 16.0f + within, height);
+                                const glm::vec3 high = PathMap::standPoint(glm::vec3(stair + up - far * foot) * 16.0f + within, height);
+                                bool can = false;
+                                const std::vector<glm::vec3> points =
+                                    upward ? m.getRealPath(low, high, false, height, &can) : m.getRealPath(high, low, false, height, &can);
+                                EXPECT_TRUE(can);
+                                for (glm::vec3 p : points) {
+                                    ++pointsSeen;
+                                    EXPECT_TRUE(!w.world.hasGroundBelow(p, 0.0f) && w.world.hasGroundBelow(p, World::restDepth(height)))
+                                        << (upward ? "up" : "down") << " face " << face << " rev " << rev << " landing " << landing
+                                        << " from " << far << " cells off, at " << a << "," << b << ": way point " << p.x << "," << p.y
+                                        << "," << p.z;
+                                }
+                            }
+            }
+    EXPECT_GT(pointsSeen, 0);
 }
