@@ -128,6 +128,11 @@ public:
     // True when the faction has the resources (and 5 to spare) beyond what
     // is reserved; otherwise sends miners to the short one.
     bool getResources(float carbon, float hydrogen);
+    // Which of the two the faction is short of by that measure, as bits.
+    enum Shortage : int { kNoneShort = 0, kCarbonShort = 1, kHydrogenShort = 2 };
+    int shortOf(float carbon, float hydrogen) const;
+    // Whether a builder listed for catalogue index `type` can build it now.
+    bool hasFreeBuilder(int type) const;
     // A free builder of catalogue index `type` in `out` (or null while one is
     // on its way); false when none can build it.
     bool findBuilder(Unit*& out, int type);

@@ -39,6 +39,14 @@ bool isFree(const Unit& u)
     return type != ABuild::kType && type != ARepair::kType;
 }
 
+// A builder that can build the design now: free, with a switched-on archive
+// naming it and a working constructor. One that lost its archive or its
+// constructors is passed over (it stays listed: repaired, it builds again).
+bool freeToBuild(const Unit& u, const BluePrint* print)
+{
+    return AI::canStill(u, AI::Skill::Build, print) && isFree(u);
+}
+
 // The first build ability of the design whose product is `print`.
 Ability* buildAbilityFor(const BluePrint& design, const BluePrint* print)
 {
@@ -63,6 +71,16 @@ bool AI::canStill(const Unit& u, Skill what, const BluePrint* print)
 
 void AI::workOnQueue()
 {
+    // A builder queued for the build behind it, because none could build
+    // that one then (all busy, or none standing yet), is dropped once one
+    // can and the builder cannot be paid for: the build it was queued for
+    // would wait behind it, with its own builder idle, until the dearer
+    // builder is paid for (a base costs most of what a player can hold).
+    if (buildQueue.front().purpose == kBuilder && buildQueue.size() > 1) {
+        const UnitMetaData& builder = race[static_cast<size_t>(buildQueue.front().type)];
+        if (shortOf(builder.cCost, builder.hCost) != kNoneShort && hasFreeBuilder(buildQueue[1].type))
+            buildQueue.pop_front();
+    }
     const BuildOrder head = buildQueue.front();
     const UnitMetaData& entry = race[static_cast<size_t>(head.type)];
     if (!getResources(entry.cCost, entry.hCost))
@@ -90,22 +108,32 @@ void AI::workOnQueue()
     }
 }
 
-bool AI::getResources(float carbon, float hydrogen)
+int AI::shortOf(float carbon, float hydrogen) const
 {
     const Player* player = getPlayer();
     const bool carbonShort = carbon + 5 > player->getCarb() - static_cast<float>(exCarb);
     const bool hydrogenShort = hydrogen + 5 > player->getHydro() - static_cast<float>(exHydro);
-    if (carbonShort && hydrogenShort)
-        return false;
-    if (carbonShort) {
-        miner->forceHarvest(1);
-        return false;
+    return (carbonShort ? kCarbonShort : kNoneShort) | (hydrogenShort ? kHydrogenShort : kNoneShort);
+}
+
+bool AI::getResources(float carbon, float hydrogen)
+{
+    switch (shortOf(carbon, hydrogen)) {
+    case kNoneShort: return true;
+    case kCarbonShort: miner->forceHarvest(1); return false;
+    case kHydrogenShort: miner->forceHarvest(2); return false;
+    default: return false;
     }
-    if (hydrogenShort) {
-        miner->forceHarvest(2);
-        return false;
-    }
-    return true;
+}
+
+bool AI::hasFreeBuilder(int type) const
+{
+    const BluePrint* wanted = race[static_cast<size_t>(type)].print;
+    for (const Builder& b : builders)
+        if (lists(race[static_cast<size_t>(b.type)].canBuild, type))
+            if (const Unit* u = theWorld->getUnit(b.id); u && freeToBuild(*u, wanted))
+                return true;
+    return false;
 }
 
 bool AI::findBuilder(Unit*& out, int type)
@@ -113,10 +141,8 @@ bool AI::findBuilder(Unit*& out, int type)
     out = nullptr;
     // Two passes, so the pick allocates nothing: count the free builders
     // (dropping those that are gone), then take the drawn one.
-    // A builder that lost its archive or its constructors is passed over
-    // (it stays listed: repaired, it builds again).
     const BluePrint* wanted = race[static_cast<size_t>(type)].print;
-    const auto able = [&](const Unit& u) { return canStill(u, Skill::Build, wanted) && isFree(u); };
+    const auto able = [&](const Unit& u) { return freeToBuild(u, wanted); };
     int free = 0;
     for (size_t i = 0; i < builders.size();) {
         const Builder b = builders[i];

@@ -38,6 +38,10 @@ public:
     static constexpr int kStuckTicks = 400;     // ticks without headway that count as stuck
     static constexpr float kHeadway = 3;        // how far a unit must get in that time
     static constexpr int kDetour = 16;          // the detour's reach on each horizontal axis
+    static constexpr int kDetourTries = 8;      // places a walker's detour may try
+    // Whether a walker of that height going straight from `from` to `to`
+    // has ground to rest on under it at every block's breadth of the way.
+    static bool groundAllTheWay(glm::vec3 from, glm::vec3 to, float height);
     // A wave's unit that chases one target for kChaseTicks without hurting
     // it (a scout on a ledge its guns never reach) lets it go, and leaves it
     // alone for kShunTicks after.
@@ -201,11 +205,6 @@ protected:
     // by on its way and fights only the player it was sent for. Set at the
     // start of each tick.
     bool againstSeveral = false;
-    // A wave in a game of more than two, against several enemies or after
-    // some have fallen (the world is as large as ever, and the survivors'
-    // armies larger): gathering, it fills with the units it holds that can
-    // fight. Set at the start of each tick.
-    bool inFreeForAll = false;
     glm::vec3 stagePoint{0.0f};  // zero: no staging
     int stagedAt = 0;            // `AI::time` when the wave set out for it
     // Sets the rally point on the route from `home` toward the target

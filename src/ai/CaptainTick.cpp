@@ -169,7 +169,6 @@ void Captain::tick(int /*dt*/)
     if (resTimer > 0)
         resTimer -= 1;
     againstSeveral = waveSize > 0 && severalEnemies();
-    inFreeForAll = waveSize > 0 && ai->freeForAll();
     if (waveSize > 0 && !wasFull && ai->time - grewAt >= kStaleTicks)
         wasFull = std::any_of(units.begin(), units.end(), [](int id) {
             const Unit* u = theWorld->getUnit(id);
@@ -230,11 +229,11 @@ void Captain::tick(int /*dt*/)
         // to nobody: it turns to another and gathers on the way there.
         if (turnFromGone())
             rally(homePoint);
-        // In a game of more than two a wave fills with the units it holds
-        // that can fight, those mended while it waits as well: counted only as
-        // they join, a wave that took its broken home to be mended would
-        // hold its size in fighters and wait on for one more to join.
-        if (!wasFull && inFreeForAll && fighters() >= waveSize)
+        // A wave fills with the units it holds that can fight, those mended
+        // while it waits as well: counted only as they join, a wave that took
+        // its broken home to be mended would hold its size in fighters and
+        // wait on for one more to join.
+        if (!wasFull && fighters() >= waveSize)
             wasFull = true;
         // One that lost its guns mends itself where it can.
         visit([this](Unit& u) {
@@ -577,9 +576,10 @@ bool Captain::unstick(Unit& u, size_t index)
     // hangs under), inside the world; then the group sends it on again. A
     // flier climbs no higher than a detour above where it was going: the
     // rim lies between it and there, and one stuck again and again would
-    // otherwise end at the world's ceiling.
-    const int dx = randomInt() % (2 * kDetour + 1) - kDetour;
-    const int dz = randomInt() % (2 * kDetour + 1) - kDetour;
+    // otherwise end at the world's ceiling. A walker is sent only where
+    // ground lies under it all the way: aside off a ledge it would fall to
+    // where no way leads back. With no such place among kDetourTries, its
+    // orders are dropped and the group sends it on afresh.
     const PathMap* map = theWorld->getPathMap();
     const float height = u.getPrint() ? u.getPrint()->getHeight() : 0.0f;
     glm::vec3 top = 16.0f * glm::vec3(map->getWidth(), map->getHeight(), map->getDepth()) -
@@ -592,11 +592,30 @@ bool Captain::unstick(Unit& u, size_t index)
                 goal = static_cast<const MoveOrder*>(o)->getDest().y;
         rise = std::clamp(goal + float(kDetour) - u.getPos().y, 0.0f, float(kDetour));
     }
-    const glm::vec3 to = glm::clamp(u.getPos() + glm::vec3(dx, rise, dz), glm::vec3(1.0f), top);
     u.clearOrders(true);
-    u.addOrder(new MoveOrder(to, u.getRadius()));
     h.pos = u.getPos();
     h.since = ai->time;
+    for (int i = 0; i < (u.canFly() ? 1 : kDetourTries); ++i) {
+        const int dx = randomInt() % (2 * kDetour + 1) - kDetour;
+        const int dz = randomInt() % (2 * kDetour + 1) - kDetour;
+        const glm::vec3 to = glm::clamp(u.getPos() + glm::vec3(dx, rise, dz), glm::vec3(1.0f), top);
+        if (u.canFly() || groundAllTheWay(u.getPos(), to, height)) {
+            u.addOrder(new MoveOrder(to, u.getRadius()));
+            break;
+        }
+    }
+    return true;
+}
+
+bool Captain::groundAllTheWay(glm::vec3 from, glm::vec3 to, float height)
+{
+    // A block's breadth a step, at the height the walker stands at.
+    const glm::vec3 way(to.x - from.x, 0.0f, to.z - from.z);
+    const int steps = static_cast<int>(std::ceil(glm::length(way)));
+    const float depth = World::restDepth(height);
+    for (int i = 1; i <= steps; ++i)
+        if (!theWorld->hasGroundBelow(from + way * (float(i) / float(steps)), depth))
+            return false;
     return true;
 }
 

@@ -241,6 +241,55 @@ TEST(AIBuildQueue, ABuilderThatCanNoLongerBuildIsPassedOver)
     }
 }
 
+// A builder planned for the build behind it (its builders were busy then)
+// gives way once a builder of that build is free and the planned one cannot
+// be paid for: the build goes ahead instead of waiting, its builder idle,
+// for a base that costs most of what the player holds.
+TEST(AIBuildQueue, APlannedBuilderGivesWayToTheBuildItWasPlannedFor)
+{
+    struct Case {
+        const char* what;
+        float stock;      // of each resource
+        bool builderFree;
+        bool baseKept;    // the planned base still waits at the front
+        bool ordered;     // the standing base was given a build
+    };
+    const std::vector<Case> cases = {
+        {"a free builder, the base dear: the product is built", 50, true, false, true},
+        {"a free builder, the base paid for: the base keeps its place", 1000, true, true, false},
+        {"no free builder: the base waits at the front", 50, false, true, false},
+    };
+    for (const Case& c : cases) {
+        ComputerPlayerWorld w;
+        AI& ai = w.ready(1);
+        w.world.getPlayer(1)->setResource(c.stock, c.stock);
+        auto product = statPrint("product", fighterStats());
+        UnitStats able = fixedRepairerStats();
+        auto base = builderPrint("base", able, product.get());
+        auto start = statPrint("start", UnitStats{});
+        ComputerPlayerWorld::catalogue(ai, start.get(), UnitStats{});
+        const int baseType = ComputerPlayerWorld::catalogue(ai, base.get(), able, 300, 200);
+        const int productType = ComputerPlayerWorld::catalogue(ai, product.get(), fighterStats(), 10, 10);
+        ai.race[size_t(baseType)].canBuild = {productType, baseType};
+        Unit* u = w.place(*base, 1, {40, 2, 40});
+        for (Module* m : u->getBlocks())
+            if (m->getType() == int(ModKind::Archive))
+                m->setOn(c.builderFree);
+        ai.builders = {{u->getUUID(), baseType}};
+        ai.buildQueue = {{baseType, AI::kBuilder}, {productType, AI::kAttacker}};
+        ai.buildCD = -1;
+
+        testing::internal::CaptureStdout();
+        ai.workOnQueue();
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(ai.buildQueue.size(), c.baseKept ? 2u : 0u) << c.what;
+        if (c.baseKept)
+            EXPECT_EQ(ai.buildQueue.front().type, baseType) << c.what;
+        EXPECT_EQ(u->getOrderSize(), c.ordered ? 1 : 0) << c.what;
+        EXPECT_EQ(ai.buildData.count(productType), c.ordered ? 1u : 0u) << c.what;
+    }
+}
+
 TEST(AIBuildQueue, AttackersFlyWhereNoGroundRouteNearsTheEnemyBase)
 {
     // Home in sector (1, 0, 1), the enemy's base in sector (4, 0, 1); no

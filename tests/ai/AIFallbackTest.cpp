@@ -13,6 +13,7 @@
 #include "ai/AI.h"
 #include "ai/Captain.h"
 #include "support/ComputerPlayerWorld.h"
+#include "support/WorldBuild.h"
 #include "units/Ability.h"
 #include "units/Order.h"
 
@@ -295,6 +296,29 @@ TEST(AIFallback, AWaveUnitStuckOnItsWayTakesADetour)
         EXPECT_EQ(to.y > u->getPos().y, c.climbs) << c.what;
         EXPECT_TRUE(wave.hasUnit(u->getUUID())) << c.what;
     }
+}
+
+// A walker's detour is taken only where ground lies under it all the way:
+// not off the world's floor, nor down off a ledge it could not climb back.
+TEST(AIFallback, AWalkersDetourKeepsToGround)
+{
+    UnitWorld w(2, 1, 1);
+    Sector& s = *w.world.getSector(0, 0, 0);
+    fillBlocks(s, {0, 0, 0}, {16, 1, 16}, 1);
+    fillBlocks(s, {0, 1, 0}, {6, 8, 16}, 1);  // a ledge, its top at y 8
+    struct Case {
+        const char* what;
+        glm::vec3 from, to;
+        bool ground;
+    };
+    const Case cases[] = {
+        {"along the floor", {8, 2, 8}, {15, 2, 2}, true},
+        {"along the ledge", {3, 9, 2}, {3, 9, 14}, true},
+        {"off the floor's far side", {8, 2, 8}, {24, 2, 8}, false},
+        {"down off the ledge", {3, 9, 8}, {12, 9, 8}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Captain::groundAllTheWay(c.from, c.to, 1.0f), c.ground) << c.what;
 }
 
 // A wave that has not grown for a long while (its player can build no more)

@@ -760,9 +760,10 @@ TEST(CaptainWaves, BrokenUnitsDoNotFillAWave)
     EXPECT_TRUE(wave.wasFilled());
 }
 
-// Against several enemies a wave's broken units mended while it gathers fill
-// it as well; against one, only units joining fill it.
-TEST(CaptainWaves, AgainstSeveralEnemiesMendedUnitsFillAGatheringWave)
+// A wave's broken units mended while it gathers fill it as well, against
+// one enemy as against several: counted only as they join, a wave that holds
+// its size in fighters would wait on for one more to join.
+TEST(CaptainWaves, MendedUnitsFillAGatheringWave)
 {
     for (const bool third : {false, true}) {
         SCOPED_TRACE(third);
@@ -794,7 +795,7 @@ TEST(CaptainWaves, AgainstSeveralEnemiesMendedUnitsFillAGatheringWave)
         ASSERT_TRUE(Captain::canFight(*broken));
         wave.tick(1);
         testing::internal::GetCapturedStdout();
-        EXPECT_EQ(wave.wasFilled(), third);
+        EXPECT_TRUE(wave.wasFilled());
     }
 }
 

@@ -115,6 +115,16 @@ inline AIGameReport playAIGame(const AIGameSpec& spec)
                     std::fprintf(stderr, " head %s %.0f/%.0f cd %d ex %d/%d", m.print ? m.print->getName().c_str() : "?", m.cCost, m.hCost,
                                  ai->buildCD, ai->exCarb, ai->exHydro);
                 }
+                std::fprintf(stderr, " Q[");
+                for (const auto& q : ai->buildQueue)
+                    std::fprintf(stderr, "%s:%d ", ai->race[size_t(q.type)].print->getName().c_str(), q.purpose);
+                std::fprintf(stderr, "] D[");
+                for (const auto& [k, q] : ai->buildData)
+                    std::fprintf(stderr, "%s:%d ", ai->race[size_t(q.type)].print->getName().c_str(), q.purpose);
+                std::fprintf(stderr, "] U[");
+                for (const auto& [k, v] : ai->upgradeQueue)
+                    std::fprintf(stderr, "%d>%d ", k, v);
+                std::fprintf(stderr, "]");
                 for (const auto& w : ai->assault)
                     std::fprintf(stderr, " %d:%d/%d", w->getObjective(), w->size(), w->getWaveSize());
                 std::fprintf(stderr, " formed %d miners %d assist %d defend %d", ai->wavesSent, ai->miner->size(), ai->assistant->size(), ai->defender->size());
