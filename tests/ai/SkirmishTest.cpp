@@ -143,8 +143,17 @@ TEST_P(ShippedTuning, FormsWavesAndThePacifistNone)
             break;
     }
     testing::internal::GetCapturedStdout();
-    for (size_t i = 0; i < formed.size(); ++i)
+    // A player conquered before its first wave formed (the other's came
+    // first) shows nothing of its tuning: the other player's wave is still
+    // required.
+    for (size_t i = 0; i < formed.size(); ++i) {
+        const bool beaten = s.world.getPlayer(int(i) + 1)->units == 0;
+        if (beaten && formed[i] == 0 && c.waves[i])
+            continue;
         EXPECT_EQ(formed[i] > 0, c.waves[i]) << name << ": player " << i + 1 << " first wave at " << formed[i];
+    }
+    EXPECT_TRUE(s.playersLeft() == 2 || std::any_of(formed.begin(), formed.end(), [](uint32_t t) { return t > 0; }))
+        << name << ": a player beaten before any wave formed";
 }
 
 INSTANTIATE_TEST_SUITE_P(Skirmish, ShippedTuning,
