@@ -43,8 +43,9 @@ public:
     // has ground to rest on under it at every block's breadth of the way.
     static bool groundAllTheWay(glm::vec3 from, glm::vec3 to, float height);
     // A wave's unit that chases one target for kChaseTicks without hurting
-    // it (a scout on a ledge its guns never reach) lets it go, and leaves it
-    // alone for kShunTicks after.
+    // it (a scout on a ledge its guns never reach), or without coming
+    // kHeadway nearer while it chases, lets it go, and leaves it alone for
+    // kShunTicks after.
     static constexpr int kChaseTicks = 1200;
     static constexpr int kShunTicks = 3000;
     // A wave that has not taken a unit that can fight for kStaleTicks
@@ -190,7 +191,8 @@ protected:
         int since = 0;
         int target = 0;          // the unit it attacks, 0 for none
         float targetHP = 0;      // that one's hit points when last hurt
-        int hurtAt = 0;          // `AI::time` of that
+        int hurtAt = 0;          // `AI::time` of that, or of its chase's last headway
+        float nearest = 0;       // how near its chase has come to that one
         int shunned = 0;         // a target it let go of
         int shunnedAt = 0;
         bool cutOff = false;     // a defender with no way to the enemy

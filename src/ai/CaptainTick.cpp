@@ -531,11 +531,19 @@ bool Captain::dropHopelessChase(Unit& u, Headway& h)
         return false;
     }
     const float hp = target->getStats().hp;
+    const float apart = glm::length(target->getPos() - u.getPos());
+    // Out of its guns' reach the unit chases: its chase's moves stand before
+    // the attack. Only coming nearer counts then: the target's wounds are
+    // others' work (a tank under a ledge, chasing a base that fliers shoot
+    // at above it, would hold on for good).
+    const bool chasing = u.peekFrontOrder() != order;
     bool drop = order->getTarget() == h.shunned && ai->time - h.shunnedAt < kShunTicks;
     if (!drop) {
-        if (h.target != order->getTarget() || hp < h.targetHP) {
+        const bool headway = chasing ? apart < h.nearest - kHeadway : hp < h.targetHP;
+        if (h.target != order->getTarget() || headway) {
             h.target = order->getTarget();
             h.hurtAt = ai->time;
+            h.nearest = apart;
         }
         h.targetHP = hp;
         drop = ai->time - h.hurtAt >= kChaseTicks;

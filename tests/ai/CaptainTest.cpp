@@ -748,6 +748,49 @@ TEST(CaptainWaves, AUnitLetsGoOfATargetItNeverHurts)
     EXPECT_TRUE(attacks(*scout)) << "taken up again long after";
 }
 
+// A wave's unit out of its guns' reach chases its target; the chase holds
+// while it comes nearer. Hurt by others meanwhile (fliers shooting at a base
+// on a ledge that the tank under it never climbs), the target does not keep
+// a chase that makes no headway.
+TEST(CaptainWaves, AChaseThatComesNoNearerIsLetGoWhateverHurtsTheTarget)
+{
+    struct Case {
+        const char* what;
+        float step;  // how much nearer the chaser comes every 100 ticks
+        bool kept;
+    };
+    const Case cases[] = {
+        {"stuck under its target while others hurt it", 0.0f, false},
+        {"coming nearer", 4.0f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ComputerPlayerWorld w;
+        AI& ai = w.ready(1, "rally_dist:0\n");
+        auto gun = statPrint("gun", fighterStats(), {new AAttack()});
+        Unit* base = w.place(*gun, 2, {100, 40, 100});
+        Unit* tank = w.place(*gun, 1, {20, 2, 20});
+        Captain& wave = makeWave(ai, Captain::kAttackNearest, 2, {20, 2, 20});
+        wave.addUnit(tank->getUUID());
+        tank->addOrder(new ChannelOrder(gun->getAbility(0), base->getUUID(), glm::vec3(0.0f)));
+        tank->setChannel(gun->getAbility(0));
+        tank->addFrontOrder(new ProxMoveOrder(base->getUUID(), 5.0f));
+        const glm::vec3 toward = glm::normalize(base->getPos() - tank->getPos());
+        bool attacks = true;
+        for (int t = 0; t < 2 * Captain::kChaseTicks && attacks; t += 100) {
+            ai.time += 100;
+            base->damage(0.01f);
+            tank->setPos(tank->getPos() + c.step * toward);
+            wave.tick(1);
+            attacks = false;
+            for (const Order* o : tank->getOrders())
+                attacks |= o->getType() == int(OrderType::Channel) &&
+                           static_cast<const ChannelOrder*>(o)->getTarget() == base->getUUID();
+        }
+        EXPECT_EQ(attacks, c.kept);
+    }
+}
+
 // Only units that can fight fill a wave: one filled with the broken, come
 // home to be mended, would set out with a few and be worn down at once.
 TEST(CaptainWaves, BrokenUnitsDoNotFillAWave)
