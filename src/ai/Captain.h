@@ -115,7 +115,8 @@ public:
     bool wornDown() const;
     // Whether more than one player hostile to the owner still has units.
     bool severalEnemies() const;
-    // Calls the group to the nearest enemy of `point`.
+    // Calls the group to the nearest enemy of `point`; a walking wave only
+    // when a ground route leads from there back to its rally point.
     void orderDefence(glm::vec3 point);
     // The sums over the group's existing units (zeros for none).
     Stats getStats() const;
@@ -181,6 +182,12 @@ protected:
     glm::vec3 rallyPoint{0.0f};
     glm::vec3 homePoint{0.0f};  // where the wave was made
     float answerReach = 0;      // in blocks
+    // Whether a ground route leads from the point's sector to the rally
+    // point's; the last cells asked and the answer.
+    bool wayBack(glm::vec3 from);
+    glm::ivec3 wayBackFrom{-1};
+    glm::ivec3 wayBackTo{-1};
+    bool wayBackFound = true;
     // An answering wave that has arrived gathers again.
     void gatherAgain(glm::vec3 where);
 

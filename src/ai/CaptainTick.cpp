@@ -816,10 +816,32 @@ bool Captain::nearHome(glm::vec3 point, float reach) const
 
 void Captain::orderDefence(glm::vec3 point)
 {
+    const glm::vec3 foe = theWorld->findAITarget(point, kAttackNearest, playerTarget, ai->getPlayer());
+    // A walking wave answers no attack from a place it could not walk back
+    // to its rally point from (a pit, a cellar entered by a drop): it would
+    // gather there after, and every unit that joined it would walk down
+    // after it, for good.
+    if (waveSize > 0 && !canFly && foe != glm::vec3(0.0f) && !wayBack(foe))
+        return;
     for (int id : units)
         if (Unit* u = theWorld->getUnit(id))
             u->clearOrders(true);
-    targetPoint = theWorld->findAITarget(point, kAttackNearest, playerTarget, ai->getPlayer());
+    targetPoint = foe;
     targetIsPlace = false;
     objective = kAnswerAttack;
+}
+
+bool Captain::wayBack(glm::vec3 from)
+{
+    const glm::ivec3 a = sectorIndex(from);
+    const glm::ivec3 b = sectorIndex(rallyPoint);
+    // Attacks come again and again from the same places: the last answer
+    // is kept.
+    if (a != wayBackFrom || b != wayBackTo) {
+        PathMap* paths = theWorld->getPathMap();
+        wayBackFrom = a;
+        wayBackTo = b;
+        wayBackFound = !paths->get(a) || !paths->getGroundPath(a, b).empty();
+    }
+    return wayBackFound;
 }

@@ -240,6 +240,39 @@ TEST(CaptainWaves, AWaveWithAnAnswerReachAnswersNearHomeAndGoesBackToItsRallyPoi
     EXPECT_EQ(wave.getTargetPoint(), wave.getRallyPoint()) << "it gathers at its rally point again";
 }
 
+// A walking wave answers no attack from a pit it could not walk back out of:
+// it would gather down there after, and every unit that joined it would
+// follow it in for good. An attack it can come back from it answers.
+TEST(CaptainWaves, AWalkingWaveAnswersNoAttackFromAPitWithNoWayBack)
+{
+    struct Case {
+        const char* what;
+        glm::vec3 foe;
+        bool answered;
+    };
+    const Case cases[] = {
+        {"from a pit", {88, 2, 88}, false},
+        {"from open ground", {88, 2, 40}, true},
+    };
+    for (const Case& c : cases) {
+        ComputerPlayerWorld w;
+        linkBottomLayer(w.world);
+        w.world.getPathMap()->get(5, 0, 5)->ground.clear();  // walked into, never out of
+        AI& ai = w.ready(1, "rally_dist:0\nanswer_reach:0\n");
+        auto gun = statPrint("gun", fighterStats(), {new AAttack()});
+        Captain& wave = makeWave(ai, Captain::kAttackNearest, 5, {20, 2, 20});
+        ASSERT_FALSE(wave.needFly());
+        Unit* member = w.place(*gun, 1, {24, 2, 24});
+        wave.addUnit(member->getUUID());
+        member->addOrder(new MoveOrder({30, 2, 30}, 0.1f));
+        w.place(*gun, 2, c.foe);
+        Unit* hit = w.place(*gun, 1, c.foe - glm::vec3(4, 0, 4));
+        ai.unitAttacked(hit);
+        EXPECT_EQ(wave.getObjective(), c.answered ? Captain::kAnswerAttack : Captain::kGather) << c.what;
+        EXPECT_EQ(member->getOrderSize(), c.answered ? 0 : 1) << c.what << ": its orders are cleared only when it answers";
+    }
+}
+
 // A flier of a gathering wave that lost its guns far from home is on its
 // way back: shot there, it calls no one out to the guns that broke it, where
 // the wave would gather and be worn down a unit or two at a time. Near home,
