@@ -52,6 +52,9 @@ public:
     // counts as full: a player that can build no more (out of a resource,
     // beaten back) sends what it has.
     static constexpr int kStaleTicks = 5000;
+    // A wave's rally point lies at least kRallyShort sectors short of its
+    // target along the route, however far out the tuning file puts it.
+    static constexpr int kRallyShort = 2;
     // A wave whose way from its rally point to the target is longer than
     // kStageRoute sectors first gathers again kStageShort sectors short of
     // the target, so that it arrives together instead of strung out along

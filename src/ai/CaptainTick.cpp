@@ -152,12 +152,16 @@ void Captain::rally(glm::vec3 home)
     const std::array<float, 1> object = {static_cast<float>(nextObj)};
     publishVars(*ai->equates, kRallyVariables, object);
     const int r = answerToInt(ai->equates->eval("rally_dist"));
-    // A distance beyond the route stops at its end; with no route at all
-    // the wave gathers at home.
+    // The wave gathers at least kRallyShort sectors short of its target,
+    // at home when the target is nearer: gathering beside the target (or in
+    // its sector, on a short way), its units would fight the enemy's base one
+    // at a time as they came, and the wave would never fill. With no route
+    // at all the wave gathers at home.
+    const int last = std::max(0, static_cast<int>(route.size()) - 1 - kRallyShort);
     if (route.empty())
         targetPoint = sectorCentre(homeCell);
     else
-        targetPoint = sectorCentre(route[static_cast<size_t>(std::clamp(r, 0, static_cast<int>(route.size()) - 1))]);
+        targetPoint = sectorCentre(route[static_cast<size_t>(std::clamp(r, 0, last))]);
     targetIsPlace = true;
     rallyPoint = targetPoint;
     homePoint = home;

@@ -91,22 +91,29 @@ TEST(CaptainWaves, AWaveFillsInTheRoomItStartsWith)
     }
 }
 
-TEST(CaptainWaves, TheRallyPointLiesOnTheRouteFromHome)
+// A wave gathers on the way from home toward its target, at least two
+// sectors short of it: one told to gather beside the target, or in its
+// sector, would meet the enemy a unit at a time as its units came.
+TEST(CaptainWaves, TheRallyPointLiesOnTheRouteFromHomeShortOfTheTarget)
 {
     struct Case {
         const char* what;
         std::string rally;
         bool linked;
+        float targetX;  // the enemy's unit, in the row of sectors z = 1
         glm::vec3 expected;
     };
-    // Home in sector (1, 0, 1), the enemy's nearest unit in sector (4, 0, 1).
+    // Home in sector (1, 0, 1); the route runs along x.
     const std::vector<Case> cases = {
-        {"0: the home sector's centre", "rally_dist:0\n", true, {24, 8, 24}},
-        {"2 sectors toward the target", "rally_dist:2\n", true, {56, 8, 24}},
-        {"beyond the route: its last sector", "rally_dist:99\n", true, {72, 8, 24}},
-        {"below the route: home", "rally_dist:-4\n", true, {24, 8, 24}},
-        {"not a number: home", "rally_dist:0 0 /\n", true, {24, 8, 24}},
-        {"no route at all: home", "rally_dist:2\n", false, {24, 8, 24}},
+        {"0: the home sector's centre", "rally_dist:0\n", true, 100, {24, 8, 24}},
+        {"2 sectors toward the target", "rally_dist:2\n", true, 100, {56, 8, 24}},
+        {"beyond the route: two sectors short of the target", "rally_dist:99\n", true, 100, {72, 8, 24}},
+        {"a target 3 sectors away: 1 toward it", "rally_dist:2\n", true, 70, {40, 8, 24}},
+        {"a target 2 sectors away: home", "rally_dist:2\n", true, 56, {24, 8, 24}},
+        {"a target in the next sector: home", "rally_dist:1\n", true, 40, {24, 8, 24}},
+        {"below the route: home", "rally_dist:-4\n", true, 100, {24, 8, 24}},
+        {"not a number: home", "rally_dist:0 0 /\n", true, 100, {24, 8, 24}},
+        {"no route at all: home", "rally_dist:2\n", false, 100, {24, 8, 24}},
     };
     for (const Case& c : cases) {
         ComputerPlayerWorld w;
@@ -114,7 +121,7 @@ TEST(CaptainWaves, TheRallyPointLiesOnTheRouteFromHome)
             linkBottomLayer(w.world);
         AI& ai = w.ready(1, c.rally);
         auto gun = statPrint("gun", fighterStats());
-        w.place(*gun, 2, {70, 2, 20});
+        w.place(*gun, 2, {c.targetX, 2, 20});
         const Captain& wave = makeWave(ai, Captain::kAttackNearest, 2, {20, 2, 20});
         EXPECT_EQ(wave.getTargetPoint(), c.expected) << c.what;
         EXPECT_EQ(wave.needFly(), !c.linked) << c.what << ": no ground route, the air is tried";
