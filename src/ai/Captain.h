@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <span>
 
 #include <glm/glm.hpp>
 
@@ -89,11 +90,12 @@ public:
     // Sends a few miners to a resource of that kind (1 carbon, 2 hydrogen).
     void forceHarvest(int kind);
     // The mine of that kind (0 any) the unit gets to soonest among the
-    // kMineChoices nearest in a straight line: the nearest, unless it lies
-    // farther than kNearMine and the path map has no way to its sector or
-    // only a detour (a mine on a platform above, or across a gap); null
-    // when it reaches none of them. Allocates nothing.
-    static Unit* findMine(const Unit& u, int kind);
+    // kMineChoices nearest in a straight line, those with an id in `skip`
+    // left out: the nearest, unless it lies farther than kNearMine and the
+    // path map has no way to its sector or only a detour (a mine on a
+    // platform above, or across a gap); null when it reaches none of them.
+    // Allocates nothing.
+    static Unit* findMine(const Unit& u, int kind, std::span<const int> skip = {});
     static constexpr int kMineChoices = 4;
     static constexpr float kNearMine = 16;
     // Chooses the target player by the tuning file's "player_weight".
@@ -203,8 +205,18 @@ protected:
         int shunned = 0;         // a target it let go of
         int shunnedAt = 0;
         bool cutOff = false;     // a defender with no way to the enemy
+        // A miner's last mine, until it harvests there, and the mines it
+        // gave up on since it last harvested (a wall or a unit in its way,
+        // which the path map does not know): sent to the same one again, it
+        // walked into the same wall for good while its player starved.
+        int mine = 0;
+        std::array<int, kMineChoices> givenUp{};
     };
     RecycledList<Headway> headway;
+    Headway* headwayOf(int id);
+    // Gives an idle miner a harvest of the kind (0 any) at the mine it gets
+    // to soonest, leaving out those it gave up on; true when it did.
+    bool sendToMine(Unit& u, int kind, Headway& h);
     // Gives a unit stuck on its way a detour; true when it did.
     bool unstick(Unit& u, size_t index);
     // Lets a unit's attack go when it has not hurt its target in a long

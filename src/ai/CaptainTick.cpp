@@ -200,6 +200,12 @@ void Captain::tick(int /*dt*/)
     switch (objective) {
     case kMine:
         visit([this](Unit& u) {
+            Headway* h = headwayOf(u.getUUID());
+            // Harvesting at its mine: it got there.
+            if (h && isChannelling(u, AMine::kType) && u.peekFrontOrder() && u.peekFrontOrder()->getType() == int(OrderType::Channel)) {
+                h->mine = 0;
+                h->givenUp.fill(0);
+            }
             if (u.getOrderSize() == 0 && !u.isUnderAttack() && u.getStats().speed > 0) {
                 const Player* p = ai->getPlayer();
                 int kind = 0;
@@ -211,12 +217,19 @@ void Captain::tick(int /*dt*/)
                     kind = 2;
                 if (u.getStats().hmine <= 0)
                     kind = 1;
-                Unit* mine = findMine(u, kind);
-                if (!mine)
-                    mine = findMine(u, 0);
-                if (mine && u.getPrint())
-                    if (Ability* harvest = u.getPrint()->findAbility(AMine::kType, 1, false))
-                        u.addOrder(new ChannelOrder(harvest, mine->getUUID(), glm::vec3(0.0f)));
+                if (h) {
+                    // Idle away from the mine it was sent to, which is still
+                    // there: it gave up on the way.
+                    const Unit* last = h->mine ? theWorld->getUnit(h->mine) : nullptr;
+                    if (last && distance(u, last->getPos()) > u.getRadius() + last->getRadius() + AMine::kReach + 1) {
+                        std::rotate(h->givenUp.rbegin(), h->givenUp.rbegin() + 1, h->givenUp.rend());
+                        h->givenUp[0] = h->mine;
+                    }
+                    h->mine = 0;
+                    // With every mine around given up on it tries them all again.
+                    if (!sendToMine(u, kind, *h) && h->givenUp[0] != 0)
+                        h->givenUp.fill(0);
+                }
                 return kKeep;
             }
             if (u.isUnderAttack()) {
@@ -711,21 +724,48 @@ void Captain::forceHarvest(int kind)
         // With no mine of the kind in its reach the miner goes on with what
         // it harvests: stopped, it would stand idle until its group gave it
         // the same work again, only to be stopped again next tick.
-        Unit* mine = findMine(*u, kind);
+        Headway* h = headwayOf(u->getUUID());
+        Unit* mine = findMine(*u, kind, h ? std::span<const int>(h->givenUp) : std::span<const int>());
         if (!mine || !u->getPrint())
             continue;
         u->clearOrders(true);
         if (Ability* harvest = u->getPrint()->findAbility(AMine::kType, 1, false)) {
             u->addOrder(new ChannelOrder(harvest, mine->getUUID(), glm::vec3(0.0f)));
             resTimer = 200;
+            if (h)
+                h->mine = mine->getUUID();
         }
     }
 }
 
-Unit* Captain::findMine(const Unit& u, int kind)
+Captain::Headway* Captain::headwayOf(int id)
 {
-    std::array<Unit*, kMineChoices> near{};
-    const int found = theWorld->findClosestMines(u.getPos(), kind, near);
+    const auto at = std::find(units.begin(), units.end(), id);
+    return at != units.end() ? &headway[static_cast<size_t>(at - units.begin())] : nullptr;
+}
+
+bool Captain::sendToMine(Unit& u, int kind, Headway& h)
+{
+    Unit* mine = findMine(u, kind, h.givenUp);
+    if (!mine)
+        mine = findMine(u, 0, h.givenUp);
+    Ability* harvest = mine && u.getPrint() ? u.getPrint()->findAbility(AMine::kType, 1, false) : nullptr;
+    if (!harvest)
+        return false;
+    u.addOrder(new ChannelOrder(harvest, mine->getUUID(), glm::vec3(0.0f)));
+    h.mine = mine->getUUID();
+    return true;
+}
+
+Unit* Captain::findMine(const Unit& u, int kind, std::span<const int> skip)
+{
+    // The nearest, then those given up on left out.
+    std::array<Unit*, 2 * kMineChoices> near{};
+    int found = theWorld->findClosestMines(u.getPos(), kind, near);
+    found = static_cast<int>(std::remove_if(near.begin(), near.begin() + found, [&](const Unit* m) {
+                                 return std::find(skip.begin(), skip.end(), m->getUUID()) != skip.end();
+                             }) - near.begin());
+    found = std::min(found, kMineChoices);
     PathMap* paths = theWorld->getPathMap();
     const glm::ivec3 from = sectorIndex(u.getPos());
     if (found == 0 || !paths || !paths->get(from))

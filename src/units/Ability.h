@@ -139,6 +139,8 @@ public:
     // on its way only starts another walk when a way point or a shove ends
     // the last.
     static constexpr int kApproaches = 20;
+    // How far apart, beyond both radii, a harvester works.
+    static constexpr float kReach = 2;
     void callback(glm::vec4 loc, Unit* target, std::list<Unit*>& selection) override;
     void channel(int dt, Unit* unit, ChannelOrder* order) override;
     unsigned int getIcon() override;

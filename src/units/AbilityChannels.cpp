@@ -140,7 +140,7 @@ void AMine::channel(int dt, Unit* unit, ChannelOrder* order)
     // getting there (a wall or another unit in its way) gives it up: its
     // group then chooses again, by what the player needs now. A client and
     // a replay leave that to the host's records.
-    const float reach = unit->getRadius() + target->getRadius() + 2;
+    const float reach = unit->getRadius() + target->getRadius() + kReach;
     if (!takesRecords()) {
         if (apart(unit, target) <= reach || unit->getStats().speed <= 0) {
             order->setApproaches(0);
@@ -151,7 +151,7 @@ void AMine::channel(int dt, Unit* unit, ChannelOrder* order)
             order->setApproaches(order->getApproaches() + 1);
         }
     }
-    if (!withinReach(unit, target, 2))
+    if (!withinReach(unit, target, kReach))
         return;
 
     const auto harvestAt = [&](Module* m) {

@@ -185,6 +185,8 @@ void Unit::push(int dt, glm::vec3 destination)
 
 namespace {
 constexpr double kMaxDrop = 0.75;  // blocks a fall takes in one frame at most
+// A slide around another unit shorter than this across the ground has no side.
+constexpr float kHeadOn = 1e-3f;
 }
 
 void Unit::fall(int dt)
@@ -219,7 +221,13 @@ void Unit::interact(Unit* other, int dt)
     if (mDest != glm::vec3(0.0f)) {
         const glm::vec3 e = pos - mDest;
         const glm::vec3 f = glm::cross(n, e);
-        const glm::vec3 g = glm::cross(n, f);
+        glm::vec3 g = glm::cross(n, f);
+        // Head on, the other standing in the line to the destination, the
+        // slide has no side across the ground and the unit would drive into
+        // it for good (a precursor walking to the cloud behind a mine, all
+        // three in one row): it slides to one side, always the same.
+        if (std::fabs(g.x) + std::fabs(g.z) < kHeadOn)
+            g = glm::vec3(-n.z, 0.0f, n.x);
         if (glm::dot(glm::normalize(pos - mDest), glm::normalize(g)) > 0)
             move(dt, pos - g, false);
         else
@@ -244,7 +252,10 @@ bool Unit::tryAttack(Unit* target, bool hunt)
     const Player* me = owner();
     if (me && me->isAlly(target->faction))
         return false;
-    Ability* attack = print ? print->findAbility(AAttack::kType, 1, false) : nullptr;
+    // A unit whose guns are all shot away keeps its design's attack, but an
+    // attack by it ends the tick it starts: given one, an idle unit would be
+    // given it again and again and never turn to anything else.
+    Ability* attack = print && stats.ldps > 0 ? print->findAbility(AAttack::kType, 1, false) : nullptr;
     if (attack) {
         Unit* hit = nullptr;
         glm::vec4 wall(0.0f);

@@ -428,6 +428,38 @@ TEST(CaptainMiners, TheNearestMineAMinerCanReach)
     }
 }
 
+// A miner that comes back idle, short of the mine it was sent to, gave up
+// on the way (a wall or a unit the path map does not know): it is sent to
+// the next mine, and so on, until it harvests somewhere; with every mine
+// around given up on it tries them all again. One idle beside its mine (the
+// harvest ended there) goes back to it.
+TEST(CaptainMiners, AMinerThatGaveUpOnAMineTriesTheNext)
+{
+    ComputerPlayerWorld w;
+    linkBottomLayer(w.world);
+    AI& ai = w.ready(1);
+    w.world.getPlayer(1)->setResource(100, 100);
+    auto minePrint = makePrint("mine", {int2Mod(int(ModKind::CDepot), 0, 0, 0)});
+    const std::vector<Unit*> mines = {w.place(*minePrint, 0, {50, 2, 40}), w.place(*minePrint, 0, {40, 2, 60}),
+                                      w.place(*minePrint, 0, {20, 2, 40})};
+    auto digger = statPrint("digger", minerStats(), {new AMine()});
+    Unit* u = w.place(*digger, 1, {40, 2, 40});
+    ai.miner->addUnit(u->getUUID());
+    const auto sentTo = [&] {
+        ai.miner->tick(1);
+        const int target = u->getOrderSize() ? static_cast<const ChannelOrder*>(u->peekFrontOrder())->getTarget() : 0;
+        u->clearOrders(true);  // the harvest given up where it stands
+        return target;
+    };
+    EXPECT_EQ(sentTo(), mines[0]->getUUID());
+    EXPECT_EQ(sentTo(), mines[1]->getUUID()) << "the next, having given up on the nearest";
+    EXPECT_EQ(sentTo(), mines[2]->getUUID());
+    EXPECT_EQ(sentTo(), 0) << "every mine given up on: none this tick";
+    EXPECT_EQ(sentTo(), mines[0]->getUUID()) << "then all again";
+    u->setPos(glm::vec3(46, 2, 40));
+    EXPECT_EQ(sentTo(), mines[0]->getUUID()) << "idle beside its mine: the same";
+}
+
 TEST(CaptainMiners, RedirectionWaitsTwoHundredTicksAndItsPicksAreCapped)
 {
     ComputerPlayerWorld w;
@@ -513,6 +545,26 @@ TEST(CaptainDefenders, ADefenderWithNoEnemyNearLeavesAtOnce)
     EXPECT_EQ(ai.defender->size(), 0);
     ASSERT_EQ(ai.assault.size(), 1u) << "handed back by its statistics: an attacker";
     EXPECT_TRUE(ai.assault.front()->hasUnit(u->getUUID()));
+}
+
+// A defender whose guns are all shot away (a precursor that lost a duel)
+// is handed back to its work at once, though its design still has an
+// attack and an enemy stands near: given an attack that ends as it starts,
+// it stayed a defender for good and never built again.
+TEST(CaptainDefenders, ADefenderWithNoGunLeft)
+{
+    ComputerPlayerWorld w;
+    AI& ai = w.ready(1);
+    UnitStats s = repairerStats();
+    auto hulk = statPrint("hulk", s, {new AAttack(), new ARepair()});
+    ComputerPlayerWorld::catalogue(ai, hulk.get(), s);
+    auto gun = statPrint("gun", fighterStats(), {new AAttack()});
+    Unit* u = w.place(*hulk, 1, {40, 2, 40});
+    w.place(*gun, 2, {52, 2, 40});
+    ai.addDefender(u);
+    ai.defender->tick(1);
+    EXPECT_EQ(ai.defender->size(), 0);
+    EXPECT_TRUE(ai.assistant->hasUnit(u->getUUID())) << "handed back by its statistics: an assistant";
 }
 
 // A wave with a long way to its target gathers again short of it: the first

@@ -141,11 +141,19 @@ inline AIGameReport playAIGame(const AIGameSpec& spec)
                     if (!u)
                         return;
                     const Order* o = u->peekFrontOrder();
-                    const int target = o && o->getType() == int(OrderType::Channel) ? static_cast<const ChannelOrder*>(o)->getTarget() : -1;
+                    int target = -1;
+                    if (o && o->getType() == int(OrderType::Channel))
+                        target = static_cast<const ChannelOrder*>(o)->getTarget();
+                    else if (o && o->getType() == int(OrderType::ProxMove))
+                        target = static_cast<const ProxMoveOrder*>(o)->getTarget();
                     std::fprintf(stderr, " %s %d %s@%.0f,%.0f,%.0f ch%d o%d>%d n%d rep%.2f s%.2f;", role, id,
                                  u->getPrint() ? u->getPrint()->getName().c_str() : "?", u->getPos().x, u->getPos().y, u->getPos().z,
                                  u->getChannel() ? u->getChannel()->getType() : -1, o ? o->getType() : -1, target, u->getOrderSize(),
                                  u->getStats().repairRate, u->getStats().speed);
+                    if (o && o->getType() == int(OrderType::Move)) {
+                        const auto* m = static_cast<const MoveOrder*>(o);
+                        std::fprintf(stderr, "(to %.0f,%.0f,%.0f within %.1f);", m->getDest().x, m->getDest().y, m->getDest().z, m->getProx());
+                    }
                     if (const Unit* t = target > 0 ? s.world.getUnit(target) : nullptr)
                         std::fprintf(stderr, "(%s@%.0f,%.0f,%.0f hp%.0f/%d f%d);", t->getPrint() ? t->getPrint()->getName().c_str() : "?", t->getPos().x,
                                      t->getPos().y, t->getPos().z, t->getStats().hp, t->getPrint() ? t->getPrint()->getMaxHP() : 0, t->getFaction());

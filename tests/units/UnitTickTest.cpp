@@ -255,6 +255,29 @@ TEST(UnitMove, InteractDampsTheVerticalPart)
     EXPECT_EQ(u->getPos(), glm::vec3(8, 8, 8));
 }
 
+// A unit on its way that bumps into another slides round it, also when the
+// other stands exactly in the line to its destination (a mine between a
+// precursor and the cloud it walks to): it then slides to one side, always
+// the same, across the ground. Off that line it slides away from the line.
+TEST(UnitMove, InteractSlidesRoundAUnitInTheWay)
+{
+    struct Case {
+        const char* what;
+        float x;      // the unit's place across the line from the other to the destination
+        float sideX;  // the sign of its slide across the line
+    } cases[] = {{"head on", 8, 1}, {"off the line to +x", 8.2f, 1}, {"off the line to -x", 7.8f, -1}};
+    for (const Case& c : cases) {
+        UnitWorld w(1, 1, 1);
+        auto print = makePrint("Tracks", fourTracks(), {}, 2.0f, 1.0f);
+        Unit* u = w.place(*print, 1, {c.x, 8, 4});
+        Unit* other = w.place(*print, 1, {8, 8, 5});
+        u->setDest({8, 8, 14});
+        u->interact(other, 1);
+        EXPECT_GT((u->getPos().x - c.x) * c.sideX, 0.01f) << c.what;
+        EXPECT_FLOAT_EQ(u->getPos().y, 8) << c.what;
+    }
+}
+
 // Ground units stay on the world: a push by another unit never carries one
 // resting on ground into a column with no ground within its step below (one
 // standing high on another unit goes down to lower ground, never off), and
