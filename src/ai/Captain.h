@@ -44,8 +44,9 @@ public:
     // has ground to rest on under it at every block's breadth of the way.
     static bool groundAllTheWay(glm::vec3 from, glm::vec3 to, float height);
     // A wave's unit that chases one target for kChaseTicks without hurting
-    // it (a scout on a ledge its guns never reach) lets it go, and leaves it
-    // alone for kShunTicks after.
+    // it (a scout on a ledge its guns never reach), or without coming
+    // kHeadway nearer while it chases, lets it go, and leaves it alone for
+    // kShunTicks after.
     static constexpr int kChaseTicks = 1200;
     static constexpr int kShunTicks = 3000;
     // A wave that has not taken a unit that can fight for kStaleTicks
@@ -116,7 +117,8 @@ public:
     bool wornDown() const;
     // Whether more than one player hostile to the owner still has units.
     bool severalEnemies() const;
-    // Calls the group to the nearest enemy of `point`.
+    // Calls the group to the nearest enemy of `point`; a walking wave only
+    // when a ground route leads from there back to its rally point.
     void orderDefence(glm::vec3 point);
     // The sums over the group's existing units (zeros for none).
     Stats getStats() const;
@@ -182,6 +184,12 @@ protected:
     glm::vec3 rallyPoint{0.0f};
     glm::vec3 homePoint{0.0f};  // where the wave was made
     float answerReach = 0;      // in blocks
+    // Whether a ground route leads from the point's sector to the rally
+    // point's; the last cells asked and the answer.
+    bool wayBack(glm::vec3 from);
+    glm::ivec3 wayBackFrom{-1};
+    glm::ivec3 wayBackTo{-1};
+    bool wayBackFound = true;
     // An answering wave that has arrived gathers again.
     void gatherAgain(glm::vec3 where);
 
@@ -192,7 +200,8 @@ protected:
         int since = 0;
         int target = 0;          // the unit it attacks, 0 for none
         float targetHP = 0;      // that one's hit points when last hurt
-        int hurtAt = 0;          // `AI::time` of that
+        int hurtAt = 0;          // `AI::time` of that, or of its chase's last headway
+        float nearest = 0;       // how near its chase has come to that one
         int shunned = 0;         // a target it let go of
         int shunnedAt = 0;
         bool cutOff = false;     // a defender with no way to the enemy

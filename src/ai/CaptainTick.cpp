@@ -544,11 +544,19 @@ bool Captain::dropHopelessChase(Unit& u, Headway& h)
         return false;
     }
     const float hp = target->getStats().hp;
+    const float apart = glm::length(target->getPos() - u.getPos());
+    // Out of its guns' reach the unit chases: its chase's moves stand before
+    // the attack. Only coming nearer counts then: the target's wounds are
+    // others' work (a tank under a ledge, chasing a base that fliers shoot
+    // at above it, would hold on for good).
+    const bool chasing = u.peekFrontOrder() != order;
     bool drop = order->getTarget() == h.shunned && ai->time - h.shunnedAt < kShunTicks;
     if (!drop) {
-        if (h.target != order->getTarget() || hp < h.targetHP) {
+        const bool headway = chasing ? apart < h.nearest - kHeadway : hp < h.targetHP;
+        if (h.target != order->getTarget() || headway) {
             h.target = order->getTarget();
             h.hurtAt = ai->time;
+            h.nearest = apart;
         }
         h.targetHP = hp;
         drop = ai->time - h.hurtAt >= kChaseTicks;
@@ -848,10 +856,32 @@ bool Captain::nearHome(glm::vec3 point, float reach) const
 
 void Captain::orderDefence(glm::vec3 point)
 {
+    const glm::vec3 foe = theWorld->findAITarget(point, kAttackNearest, playerTarget, ai->getPlayer());
+    // A walking wave answers no attack from a place it could not walk back
+    // to its rally point from (a pit, a cellar entered by a drop): it would
+    // gather there after, and every unit that joined it would walk down
+    // after it, for good.
+    if (waveSize > 0 && !canFly && foe != glm::vec3(0.0f) && !wayBack(foe))
+        return;
     for (int id : units)
         if (Unit* u = theWorld->getUnit(id))
             u->clearOrders(true);
-    targetPoint = theWorld->findAITarget(point, kAttackNearest, playerTarget, ai->getPlayer());
+    targetPoint = foe;
     targetIsPlace = false;
     objective = kAnswerAttack;
+}
+
+bool Captain::wayBack(glm::vec3 from)
+{
+    const glm::ivec3 a = sectorIndex(from);
+    const glm::ivec3 b = sectorIndex(rallyPoint);
+    // Attacks come again and again from the same places: the last answer
+    // is kept.
+    if (a != wayBackFrom || b != wayBackTo) {
+        PathMap* paths = theWorld->getPathMap();
+        wayBackFrom = a;
+        wayBackTo = b;
+        wayBackFound = !paths->get(a) || !paths->getGroundPath(a, b).empty();
+    }
+    return wayBackFound;
 }

@@ -240,6 +240,39 @@ TEST(CaptainWaves, AWaveWithAnAnswerReachAnswersNearHomeAndGoesBackToItsRallyPoi
     EXPECT_EQ(wave.getTargetPoint(), wave.getRallyPoint()) << "it gathers at its rally point again";
 }
 
+// A walking wave answers no attack from a pit it could not walk back out of:
+// it would gather down there after, and every unit that joined it would
+// follow it in for good. An attack it can come back from it answers.
+TEST(CaptainWaves, AWalkingWaveAnswersNoAttackFromAPitWithNoWayBack)
+{
+    struct Case {
+        const char* what;
+        glm::vec3 foe;
+        bool answered;
+    };
+    const Case cases[] = {
+        {"from a pit", {88, 2, 88}, false},
+        {"from open ground", {88, 2, 40}, true},
+    };
+    for (const Case& c : cases) {
+        ComputerPlayerWorld w;
+        linkBottomLayer(w.world);
+        w.world.getPathMap()->get(5, 0, 5)->ground.clear();  // walked into, never out of
+        AI& ai = w.ready(1, "rally_dist:0\nanswer_reach:0\n");
+        auto gun = statPrint("gun", fighterStats(), {new AAttack()});
+        Captain& wave = makeWave(ai, Captain::kAttackNearest, 5, {20, 2, 20});
+        ASSERT_FALSE(wave.needFly());
+        Unit* member = w.place(*gun, 1, {24, 2, 24});
+        wave.addUnit(member->getUUID());
+        member->addOrder(new MoveOrder({30, 2, 30}, 0.1f));
+        w.place(*gun, 2, c.foe);
+        Unit* hit = w.place(*gun, 1, c.foe - glm::vec3(4, 0, 4));
+        ai.unitAttacked(hit);
+        EXPECT_EQ(wave.getObjective(), c.answered ? Captain::kAnswerAttack : Captain::kGather) << c.what;
+        EXPECT_EQ(member->getOrderSize(), c.answered ? 0 : 1) << c.what << ": its orders are cleared only when it answers";
+    }
+}
+
 // A flier of a gathering wave that lost its guns far from home is on its
 // way back: shot there, it calls no one out to the guns that broke it, where
 // the wave would gather and be worn down a unit or two at a time. Near home,
@@ -798,6 +831,49 @@ TEST(CaptainWaves, AUnitLetsGoOfATargetItNeverHurts)
     attack(*scout);
     wave.tick(1);
     EXPECT_TRUE(attacks(*scout)) << "taken up again long after";
+}
+
+// A wave's unit out of its guns' reach chases its target; the chase holds
+// while it comes nearer. Hurt by others meanwhile (fliers shooting at a base
+// on a ledge that the tank under it never climbs), the target does not keep
+// a chase that makes no headway.
+TEST(CaptainWaves, AChaseThatComesNoNearerIsLetGoWhateverHurtsTheTarget)
+{
+    struct Case {
+        const char* what;
+        float step;  // how much nearer the chaser comes every 100 ticks
+        bool kept;
+    };
+    const Case cases[] = {
+        {"stuck under its target while others hurt it", 0.0f, false},
+        {"coming nearer", 4.0f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ComputerPlayerWorld w;
+        AI& ai = w.ready(1, "rally_dist:0\n");
+        auto gun = statPrint("gun", fighterStats(), {new AAttack()});
+        Unit* base = w.place(*gun, 2, {100, 40, 100});
+        Unit* tank = w.place(*gun, 1, {20, 2, 20});
+        Captain& wave = makeWave(ai, Captain::kAttackNearest, 2, {20, 2, 20});
+        wave.addUnit(tank->getUUID());
+        tank->addOrder(new ChannelOrder(gun->getAbility(0), base->getUUID(), glm::vec3(0.0f)));
+        tank->setChannel(gun->getAbility(0));
+        tank->addFrontOrder(new ProxMoveOrder(base->getUUID(), 5.0f));
+        const glm::vec3 toward = glm::normalize(base->getPos() - tank->getPos());
+        bool attacks = true;
+        for (int t = 0; t < 2 * Captain::kChaseTicks && attacks; t += 100) {
+            ai.time += 100;
+            base->damage(0.01f);
+            tank->setPos(tank->getPos() + c.step * toward);
+            wave.tick(1);
+            attacks = false;
+            for (const Order* o : tank->getOrders())
+                attacks |= o->getType() == int(OrderType::Channel) &&
+                           static_cast<const ChannelOrder*>(o)->getTarget() == base->getUUID();
+        }
+        EXPECT_EQ(attacks, c.kept);
+    }
 }
 
 // Only units that can fight fill a wave: one filled with the broken, come
