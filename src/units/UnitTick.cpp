@@ -73,6 +73,11 @@ void Unit::tick(int dt)
     t1Point << "Ordered\n";
 
     if (unsettled || stats.speed > 0) {
+        // The terrain is looked for around where the order left the unit: a
+        // unit climbing into the sector above, tested against the one it
+        // left, found no floor and fell through it.
+        if (Sector* now = theWorld->sectorAt(pos))
+            sector = now;
         const bool shoved = sector->applyTerrainPhysics(dt, this);
         unsettled = stats.speed > 0 || shoved;
         t1Point << "Phys\n";

@@ -326,6 +326,26 @@ TEST(UnitMove, NeitherPushedNorDrivenOffTheWorld)
     EXPECT_FALSE(w.world.hasGroundBelow({0.5f, 5, 8}, 3));
 }
 
+// A unit whose drive carries it up into the sector above meets the terrain
+// there in the same tick: tested against the sector it left, it found no
+// floor, fell back through the one-block floor it had climbed into and on
+// out of the world (a scout chasing a flier overhead did).
+TEST(UnitMove, ClimbingIntoTheSectorAboveMeetsItsFloor)
+{
+    UnitWorld w(1, 2, 1);
+    // The only ground: a floor one block thick at y 16, the upper sector's bottom.
+    fillBlocks(*w.world.getSector(0, 1, 0), {0, 0, 0}, {16, 1, 16}, 1);
+    auto print = makePrint("Tracks", fourTracks(), {}, 1.0f, 1.0f);
+    Unit* u = w.place(*print, 1, {8, 15.9f, 8});
+    u->addOrder(new MoveOrder({8, 40, 8}, 0.1f));
+    for (int t = 0; t < 20; ++t) {
+        w.world.sectorAt(u->getPos())->tick(&w.world, 1);
+        ASSERT_EQ(w.world.fellOff(false), 0) << "tick " << t;
+        ASSERT_TRUE(w.world.hasGroundBelow(u->getPos(), INFINITY)) << "tick " << t << " y " << u->getPos().y;
+    }
+    EXPECT_GT(u->getPos().y, 16.0f);
+}
+
 // A flier is not carried out of the world: not by a wall at the world's
 // edge pushing it outward (the terrain's push), nor by its own drive; one
 // already outside may come back in.
