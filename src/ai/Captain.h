@@ -213,7 +213,6 @@ protected:
         std::array<int, kMineChoices> givenUp{};
     };
     RecycledList<Headway> headway;
-    Headway* headwayOf(int id);
     // Gives an idle miner a harvest of the kind (0 any) at the mine it gets
     // to soonest, leaving out those it gave up on; true when it did.
     bool sendToMine(Unit& u, int kind, Headway& h);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <type_traits>
 #include <vector>
 
 #include "ai/AI.h"
@@ -179,15 +180,20 @@ void Captain::tick(int /*dt*/)
             return u && canFight(*u);
         });
     // Visits the group's units in list order, dropping those that are gone;
-    // the step says whether the unit stays, leaves the group, or whether the
-    // visit ends here.
+    // the step (given the unit, and its headway when it takes one) says
+    // whether the unit stays, leaves the group, or whether the visit ends
+    // here.
     enum Visit { kKeep, kLeave, kStop };
     const auto visit = [this](auto&& step) {
         for (size_t i = 0; i < units.size();) {
             Unit* u = theWorld->getUnit(units[i]);
             if (u && waveSize > 0)
                 unstick(*u, i);
-            const Visit v = u ? step(*u) : kLeave;
+            Visit v = kLeave;
+            if constexpr (std::is_invocable_v<decltype(step), Unit&, Headway&>)
+                v = u ? step(*u, headway[i]) : kLeave;
+            else
+                v = u ? step(*u) : kLeave;
             if (v == kStop)
                 return;
             if (v == kLeave)
@@ -199,12 +205,11 @@ void Captain::tick(int /*dt*/)
 
     switch (objective) {
     case kMine:
-        visit([this](Unit& u) {
-            Headway* h = headwayOf(u.getUUID());
+        visit([this](Unit& u, Headway& h) {
             // Harvesting at its mine: it got there.
-            if (h && isChannelling(u, AMine::kType) && u.peekFrontOrder() && u.peekFrontOrder()->getType() == int(OrderType::Channel)) {
-                h->mine = 0;
-                h->givenUp.fill(0);
+            if (isChannelling(u, AMine::kType) && u.peekFrontOrder() && u.peekFrontOrder()->getType() == int(OrderType::Channel)) {
+                h.mine = 0;
+                h.givenUp.fill(0);
             }
             if (u.getOrderSize() == 0 && !u.isUnderAttack() && u.getStats().speed > 0) {
                 const Player* p = ai->getPlayer();
@@ -217,19 +222,17 @@ void Captain::tick(int /*dt*/)
                     kind = 2;
                 if (u.getStats().hmine <= 0)
                     kind = 1;
-                if (h) {
-                    // Idle away from the mine it was sent to, which is still
-                    // there: it gave up on the way.
-                    const Unit* last = h->mine ? theWorld->getUnit(h->mine) : nullptr;
-                    if (last && distance(u, last->getPos()) > u.getRadius() + last->getRadius() + AMine::kReach + 1) {
-                        std::rotate(h->givenUp.rbegin(), h->givenUp.rbegin() + 1, h->givenUp.rend());
-                        h->givenUp[0] = h->mine;
-                    }
-                    h->mine = 0;
-                    // With every mine around given up on it tries them all again.
-                    if (!sendToMine(u, kind, *h) && h->givenUp[0] != 0)
-                        h->givenUp.fill(0);
+                // Idle away from the mine it was sent to, which is still
+                // there: it gave up on the way.
+                const Unit* last = h.mine ? theWorld->getUnit(h.mine) : nullptr;
+                if (last && distance(u, last->getPos()) > u.getRadius() + last->getRadius() + AMine::kReach + 1) {
+                    std::rotate(h.givenUp.rbegin(), h.givenUp.rbegin() + 1, h.givenUp.rend());
+                    h.givenUp[0] = h.mine;
                 }
+                h.mine = 0;
+                // With every mine around given up on it tries them all again.
+                if (!sendToMine(u, kind, h) && h.givenUp[0] != 0)
+                    h.givenUp.fill(0);
                 return kKeep;
             }
             if (u.isUnderAttack()) {
@@ -724,24 +727,17 @@ void Captain::forceHarvest(int kind)
         // With no mine of the kind in its reach the miner goes on with what
         // it harvests: stopped, it would stand idle until its group gave it
         // the same work again, only to be stopped again next tick.
-        Headway* h = headwayOf(u->getUUID());
-        Unit* mine = findMine(*u, kind, h ? std::span<const int>(h->givenUp) : std::span<const int>());
+        Headway& h = headway[static_cast<size_t>(pick)];
+        Unit* mine = findMine(*u, kind, h.givenUp);
         if (!mine || !u->getPrint())
             continue;
         u->clearOrders(true);
         if (Ability* harvest = u->getPrint()->findAbility(AMine::kType, 1, false)) {
             u->addOrder(new ChannelOrder(harvest, mine->getUUID(), glm::vec3(0.0f)));
             resTimer = 200;
-            if (h)
-                h->mine = mine->getUUID();
+            h.mine = mine->getUUID();
         }
     }
-}
-
-Captain::Headway* Captain::headwayOf(int id)
-{
-    const auto at = std::find(units.begin(), units.end(), id);
-    return at != units.end() ? &headway[static_cast<size_t>(at - units.begin())] : nullptr;
 }
 
 bool Captain::sendToMine(Unit& u, int kind, Headway& h)
