@@ -6,7 +6,7 @@
 //   load_probe skirmish   the skirmish lobby's defaults (a "Platform" world
 //                         of size 10) with two computer players, "BG"
 //   load_probe campaign   a new campaign "Probe", a mission against the
-//                         first enemy system beside the player's home
+//                         strongest enemy system beside the player's home
 //
 // The phases are the loading screen's texts as the load reports them; the
 // phase after a step's last report runs to the next report or to the end of
@@ -137,9 +137,11 @@ void skirmishOnce(const char* what)
 
 void missionOnce(const char* what)
 {
+    // The strongest enemy beside home: the largest world a campaign's
+    // start offers.
     VNode* target = nullptr;
     for (VNode* n : theCamp->getVRoot()->path)
-        if (n->owner != 0 && !target)
+        if (n->owner != 0 && (!target || n->cRating > target->cRating))
             target = n;
     if (!target) {
         std::printf("no enemy system beside home\n");
@@ -147,7 +149,8 @@ void missionOnce(const char* what)
     }
     theCamp->select(target);
     mainUI->tick();
-    std::printf("mission against strength %d\n", target->cRating);
+    std::printf("mission against strength %d: a world of %d x %d x %d sectors\n", target->cRating,
+                target->cRating + 7, target->cRating + 4, target->cRating + 7);
     phases.start("lobby to first report");
     startCampMission(nullptr);
     phases.end(what);
