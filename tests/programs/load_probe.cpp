@@ -5,6 +5,7 @@
 //
 //   load_probe skirmish   the skirmish lobby's defaults (a "Platform" world
 //                         of size 10) with two computer players, "BG"
+//   load_probe skirmish N the same at size N (7 to 50)
 //   load_probe campaign   a new campaign "Probe", a mission against the
 //                         strongest enemy system beside the player's home
 //
@@ -12,8 +13,10 @@
 // phase after a step's last report runs to the next report or to the end of
 // the first frame. It also prints how long one redraw of the loading screen
 // takes. Settings come from "settings.ini" in the working directory.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -31,6 +34,7 @@
 #include "frontend/Menus.h"
 #include "hud/KeyBinding.h"
 #include "ui/KButton.h"
+#include "ui/KSlider.h"
 #include "ui/KTextField.h"
 #include "ui/UI.h"
 #include "world/World.h"
@@ -56,12 +60,14 @@ struct PhaseClock {
     Clock::time_point begin, last;
     double cpuBegin = 0, cpuLast = 0;
     std::string current;
+    int redraws = 0;
 
     void start(const std::string& first)
     {
         begin = last = Clock::now();
         cpuBegin = cpuLast = cpuMs();
         current = first;
+        redraws = 0;
     }
     void next(const std::string& name)
     {
@@ -78,8 +84,8 @@ struct PhaseClock {
     {
         next("");
         current.clear();
-        std::printf("%s: first frame %.1f ms wall, %.1f ms cpu after the start button\n", what, msSince(begin),
-                    cpuMs() - cpuBegin);
+        std::printf("%s: first frame %.1f ms wall, %.1f ms cpu after the start button; %d loading-screen redraws\n",
+                    what, msSince(begin), cpuMs() - cpuBegin, redraws);
         std::fflush(stdout);
     }
 };
@@ -94,7 +100,9 @@ void timedProgress(const std::string& text, float fraction)
     phases.next(text);
     if (theWorld)
         theWorld->setFrameLimit(1);
+    const uint32_t lastRedraw = uiTickTime;
     menuProgress(text, fraction);
+    phases.redraws += uiTickTime != lastRedraw ? 1 : 0;
     if (fraction >= 1.0f)
         phases.next("after " + text);
 }
@@ -123,9 +131,12 @@ void press(KButton* button)
     button->handleEvent(e);
 }
 
+int skirmishSize = 10;
+
 void skirmishOnce(const char* what)
 {
     skirmish(nullptr);
+    singleLobby->getSizeSlider()->setValue(float(skirmishSize));
     press(singleLobby->getAddAIButton());
     press(singleLobby->getAddAIButton());
     mainUI->tick();
@@ -185,6 +196,8 @@ void loadGames()
 int main(int argc, char* argv[])
 {
     campaignMode = argc > 1 && std::strcmp(argv[1], "campaign") == 0;
+    if (argc > 2)
+        skirmishSize = std::clamp(std::atoi(argv[2]), 7, 50);
     addStartupStep(StartupPoint::AfterCursors, readPrefs);
     addMenuSteps(loadGames);
     return SDL_main(argc, argv);
