@@ -356,6 +356,9 @@ int main(int argc, char* argv[])
     gameOptions.setInt("X_RES", opts.width);
     gameOptions.setInt("Y_RES", opts.height);
     addStartupStep(StartupPoint::AfterCursors, readPrefs);
+    // The star backdrop is drawn from the game's generator, which start-up
+    // seeds from the clock: a fixed seed makes every run's picture the same.
+    addStartupStep(StartupPoint::AfterStaticModels, [] { seedRandom(2026); });
     addStartupStep(StartupPoint::AfterStars, opts.mission ? runMission : runBattle);
     const int result = SDL_main(argc, argv);
     return result != 0 ? result : status;
