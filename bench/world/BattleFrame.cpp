@@ -1,7 +1,8 @@
 // battleframe: the game's drawn frame in a battle of a thousand units; a
 // measuring tool, not a benchmark.
 //
-//   battleframe [-u units] [-f frames] [-x width] [-y height] [-p picture.png]
+//   battleframe [-u units] [-f frames] [-x width] [-y height] [-a msaa]
+//               [-m 1] [-t world type] [-s width in sectors] [-p picture.png]
 //
 // Starts up as the game does (window, shaders, textures, fonts, star
 // backdrop) in the assembled runtime folder, plays a skirmish of four
@@ -14,7 +15,11 @@
 // so that a software renderer's rasterising counts in the phase that asked
 // for it: stars (the clear and the backdrop), terrain, units, selects,
 // projectiles, effects, hud (tip box, HUD, chat, tooltip) and swap. The last
-// phased frame is saved as a PNG when asked.
+// phased frame is saved as a PNG when asked. Settings are the defaults
+// (MSAA 4) but for the window's size and, with -a, "MSAA". With -m 1 the
+// game is a campaign mission instead: a campaign made afresh in a copy of
+// the runtime folder, against its strongest enemy system next to home; -t
+// and -s choose the skirmish's world type and width.
 //
 // Needs an X display (Xvfb). For one core: taskset -c N with
 // LP_NUM_THREADS=0, so that Mesa's llvmpipe rasterises on the calling thread.
@@ -60,6 +65,7 @@ struct Options {
     int height = 1024;
     std::string picture;
     bool mission = false;
+    int msaa = -1;  // -1: the setting's default
     int type = 1;
     glm::ivec3 size{20, 11, 20};
 };
@@ -320,6 +326,8 @@ bool parse(int argc, char* argv[])
             opts.width = std::max(64, std::atoi(value.c_str()));
         else if (flag == "-y")
             opts.height = std::max(64, std::atoi(value.c_str()));
+        else if (flag == "-a")
+            opts.msaa = std::atoi(value.c_str());
         else if (flag == "-m")
             opts.mission = value == "1";
         else if (flag == "-t")
@@ -339,7 +347,8 @@ bool parse(int argc, char* argv[])
 int main(int argc, char* argv[])
 {
     if (!parse(argc, argv)) {
-        std::fprintf(stderr, "usage: battleframe [-u units] [-f frames] [-x width] [-y height] [-p picture.png]\n");
+        std::fprintf(stderr, "usage: battleframe [-u units] [-f frames] [-x width] [-y height] [-a msaa] [-m 1] "
+                             "[-t type] [-s sectors] [-p picture.png]\n");
         return 2;
     }
     if (!opts.picture.empty() && opts.picture[0] != '/') {
@@ -355,6 +364,8 @@ int main(int argc, char* argv[])
     gameOptions.setInt("FULLSCREEN", 2);
     gameOptions.setInt("X_RES", opts.width);
     gameOptions.setInt("Y_RES", opts.height);
+    if (opts.msaa >= 0)
+        gameOptions.setInt("MSAA", opts.msaa);
     addStartupStep(StartupPoint::AfterCursors, readPrefs);
     // The star backdrop is drawn from the game's generator, which start-up
     // seeds from the clock: a fixed seed makes every run's picture the same.
