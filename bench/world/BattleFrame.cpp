@@ -178,23 +178,24 @@ void phasedFrame(World& w, SDL_Window* window, std::vector<double> (&times)[kPha
         times[p].push_back(now - start);
         start = now;
     };
+    // The sectors in the game loop's order, x outermost.
+    const auto eachSector = [&w](auto draw) {
+        for (int x = 0; x < w.getWidth(); ++x)
+            for (int y = 0; y < w.getHeight(); ++y)
+                for (int z = 0; z < w.getDepth(); ++z)
+                    draw(*w.getSector(x, y, z));
+    };
     mainCam.tick(0);
     const glm::mat4 view = mainCam.getView();
     beginScene(view);
     lap(kStars);
     w.renderTerrain(view);
     lap(kTerrain);
-    for (int x = 0; x < w.getWidth(); ++x)
-        for (int y = 0; y < w.getHeight(); ++y)
-            for (int z = 0; z < w.getDepth(); ++z)
-                w.getSector(x, y, z)->render(view, 0);
+    eachSector([&view](Sector& s) { s.render(view, 0); });
     lap(kUnits);
     w.renderSelects(view);
     lap(kSelects);
-    for (int x = 0; x < w.getWidth(); ++x)
-        for (int y = 0; y < w.getHeight(); ++y)
-            for (int z = 0; z < w.getDepth(); ++z)
-                w.getSector(x, y, z)->renderProj(view);
+    eachSector([&view](Sector& s) { s.renderProj(view); });
     lap(kProjectiles);
     for (Effect* e : w.getEffects())
         e->render(view);
