@@ -2,7 +2,8 @@
 // measuring tool, not a benchmark.
 //
 //   battleframe [-u units] [-f frames] [-x width] [-y height] [-a msaa]
-//               [-m 1] [-t world type] [-s width in sectors] [-p picture.png]
+//               [-o KEY=VALUE]... [-m 1] [-t world type] [-s width in sectors]
+//               [-p picture.png]
 //
 // Starts up as the game does (window, shaders, textures, fonts, star
 // backdrop) in the assembled runtime folder, plays a skirmish of four
@@ -16,10 +17,10 @@
 // for it: stars (the clear and the backdrop), terrain, units, selects,
 // projectiles, effects, hud (tip box, HUD, chat, tooltip) and swap. The last
 // phased frame is saved as a PNG when asked. Settings are the defaults
-// (MSAA 4) but for the window's size and, with -a, "MSAA". With -m 1 the
-// game is a campaign mission instead: a campaign made afresh in a copy of
-// the runtime folder, against its strongest enemy system next to home; -t
-// and -s choose the skirmish's world type and width.
+// (MSAA 4) but for the window's size, "MSAA" with -a and any setting with
+// -o. With -m 1 the game is a campaign mission instead: a campaign made
+// afresh in a copy of the runtime folder, against its strongest enemy
+// system next to home; -t and -s choose the skirmish's world type and width.
 //
 // Needs an X display (Xvfb). For one core: taskset -c N with
 // LP_NUM_THREADS=0, so that Mesa's llvmpipe rasterises on the calling thread.
@@ -66,6 +67,7 @@ struct Options {
     std::string picture;
     bool mission = false;
     int msaa = -1;  // -1: the setting's default
+    std::vector<std::pair<std::string, std::string>> settings;  // -o KEY=VALUE
     int type = 1;
     glm::ivec3 size{20, 11, 20};
 };
@@ -329,6 +331,8 @@ bool parse(int argc, char* argv[])
             opts.height = std::max(64, std::atoi(value.c_str()));
         else if (flag == "-a")
             opts.msaa = std::atoi(value.c_str());
+        else if (flag == "-o" && value.find('=') != std::string::npos)
+            opts.settings.emplace_back(value.substr(0, value.find('=')), value.substr(value.find('=') + 1));
         else if (flag == "-m")
             opts.mission = value == "1";
         else if (flag == "-t")
@@ -348,8 +352,8 @@ bool parse(int argc, char* argv[])
 int main(int argc, char* argv[])
 {
     if (!parse(argc, argv)) {
-        std::fprintf(stderr, "usage: battleframe [-u units] [-f frames] [-x width] [-y height] [-a msaa] [-m 1] "
-                             "[-t type] [-s sectors] [-p picture.png]\n");
+        std::fprintf(stderr, "usage: battleframe [-u units] [-f frames] [-x width] [-y height] [-a msaa] [-o KEY=VALUE] "
+                             "[-m 1] [-t type] [-s sectors] [-p picture.png]\n");
         return 2;
     }
     if (!opts.picture.empty() && opts.picture[0] != '/') {
@@ -367,6 +371,8 @@ int main(int argc, char* argv[])
     gameOptions.setInt("Y_RES", opts.height);
     if (opts.msaa >= 0)
         gameOptions.setInt("MSAA", opts.msaa);
+    for (const auto& [key, value] : opts.settings)
+        gameOptions.setString(key, value);
     addStartupStep(StartupPoint::AfterCursors, readPrefs);
     // The star backdrop is drawn from the game's generator, which start-up
     // seeds from the clock: a fixed seed makes every run's picture the same.
