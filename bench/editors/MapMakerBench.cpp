@@ -1,4 +1,4 @@
-// The map maker's pointer ray across the largest new map and the load of a
+// The map maker's pointer ray across the widest new map and the load of a
 // large map file, which builds and meshes every filled cell.
 #include <cstdio>
 #include <cstring>
@@ -49,13 +49,15 @@ void put(MapMaker& maker, glm::ivec3 cell, int kind, int meta)
     maker.place();
 }
 
-// One mouse motion over a 125 x 125 x 125 map: a ray down and across from
-// inside the map. Empty, both passes run their 1600 steps; with a floor of
-// Flats below, the first pass stops at it and the second finds a block.
-void BM_SetPrePlace125(benchmark::State& state)
+// One mouse motion over the widest map the map maker makes, 125 x 22 x 125:
+// a ray down and across from above the map. Empty, both passes run their
+// 1600 steps; with a floor of Flats below, the first pass stops at it and
+// the second finds a block.
+void BM_SetPrePlaceWidest(benchmark::State& state)
 {
     MapMaker maker;
-    maker.newMap(125, 125, 125);
+    if (!maker.newMap(125, 22, 125))
+        state.SkipWithError("the map maker refused the map");
     if (state.range(0))
         for (int x = 40; x < 80; ++x)
             for (int z = 40; z < 80; ++z)
@@ -69,7 +71,7 @@ void BM_SetPrePlace125(benchmark::State& state)
     reportAllocs(state, start);
     state.counters["pointed"] = maker.preSelect.x >= 0 ? 1 : 0;
 }
-BENCHMARK(BM_SetPrePlace125)->Arg(0)->Arg(1)->ArgName("floor")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SetPrePlaceWidest)->Arg(0)->Arg(1)->ArgName("floor")->Unit(benchmark::kMicrosecond);
 
 // Loading a 50 x 26 x 50 map: a floor of Flats, a ring of Levels of every
 // height on it and Buildings and Stairs above; each filled cell becomes a
@@ -121,7 +123,7 @@ void BM_LoadLargestMap(benchmark::State& state)
     int side = 1;
     for (int n = 1; n <= 125; ++n) {
         const uint64_t cellsN = uint64_t(n) * n * n;
-        if (worldBytes(cellsN, cellsN * featureBytes(*probe)) > kWorldMemoryBudget)
+        if (!fitsWorldBudget(cellsN, cellsN * featureBytes(*probe)))
             break;
         side = n;
     }
