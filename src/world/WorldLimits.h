@@ -12,7 +12,10 @@ class ProtoWorld;
 // block tree and its share of the terrain mesh). Measured in a Release
 // build: a grid of 125 x 125 x 125 empty sectors took 2.4 GB (1.26 KB a
 // sector), rounded up. So a grid of empty sectors holds at most 349,525
-// sectors (about 70 on each side).
+// sectors (about 70 on each side). Since then the sector and the path
+// map's search storage have grown: the game's load of the largest empty
+// grid now peaks at 570 MiB (about 1.7 KB a sector; BM_GameLoadsCustomMap).
+// The figure stays, so that every stored map that loaded still loads.
 inline constexpr uint64_t kWorldMemoryBudget = uint64_t(512) << 20;
 inline constexpr uint64_t kSectorBytes = 1536;
 
