@@ -4,16 +4,16 @@
 // blocks made. And the game's load of the largest custom maps.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstring>
-#include <fstream>
+#include <cstdint>
 #include <iostream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine/ByteStream.h"
 #include "engine/Random.h"
+#include "support/ProcMemory.h"
 #include "units/BluePrint.h"
 #include "units/Octree.h"
 #include "world/Feature.h"
@@ -66,23 +66,12 @@ BENCHMARK(BM_GenerateType)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
 
-// A line of /proc/self/status in kB ("VmRSS", "VmHWM"); 0 when absent.
-long statusKb(const char* key)
-{
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    const size_t n = std::strlen(key);
-    while (std::getline(in, line))
-        if (line.compare(0, n, key) == 0 && line.size() > n && line[n] == ':')
-            return std::stol(line.substr(n + 1));
-    return 0;
-}
-
 // The game's load of a custom map, as a skirmish on it starts: the file read,
 // the grid sized and made, the terrain built, meshed and summed up. Args:
 // the sides, and the feature kind filling the bottom layer (0 none). The
 // peak resident memory the load adds, against the budget the reader holds
-// the map to ("budget_MiB").
+// the map to ("budget_MiB"). Sectors' memory is recycled, so only the first
+// load of a process shows its peak: filter one argument a run.
 void BM_GameLoadsCustomMap(benchmark::State& state)
 {
     const int w = int(state.range(0)), h = int(state.range(1)), d = int(state.range(2));
@@ -103,10 +92,7 @@ void BM_GameLoadsCustomMap(benchmark::State& state)
         state.PauseTiming();
         std::streambuf* out = std::cout.rdbuf(nullptr);
         const long before = statusKb("VmRSS");
-        if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
-            std::fputs("5", f);
-            std::fclose(f);
-        }
+        resetPeak();
         state.ResumeTiming();
 
         auto world = std::make_unique<World>(false);
