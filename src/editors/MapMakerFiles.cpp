@@ -87,8 +87,8 @@ bool MapMaker::save()
 bool MapMaker::load()
 {
     auto loaded = std::make_unique<Map>(saveFile, true);
-    if (!loaded->isGood()) {
-        std::fprintf(stderr, "Map %s not loaded: the edited map is kept\n", saveFile.c_str());
+    if (!loaded->isGood()) {   // the reader said why
+        tell("Map " + saveFile + " not loaded: the edited map is kept", "Not loaded: the game cannot open it");
         return false;
     }
     setMap(loaded.release());

@@ -457,6 +457,18 @@ TEST_F(MapMakerFixture, NewMapsTheGameCannotLoadAreRefused)
     EXPECT_NE(back.getProto()->get(124, 21, 124), nullptr);
     EXPECT_TRUE(maker->load());
     EXPECT_NE(maker->getSector(124, 21, 124), nullptr);
+
+    // A map stored too large to play is refused whole, and the player told.
+    {
+        ByteWriter out;
+        Map(71, 71, 71).write(out);
+        dir.write("Maps/huge.kmap", std::string(out.data().begin(), out.data().end()));
+    }
+    EXPECT_FALSE(maker->loadAs("Maps", "huge"));
+    EXPECT_EQ(maker->width, 125);
+    EXPECT_EQ(maker->saveFile, "Maps/widest.kmap");
+    EXPECT_EQ(maker->notice, "Not loaded: the game cannot open it");
+    EXPECT_EQ(errors.count, 4);
 }
 
 // At the edge of the world's budget the map maker and the map reader agree:
