@@ -152,8 +152,8 @@ public:
     bool applyTerrainPhysics(int dt, Unit* u);
 
     // Queries over this sector's units and blocks; none changes the sector.
-    // The first unit whose box the line through pos along dir crosses in one
-    // of its three central sections, in list order.
+    // The first living unit whose box the line through pos along dir crosses
+    // in one of its three central sections, in list order.
     Unit* selectSingle(glm::vec3 pos, glm::vec3 dir, float unused) const;
     // The unit of another faction than `fact` with the nearest centre that
     // lies ahead on the ray, within its radius x mul, and the module of it
