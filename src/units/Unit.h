@@ -154,8 +154,13 @@ public:
     // As `move` without turning, a little faster than the unit drives.
     void push(int dt, glm::vec3 destination);
     // Lowers a unit that cannot fly once nothing has held it for its
-    // countdown, faster the longer it falls.
+    // countdown, faster the longer it falls: dt ticks of `fallTick`, with
+    // no look at the terrain between them.
     void fall(int dt);
+    // One tick of a fall, the tick that lies `ago` ticks before the end of
+    // the frame whose ticks the countdown has already counted: at most
+    // three quarters of a block.
+    void fallTick(int ago);
     // Held for 50 ticks.
     void support() { fallCD = 50; }
     // Backs this unit out of another it overlaps, sliding around it when

@@ -145,11 +145,16 @@ public:
     int lod(glm::vec3 cameraPos) const { return lodAt(glm::dot(glm::vec3(pos) * 16.0f + cameraPos, glm::vec3(pos) * 16.0f + cameraPos)); }
     static int lodAt(float squaredDistance) { return static_cast<int>(10.0f - squaredDistance / 820.0f); }
 
-    // Terrain physics for a unit standing in this sector, once per tick: it
-    // falls, climbs a step, is pushed off a wall or rests. True while the
-    // terrain still moves it; false when it rests (or a flyer has nothing
-    // under it).
+    // Terrain physics for a unit standing in this sector, once a frame of dt
+    // ticks: it falls, climbs a step, is pushed off a wall or rests. A fall
+    // goes a tick at a time, so that it does not depend on how the ticks
+    // are cut into frames. True while the terrain still moves it; false when
+    // it rests (or a flyer has nothing under it).
     bool applyTerrainPhysics(int dt, Unit* u);
+    // The world cell of the block with the greatest y touching the box of
+    // half-extents `half` around q, looked for in this sector and the seven
+    // around it on the sides q lies nearer to; false when none touches.
+    bool highestBlockTouching(glm::vec3 q, glm::vec3 half, glm::vec3& cell) const;
 
     // Queries over this sector's units and blocks; none changes the sector.
     // The first living unit whose box the line through pos along dir crosses
