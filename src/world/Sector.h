@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <bit>
 #include <cstdint>
 #include <vector>
 
@@ -112,6 +113,33 @@ public:
     // first + j), those whose position lies closer to p than `half` on
     // every axis (strictly). A scan tests the rest of its demands only on these.
     uint32_t nearMask(size_t first, glm::vec3 p, glm::vec3 half) const;
+    // Calls visit(i) for every listed entry i, in list order, whose position
+    // lies closer to `centre` than `half` on every axis (strictly), found 32
+    // at a time by `nearMask`. The visitor answers whether to go on (the
+    // walk then answers false). It may move `centre`: the entries after i
+    // in the same 32 are then found around the point it moved to.
+    template <class Visit>
+    bool visitNear(glm::vec3& centre, glm::vec3 half, Visit&& visit) const
+    {
+        const size_t n = units.size();
+        for (size_t base = 0; base < n; base += 32) {
+            const uint32_t inList = n - base >= 32 ? ~0u : (1u << (n - base)) - 1u;
+            glm::vec3 at = centre;
+            uint32_t near = nearMask(base, at, half) & inList;
+            while (near != 0) {
+                const int j = std::countr_zero(near);
+                near &= near - 1;
+                if (!visit(base + size_t(j)))
+                    return false;
+                if (centre != at) {
+                    at = centre;
+                    const uint32_t after = j == 31 ? 0u : ~0u << (j + 1);
+                    near = nearMask(base, at, half) & inList & after;
+                }
+            }
+        }
+        return true;
+    }
     // The unit listed at `slot` changed its place, size, design or faction.
     void refreshSpot(size_t slot, const Unit& u);
     // How far the point lies outside the box around the spots' positions,
