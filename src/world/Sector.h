@@ -275,6 +275,9 @@ public:
     float getHydro() const { return hydro; }
 
 private:
+    // The falling part of `applyTerrainPhysics`: one tick of the fall, then
+    // the rest of the frame's ticks in the sector the unit has come to.
+    bool keepFalling(int dt, Unit* u);
     // The tick's test of the waiting resources for a scrap pile.
     void formScrap();
     void stir()

@@ -16,9 +16,15 @@ constexpr float kStepHeight = 1.1f;   // how far above the unit's bottom a block
 const glm::vec3 kNoBlock(-1.0f);
 }
 
-bool Sector::highestBlockTouching(glm::vec3 q, glm::vec3 half, glm::vec3& cell) const
+bool Sector::applyTerrainPhysics(int dt, Unit* u)
 {
+    const glm::vec3 q = u->getPos();
     const glm::ivec3 local = cellIndex(q) % 16;
+    const BluePrint* print = u->getPrint();
+    const float r = (print ? print->getFlatRadius() : 0.0f) + kMargin;
+    const float h = (print ? print->getHeight() : 0.0f) + kMargin;
+    const glm::vec3 half(r, h, r);
+
     glm::vec3 best = kNoBlock, bestOff(0.0f);
     const glm::ivec3 side(local.x > 7 ? 1 : -1, local.y > 7 ? 1 : -1, local.z > 7 ? 1 : -1);
     for (int i = 0; i < 2; ++i)
@@ -27,13 +33,13 @@ bool Sector::highestBlockTouching(glm::vec3 q, glm::vec3 half, glm::vec3& cell) 
                 // The query's own first test, taken here from the sector's
                 // cell: most of the eight sectors lie outside the box and
                 // are not looked at.
-                const glm::ivec3 at = pos + side * glm::ivec3(i, j, k);
-                const glm::vec3 off = glm::vec3(at) * 16.0f;
+                const glm::ivec3 cell = pos + side * glm::ivec3(i, j, k);
+                const glm::vec3 off = glm::vec3(cell) * 16.0f;
                 const glm::vec3 corner = q - half - off, extent = 2.0f * half;
                 const glm::vec3 far = corner + extent;
                 if (corner.x > 16 || corner.y > 16 || corner.z > 16 || far.x < 0 || far.y < 0 || far.z < 0)
                     continue;
-                const Sector* s = theWorld ? theWorld->getSector(at) : (i | j | k ? nullptr : this);
+                const Sector* s = theWorld ? theWorld->getSector(cell) : (i | j | k ? nullptr : this);
                 if (!s)
                     continue;
                 const glm::vec3 hit = s->highestTouching(corner, extent);
@@ -42,55 +48,43 @@ bool Sector::highestBlockTouching(glm::vec3 q, glm::vec3 half, glm::vec3& cell) 
                     bestOff = off;
                 }
             }
-    cell = best + bestOff;
-    return best != kNoBlock;
+    if (best == kNoBlock) {
+        if (!u->canFly())
+            return keepFalling(dt, u);
+        u->support();
+        return false;
+    }
+    const glm::vec3 cell = best + bestOff;
+    const float d = q.y - cell.y;
+    if (d > h - kStepHeight && d < h) {
+        u->push(2 * dt, q + glm::vec3(0.0f, 3.0f, 0.0f));
+        u->support();
+        return true;
+    }
+    if (d < h - kStepHeight) {
+        u->push(2 * dt, q - (cell - q));
+        return true;
+    }
+    u->support();
+    return false;
 }
 
-bool Sector::applyTerrainPhysics(int dt, Unit* u)
+bool Sector::keepFalling(int dt, Unit* u)
 {
-    const BluePrint* print = u->getPrint();
-    const float r = (print ? print->getFlatRadius() : 0.0f) + kMargin;
-    const float h = (print ? print->getHeight() : 0.0f) + kMargin;
-    const glm::vec3 half(r, h, r);
-
-    // A fall goes tick by tick, the terrain looked for again after each, in
-    // the sector the unit has come to: a frame of several ticks drops a unit
-    // exactly as far as as many frames of one tick would, and never past the
-    // first block under it. What the terrain does to a unit it touches takes
-    // the frame's ticks that are left.
-    const Sector* here = this;
-    glm::vec3 cell;
-    for (int left = dt;;) {
-        const glm::vec3 q = u->getPos();
-        if (here->highestBlockTouching(q, half, cell)) {
-            const float d = q.y - cell.y;
-            if (d > h - kStepHeight && d < h) {
-                u->push(2 * left, q + glm::vec3(0.0f, 3.0f, 0.0f));
-                u->support();
-                return true;
-            }
-            if (d < h - kStepHeight) {
-                u->push(2 * left, q - (cell - q));
-                return true;
-            }
-            u->support();
-            return false;
-        }
-        if (u->canFly()) {
-            u->support();
-            return false;
-        }
-        // The frame's first ticks, while the countdown still held the unit,
-        // drop nothing.
-        left = int(std::min(int64_t(left), 1 - int64_t(u->getFallCD())));
-        if (left <= 0)
-            return true;
-        u->fallTick(--left);
-        if (left == 0)
-            return true;
-        if (theWorld && !(here = theWorld->sectorAt(u->getPos())))
-            return true;
-    }
+    // A fall goes a tick at a time, the terrain looked for again after each
+    // in the sector the unit has come to: a frame of several ticks drops a
+    // unit exactly as far as as many frames of one tick would, and never
+    // past the first block under it. The frame's first ticks, while the
+    // countdown still held the unit, drop nothing; what the terrain does to
+    // a unit that comes to touch a block takes the ticks that are left.
+    const int left = int(std::min(int64_t(dt), 1 - int64_t(u->getFallCD())));
+    if (left <= 0)
+        return true;
+    u->fallTick(left - 1);
+    if (left == 1)
+        return true;
+    Sector* next = theWorld ? theWorld->sectorAt(u->getPos()) : this;
+    return next ? next->applyTerrainPhysics(left - 1, u) : true;
 }
 
 bool World::hasGroundBelow(glm::vec3 p, float depth) const
