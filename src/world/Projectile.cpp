@@ -103,19 +103,18 @@ void Projectile::tick(int dt)
         // The spots beside the list hold what the reach test reads; the box
         // of the widest reach passes over most of them, 32 at a time.
         const RecycledList<UnitSpot>& spots = s->getSpots();
-        glm::vec3 at = pos;
-        const bool missed = s->visitNear(at, glm::vec3(sectorReach), [&](size_t i) {
+        const bool missed = s->visitNear(pos, glm::vec3(sectorReach), 0.0f, [&](size_t i) {
             const UnitSpot& spot = spots[i];
             if (spot.faction == faction)
-                return true;
+                return Sector::NearWalk::Next;
             const float reach = kHitReach * spot.radius;
             const glm::vec3 o = spot.pos - pos;
             if (!(glm::dot(o, o) < reach * reach))
-                return true;
+                return Sector::NearWalk::Next;
             Unit* v = s->getUnitList()[i];
             Module* m = v->testHit(pos);
             if (!m)
-                return true;
+                return Sector::NearWalk::Next;
             if (type == 0) {
                 // The spill goes to the sector whose list holds the unit:
                 // one that just left the grid is still listed here.
@@ -124,7 +123,7 @@ void Projectile::tick(int dt)
             } else {
                 world->doAOE(pos, type == 1 ? faction : -1, kAreaRadius, dmg);
             }
-            return false;
+            return Sector::NearWalk::Stop;
         });
         if (!missed) {
             alive = false;

@@ -113,13 +113,17 @@ public:
     // first + j), those whose position lies closer to p than `half` on
     // every axis (strictly). A scan tests the rest of its demands only on these.
     uint32_t nearMask(size_t first, glm::vec3 p, glm::vec3 half) const;
+    // What a visitor of `visitNear` answers for an entry: go on; go on, the
+    // centre having moved; or stop the walk.
+    enum class NearWalk { Next, Moved, Stop };
     // Calls visit(i) for every listed entry i, in list order, whose position
     // lies closer to `centre` than `half` on every axis (strictly), found 32
-    // at a time by `nearMask`. The visitor answers whether to go on (the
-    // walk then answers false). It may move `centre`: the entries after i
-    // in the same 32 are then found around the point it moved to.
+    // at a time by `nearMask`, until a visitor answers Stop (the walk then
+    // answers false). The box may have room to spare: once the centre has
+    // moved more than `drift` on an axis from where the box was taken, the
+    // entries after i are looked for around where it is now.
     template <class Visit>
-    bool visitNear(glm::vec3& centre, glm::vec3 half, Visit&& visit) const
+    bool visitNear(const glm::vec3& centre, glm::vec3 half, float drift, Visit&& visit) const
     {
         const size_t n = units.size();
         for (size_t base = 0; base < n; base += 32) {
@@ -129,9 +133,13 @@ public:
             while (near != 0) {
                 const int j = std::countr_zero(near);
                 near &= near - 1;
-                if (!visit(base + size_t(j)))
+                const NearWalk next = visit(base + size_t(j));
+                if (next == NearWalk::Next)
+                    continue;
+                if (next == NearWalk::Stop)
                     return false;
-                if (centre != at) {
+                const glm::vec3 moved = glm::abs(centre - at);
+                if (moved.x > drift || moved.y > drift || moved.z > drift) {
                     at = centre;
                     const uint32_t after = j == 31 ? 0u : ~0u << (j + 1);
                     near = nearMask(base, at, half) & inList & after;
@@ -179,10 +187,6 @@ public:
     // are cut into frames. True while the terrain still moves it; false when
     // it rests (or a flyer has nothing under it).
     bool applyTerrainPhysics(int dt, Unit* u);
-    // The world cell of the block with the greatest y touching the box of
-    // half-extents `half` around q, looked for in this sector and the seven
-    // around it on the sides q lies nearer to; false when none touches.
-    bool highestBlockTouching(glm::vec3 q, glm::vec3 half, glm::vec3& cell) const;
 
     // Queries over this sector's units and blocks; none changes the sector.
     // The first living unit whose box the line through pos along dir crosses

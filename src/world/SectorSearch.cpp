@@ -109,20 +109,16 @@ void Sector::testInteract(Unit* u, int dt)
         // Most are passed over by the box test.
         constexpr float kRoom = 0.5f;
         const glm::vec3 box(widest + kRoom, (height + s->spotHeight) * 0.95f * kSlack + kRoom, widest + kRoom);
-        glm::vec3 boxed = p;
-        s->visitNear(boxed, box, [&](size_t i) {
+        s->visitNear(p, box, kRoom * 0.5f, [&](size_t i) {
             const UnitSpot& v = spot[i];
             const glm::vec3 d = p - v.pos;
             const float fr = (flat + v.flatRadius) * 0.95f * kSlack;
             const float hh = (height + v.height) * 0.95f * kSlack;
             if (!v.designed || !(fr * fr > d.x * d.x + d.z * d.z && std::fabs(d.y) < hh))
-                return true;
+                return NearWalk::Next;
             u->interact(s->units[i], dt);
             p = u->getPos();
-            const glm::vec3 drift = glm::abs(p - boxed);
-            if (drift.x > kRoom * 0.5f || drift.y > kRoom * 0.5f || drift.z > kRoom * 0.5f)
-                boxed = p;
-            return true;
+            return NearWalk::Moved;
         });
     }
 }
