@@ -30,8 +30,9 @@ TEST(MenuFlow, MainMenuSinglePlayerPagesAndExit)
     // The loading screen: its bar filling below the centre while the stars
     // are built. Not every machine is slow enough to catch it.
     Frame f;
-    const bool sawLoading = game.waitFor([](const Frame& fr) { return fr.lit(150, 150, 650, 220) > 2000 && screenOf(fr) == "other"; }, 20, &f);
-    if (sawLoading)
+    const auto loading = [](const Frame& fr) { return fr.lit(150, 150, 650, 220) > 2000 && screenOf(fr) == "other"; };
+    if (game.waitFor([&](const Frame& fr) { return loading(fr) || screenOf(fr) == "main"; }, walk::kStart, &f) &&
+        loading(f))
         game.screenshot("e2e_loading");
 
     const auto waitScreen = [&](const std::string& screen, const std::string& shot, int seconds = walk::kStep) {
@@ -106,9 +107,8 @@ TEST(MenuFlow, SkirmishFromTheMainMenuToTheScoreScreenAndExit)
 
     ASSERT_TRUE(game.click(lobbyWidget(kBegin)));  // "BG"
     // The loading screen, then the battle with the HUD.
-    const bool sawLoading =
-        game.waitFor([](const Frame& fr) { return !lobbyShown(fr) && !hudShown(fr); }, walk::kStep, &f);
-    if (sawLoading)
+    // A fast machine may pass the loading screen between two looks.
+    if (game.waitFor([](const Frame& fr) { return !lobbyShown(fr); }, walk::kLoad, &f) && !hudShown(f))
         game.screenshot("e2e_skirmish_loading");
     ASSERT_TRUE(waitScreen(hudShown, "battle", walk::kLoad));
 
@@ -198,8 +198,13 @@ bool makerShown(const Frame& f) { return buttonAt(f, makerBar(1), kStripW / 2) &
 
 // The panel's top row is lit only under a dialog (the main bar starts with
 // its spacer); the new-map dialog's fifth row is a button, a file dialog's
-// is its chooser's list.
-bool dialogRow(const Frame& f, int row) { return buttonAt(f, makerDialog(row, false), kStripW / 2); }
+// is its chooser's list. Bright, for the sky's faint nebulae light the list's
+// gaps a little.
+bool dialogRow(const Frame& f, int row)
+{
+    const Band b = edgeBand(makerDialog(row, false), kStripW / 2);
+    return f.bright(b.x0, b.y0, b.x1, b.y1) > 36;
+}
 bool makerBarShown(const Frame& f) { return makerShown(f) && !dialogRow(f, 0); }
 bool newDialogShown(const Frame& f) { return dialogRow(f, 0) && dialogRow(f, 4); }
 bool fileDialogShown(const Frame& f) { return dialogRow(f, 0) && !dialogRow(f, 4); }
@@ -232,10 +237,9 @@ TEST(MenuFlow, MapMakerToASkirmishOnTheMap)
     const auto rowText = [](glm::vec2 centre) {
         return glm::ivec4(int(centre.x) - 140, int(centre.y) - 8, int(centre.x), int(centre.y) + 8);
     };
-    const auto atRest = [&](const std::string& shot) {
-        game.waitForRest(0, 0, kW, kH, walk::kStep, &f);
-        game.screenshot("e2e_mapmaker_" + shot);
-    };
+    // What the clicks in the view have done shows in the saved map; a
+    // screenshot taken at once is for a person to look at.
+    const auto shot = [&](const std::string& name) { game.screenshot("e2e_mapmaker_" + name); };
 
     ASSERT_TRUE(waitScreen([](const Frame& fr) { return screenOf(fr) == "main"; }, "main", walk::kStart));
     ASSERT_TRUE(game.click(mainButton(4)));  // "ME"
@@ -264,7 +268,7 @@ TEST(MenuFlow, MapMakerToASkirmishOnTheMap)
     const glm::vec3 floorSpots[] = {{24, 0, 2}, {40, 0, 2}};
     for (glm::vec3 p : floorSpots)
         ASSERT_TRUE(game.click(makerPoint(p)));
-    atRest("flats");
+    shot("flats");
 
     // Two start spots on them.
     const glm::vec2 modeMenu = makerBar(5);
@@ -272,7 +276,7 @@ TEST(MenuFlow, MapMakerToASkirmishOnTheMap)
     ASSERT_TRUE(game.click(dropRow(modeMenu, kRow, kItemRow, 2)));  // "Start Mode"
     for (glm::vec3 p : floorSpots)
         ASSERT_TRUE(game.click(makerPoint(p + glm::vec3(0, 1, 0))));
-    atRest("spots");
+    shot("spots");
 
     // A mine between them.
     ASSERT_TRUE(game.click(modeMenu));
@@ -280,7 +284,7 @@ TEST(MenuFlow, MapMakerToASkirmishOnTheMap)
     ASSERT_TRUE(game.click(makerOption()));
     ASSERT_TRUE(game.click(dropRow(makerOption(), kRow, kItemRow, 1)));  // "mine"
     ASSERT_TRUE(game.click(makerPoint({32, 1, 3})));
-    atRest("mine");
+    shot("mine");
 
     // "Save As" "e2e", then "SV". The map is written whole or not at all,
     // so its file appearing, or changing, is the save done.
@@ -300,7 +304,10 @@ TEST(MenuFlow, MapMakerToASkirmishOnTheMap)
     ASSERT_TRUE(game.waitFor([&](const Frame&) { return std::filesystem::last_write_time(path) != firstSave; },
                              walk::kStep))
         << "not saved again";
-    atRest("saved");
+    // The sky turns: two changes of the window, and the frame shown was
+    // drawn after the save.
+    ASSERT_TRUE(game.waitForChanges(2, walk::kStep, &f));
+    shot("saved");
     const Frame saved = f;
     {
         const Map map(path, false);
@@ -329,7 +336,7 @@ TEST(MenuFlow, MapMakerToASkirmishOnTheMap)
     ASSERT_TRUE(waitScreen([&](const Frame& fr) { return makerBarShown(fr) && changed(saved, mapBox, 5000)(fr); },
                            "emptying"));
     // And any last frame of the emptying.
-    ASSERT_TRUE(game.waitForRest(mapBox.x, mapBox.y, mapBox.z, mapBox.w, walk::kStep, &f));
+    ASSERT_TRUE(game.waitForChanges(2, walk::kStep, &f));
     game.screenshot("e2e_mapmaker_emptied");
     const Frame emptied = f;
     const int emptiedChange = emptied.differing(saved, mapBox.x, mapBox.y, mapBox.z, mapBox.w);

@@ -132,8 +132,9 @@ TEST(NetPlayFlow, LanGameBetweenTwoProgramsThenTheClientsRecordingPlayedBack)
         },
         "client_ready"));
     ASSERT_TRUE(host.game.click(lobbyWidget(kBegin, 1)));
-    const auto loading = [](const Frame& f) { return !lobbyShown(f) && !hudShown(f); };
-    if (joiner.game.waitFor(loading, walk::kStep))
+    // A fast machine may pass the loading screen between two looks.
+    Frame left;
+    if (joiner.game.waitFor([](const Frame& f) { return !lobbyShown(f); }, walk::kLoad, &left) && !hudShown(left))
         joiner.game.screenshot("e2e_lan_client_loading");
 
     // Both in the game: the HUD, and terrain above it.

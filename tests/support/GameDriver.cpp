@@ -224,6 +224,21 @@ bool GameDriver::waitForRest(int x0, int y0, int x1, int y1, int timeoutSeconds,
         timeoutSeconds, last);
 }
 
+bool GameDriver::waitForChanges(int changes, int timeoutSeconds, Frame* last)
+{
+    Frame previous = capture();
+    int seen = 0;
+    return waitFor(
+        [&](const Frame& f) {
+            if (f.differing(previous, 0, 0, f.width, f.height) > 0) {
+                ++seen;
+                previous = f;
+            }
+            return seen >= changes;
+        },
+        timeoutSeconds, last);
+}
+
 std::string GameDriver::screenshot(const std::string& name) const
 {
     const Frame f = capture();

@@ -96,6 +96,10 @@ public:
     // [y0, y1): whatever moved there has come to rest. The last frame goes to
     // `last`; false at the time limit.
     bool waitForRest(int x0, int y0, int x1, int y1, int timeoutSeconds, Frame* last = nullptr);
+    // Captures until the window has changed `changes` times: on a screen
+    // where something always moves (a turning sky), the frame then shown was
+    // drawn after everything the game had taken before the wait began.
+    bool waitForChanges(int changes, int timeoutSeconds, Frame* last = nullptr);
     // Saves the window as "<name>.png" in the test output folder for a person
     // to look at; gives the path, empty on failure.
     std::string screenshot(const std::string& name) const;
