@@ -25,13 +25,7 @@ constexpr uint64_t kFuzzWorldBytes = uint64_t(16) << 20;
 
 uint64_t estimate(const ProtoWorld& layout)
 {
-    uint64_t terrain = 0;
-    for (unsigned x = 0; x < layout.width; ++x)
-        for (unsigned y = 0; y < layout.height; ++y)
-            for (unsigned z = 0; z < layout.depth; ++z)
-                if (const Feature* f = layout.get(int(x), int(y), int(z)))
-                    terrain += featureBytes(*f);
-    return worldBytes(uint64_t(layout.width) * layout.height * layout.depth, terrain);
+    return worldBytes(uint64_t(layout.width) * layout.height * layout.depth, layoutTerrainBytes(layout));
 }
 
 } // namespace

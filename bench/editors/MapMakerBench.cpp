@@ -1,8 +1,5 @@
-// The map maker's pointer ray across the largest new map and the load of a
+// The map maker's pointer ray across the widest new map and the load of a
 // large map file, which builds and meshes every filled cell.
-#include <cstdio>
-#include <cstring>
-#include <fstream>
 #include <memory>
 #include <string>
 
@@ -11,6 +8,7 @@
 #include "editors/MapMaker.h"
 #include "engine/ByteStream.h"
 #include "support/AllocCount.h"
+#include "support/ProcMemory.h"
 #include "support/TempDir.h"
 #include "world/Feature.h"
 #include "world/Map.h"
@@ -18,27 +16,6 @@
 #include "world/WorldLimits.h"
 
 namespace {
-
-// A line of /proc/self/status in kB ("VmRSS", "VmHWM"); 0 when absent.
-long statusKb(const char* key)
-{
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    const size_t n = std::strlen(key);
-    while (std::getline(in, line))
-        if (line.compare(0, n, key) == 0 && line.size() > n && line[n] == ':')
-            return std::stol(line.substr(n + 1));
-    return 0;
-}
-
-// Starts the peak of the resident set again from what is resident now.
-void resetPeak()
-{
-    if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
-        std::fputs("5", f);
-        std::fclose(f);
-    }
-}
 
 // A Terrain-mode placement of the feature into the cell.
 void put(MapMaker& maker, glm::ivec3 cell, int kind, int meta)
@@ -49,16 +26,19 @@ void put(MapMaker& maker, glm::ivec3 cell, int kind, int meta)
     maker.place();
 }
 
-// One mouse motion over a 125 x 125 x 125 map: a ray down and across from
-// inside the map. Empty, both passes run their 1600 steps; with a floor of
-// Flats below, the first pass stops at it and the second finds a block.
-void BM_SetPrePlace125(benchmark::State& state)
+// One mouse motion over the widest map the map maker makes, 125 x 22 x 125:
+// a ray down and across from above the map. Empty, both passes run their
+// 1600 steps; with a floor of Flats below (as many as the budget leaves
+// room for), the first pass stops at it and
+// the second finds a block.
+void BM_SetPrePlaceWidest(benchmark::State& state)
 {
     MapMaker maker;
-    maker.newMap(125, 125, 125);
+    if (!maker.newMap(125, 22, 125))
+        state.SkipWithError("the map maker refused the map");
     if (state.range(0))
-        for (int x = 40; x < 80; ++x)
-            for (int z = 40; z < 80; ++z)
+        for (int x = 45; x < 65; ++x)
+            for (int z = 45; z < 65; ++z)
                 put(maker, {x, 0, z}, kFlatform, 0);
     const glm::vec3 origin(500, 400, 500), dir(1, -1.2f, 1);
     const AllocTotals start = allocTotals();
@@ -69,7 +49,7 @@ void BM_SetPrePlace125(benchmark::State& state)
     reportAllocs(state, start);
     state.counters["pointed"] = maker.preSelect.x >= 0 ? 1 : 0;
 }
-BENCHMARK(BM_SetPrePlace125)->Arg(0)->Arg(1)->ArgName("floor")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SetPrePlaceWidest)->Arg(0)->Arg(1)->ArgName("floor")->Unit(benchmark::kMicrosecond);
 
 // Loading a 50 x 26 x 50 map: a floor of Flats, a ring of Levels of every
 // height on it and Buildings and Stairs above; each filled cell becomes a
@@ -121,7 +101,7 @@ void BM_LoadLargestMap(benchmark::State& state)
     int side = 1;
     for (int n = 1; n <= 125; ++n) {
         const uint64_t cellsN = uint64_t(n) * n * n;
-        if (worldBytes(cellsN, cellsN * featureBytes(*probe)) > kWorldMemoryBudget)
+        if (!fitsWorldBudget(cellsN, cellsN * featureBytes(*probe)))
             break;
         side = n;
     }

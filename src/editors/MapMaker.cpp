@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include <SDL.h>
 
@@ -20,6 +21,7 @@
 #include "world/ProtoWorld.h"
 #include "world/Sector.h"
 #include "world/TerrainMesh.h"
+#include "world/WorldLimits.h"
 
 MapMaker* theMaker = nullptr;
 
@@ -76,13 +78,41 @@ MapMaker::~MapMaker()
     deleteSectors();
 }
 
-bool MapMaker::full(size_t count, const char* what) const
+bool MapMaker::full(size_t count, const char* what)
 {
     if (count < size_t(kMaxEntries))
         return false;
-    std::fprintf(stderr, "A map holds at most %d %s: not added\n", kMaxEntries, what);
-    Studio::refuse();
+    const std::string line = "A map holds at most " + std::to_string(kMaxEntries) + " " + what;
+    tell(line + ": not added", line);
     return true;
+}
+
+void MapMaker::tell(const std::string& line, const std::string& shown)
+{
+    std::fprintf(stderr, "%s\n", line.c_str());
+    Studio::refuse();
+    setNotice(shown);
+}
+
+bool MapMaker::roomFor(glm::ivec3 cell, const Feature* f)
+{
+    if (!cellStorable(f)) {
+        tell("A level of height " + std::to_string(static_cast<const Level*>(f)->height) +
+                 " builds nothing and cannot be saved: not placed (the wheel raises it)",
+             "A level needs a height of 1 to 16");
+        return false;
+    }
+    const ProtoWorld* proto = curMap->getProto();
+    const uint64_t sectors = uint64_t(proto->width) * proto->height * proto->depth;
+    const Feature* old = proto->get(cell.x, cell.y, cell.z);
+    const uint64_t terrain =
+        layoutTerrainBytes(*proto) - (old ? featureBytes(*old) : 0) + (f ? featureBytes(*f) : 0);
+    if (fitsWorldBudget(sectors, terrain))
+        return true;
+    tell("The map would need " + std::to_string(worldBytes(sectors, terrain) >> 20) + " MiB of the " +
+             std::to_string(kWorldMemoryBudget >> 20) + " MiB a world may take: the feature is not placed",
+         "No room: the game could not load more");
+    return false;
 }
 
 void MapMaker::setFeat(int kind)
@@ -159,9 +189,11 @@ void MapMaker::place()
         const glm::ivec3 c = cellIndex(prePlace);
         if (!proto->inside(c.x, c.y, c.z) || c.x >= width || c.y >= height || c.z >= depth)
             return;
-        Feature* f = int2Feature(curFeat);
-        setFeatMeta(f, meta);
-        proto->set(c.x, c.y, c.z, f);
+        std::unique_ptr<Feature> f(int2Feature(curFeat));
+        setFeatMeta(f.get(), meta);
+        if (!roomFor(c, f.get()))
+            return;
+        proto->set(c.x, c.y, c.z, f.release());
         setSector(c.x, c.y, c.z, buildSector(c.x, c.y, c.z));
         break;
     }

@@ -9,6 +9,7 @@
 class Container;
 class Feature;
 class KTextField;
+class Label;
 class Map;
 class Model;
 class Sector;
@@ -82,15 +83,19 @@ public:
     void setDialog(int dialog);
     void setFile(const std::string& path);
     // Writes the map to `saveFile` through a temporary file; false (and a
-    // line on standard error) when nothing was written.
+    // line on standard error) when nothing was written. A map the game could
+    // not open is still written, and the player is told.
     bool save();
     // Reads `saveFile`; a file that is not a map changes nothing (false).
     bool load();
-    void newMap(int x, int y, int z);
+    // A new empty map; a grid too large to play (see WorldLimits.h) is
+    // refused, the player told, and the edited map kept (false).
+    bool newMap(int x, int y, int z);
     // The dialogs' actions with the chooser's folder and typed name.
     bool saveAs(const std::string& folder, const std::string& name);
     bool loadAs(const std::string& folder, const std::string& name);
-    // "Make Map": the three size texts, then back to the main bar.
+    // "Make Map": the three size texts, then back to the main bar; a map too
+    // large to play keeps the dialog open with the reason shown.
     void makeNewMap(const std::string& w, const std::string& h, const std::string& l);
     bool hasPanels() const { return mainUI != nullptr; }
 
@@ -128,13 +133,25 @@ public:
     std::string saveFile;
     // The option area is rebuilt at the next frame's start.
     bool resetOptions = false;
+    // The last refusal told to the player, shown on the main bar and the
+    // new-map dialog until the next map is made, loaded or saved.
+    std::string notice;
+    Label* mainNotice = nullptr;
+    Label* newNotice = nullptr;
 
 private:
     void buildPanels();
     void deletePanels();
     // Rebuilds a cell's preview sector from the layout.
     Sector* buildSector(int x, int y, int z);
-    bool full(size_t count, const char* what) const;
+    bool full(size_t count, const char* what);
+    // A refusal: the line on standard error, the sound "error" and the
+    // short text on the panels.
+    void tell(const std::string& line, const std::string& shown);
+    void setNotice(const std::string& shown);
+    // Whether the cell may take the feature (null: emptied) and the map
+    // still open in the game; a refusal is told.
+    bool roomFor(glm::ivec3 cell, const Feature* f);
 };
 
 // The running map maker: set while it runs, null otherwise. While it runs

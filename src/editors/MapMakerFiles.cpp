@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "engine/ByteStream.h"
 #include "engine/FileSystem.h"
@@ -13,6 +14,7 @@
 #include "world/ProtoWorld.h"
 #include "world/Sector.h"
 #include "world/World.h"
+#include "world/WorldLimits.h"
 
 namespace {
 
@@ -72,17 +74,25 @@ bool MapMaker::save()
         std::fprintf(stderr, "Map %s not saved: %s\n", saveFile.c_str(), error.c_str());
         return false;
     }
+    // The game's own reader judges what was written (it says why on
+    // standard error); the work is kept on disk either way.
+    if (!Map(bytes, false, saveFile).isGood()) {
+        tell("Map " + saveFile + " saved, but the game cannot open it", "Saved, but the game cannot open it");
+        return true;
+    }
+    setNotice("");
     return true;
 }
 
 bool MapMaker::load()
 {
     auto loaded = std::make_unique<Map>(saveFile, true);
-    if (!loaded->isGood()) {
-        std::fprintf(stderr, "Map %s not loaded: the edited map is kept\n", saveFile.c_str());
+    if (!loaded->isGood()) {   // the reader said why
+        tell("Map " + saveFile + " not loaded: the edited map is kept", "Not loaded: the game cannot open it");
         return false;
     }
     setMap(loaded.release());
+    setNotice("");
     const ProtoWorld* proto = curMap->getProto();
     deleteSectors();
     initSectors(int(proto->width), int(proto->height), int(proto->depth));
@@ -103,11 +113,21 @@ bool MapMaker::load()
     return true;
 }
 
-void MapMaker::newMap(int x, int y, int z)
+bool MapMaker::newMap(int x, int y, int z)
 {
+    const uint64_t sectors = uint64_t(x) * y * z;
+    if (!fitsWorldBudget(sectors, 0)) {
+        tell("A map of " + std::to_string(x) + " x " + std::to_string(y) + " x " + std::to_string(z) + " sectors (" +
+                 std::to_string(sectors) + ") is too large to play: at most " + std::to_string(kMaxBudgetSectors) +
+                 " sectors; the edited map is kept",
+             "Too large: " + std::to_string(kMaxBudgetSectors) + " sectors at most");
+        return false;
+    }
     setMap(new Map(x, y, z));
+    setNotice("");
     deleteSectors();
     initSectors(x, y, z);
+    return true;
 }
 
 bool MapMaker::saveAs(const std::string& folder, const std::string& name)
@@ -136,6 +156,6 @@ bool MapMaker::loadAs(const std::string& folder, const std::string& name)
 
 void MapMaker::makeNewMap(const std::string& w, const std::string& h, const std::string& l)
 {
-    newMap(parseMapSize(w), parseMapSize(h), parseMapSize(l));
-    setDialog(0);
+    if (newMap(parseMapSize(w), parseMapSize(h), parseMapSize(l)))
+        setDialog(0);
 }

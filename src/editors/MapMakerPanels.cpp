@@ -141,7 +141,9 @@ void MapMaker::buildPanels()
     const int w = studioWidth(), h = yres();
     mainUI = new Container(w, h);
     mainUI->setBackground(glm::vec4(0.0f));
-    mainUI->add(new Container(25, 25));
+    // The refusals' line, where the bar leaves a spacer row above its buttons.
+    mainNotice = new Label(w, 25, notice, 0);
+    mainUI->add(mainNotice);
     mainUI->add(new KButton(w, h / 25, saveMap, getLocalText("SV"), nullptr));
     mainUI->add(new KButton(w, h / 25, saveMapDialog, "Save As", nullptr));
     mainUI->add(new KButton(w, h / 25, newMapDialog, "New", nullptr));
@@ -166,6 +168,8 @@ void MapMaker::buildPanels()
         sizeBoxes[i] = new KTextField(w, h / 25, nullptr, prompts[i]);
         newDialog->add(sizeBoxes[i]);
     }
+    newNotice = new Label(w, h / 25, notice, 0);
+    newDialog->add(newNotice);
     ui = mainUI;
 
     // The panel's quad, and window pixels with y upwards for the "hud" program.
@@ -185,6 +189,7 @@ void MapMaker::deletePanels()
     delete mainUI;
     saveDialog = loadDialog = newDialog = mainUI = nullptr;
     subOpt = nullptr;
+    mainNotice = newNotice = nullptr;
     for (KTextField*& box : sizeBoxes)
         box = nullptr;
 }
@@ -215,6 +220,14 @@ void MapMaker::setMode(int mode)
         subOpt->add(new Label(w, h, "add Unit Type", 0));
         subOpt->add(new KTextField(w, h, ::addUnitType, ""));
     }
+}
+
+void MapMaker::setNotice(const std::string& shown)
+{
+    notice = shown;
+    for (Label* label : {mainNotice, newNotice})
+        if (label)
+            label->setText(shown);
 }
 
 void MapMaker::setDialog(int dialog)

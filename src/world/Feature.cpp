@@ -38,6 +38,25 @@ uint64_t featureBytes(const Feature& f)
     }
 }
 
+uint64_t layoutTerrainBytes(const ProtoWorld& layout)
+{
+    uint64_t total = 0;
+    for (unsigned x = 0; x < layout.width; ++x)
+        for (unsigned y = 0; y < layout.height; ++y)
+            for (unsigned z = 0; z < layout.depth; ++z)
+                if (const Feature* f = layout.get(int(x), int(y), int(z)))
+                    total += featureBytes(*f);
+    return total;
+}
+
+bool cellStorable(const Feature* f)
+{
+    if (!f || f->getType() != kLevel)
+        return true;
+    const int h = static_cast<const Level*>(f)->height;
+    return h >= 1 && h <= kMaxLevelHeight;
+}
+
 namespace {
 
 void put(Sector* s, int x, int y, int z, int type)

@@ -102,11 +102,10 @@ std::unique_ptr<ProtoWorld> ProtoWorld::read(ByteReader& in, std::string* why)
                       std::to_string(worldBytes(cells, terrain) >> 20) + " MiB, above the " +
                       std::to_string(kWorldMemoryBudget >> 20) + " MiB a world may take");
     };
-    if (worldBytes(cells, 0) > kWorldMemoryBudget)
+    if (!fitsWorldBudget(cells, 0))
         return overBudget(0);
 
     auto layout = std::make_unique<ProtoWorld>(int(w), int(h), int(d));
-    uint64_t terrain = 0;   // bytes
     for (uint32_t x = 0; x < w; ++x)
         for (uint32_t y = 0; y < h; ++y)
             for (uint32_t z = 0; z < d; ++z) {
@@ -115,20 +114,15 @@ std::unique_ptr<ProtoWorld> ProtoWorld::read(ByteReader& in, std::string* why)
                 if (f)
                     f->read(in);
                 layout->set(int(x), int(y), int(z), f);
-                if (!f)
-                    continue;
-                // A level outside 1 to 16 builds no floor, yet its sector would report one.
-                if (f->getType() == kLevel) {
-                    const int lh = static_cast<const Level*>(f)->height;
-                    if (in.ok() && (lh < 1 || lh > kMaxLevelHeight))
-                        return badData("level height " + std::to_string(lh) + " at cell " + std::to_string(x) + " " +
-                                      std::to_string(y) + " " + std::to_string(z) + " is outside 1 to 16");
-                }
-                terrain += featureBytes(*f);
+                if (in.ok() && !cellStorable(f))
+                    return badData("level height " + std::to_string(static_cast<const Level*>(f)->height) +
+                                  " at cell " + std::to_string(x) + " " + std::to_string(y) + " " +
+                                  std::to_string(z) + " is outside 1 to 16");
             }
     if (!in.ok())
         return refuse("ends inside the layout's cells");
-    if (worldBytes(cells, terrain) > kWorldMemoryBudget)
+    const uint64_t terrain = layoutTerrainBytes(*layout);
+    if (!fitsWorldBudget(cells, terrain))
         return overBudget(terrain);
 
     const uint8_t starts = in.u8();

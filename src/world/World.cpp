@@ -160,7 +160,7 @@ void World::setSize(unsigned x, unsigned y, unsigned z)
     const bool sideOk = x >= 1 && y >= 1 && z >= 1 && x <= kMaxSide && y <= kMaxSide && z <= kMaxSide;
     // A grid of empty sectors alone must fit the world's memory budget.
     const uint64_t sectors = uint64_t(x) * y * z;
-    if (!sideOk || sectors > kMaxSectors || worldBytes(sectors, 0) > kWorldMemoryBudget) {
+    if (!sideOk || sectors > kMaxSectors || !fitsWorldBudget(sectors, 0)) {
         std::cerr << "bad map size!!" << std::endl;
         t2Point.str("bad map size!!\n");
         return;

@@ -303,6 +303,55 @@ TEST_F(MapMakerGLTest, TypingAUnitTypeOverTheStrip)
     EXPECT_TRUE(feed({ev::down(SDLK_ESCAPE)}));
 }
 
+// "Make Map" with sizes the game could not load: the dialog stays open and
+// says why, the edited map is kept; sizes it can load make the map.
+TEST_F(MapMakerGLTest, TheNewMapDialogSaysWhenAMapIsTooLarge)
+{
+    mainCam.setup();   // pointer mode
+    startCamera();
+    const auto click = [&](glm::vec2 at) {
+        feed({ev::motion(int(at.x), int(at.y)), ev::press(SDL_BUTTON_LEFT, int(at.x), int(at.y)),
+              ev::release(SDL_BUTTON_LEFT, int(at.x), int(at.y))});
+    };
+    const auto dialogAt = [&](size_t index) {
+        const auto& child = maker->newDialog->getChildren().at(index);
+        return child.first + child.second->getSize() / 2.0f;
+    };
+    const auto makeMap = [&](const char* w, const char* h, const char* l) {
+        const char* sides[] = {w, h, l};
+        for (int i = 0; i < 3; ++i) {
+            click(dialogAt(2 + size_t(i)));
+            for (int k = 0; k < 5 && !sizeBoxes[i]->getText().empty(); ++k)
+                feed({ev::down(SDLK_BACKSPACE)});
+            feed({ev::text(sides[i])});
+        }
+        click(dialogAt(0));   // "Make Map"
+    };
+
+    click(barAt(3));   // "New"
+    ASSERT_EQ(maker->ui, maker->newDialog);
+    const auto asked = frames("new-dialog");
+    makeMap("125", "125", "125");
+    EXPECT_EQ(maker->ui, maker->newDialog);
+    EXPECT_EQ(glm::ivec3(maker->width, maker->height, maker->depth), glm::ivec3(7, 4, 7));
+    const auto refused = frames("too-large");
+    // The reason stands below the size fields.
+    const glm::vec2 note = maker->newDialog->getChildren().at(5).first;
+    EXPECT_GT(changedIn(asked, refused, 0, int(note.y), kStrip, int(note.y) + kSize / 25), 30);
+
+    makeMap("125", "22", "125");
+    EXPECT_EQ(maker->ui, maker->mainUI);
+    EXPECT_EQ(glm::ivec3(maker->width, maker->height, maker->depth), glm::ivec3(125, 22, 125));
+    EXPECT_EQ(maker->notice, "");
+
+    // A refused feature is told on the main bar's top row.
+    const auto bar = frames("made");
+    put({0, 0, 0}, kLevel, 0);
+    EXPECT_EQ(maker->curMap->getProto()->get(0, 0, 0), nullptr);
+    const auto told = frames("level-refused");
+    EXPECT_GT(changedIn(bar, told, 0, 0, kStrip, 25), 30);
+}
+
 TEST_F(MapMakerGLTest, RunStartsInFreeLookAndEndsOnQuit)
 {
     maker->saveFile = "Maps/x.kmap";

@@ -1,5 +1,6 @@
 #include "editors/MapMaker.h"
 
+#include <array>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -429,4 +430,125 @@ TEST_F(MapMakerFixture, ALargeLoadReportsEachXSlice)
     EXPECT_TRUE(maker->load());
     setProgressHook(nullptr);
     EXPECT_TRUE(progressSeen.empty());
+}
+
+// The new-map dialog's sizes: what the game could not load is refused with
+// the reason shown, the edited map kept; the largest grid made loads.
+TEST_F(MapMakerFixture, NewMapsTheGameCannotLoadAreRefused)
+{
+    put({0, 0, 0}, kFlatform);
+    for (const auto& sides : {std::array<const char*, 3>{"125", "125", "125"}, {"71", "71", "71"}, {"300", "23", "125"}}) {
+        maker->setDialog(3);
+        maker->makeNewMap(sides[0], sides[1], sides[2]);
+        EXPECT_EQ(glm::ivec3(maker->width, maker->height, maker->depth), glm::ivec3(7, 4, 7)) << sides[0];
+        EXPECT_NE(maker->getSector(0, 0, 0), nullptr);
+        EXPECT_EQ(maker->notice, "Too large: 349525 sectors at most");
+    }
+    EXPECT_EQ(errors.count, 3);
+
+    maker->makeNewMap("125", "22", "125");
+    EXPECT_EQ(glm::ivec3(maker->width, maker->height, maker->depth), glm::ivec3(125, 22, 125));
+    EXPECT_EQ(maker->notice, "");
+    put({124, 21, 124}, kFlatform);
+    ASSERT_TRUE(maker->saveAs("Maps", "widest"));
+    EXPECT_EQ(errors.count, 3);
+    const Map back("Maps/widest.kmap", false);
+    ASSERT_TRUE(back.isGood());
+    EXPECT_NE(back.getProto()->get(124, 21, 124), nullptr);
+    EXPECT_TRUE(maker->load());
+    EXPECT_NE(maker->getSector(124, 21, 124), nullptr);
+
+    // A map stored too large to play is refused whole, and the player told.
+    {
+        ByteWriter out;
+        Map(71, 71, 71).write(out);
+        dir.write("Maps/huge.kmap", std::string(out.data().begin(), out.data().end()));
+    }
+    EXPECT_FALSE(maker->loadAs("Maps", "huge"));
+    EXPECT_EQ(maker->width, 125);
+    EXPECT_EQ(maker->saveFile, "Maps/widest.kmap");
+    EXPECT_EQ(maker->notice, "Not loaded: the game cannot open it");
+    EXPECT_EQ(errors.count, 4);
+}
+
+// At the edge of the world's budget the map maker and the map reader agree:
+// the maker places features while the game could still load the map, every
+// map it saves reads back, and one feature more than it allowed is refused.
+TEST_F(MapMakerFixture, TheMakerAndTheReaderAgreeAtTheBudget)
+{
+    struct Case {
+        glm::ivec3 sides;
+        bool made;
+        int flats;   // the Flats placed before the first refusal
+    };
+    const Case cases[] = {
+        {{70, 70, 70}, true, -1},     // more than 6 fit
+        {{33, 89, 119}, true, 3},     // 34,304 bytes left: three Flats of 11 KiB
+        {{42, 73, 114}, true, 0},     // 349,524 sectors: no feature fits
+        {{71, 71, 71}, false, 0},
+        {{125, 23, 125}, false, 0},
+    };
+    constexpr int kTried = 6;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.sides.x << " x " << c.sides.y << " x " << c.sides.z);
+        const int refusals = errors.count;
+        ASSERT_EQ(maker->newMap(c.sides.x, c.sides.y, c.sides.z), c.made);
+
+        // The reader's verdict on the empty grid, and on one Flat more than
+        // the map maker placed.
+        const auto readerTakes = [&](int flats) {
+            Map probe(c.sides.x, c.sides.y, c.sides.z);
+            for (int i = 0; i < flats; ++i)
+                probe.getProto()->set(i, 0, 0, new Flatform());
+            ByteWriter out;
+            probe.write(out);
+            return Map(out.data(), false, "probe").isGood();
+        };
+        EXPECT_EQ(readerTakes(0), c.made);
+        if (!c.made) {
+            EXPECT_EQ(errors.count, refusals + 1);
+            continue;
+        }
+        int placed = 0;
+        while (placed < kTried && errors.count == refusals) {
+            put({placed, 0, 0}, kFlatform);
+            if (errors.count == refusals)
+                ++placed;
+        }
+        EXPECT_EQ(placed, c.flats < 0 ? kTried : c.flats);
+        EXPECT_EQ(maker->getSector(placed, 0, 0), nullptr);
+        if (placed < kTried) {
+            EXPECT_EQ(maker->notice, "No room: the game could not load more");
+            EXPECT_FALSE(readerTakes(placed + 1));
+        }
+        ASSERT_TRUE(maker->saveAs("Maps", "edge"));
+        EXPECT_TRUE(Map("Maps/edge.kmap", false).isGood());
+        EXPECT_EQ(maker->notice, "");
+    }
+}
+
+// A level builds only at a height of 1 to 16: one of height 0 (the counter at
+// 0 or a multiple of 16) is not placed, as the reader would refuse the map.
+// A map that still holds one (not made here) is saved, and the player told.
+TEST_F(MapMakerFixture, LevelsTheReaderRefusesAreNotPlaced)
+{
+    for (int meta : {0, 16, -3}) {
+        put({1, 0, 1}, kLevel, meta);
+        EXPECT_EQ(maker->curMap->getProto()->get(1, 0, 1), nullptr) << meta;
+        EXPECT_EQ(maker->getSector(1, 0, 1), nullptr) << meta;
+    }
+    EXPECT_EQ(errors.count, 3);
+    EXPECT_EQ(maker->notice, "A level needs a height of 1 to 16");
+    put({1, 0, 1}, kLevel, 17);
+    ASSERT_NE(maker->curMap->getProto()->get(1, 0, 1), nullptr);
+    ASSERT_TRUE(maker->saveAs("Maps", "levels"));
+    EXPECT_TRUE(Map("Maps/levels.kmap", false).isGood());
+    EXPECT_EQ(errors.count, 3);
+
+    maker->curMap->getProto()->set(2, 0, 2, new Level(0));
+    EXPECT_TRUE(maker->save());
+    EXPECT_TRUE(dir.exists("Maps/levels.kmap"));
+    EXPECT_FALSE(Map("Maps/levels.kmap", false).isGood());
+    EXPECT_EQ(errors.count, 4);
+    EXPECT_EQ(maker->notice, "Saved, but the game cannot open it");
 }
