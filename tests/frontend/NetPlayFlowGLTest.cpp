@@ -70,13 +70,17 @@ struct Side {
                game.click(lanWidget(kName)) && game.type(player);
     }
 
-    // Leaves the game by the in-game menu's "QT".
+    // Opens the in-game menu; `leaveGame` waits for it to slide in, then
+    // leaves by its "QT". Both programs' menus slide in side by side.
+    bool openGameMenu()
+    {
+        beforeMenu = game.capture();
+        return game.key("Escape");
+    }
     bool leaveGame()
     {
-        const Frame before = game.capture();
-        if (!game.key("Escape") || !waitScreen(gameMenuShown(before), "game_menu"))
-            return false;
-        return game.click(gameMenuWidget(2)) && waitScreen(scoreShown, "score");
+        return waitScreen(gameMenuShown(beforeMenu), "game_menu") && game.click(gameMenuWidget(2)) &&
+               waitScreen(scoreShown, "score");
     }
 
     // From the main menu: "EX", and a clean end.
@@ -90,6 +94,7 @@ struct Side {
 
     std::string name;
     GameDriver game;
+    Frame beforeMenu;
 };
 
 /** The two programs on one free port, a host and a client. */
@@ -144,7 +149,9 @@ TEST(NetPlayFlow, LanGameBetweenTwoProgramsThenTheClientsRecordingPlayedBack)
     for (Side* side : {&host, &joiner})
         EXPECT_TRUE(side->waitScreen(terrain, "game_terrain")) << side->name;
 
-    // Both leave by the in-game menu: the score screens.
+    // Both leave by the in-game menu, the client first: the score screens.
+    ASSERT_TRUE(joiner.openGameMenu());
+    ASSERT_TRUE(host.openGameMenu());
     ASSERT_TRUE(joiner.leaveGame());
     ASSERT_TRUE(host.leaveGame());
 
