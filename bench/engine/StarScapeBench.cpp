@@ -2,6 +2,7 @@
 // Needs an X display (Xvfb); runs in the assembled runtime directory.
 #include "engine/StarScape.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
@@ -27,7 +28,7 @@ bool makeContext()
         glDepthFunc(GL_LEQUAL);
         glEnable(GL_BLEND);
         glEnable(GL_PROGRAM_POINT_SIZE);
-        return getShader("starscape") && getShader("diffuse");
+        return getShader("starscape") != 0;
     });
 }
 
@@ -71,9 +72,11 @@ void BM_StarScapeConstruction(benchmark::State& state)
         stars = sky.getStarCount();
     }
     state.counters["stars"] = stars;
-    // Point evaluations of the diffuse pass: 6 faces x (res / 2)^2 x stars.
+    // Point evaluations of the diffuse pass: 6 faces x (res / 2, at most
+    // 32)^2 x stars.
+    const double side = double(std::min<int64_t>(state.range(0) / 2, 32));
     state.counters["evals/s"] = benchmark::Counter(
-        6.0 * double(state.range(0) / 2) * double(state.range(0) / 2) * stars,
+        6.0 * side * side * stars,
         benchmark::Counter::kIsIterationInvariantRate);
 }
 

@@ -192,7 +192,7 @@ bool TechTree::update()
     // A design's picture is drawn through a framebuffer of its own at its
     // first use: all of them before this one is bound.
     root->prepareIcons();
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, ownFBO());
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     ui::useProgram();

@@ -11,6 +11,7 @@
 #include "engine/Random.h"
 #include "engine/SimplexNoise.h"
 #include "engine/StarScape.h"
+#include "engine/Vao.h"
 
 namespace {
 
@@ -201,10 +202,47 @@ void genStarPoints(StarList& positions, StarList& colours)
         genProceduralSky(positions, colours);
 }
 
-std::vector<DiffuseBatch> diffuseBatches(int stars)
+std::vector<uint8_t> diffuseFace(int face, int res, const StarList& positions, const StarList& colours)
 {
-    std::vector<DiffuseBatch> batches;
-    for (int j = 0; j < stars; j += kDiffuseBatch)
-        batches.push_back({j, std::min(kDiffuseBatch, stars - j)});
-    return batches;
+    const size_t texels = size_t(std::max(res, 0)) * size_t(std::max(res, 0));
+    // One list per component, walked texel by texel for each point: the
+    // inner loop has no sum across its steps, so it runs four texels at once.
+    std::vector<float> nx(texels), ny(texels), nz(texels), r(texels), g(texels), b(texels);
+    for (int y = 0; y < res; ++y)
+        for (int x = 0; x < res; ++x) {
+            const glm::vec2 ndc((float(x) + 0.5f) / float(res) * 2.0f - 1.0f,
+                                (float(y) + 0.5f) / float(res) * 2.0f - 1.0f);
+            const glm::vec3 n = glm::normalize(vao::cubeFaceDirection(face, ndc));
+            const size_t t = size_t(y) * size_t(res) + size_t(x);
+            nx[t] = n.x;
+            ny[t] = n.y;
+            nz[t] = n.z;
+        }
+    const size_t points = std::min(positions.size(), colours.size());
+    for (size_t i = 0; i < points; ++i) {
+        const glm::vec3 p(positions[i]);
+        const float length = glm::length(p);
+        if (!(length > 0.0f))
+            continue;
+        const glm::vec3 u = p / length, c(colours[i]);
+        for (size_t t = 0; t < texels; ++t) {
+            const float lit = nx[t] * u.x + ny[t] * u.y + nz[t] * u.z;
+            const float d = lit > 0.0f ? lit : 0.0f;
+            r[t] += c.r * d;
+            g[t] += c.g * d;
+            b[t] += c.b * d;
+        }
+    }
+    const float scale = 2.0f / float(std::max<size_t>(positions.size(), 1));
+    const auto toByte = [scale](float v) {
+        const float x = v * scale;
+        return x > 0.0f ? uint8_t(std::lround(std::min(x, 1.0f) * 255.0f)) : uint8_t(0);
+    };
+    std::vector<uint8_t> rgb(texels * 3);
+    for (size_t t = 0; t < texels; ++t) {
+        rgb[t * 3] = toByte(r[t]);
+        rgb[t * 3 + 1] = toByte(g[t]);
+        rgb[t * 3 + 2] = toByte(b[t]);
+    }
+    return rgb;
 }

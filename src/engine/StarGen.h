@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -59,10 +60,11 @@ std::string starScriptPath();
 // (whatever its outcome), else the generated sky.
 void genStarPoints(StarList& positions, StarList& colours);
 
-// The diffuse pass's draws over `stars` points: 5000 points at most each.
-struct DiffuseBatch {
-    int offset;
-    int count;
-};
-constexpr int kDiffuseBatch = 5000;
-std::vector<DiffuseBatch> diffuseBatches(int stars);
+// One face (+X, -X, +Y, -Y, +Z, -Z) of the diffuse-light cube map at
+// res x res texels: for the direction n of each texel's centre, the light
+// of every point falling on a surface facing n, the sum of colour x
+// max(n . p / |p|, 0), times 2 / the number of points, so that a sky of one
+// colour all round gives that colour. RGB bytes (a channel clamped to 0..1,
+// NaN to 0, then rounded), texel row 0 (the face's bottom, as OpenGL stores
+// it) first. A point at the origin adds no light.
+std::vector<uint8_t> diffuseFace(int face, int res, const StarList& positions, const StarList& colours);

@@ -9,7 +9,6 @@
 #include "engine/ShaderHelp.h"
 #include "engine/StarGen.h"
 #include "engine/Textures.h"
-#include "engine/Vao.h"
 
 StarScape* theStars = nullptr;
 
@@ -67,15 +66,6 @@ void specifyDepth(GLuint depth, int res)
                  GL_UNSIGNED_SHORT, nullptr);
 }
 
-GLuint makeBufferTexture(GLuint buffer)
-{
-    GLuint tex = 0;
-    glGenTextures(1, &tex);
-    glBindTexture(GL_TEXTURE_BUFFER, tex);
-    glTexBuffer(GL_TEXTURE_BUFFER, GL_RGBA32F, buffer);
-    return tex;
-}
-
 } // namespace
 
 StarScape::StarScape(StarProgress progress)
@@ -100,13 +90,11 @@ StarScape::StarScape(StarProgress progress)
         glEnableVertexAttribArray(i);
     }
     glBindVertexArray(0);
-    positions = {};
-    colours = {};
 
     const int res = intSetting(Setting::StarRes);
     const bool whole = renderStarMap(res, progress);
-    renderDiffuseMap(std::min(res / 2, kDiffuseRes), whole && gameOptions.getBool("DYNAMIC_DIFF", true),
-                     whole ? progress : nullptr);
+    makeDiffuseMap(std::min(res / 2, kDiffuseRes), whole && gameOptions.getBool("DYNAMIC_DIFF", true), positions,
+                   colours, whole ? progress : nullptr);
 
     // Give the screen back as start-up set it.
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -168,85 +156,39 @@ bool StarScape::renderStarMap(int res, StarProgress progress)
     const float fov = floatSetting(Setting::FieldOfView) * 0.01745328f;
     setUniform(program, "projectionMatrix", glm::perspective(fov, aspect, kNear, kFar));
 
-    // The diffuse pass reuses the framebuffer and a half-size depth texture.
-    specifyDepth(depth, res / 2);
-    diffuseFbo = fbo;
-    diffuseDepth = depth;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &fbo);
+    glDeleteTextures(1, &depth);
     return whole;
 }
 
-void StarScape::renderDiffuseMap(int res, bool dynamic, StarProgress progress)
+void StarScape::makeDiffuseMap(int res, bool dynamic, const std::vector<glm::vec4>& positions,
+                               const std::vector<glm::vec4>& colours, StarProgress progress)
 {
-    const GLuint posTex = makeBufferTexture(vbo[0]);
-    const GLuint colTex = makeBufferTexture(vbo[1]);
-    const vao::CubeSquare quads;
-
     dtex = makeCubeMap(res, GL_NEAREST_MIPMAP_LINEAR);
-
-    const GLuint program = getShader("diffuse");
-    glUseProgram(program);
-    setUniform(program, "pos", 0);
-    setUniform(program, "col", 1);
-    setUniform(program, "total", stars);
-
-    glBindFramebuffer(GL_FRAMEBUFFER, diffuseFbo);
-    glViewport(0, 0, res, res);
-    if (dynamic) {
-        for (int i = 0; i < 6; ++i) {
-            glUseProgram(program);
-            glBindFramebuffer(GL_FRAMEBUFFER, diffuseFbo);
-            glViewport(0, 0, res, res);
-            glActiveTexture(GL_TEXTURE1);
-            glBindTexture(GL_TEXTURE_BUFFER, colTex);
-            glActiveTexture(GL_TEXTURE0);
-            glBindTexture(GL_TEXTURE_BUFFER, posTex);
-
-            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
-                                   GL_TEXTURE_CUBE_MAP_POSITIVE_X + i, dtex, 0);
-            glClearColor(0, 0, 0, 0);
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-            glDepthMask(GL_FALSE);
-            glBlendFuncSeparate(GL_ONE, GL_ONE, GL_ONE, GL_ONE);
-
-            glBindVertexArray(quads.vao);
-            for (const DiffuseBatch& batch : diffuseBatches(stars)) {
-                setUniform(program, "points", batch.count);
-                setUniform(program, "offset", batch.offset);
-                glDrawArrays(GL_TRIANGLE_FAN, 4 * i, 4);
-                glFinish();
-            }
-            glBindVertexArray(0);
-
-            glDepthMask(GL_TRUE);
-            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-            glBindFramebuffer(GL_FRAMEBUFFER, 0);
-            if (progress && !progress(float(i + 7) / 12.0f))
-                break;
-        }
-    } else {
-        // A uniform white light.
-        for (int i = 0; i < 6; ++i) {
-            glBindFramebuffer(GL_FRAMEBUFFER, diffuseFbo);
-            glClearColor(1, 1, 1, 1);
-            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
-                                   GL_TEXTURE_CUBE_MAP_POSITIVE_X + i, dtex, 0);
-            glClear(GL_COLOR_BUFFER_BIT);
-            glFlush();
-            if (progress && !progress(float(i + 7) / 12.0f))
-                break;
+    GLint alignment = 4;
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    const std::vector<uint8_t> white(size_t(res) * size_t(res) * 3, 255);
+    for (int i = 0; i < 6; ++i) {
+        // The sum runs on the processor: a texel's light takes every point,
+        // and a software renderer spends many times as long on it.
+        const std::vector<uint8_t> light = dynamic ? diffuseFace(i, res, positions, colours) : white;
+        glBindTexture(GL_TEXTURE_CUBE_MAP, dtex);
+        glTexSubImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + i, 0, 0, 0, res, res, GL_RGB, GL_UNSIGNED_BYTE,
+                        light.data());
+        if (progress && !progress(float(i + 7) / 12.0f)) {
+            // The faces not reached are white.
+            for (int rest = i + 1; rest < 6; ++rest)
+                glTexSubImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + rest, 0, 0, 0, res, res, GL_RGB,
+                                GL_UNSIGNED_BYTE, white.data());
+            break;
         }
     }
-
+    glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
     glBindTexture(GL_TEXTURE_CUBE_MAP, dtex);
     glGenerateMipmap(GL_TEXTURE_CUBE_MAP);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glDeleteFramebuffers(1, &diffuseFbo);
-    glDeleteTextures(1, &diffuseDepth);
-    glBindTexture(GL_TEXTURE_BUFFER, 0);
-    glDeleteTextures(1, &posTex);
-    glDeleteTextures(1, &colTex);
-    diffuseFbo = 0;
-    diffuseDepth = 0;
+    glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
 }
 
 void StarScape::render(const glm::mat4& view)

@@ -17,8 +17,8 @@ using StarProgress = LoadProgress;
  * The sky behind every 3D view: tens of thousands of coloured points drawn as
  * point sprites, and the two cube maps made from them once at construction:
  * the star map (the sky seen from the origin) and the diffuse-light map (the
- * summed light of all points for each direction). Needs the "starscape" and
- * "diffuse" programs and the "point" texture. Main thread only.
+ * summed light of all points for each direction). Needs the "starscape"
+ * program and the "point" texture. Main thread only.
  */
 class StarScape {
 public:
@@ -45,24 +45,21 @@ public:
                              const std::string& path);
 
 private:
-    // The six faces of `ctex` at res x res; leaves the framebuffer and a
-    // half-size depth texture for the diffuse pass. False when a progress
-    // call stopped it.
+    // The six faces of `ctex` at res x res. False when a progress call
+    // stopped it.
     bool renderStarMap(int res, StarProgress progress);
-    // The six faces of `dtex` at res x res (the summed starlight when
-    // `dynamic`, else white), then frees the pass's objects. The summed light
-    // changes slowly with the direction, so a small map filtered linearly
-    // holds all of it.
-    void renderDiffuseMap(int res, bool dynamic, StarProgress progress);
+    // The six faces of `dtex` at res x res: the summed starlight of the
+    // points (`diffuseFace`) when `dynamic`, else white; a stop leaves the
+    // faces not reached white. The summed light changes slowly with the
+    // direction, so a small map filtered linearly holds all of it.
+    void makeDiffuseMap(int res, bool dynamic, const std::vector<glm::vec4>& positions,
+                        const std::vector<glm::vec4>& colours, StarProgress progress);
 
     GLuint vao = 0;
     GLuint vbo[2] = {0, 0};  // positions (attribute 0), colours (attribute 1)
     GLuint ctex = 0;
     GLuint dtex = 0;
     int stars = 0;
-    // Construction only.
-    GLuint diffuseFbo = 0;
-    GLuint diffuseDepth = 0;
 };
 
 extern StarScape* theStars;

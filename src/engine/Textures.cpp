@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 #include "engine/FileSystem.h"
 #include "engine/NumericSettings.h"
@@ -12,6 +13,11 @@
 std::map<std::string, GLuint> loadedTextures;
 
 namespace {
+
+// Cube-map arrays registered but not yet read: the terrain's are the largest
+// textures by far and only a game or the map maker draws them, so each is
+// read, uploaded and mipmapped when its name is first asked for.
+std::map<std::string, std::function<GLuint()>> pendingTextures;
 
 bool contains(const std::string& text, const char* part)
 {
@@ -114,6 +120,7 @@ struct Steps {
 };
 
 GLuint loadCubeMapArray(const std::string& folder, int size, Steps* steps);
+int cubeFaceCount(const std::string& folder);
 GLuint loadTexArray(const std::string& folder, int width, int height, Steps* steps);
 
 void loadCubes(const std::string& folder, int faceSize, Steps& steps)
@@ -125,7 +132,11 @@ void loadCubes(const std::string& folder, int faceSize, Steps& steps)
         if (steps.stopped)
             return;
         if (glv4 && entry.find('.') == std::string::npos) {
-            assignTexture(entry, loadCubeMapArray(folder + "/" + entry, faceSize, &steps));
+            const std::string path = folder + "/" + entry;
+            // A folder that makes no whole cube maps is reported now.
+            if (cubeFaceCount(path) > 0)
+                pendingTextures[entry] = [path, faceSize] { return loadCubeMapArray(path, faceSize, nullptr); };
+            steps.next();
         } else if (!glv4 && contains(entry, ".c0") && entry.size() > 7) {
             const std::string name = entry.substr(0, entry.size() - 7);
             assignTexture(name, loadCubeMap(folder + "/" + name));
@@ -155,6 +166,7 @@ void assignTexture(const std::string& name, GLuint texture)
 {
     if (texture == 0)
         return;
+    pendingTextures.erase(name);
     const auto it = loadedTextures.find(name);
     if (it != loadedTextures.end()) {
         if (it->second != texture)
@@ -167,6 +179,15 @@ void assignTexture(const std::string& name, GLuint texture)
 
 GLuint getTexture(const std::string& name)
 {
+    if (auto pending = pendingTextures.find(name); pending != pendingTextures.end()) {
+        const std::function<GLuint()> load = std::move(pending->second);
+        pendingTextures.erase(pending);
+        // Asked for in the middle of drawing: the caller's binding stays.
+        GLint bound = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_CUBE_MAP_ARRAY, &bound);
+        assignTexture(name, load());
+        glBindTexture(GL_TEXTURE_CUBE_MAP_ARRAY, GLuint(bound));
+    }
     auto it = loadedTextures.find(name);
     if (it == loadedTextures.end())
         it = loadedTextures.find("dne");
@@ -175,6 +196,7 @@ GLuint getTexture(const std::string& name)
 
 void unloadTextures()
 {
+    pendingTextures.clear();
     for (const auto& [name, texture] : loadedTextures)
         deleteTexture(texture);
     loadedTextures.clear();
@@ -284,7 +306,9 @@ GLuint loadCubeMapArray(const std::string& folder, int size)
 
 namespace {
 
-GLuint loadCubeMapArray(const std::string& folder, int size, Steps* steps)
+// The face files of a cube-map array folder, or 0 (reported) when they make
+// no whole number of cube maps.
+int cubeFaceCount(const std::string& folder)
 {
     std::vector<std::string> entries;
     scanDirectory(entries, folder);
@@ -294,6 +318,14 @@ GLuint loadCubeMapArray(const std::string& folder, int size, Steps* steps)
                      faces);
         return 0;
     }
+    return faces;
+}
+
+GLuint loadCubeMapArray(const std::string& folder, int size, Steps* steps)
+{
+    const int faces = cubeFaceCount(folder);
+    if (faces == 0)
+        return 0;
     const GLuint texture = newTexture(GL_TEXTURE_CUBE_MAP_ARRAY);
     glTexImage3D(GL_TEXTURE_CUBE_MAP_ARRAY, 0, GL_RGBA, size, size, faces, 0, GL_RGBA,
                  GL_UNSIGNED_BYTE, nullptr);

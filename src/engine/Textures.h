@@ -22,7 +22,9 @@ extern std::map<std::string, GLuint> loadedTextures;
 // sub-folders when "GLV4" is true), "modp" and "moda" as 2D texture arrays of
 // their numbered layers 0.png, 1.png, ... "TT_SIZE" (default 512) and
 // "MT_SIZE" (default 128) come from the store given, "GLV4" from
-// `gameOptions`. Later loads replace same-named textures. `progress`, when
+// `gameOptions`. A cube-map array is only counted here (a folder that makes
+// no whole cube maps is reported at once) and read at the first `getTexture`
+// of its name. Later loads replace same-named textures. `progress`, when
 // given, is told after each picture, cube map and array layer; false from it
 // stops the load there (a texture array stopped part-way keeps its undefined
 // layers), and the call returns false.
@@ -31,7 +33,9 @@ bool loadTextures(const std::string& folder, const GameOptions& store, LoadProgr
 // Registers a texture under a name, deleting the one it replaces. 0 is ignored.
 void assignTexture(const std::string& name, GLuint texture);
 
-// The texture of that name, else the one registered as "dne", else 0.
+// The texture of that name, else the one registered as "dne", else 0. A
+// cube-map array not yet read is read now; the caller's cube-map-array
+// binding stays.
 GLuint getTexture(const std::string& name);
 
 // Deletes every registered texture and empties the registry.

@@ -76,6 +76,15 @@ Quad::~Quad()
     glDeleteBuffers(2, vbo);
 }
 
+glm::vec3 cubeFaceDirection(int face, glm::vec2 ndc)
+{
+    // The face's vertices stand at (-1, -1), (-1, 1), (1, 1) and (1, -1): the
+    // direction is affine in the view point, so any two edges give it.
+    const float* d = &kCubeDirections[face * 12];
+    const glm::vec3 d0(d[0], d[1], d[2]), d1(d[3], d[4], d[5]), d3(d[9], d[10], d[11]);
+    return d0 + (ndc.x + 1.0f) * 0.5f * (d3 - d0) + (ndc.y + 1.0f) * 0.5f * (d1 - d0);
+}
+
 CornerSquare::CornerSquare() : Quad(kCornerPositions, kCornerTex, 4, 2) {}
 
 CenterSquare::CenterSquare() : Quad(kCenterPositions, kCenterTex, 4, 2) {}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <GL/glew.h>
+#include <glm/glm.hpp>
 
 /**
  * The unit quads shared by the toolkit and the renderers. Each owns a vertex
@@ -60,5 +61,10 @@ class CubeSquare : public Quad {
 public:
     CubeSquare();
 };
+
+// The cube-map direction `CubeSquare` gives face `face` (+X, -X, +Y, -Y, +Z,
+// -Z) at the view point `ndc` (-1 to 1 on each axis), not normalised: the
+// direction a pixel of that face stands for. No OpenGL.
+glm::vec3 cubeFaceDirection(int face, glm::vec2 ndc);
 
 } // namespace vao

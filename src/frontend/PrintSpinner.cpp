@@ -40,7 +40,7 @@ PrintSpinner::~PrintSpinner() = default;
 
 bool PrintSpinner::update()
 {
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, ownFBO());
     glViewport(0, 0, int(width), int(height));
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

@@ -12,7 +12,31 @@ Component::Component(int w, int h, bool aa)
     glAA = aa && intSetting(Setting::Msaa) > 0;
     width = float(w);
     height = float(h);
-    glUseProgram(0);
+}
+
+GLuint Component::ownFBO() const
+{
+    if (framebuffer == 0)
+        makeFramebuffer();
+    return framebuffer;
+}
+
+GLuint Component::ownImage() const
+{
+    if (framebuffer == 0)
+        makeFramebuffer();
+    return image;
+}
+
+void Component::makeFramebuffer() const
+{
+    // Whatever framebuffers and textures the caller has bound stay bound:
+    // this may run in the middle of its drawing.
+    GLint drawBound = 0, readBound = 0, tex2d = 0, texMs = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawBound);
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readBound);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &tex2d);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D_MULTISAMPLE, &texMs);
     glGenFramebuffers(1, &framebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glGenTextures(1, &image);
@@ -39,19 +63,24 @@ Component::Component(int w, int h, bool aa)
         std::cerr << "Framebuffer create failed" << std::endl;
         std::printf("%s\n", reinterpret_cast<const char*>(gluErrorString(glGetError())));
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(drawBound));
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(readBound));
+    glBindTexture(GL_TEXTURE_2D, GLuint(tex2d));
+    glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, GLuint(texMs));
 }
 
 Component::~Component()
 {
     *alive = false;
+    if (framebuffer == 0)
+        return;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDeleteFramebuffers(1, &framebuffer);
     glDeleteTextures(1, &image);
     glDeleteTextures(1, &depth);
 }
 
-void Component::specifyStorage(int samples)
+void Component::specifyStorage(int samples) const
 {
     const int w = int(width), h = int(height);
     if (glAA) {
@@ -74,6 +103,8 @@ void Component::setSize(float w, float h)
 {
     width = w;
     height = h;
+    if (framebuffer == 0)
+        return;  // made at the new size when first used
     const int samples = intSetting(Setting::Msaa);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     specifyStorage(samples);

@@ -15,9 +15,11 @@
  */
 class Component {
 public:
-    // Makes the framebuffer: multisampled when `aa` asks for it and "MSAA"
-    // (default 4, also the sample count) is above 0. An incomplete framebuffer
-    // is reported and the widget stays usable.
+    // The framebuffer is multisampled when `aa` asks for it and "MSAA"
+    // (default 4, also the sample count) is above 0. It and its storage are
+    // made at the first use of `getFBO`, `getTexture` or `ownFBO`: most
+    // screens are built at start-up and many never drawn. An incomplete
+    // framebuffer is reported then and the widget stays usable.
     Component(int width, int height, bool aa);
     // Deletes the framebuffer and both textures.
     virtual ~Component();
@@ -30,8 +32,8 @@ public:
     // True for the widgets that route mouse events on to children of their own
     // (they implement `ui::Missable`).
     virtual bool isContainer() { return false; }
-    virtual GLuint getTexture() { return image; }
-    virtual GLuint getFBO() const { return framebuffer; }
+    virtual GLuint getTexture() { return ownImage(); }
+    virtual GLuint getFBO() const { return ownFBO(); }
     virtual void setHover(bool value) { hover = value; }
     virtual void setLastClick(bool value) { lastClick = value; }
     virtual void setEditable(bool value) { editable = value; }
@@ -40,8 +42,8 @@ public:
     // False for a widget that never draws: its container does not copy it.
     virtual bool drawsImage() const { return true; }
 
-    // Re-specifies the image and depth storage at the new size (truncated);
-    // nothing is laid out again or redrawn.
+    // Re-specifies the image and depth storage, once made, at the new size
+    // (truncated); nothing is laid out again or redrawn.
     void setSize(float w, float h);
     void setSize(glm::vec2 size) { setSize(size.x, size.y); }
     glm::vec2 getSize() const { return glm::vec2(width, height); }
@@ -60,12 +62,18 @@ protected:
     bool editable = true;
     float width = 0.0f;
     float height = 0.0f;
-    GLuint framebuffer = 0;
-    GLuint image = 0;
-    GLuint depth = 0;
+
+    // The widget's own framebuffer and image, made on first use.
+    GLuint ownFBO() const;
+    GLuint ownImage() const;
 
 private:
-    void specifyStorage(int samples);
+    void makeFramebuffer() const;
+    void specifyStorage(int samples) const;
+
+    mutable GLuint framebuffer = 0;
+    mutable GLuint image = 0;
+    mutable GLuint depth = 0;
 
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 };

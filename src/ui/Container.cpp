@@ -92,7 +92,7 @@ bool Container::update()
     if (!changed)
         return false;
 
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, ownFBO());
     glViewport(0, 0, int(width), int(height));
     glClearColor(background.r, background.g, background.b, background.a);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

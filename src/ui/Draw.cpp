@@ -1,5 +1,7 @@
 #include "ui/Draw.h"
 
+#include <cmath>
+
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
@@ -59,7 +61,15 @@ void setMode(int mode)
 
 glm::mat4 placed(float x, float y, float z, glm::ivec2 size)
 {
-    return glm::scale(glm::translate(glm::mat4(1.0f), glm::vec3(x, y, z)), glm::vec3(glm::vec2(size), 1.0f));
+    return onWholePixels(
+        glm::scale(glm::translate(glm::mat4(1.0f), glm::vec3(x, y, z)), glm::vec3(glm::vec2(size), 1.0f)));
+}
+
+glm::mat4 onWholePixels(glm::mat4 model)
+{
+    model[3].x = std::round(model[3].x);
+    model[3].y = std::round(model[3].y);
+    return model;
 }
 
 float fontRatio()

@@ -28,8 +28,15 @@ void setModel(const glm::mat4& m);
 void setMode(int mode);
 
 // The model matrix that draws an image of `size` pixels (a text's) with its
-// top-left corner at (x, y) and depth z, through the unit quad.
+// top-left corner at (x, y) and depth z, through the unit quad, the corner
+// moved to the nearest whole pixel (`onWholePixels`).
 glm::mat4 placed(float x, float y, float z, glm::ivec2 size);
+// A model matrix that draws a text's image pixel for pixel, its translation
+// moved to the nearest whole pixel: a text is sampled texel by texel, and at
+// a fraction of a pixel each pixel's centre falls on a texel edge, so one
+// column (or row) of the glyphs shows twice beside another left out, a stray
+// stroke at the edge of the text.
+glm::mat4 onWholePixels(glm::mat4 model);
 // The setting "FONT_RATIO" (default 0.4): font size over widget height.
 float fontRatio();
 

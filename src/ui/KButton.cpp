@@ -66,10 +66,7 @@ bool KButton::update()
     mesh.drawFan(0);
     mesh.drawFan(4);
     ui::setMode(0);
-    const glm::vec2 size(rText.getSize());
-    ui::setModel(glm::scale(glm::translate(glm::mat4(1.0f),
-                                           glm::vec3(0.1f * width, 0.6f * height - rText.getBearing(), 10.0f)),
-                            glm::vec3(size, 1.0f)));
+    ui::setModel(ui::placed(0.1f * width, 0.6f * height - rText.getBearing(), 10.0f, rText.getSize()));
     rText.render();
     ui::endDraw();
     return true;

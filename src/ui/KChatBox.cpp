@@ -13,7 +13,7 @@ namespace {
 
 glm::mat4 placed(float x, float y, glm::ivec2 size)
 {
-    return glm::scale(glm::translate(glm::mat4(1.0f), glm::vec3(x, y, 10.0f)), glm::vec3(glm::vec2(size), 1.0f));
+    return ui::placed(x, y, 10.0f, size);
 }
 
 } // namespace

@@ -35,10 +35,8 @@ bool Label::update()
     }
     ui::beginDraw(*this);
     ui::setMode(0);
-    const glm::vec2 size(rText.getSize());
-    ui::setModel(glm::scale(glm::translate(glm::mat4(1.0f), glm::vec3((width - size.x) / 2.0f,
-                                                                       height * 0.6f - rText.getBearing(), 10.0f)),
-                            glm::vec3(size, 1.0f)));
+    const glm::ivec2 size = rText.getSize();
+    ui::setModel(ui::placed((width - float(size.x)) / 2.0f, height * 0.6f - rText.getBearing(), 10.0f, size));
     rText.render();
     ui::endDraw();
     needUpdate = false;

@@ -14,7 +14,8 @@ TextItem::TextItem(int x, int y, const std::string& value, glm::vec3 colour)
 void TextItem::render(const glm::mat4& at) const
 {
     ui::setMode(0);
-    ui::setModel(glm::scale(glm::translate(at, glm::vec3(0.0f, dy, 0.0f)), glm::vec3(glm::vec2(text.getSize()), 1.0f)));
+    ui::setModel(ui::onWholePixels(
+        glm::scale(glm::translate(at, glm::vec3(0.0f, dy, 0.0f)), glm::vec3(glm::vec2(text.getSize()), 1.0f))));
     text.render();
 }
 

@@ -188,7 +188,7 @@ Module* BluePrint::getArchive() const
 Unit* BluePrint::buildUnit(int faction, bool full)
 {
     auto* unit = new Unit(faction);
-    unit->print = this;
+    unit->setDesign(this, false);
     unit->center = center;
     unit->setRadius(radius);
     Module** first = blocks.findFirst([](Module*) { return true; });

@@ -389,6 +389,13 @@ void Unit::setFaction(int f)
     syncSpot();
 }
 
+void Unit::setDesign(BluePrint* b, bool owns)
+{
+    print = b;
+    miniPrint = owns;
+    syncSpot();
+}
+
 void Unit::syncSpot() const
 {
     if (listing)

@@ -154,8 +154,13 @@ public:
     // As `move` without turning, a little faster than the unit drives.
     void push(int dt, glm::vec3 destination);
     // Lowers a unit that cannot fly once nothing has held it for its
-    // countdown, faster the longer it falls.
+    // countdown, faster the longer it falls: dt ticks of `fallTick`, with
+    // no look at the terrain between them.
     void fall(int dt);
+    // One tick of a fall, the tick that lies `ago` ticks before the end of
+    // the frame whose ticks the countdown has already counted: at most
+    // three quarters of a block.
+    void fallTick(int ago);
     // Held for 50 ticks.
     void support() { fallCD = 50; }
     // Backs this unit out of another it overlaps, sliding around it when
@@ -268,7 +273,14 @@ public:
     glm::vec3 getCenter() const { return center; }
     BluePrint* getPrint() const { return print; }
     int getFaction() const { return faction; }
+    // The owner and the design are what the listing sector's entry holds
+    // of the unit besides its place and size: they change only through
+    // these, which keep the entry in step.
     void setFaction(int f);
+    // A design the unit `owns` is deleted with it (or with the next design
+    // it owns); a shared one is not. The previous owned design is not
+    // deleted here.
+    void setDesign(BluePrint* b, bool owns);
     int getUUID() const { return uuid; }
     // The id a unit record carries.
     void setUUID(int id) { uuid = id; }
@@ -350,6 +362,7 @@ protected:
     glm::vec3 rallyPoint{0.0f};   // 0: none; x < 0 the unit of id z; else a point
     glm::vec3 pos{0.0f};
     // Beside the position: the neighbour test of every tick reads both.
+    // Written only by `setDesign`.
     BluePrint* print = nullptr;   // not owned unless `miniPrint`
     glm::vec3 angle{0.0f};
     glm::vec3 center{0.0f};       // pivot in the design's cells
@@ -359,7 +372,7 @@ protected:
     size_t listingSlot = 0;
     bool moved = true;
     bool alive = true;
-    bool miniPrint = false;       // `print` is the unit's own
+    bool miniPrint = false;       // `print` is the unit's own; written only by `setDesign`
     bool unsettled = true;        // terrain physics runs although the unit stands
     RecycledList<Module*> blocks;     // owned
     RecycledList<Module*> altBlocks;  // those of `blocks` drawn in the extra pass
@@ -369,7 +382,7 @@ protected:
     };
     std::unique_ptr<OptiModel, ModelDeleter> model;  // the merged mesh; null until drawn
     RecycledList<Order*> orders;   // owned; the front is carried out
-    int faction;
+    int faction;                  // written only by `setFaction`
     UnitStats stats;
     FudgeData fData;
     int uuid;

@@ -102,13 +102,11 @@ void Unit::upgrade(BluePrint* next)
 {
     if (miniPrint) {
         std::printf("deleting previous print\n");
-        miniPrint = false;
         if (theWorld)
             theWorld->forgetPrint(print, next);
         delete print;
     }
-    print = next;
-    syncSpot();
+    setDesign(next, false);
     std::vector<glm::vec3> leaving = takeBuffer<glm::vec3>(blocks.size());
     for (Module* m : blocks) {
         const Module* want = next->getMod(m->getPos());

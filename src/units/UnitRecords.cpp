@@ -214,8 +214,7 @@ void Unit::applyRecord(SummaryRecord&& r)
             theWorld->forgetPrint(print, r.print.get());
         delete print;
     }
-    print = r.print.release();
-    miniPrint = true;
+    setDesign(r.print.release(), true);
     setRadius(r.radius);
 }
 
@@ -234,7 +233,7 @@ void Unit::applyRecord(StructureRecord&& r)
     altBlocks.clear();
     stats = UnitStats();
     uuid = r.id;
-    faction = r.faction;
+    setFaction(r.faction);
     blocks.reserve(r.mods.size());
     for (auto& owned : r.mods) {
         Module* m = owned.release();

@@ -24,7 +24,7 @@ BluePrint* scrapPrint()
 Unit* Unit::makeScrap(float& carbon, float& hydrogen)
 {
     Unit* u = new Unit(0);
-    u->print = scrapPrint();
+    u->setDesign(scrapPrint(), false);
     takeRoom(u->blocks, kBlockRoom);
     for (int n = 0; n < 9 && (carbon > 100 || hydrogen > 100);) {
         const int draw = randomInt();

@@ -189,19 +189,28 @@ void Unit::push(int dt, glm::vec3 destination)
 }
 
 namespace {
-constexpr double kMaxDrop = 0.75;  // blocks a fall takes in one frame at most
+constexpr double kMaxDrop = 0.75;  // blocks a fall takes in one tick at most
 // A slide around another unit shorter than this across the ground has no side.
 constexpr float kHeadOn = 1e-3f;
 }
 
 void Unit::fall(int dt)
 {
-    if (fallCD > 0 || stats.airPower != 0)
+    for (int ago = dt - 1; ago >= 0; --ago)
+        fallTick(ago);
+}
+
+void Unit::fallTick(int ago)
+{
+    // The countdown, counted down for the whole frame, stood `ago` higher
+    // in that tick.
+    const int64_t countdown = int64_t(fallCD) + ago;
+    if (countdown > 0 || stats.airPower != 0)
         return;
-    // At most kMaxDrop a call: the countdown runs on while a unit stands
+    // At most kMaxDrop a tick: the countdown runs on while a unit stands
     // still unsupported (an immobile unit is not settled by the terrain), and
     // a drop of more than a block would carry it through a floor.
-    const double drop = double(dt) * 0.01 * double(-fallCD) + double(stepLength());
+    const double drop = 0.01 * double(-countdown) + double(stepLength());
     pos.y = float(double(pos.y) - std::min(drop, kMaxDrop));
     syncSpot();
 }

@@ -1,6 +1,5 @@
 #include "world/Projectile.h"
 
-#include <bit>
 #include <cmath>
 
 #include "units/Module.h"
@@ -104,36 +103,33 @@ void Projectile::tick(int dt)
         // The spots beside the list hold what the reach test reads; the box
         // of the widest reach passes over most of them, 32 at a time.
         const RecycledList<UnitSpot>& spots = s->getSpots();
-        const size_t n = spots.size();
-        const glm::vec3 box(sectorReach);
-        for (size_t base = 0; base < n; base += 32) {
-            const uint32_t inList = n - base >= 32 ? ~0u : (1u << (n - base)) - 1u;
-            for (uint32_t close = s->nearMask(base, pos, box) & inList; close != 0; close &= close - 1) {
-                const size_t i = base + size_t(std::countr_zero(close));
-                const UnitSpot& spot = spots[i];
-                if (spot.faction == faction)
-                    continue;
-                const float reach = kHitReach * spot.radius;
-                const glm::vec3 o = spot.pos - pos;
-                if (!(glm::dot(o, o) < reach * reach))
-                    continue;
-                Unit* v = s->getUnitList()[i];
-                Module* m = v->testHit(pos);
-                if (!m)
-                    continue;
-                if (type == 0) {
-                    // The spill goes to the sector whose list holds the unit:
-                    // one that just left the grid is still listed here.
-                    if (m->damage(dmg.light, dmg.heavy, s, v))
-                        v->removeMod(m->getPos(), 2, true);
-                } else {
-                    world->doAOE(pos, type == 1 ? faction : -1, kAreaRadius, dmg);
-                }
-                alive = false;
-                if (type == 2)
-                    world->addEffect(new DeathEffect(pos, glm::vec3(1.0f, 0.0f, 0.0f), 0.5f));
-                return;
+        const bool missed = s->visitNear(pos, glm::vec3(sectorReach), 0.0f, [&](size_t i) {
+            const UnitSpot& spot = spots[i];
+            if (spot.faction == faction)
+                return Sector::NearWalk::Next;
+            const float reach = kHitReach * spot.radius;
+            const glm::vec3 o = spot.pos - pos;
+            if (!(glm::dot(o, o) < reach * reach))
+                return Sector::NearWalk::Next;
+            Unit* v = s->getUnitList()[i];
+            Module* m = v->testHit(pos);
+            if (!m)
+                return Sector::NearWalk::Next;
+            if (type == 0) {
+                // The spill goes to the sector whose list holds the unit:
+                // one that just left the grid is still listed here.
+                if (m->damage(dmg.light, dmg.heavy, s, v))
+                    v->removeMod(m->getPos(), 2, true);
+            } else {
+                world->doAOE(pos, type == 1 ? faction : -1, kAreaRadius, dmg);
             }
+            return Sector::NearWalk::Stop;
+        });
+        if (!missed) {
+            alive = false;
+            if (type == 2)
+                world->addEffect(new DeathEffect(pos, glm::vec3(1.0f, 0.0f, 0.0f), 0.5f));
+            return;
         }
     }
 }

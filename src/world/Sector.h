@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <bit>
 #include <cstdint>
 #include <vector>
 
@@ -112,6 +113,41 @@ public:
     // first + j), those whose position lies closer to p than `half` on
     // every axis (strictly). A scan tests the rest of its demands only on these.
     uint32_t nearMask(size_t first, glm::vec3 p, glm::vec3 half) const;
+    // What a visitor of `visitNear` answers for an entry: go on; go on, the
+    // centre having moved; or stop the walk.
+    enum class NearWalk { Next, Moved, Stop };
+    // Calls visit(i) for every listed entry i, in list order, whose position
+    // lies closer to `centre` than `half` on every axis (strictly), found 32
+    // at a time by `nearMask`, until a visitor answers Stop (the walk then
+    // answers false). The box may have room to spare: once the centre has
+    // moved more than `drift` on an axis from where the box was taken, the
+    // entries after i are looked for around where it is now.
+    template <class Visit>
+    bool visitNear(const glm::vec3& centre, glm::vec3 half, float drift, Visit&& visit) const
+    {
+        const size_t n = units.size();
+        for (size_t base = 0; base < n; base += 32) {
+            const uint32_t inList = n - base >= 32 ? ~0u : (1u << (n - base)) - 1u;
+            glm::vec3 at = centre;
+            uint32_t near = nearMask(base, at, half) & inList;
+            while (near != 0) {
+                const int j = std::countr_zero(near);
+                near &= near - 1;
+                const NearWalk next = visit(base + size_t(j));
+                if (next == NearWalk::Next)
+                    continue;
+                if (next == NearWalk::Stop)
+                    return false;
+                const glm::vec3 moved = glm::abs(centre - at);
+                if (moved.x > drift || moved.y > drift || moved.z > drift) {
+                    at = centre;
+                    const uint32_t after = j == 31 ? 0u : ~0u << (j + 1);
+                    near = nearMask(base, at, half) & inList & after;
+                }
+            }
+        }
+        return true;
+    }
     // The unit listed at `slot` changed its place, size, design or faction.
     void refreshSpot(size_t slot, const Unit& u);
     // How far the point lies outside the box around the spots' positions,
@@ -145,15 +181,16 @@ public:
     int lod(glm::vec3 cameraPos) const { return lodAt(glm::dot(glm::vec3(pos) * 16.0f + cameraPos, glm::vec3(pos) * 16.0f + cameraPos)); }
     static int lodAt(float squaredDistance) { return static_cast<int>(10.0f - squaredDistance / 820.0f); }
 
-    // Terrain physics for a unit standing in this sector, once per tick: it
-    // falls, climbs a step, is pushed off a wall or rests. True while the
-    // terrain still moves it; false when it rests (or a flyer has nothing
-    // under it).
+    // Terrain physics for a unit standing in this sector, once a frame of dt
+    // ticks: it falls, climbs a step, is pushed off a wall or rests. A fall
+    // goes a tick at a time, so that it does not depend on how the ticks
+    // are cut into frames. True while the terrain still moves it; false when
+    // it rests (or a flyer has nothing under it).
     bool applyTerrainPhysics(int dt, Unit* u);
 
     // Queries over this sector's units and blocks; none changes the sector.
-    // The first unit whose box the line through pos along dir crosses in one
-    // of its three central sections, in list order.
+    // The first living unit whose box the line through pos along dir crosses
+    // in one of its three central sections, in list order.
     Unit* selectSingle(glm::vec3 pos, glm::vec3 dir, float unused) const;
     // The unit of another faction than `fact` with the nearest centre that
     // lies ahead on the ray, within its radius x mul, and the module of it
@@ -242,6 +279,9 @@ public:
     float getHydro() const { return hydro; }
 
 private:
+    // The falling part of `applyTerrainPhysics`: one tick of the fall, then
+    // the rest of the frame's ticks in the sector the unit has come to.
+    bool keepFalling(int dt, Unit* u);
     // The tick's test of the waiting resources for a scrap pile.
     void formScrap();
     void stir()

@@ -36,6 +36,10 @@ Unit* Sector::selectSingle(glm::vec3 pos, glm::vec3 dir, float) const
     const glm::vec3 dy = useY ? dir / dir.y : glm::vec3(0.0f);
     const glm::vec3 dz = useZ ? dir / dir.z : glm::vec3(0.0f);
     for (Unit* u : units) {
+        // A unit taken out of the world stays listed until the sector's
+        // next tick; a pick must not take it (it is deleted soon after).
+        if (!u->isAlive())
+            continue;
         const glm::vec3 q = u->getPos();
         const float r = flatRadius(u), h = halfHeight(u);
         if (useY) {

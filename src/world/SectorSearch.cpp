@@ -101,38 +101,25 @@ void Sector::testInteract(Unit* u, int dt)
         const float reach = (flat + s->spotFlat) * kSlack;
         if (gap.x * gap.x + gap.z * gap.z > reach * reach || gap.y > (height + s->spotHeight) * kSlack)
             continue;
-        const size_t n = s->units.size();
         const UnitSpot* spot = s->spots.data();
         const float widest = (flat + s->spotFlat) * kSlack;
         // The box holds every unit the exact test below can pass, with room
         // to spare for the pushes: those move the unit, and once it has
-        // left half the room the rest of the group is tested again.
+        // left half the room the rest is looked for around where it is now.
+        // Most are passed over by the box test.
         constexpr float kRoom = 0.5f;
         const glm::vec3 box(widest + kRoom, (height + s->spotHeight) * 0.95f * kSlack + kRoom, widest + kRoom);
-        // Most are passed over by the box test, 32 at a time.
-        for (size_t base = 0; base < n; base += 32) {
-            const uint32_t inList = n - base >= 32 ? ~0u : (1u << (n - base)) - 1u;
-            glm::vec3 boxed = p;
-            uint32_t near = s->nearMask(base, boxed, box) & inList;
-            while (near != 0) {
-                const int j = std::countr_zero(near);
-                near &= near - 1;
-                const UnitSpot& v = spot[base + size_t(j)];
-                const glm::vec3 d = p - v.pos;
-                const float fr = (flat + v.flatRadius) * 0.95f * kSlack;
-                const float hh = (height + v.height) * 0.95f * kSlack;
-                if (!v.designed || !(fr * fr > d.x * d.x + d.z * d.z && std::fabs(d.y) < hh))
-                    continue;
-                u->interact(s->units[base + size_t(j)], dt);
-                p = u->getPos();
-                const glm::vec3 drift = glm::abs(p - boxed);
-                if (drift.x > kRoom * 0.5f || drift.y > kRoom * 0.5f || drift.z > kRoom * 0.5f) {
-                    boxed = p;
-                    const uint32_t after = j == 31 ? 0u : ~0u << (j + 1);
-                    near = s->nearMask(base, boxed, box) & inList & after;
-                }
-            }
-        }
+        s->visitNear(p, box, kRoom * 0.5f, [&](size_t i) {
+            const UnitSpot& v = spot[i];
+            const glm::vec3 d = p - v.pos;
+            const float fr = (flat + v.flatRadius) * 0.95f * kSlack;
+            const float hh = (height + v.height) * 0.95f * kSlack;
+            if (!v.designed || !(fr * fr > d.x * d.x + d.z * d.z && std::fabs(d.y) < hh))
+                return NearWalk::Next;
+            u->interact(s->units[i], dt);
+            p = u->getPos();
+            return NearWalk::Moved;
+        });
     }
 }
 

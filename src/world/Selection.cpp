@@ -116,7 +116,9 @@ void World::selectInside(glm::vec3 right, glm::vec3 top, glm::vec3 bottom, glm::
 {
     const glm::vec3 eye = -mainCam.pos;
     for (const auto& [id, u] : unitLookup) {
-        if (!take(u))
+        // A client keeps a unit that died there registered until the host
+        // removes it: it is never selected.
+        if (!u->isAlive() || !take(u))
             continue;
         const glm::vec3 r = u->getPos() - eye;
         if (glm::dot(r, right) > 0 && glm::dot(r, top) > 0 && glm::dot(r, bottom) > 0 && glm::dot(r, left) > 0 &&
@@ -205,7 +207,7 @@ void World::useCtrlGroup(int i)
     }
     selected.clear();
     for (int uid : group)
-        if (Unit* u = getUnit(uid))
+        if (Unit* u = getUnit(uid); u && u->isAlive())
             selected.push_back(u);
 }
 

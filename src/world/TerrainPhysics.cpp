@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "units/BluePrint.h"
 #include "units/Unit.h"
@@ -48,10 +49,8 @@ bool Sector::applyTerrainPhysics(int dt, Unit* u)
                 }
             }
     if (best == kNoBlock) {
-        if (!u->canFly()) {
-            u->fall(dt);
-            return true;
-        }
+        if (!u->canFly())
+            return keepFalling(dt, u);
         u->support();
         return false;
     }
@@ -68,6 +67,24 @@ bool Sector::applyTerrainPhysics(int dt, Unit* u)
     }
     u->support();
     return false;
+}
+
+bool Sector::keepFalling(int dt, Unit* u)
+{
+    // A fall goes a tick at a time, the terrain looked for again after each
+    // in the sector the unit has come to: a frame of several ticks drops a
+    // unit exactly as far as as many frames of one tick would, and never
+    // past the first block under it. The frame's first ticks, while the
+    // countdown still held the unit, drop nothing; what the terrain does to
+    // a unit that comes to touch a block takes the ticks that are left.
+    const int left = int(std::min(int64_t(dt), 1 - int64_t(u->getFallCD())));
+    if (left <= 0)
+        return true;
+    u->fallTick(left - 1);
+    if (left == 1)
+        return true;
+    Sector* next = theWorld ? theWorld->sectorAt(u->getPos()) : this;
+    return next ? next->applyTerrainPhysics(left - 1, u) : true;
 }
 
 bool World::hasGroundBelow(glm::vec3 p, float depth) const

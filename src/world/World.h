@@ -426,7 +426,10 @@ public:
 
     // ---- selection and control groups (main thread) ----
     // Picking starts at the eye (-`pos` of `mainCam`) and follows the unit
-    // direction d. A direction that is not finite meets nothing.
+    // direction d. A direction that is not finite meets nothing. No way of
+    // selecting takes a unit that is not alive: one taken out of the world
+    // is deleted a few frames later, and the selection holds only living
+    // units (each is taken out of it when it dies).
     // Hover: the unit under the pointer (`preSelected`) or else the terrain
     // point with its face code (`preLoc`); both cleared when nothing is met.
     void preSelect(glm::vec3 d);
@@ -445,7 +448,7 @@ public:
     void selectMask(int mask);
     // Stores the selection's ids as group i (0..7; others do nothing).
     void setCtrlGroup(int i);
-    // Selects group i's units that still exist; when it is already the
+    // Selects group i's units that still live; when it is already the
     // selection, puts the eye over its first unit instead.
     void useCtrlGroup(int i);
     // Group i's ids in stored order (dead units' included); empty outside 0..7.

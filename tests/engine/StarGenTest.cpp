@@ -1,5 +1,6 @@
 #include "engine/StarGen.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -126,18 +127,45 @@ TEST(StarGen, ProceduralSkyRepeatsUnderOneSeed)
         ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z) && p.w > 0);
 }
 
-TEST(StarGen, DiffuseBatchesOfFiveThousand)
+// One point far along +X, coloured (1, 0.5, 0.25), and three at the origin
+// (counted among the points, giving no light): a 2 x 2 face's texel centres
+// look along (+-0.5, +-0.5) off the face's axis, so a +X texel takes
+// cos = 1 / sqrt(1.5) of the point's light, a +Y texel on the +X side
+// 0.5 / sqrt(1.5), one on the -X side none, and the -X face none at all.
+TEST(StarGen, DiffuseFaceSumsEachPointsLightByItsAngle)
 {
-    const auto batches = diffuseBatches(12345);
-    ASSERT_EQ(batches.size(), 3u);
-    EXPECT_EQ(batches[0].offset, 0);
-    EXPECT_EQ(batches[0].count, 5000);
-    EXPECT_EQ(batches[1].offset, 5000);
-    EXPECT_EQ(batches[1].count, 5000);
-    EXPECT_EQ(batches[2].offset, 10000);
-    EXPECT_EQ(batches[2].count, 2345);
-    EXPECT_TRUE(diffuseBatches(0).empty());
-    EXPECT_EQ(diffuseBatches(5000).size(), 1u);
+    const StarList positions = {{1000, 0, 0, 1}, {0, 0, 0, 1}, {0, 0, 0, 1}, {0, 0, 0, 1}};
+    const StarList colours = {{1, 0.5f, 0.25f, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}};
+    const float full = 2.0f / 4.0f / std::sqrt(1.5f);
+    const auto byte = [](float v) { return int(std::lround(v * 255.0f)); };
+    const auto texel = [](const std::vector<uint8_t>& face, int x, int y) {
+        const uint8_t* p = &face[size_t(y * 2 + x) * 3];
+        return glm::ivec3(p[0], p[1], p[2]);
+    };
+
+    const std::vector<uint8_t> px = diffuseFace(0, 2, positions, colours);
+    ASSERT_EQ(px.size(), 12u);
+    for (int t = 0; t < 4; ++t)
+        EXPECT_EQ(texel(px, t % 2, t / 2), glm::ivec3(byte(full), byte(full / 2), byte(full / 4))) << t;
+    const std::vector<uint8_t> nx = diffuseFace(1, 2, positions, colours);
+    EXPECT_TRUE(std::all_of(nx.begin(), nx.end(), [](uint8_t v) { return v == 0; }));
+    // +Y: the texels whose direction leans towards +X.
+    const std::vector<uint8_t> py = diffuseFace(2, 2, positions, colours);
+    int lit = 0;
+    for (int t = 0; t < 4; ++t) {
+        const glm::ivec3 c = texel(py, t % 2, t / 2);
+        if (c.r == 0)
+            continue;
+        ++lit;
+        EXPECT_EQ(c.r, byte(full / 2)) << t;
+    }
+    EXPECT_EQ(lit, 2);
+
+    // Too bright clamps to white; a NaN colour gives no light; no points, none.
+    EXPECT_EQ(texel(diffuseFace(0, 2, {{1, 0, 0, 1}}, {{9, 9, 9, 1}}), 0, 0), glm::ivec3(255));
+    const float nan = std::nanf("");
+    EXPECT_EQ(texel(diffuseFace(0, 2, {{1, 0, 0, 1}}, {{nan, 1, 0, 1}}), 0, 0).r, 0);
+    EXPECT_EQ(diffuseFace(4, 3, {}, {}), std::vector<uint8_t>(27, 0));
 }
 
 TEST(StarGen, PackScriptOnlyForPlainNamesThatHaveOne)

@@ -42,7 +42,6 @@ protected:
         gameOptions.setInt("YRES", 480);
         loadGameData({"Textures/point.png", "Shaders"});
         ASSERT_NE(getShader("starscape"), 0u);
-        ASSERT_NE(getShader("diffuse"), 0u);
         progressSeen.clear();
         seedRandom(99);
     }

@@ -122,9 +122,18 @@ TEST_F(TexturesGLTest, MakesEachKindOfTexture)
         EXPECT_EQ(layers[16 * 4], 50);      // layer 1, first pixel, red
         EXPECT_EQ(layers[2 * 16 * 4], 100); // layer 2
 
+        // A cube-map array is read when its name is first asked for, in the
+        // middle of a caller's drawing: the caller's binding stays.
+        if (glv4) {
+            EXPECT_EQ(loadedTextures.count("sky"), 0u);
+            glBindTexture(GL_TEXTURE_CUBE_MAP_ARRAY, 0);
+        }
         const GLuint sky = getTexture("sky");
         ASSERT_NE(sky, 0u);
         if (glv4) {
+            GLint bound = -1;
+            glGetIntegerv(GL_TEXTURE_BINDING_CUBE_MAP_ARRAY, &bound);
+            EXPECT_EQ(bound, 0);
             EXPECT_EQ(textureTarget(sky), GL_TEXTURE_CUBE_MAP_ARRAY);
             EXPECT_EQ(levelParameter(sky, GL_TEXTURE_CUBE_MAP_ARRAY, GL_TEXTURE_CUBE_MAP_ARRAY,
                                      GL_TEXTURE_DEPTH), 6);

@@ -30,7 +30,7 @@ public:
     {
         if (!dirty)
             return false;
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, ownFBO());
         glViewport(0, 0, int(width), int(height));
         glClearColor(color.r, color.g, color.b, 1);
         glClear(GL_COLOR_BUFFER_BIT);

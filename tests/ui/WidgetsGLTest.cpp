@@ -1,5 +1,6 @@
 #include "ui/Label.h"
 
+#include "engine/FontText.h"
 #include "ui/Container.h"
 #include "ui/IconButton.h"
 #include "ui/KButton.h"
@@ -69,6 +70,41 @@ TEST_F(WidgetGL, LabelFontSizesAndDrawing)
     l.setText("");
     EXPECT_TRUE(l.update());
     EXPECT_EQ(brightPixels(imageOf(l)), 0);
+}
+
+// A label shows its text pixel for pixel wherever its box puts the text,
+// half-pixel places included: somewhere in the widget the text's own image
+// stands whole, and every pixel around it is background. Drawn at half a
+// pixel, one column of the first glyph showed twice, a stray stroke left of
+// the text ("|0").
+TEST_F(WidgetGL, LabelTextLandsOnWholePixels)
+{
+    for (const char* text : {"0", "Units Built", "13"})
+        for (const glm::ivec2 box : {glm::ivec2(120, 30), glm::ivec2(121, 30), glm::ivec2(120, 27), glm::ivec2(121, 27)}) {
+            SCOPED_TRACE(std::string(text) + " in " + std::to_string(box.x) + " x " + std::to_string(box.y));
+            Label l(box.x, box.y, text, 12);
+            ASSERT_TRUE(l.update());
+            const auto px = imageOf(l);
+            const auto image = rasterizeText(pickFace(defaultFont), text, l.getFontSize(), {});
+            ASSERT_TRUE(image && image->width > 0 && image->width <= box.x && image->height <= box.y);
+            // The text's coverage at widget pixel (x, y) with its corner at (dx, dy).
+            const auto coverage = [&](int dx, int dy, int x, int y) {
+                const int u = x - dx, v = y - dy;
+                if (u < 0 || v < 0 || u >= image->width || v >= image->height)
+                    return 0;
+                return int(image->rgba[(size_t(v) * size_t(image->width) + size_t(u)) * 4 + 3]);
+            };
+            bool found = false;
+            for (int dy = 0; dy + image->height <= box.y && !found; ++dy)
+                for (int dx = 0; dx + image->width <= box.x && !found; ++dx) {
+                    bool same = true;
+                    for (int y = 0; y < box.y && same; ++y)
+                        for (int x = 0; x < box.x && same; ++x)
+                            same = std::abs(at(px, box.x, x, y).r - coverage(dx, dy, x, y)) <= 2;
+                    found = same;
+                }
+            EXPECT_TRUE(found) << "the text's image stands nowhere whole in the label";
+        }
 }
 
 TEST_F(WidgetGL, AddLabelsByLinesAndByWrap)

@@ -15,6 +15,8 @@
 #include "units/SimpleAbilities.h"
 #include "units/Unit.h"
 #include "world/Effect.h"
+#include "world/Projectile.h"
+#include "world/Sector.h"
 
 namespace {
 
@@ -279,6 +281,58 @@ TEST_F(UnitRecords, StructureRecordReplacesTheModuleList)
     EXPECT_EQ(off.getStats().hp, track->getHP());
     EXPECT_EQ(off.getStats().speed, 0.0f);
     EXPECT_FALSE(off.getBlocks().front()->isOn());
+}
+
+// The sector's entry for a listed unit follows every change of its owner
+// and design. On a client a structure record hands a unit to faction 1:
+// faction 1's bolts must spare it from then on, as they spare its units.
+TEST_F(UnitRecords, OwnerAndDesignChangesKeepTheSectorEntryInStep)
+{
+    Roles client(Roles::Client);
+    Unit& host = *hostUnit(0);
+    auto other = makePrint("Wide", fourTracks(), {}, 2.0f, 3.0f);
+    Unit* c = w.place(*other, 2, glm::vec3(8.0f, 8.0f, 8.0f));
+    host.setUUID(c->getUUID());   // the host's unit of the client's
+    const auto expectInStep = [&](const char* after) {
+        const Sector* s = c->getListing();
+        ASSERT_NE(s, nullptr) << after;
+        const auto& list = s->getUnitList();
+        const size_t i = size_t(std::find(list.begin(), list.end(), c) - list.begin());
+        ASSERT_LT(i, list.size()) << after;
+        const UnitSpot& spot = s->getSpots()[i];
+        EXPECT_EQ(spot.faction, c->getFaction()) << after;
+        EXPECT_EQ(spot.pos, c->getPos()) << after;
+        EXPECT_EQ(spot.radius, c->getRadius()) << after;
+        EXPECT_EQ(spot.flatRadius, c->getPrint()->getFlatRadius()) << after;
+        EXPECT_EQ(spot.height, c->getPrint()->getHeight()) << after;
+    };
+    // A bolt of the faction on the unit's first module, ticked where it stands.
+    const auto boltHits = [&](int faction) {
+        const glm::vec3 at = c->getPos() + c->getBlocks().front()->getPos() - c->getCenter();
+        Projectile bolt(at, glm::vec3(0.0f, 8.0f, 8.0f), Damage(0.25f), 0.2f, faction, 0);
+        bolt.tick(0);
+        return !bolt.isAlive();
+    };
+
+    ASSERT_TRUE(readB(*c, bRecord(host)));
+    expectInStep("a summary record");
+    ASSERT_TRUE(readS(*c, sRecord(host)));
+    ASSERT_EQ(c->getFaction(), 1);
+    expectInStep("a structure record");
+    const float hp = c->getStats().hp;
+    EXPECT_FALSE(boltHits(1));
+    EXPECT_EQ(c->getStats().hp, hp);
+    EXPECT_TRUE(boltHits(2));
+    EXPECT_LT(c->getStats().hp, hp);
+
+    c->setFaction(2);
+    expectInStep("setFaction");
+    c->upgrade(other.get());
+    expectInStep("an upgrade");
+    auto tall = makePrint("Tall", fourTracks(), {}, 3.0f, 0.5f);
+    c->setDesign(tall.get(), false);
+    expectInStep("setDesign");
+    c->setDesign(other.get(), false);
 }
 
 TEST_F(UnitRecords, StructureRecordCauses)

@@ -2,6 +2,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
@@ -209,4 +210,35 @@ TEST_F(CombatGLTest, DrawnBattleMatchesHeadless)
     EXPECT_EQ(drawn.alive2, headless.alive2);
     EXPECT_EQ(drawn.after, headless.after);
     EXPECT_EQ(drawn.effectsSeen, headless.effectsSeen);
+}
+
+// A slow drawn game hands the frame several ticks at once: a unit falling
+// onto a floor passes the same heights, frame for frame of four ticks, as
+// in a headless game of one tick a frame.
+TEST_F(CombatGLTest, DrawnFallOfFourTicksAFrameMatchesHeadless)
+{
+    auto walker = statPrint("Walker", statsOf(1.0f), {}, 0.5f, 0.5f);
+    const auto fall = [&](const std::function<void(World&)>& fourTicks) {
+        UnitWorld w(2, 2, 2);
+        w.addFloor();
+        Unit* u = w.place(*walker, 1, glm::vec3(8.5f, 28.5f, 8.5f));
+        std::vector<float> heights;
+        for (int frame = 0; frame < 40; ++frame) {
+            fourTicks(w.world);
+            heights.push_back(u->getPos().y);
+        }
+        return heights;
+    };
+    const std::vector<float> headless = fall([](World& w) {
+        for (int t = 0; t < 4; ++t)
+            w.step(1);
+    });
+    TestFramebuffer fb(64, 64);
+    fb.bind();
+    look(glm::vec3(20.0f, 20.0f, 20.0f), glm::vec3(8.5f, 8.0f, 8.5f));
+    const std::vector<float> drawn = fall([](World& w) { w.frame(testgl::window(), 4); });
+    EXPECT_EQ(drawn, headless);
+    // It fell from the second layer of sectors onto the floor's top at y 1.
+    EXPECT_GE(headless.back(), 1.0f);
+    EXPECT_LT(headless.back(), 3.0f);
 }

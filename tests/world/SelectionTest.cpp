@@ -10,6 +10,7 @@
 #include "hud/HudRules.h"
 #include "units/SimpleAbilities.h"
 #include "units/UnitRecords.h"
+#include "world/Event.h"
 #include "support/RecordingAbility.h"
 #include "support/UnitWorld.h"
 
@@ -273,6 +274,55 @@ TEST(Selection, ControlGroupsSelectThenLook)
     pw.w.world.setCtrlGroup(8);
     pw.w.world.useCtrlGroup(-1);
     EXPECT_TRUE(pw.w.world.getCtrlGroup(8).empty());
+}
+
+// On a client the host's removal takes a unit out of the world at the start
+// of a frame, but it stays in its sector's list until that sector's tick:
+// a click in between must not take it, or the selection keeps it past its
+// deletion a few frames later. A unit that died on the client stays
+// registered until the host removes it: no box, type or group takes it.
+TEST(Selection, AUnitThatIsNotAliveIsNeverSelected)
+{
+    PickWorld pw;
+    Roles client(Roles::Client);
+    World& world = pw.w.world;
+    Unit* removed = pw.w.place(*pw.tankPrint, 1, {10, 2, 10});
+    Unit* died = pw.w.place(*pw.tankPrint, 1, {20, 2, 20});
+    Unit* kept = pw.w.place(*pw.tankPrint, 1, {30, 2, 10});
+    const int diedId = died->getUUID();
+    world.getSelected() = {kept, died};
+    world.setCtrlGroup(0);
+    world.getSelected() = {removed};
+    pw.eye({20, 20, 10});
+
+    // The frame: the host's removal, then the click, then the sectors' ticks.
+    world.addEvent(new UDEvent(removed->getUUID()));
+    world.digestEvents();
+    EXPECT_TRUE(pw.selectedIds().empty());
+    const glm::vec3 at = pw.toward(removed->getPos());
+    pw.w.world.preSelect(at);
+    EXPECT_FALSE(world.hasPreselect());
+    {
+        ShiftHeld shift(true);
+        world.select(at);
+    }
+    world.select(at);
+    EXPECT_TRUE(pw.selectedIds().empty());
+    died->kill();
+    for (int frame = 0; frame < 8; ++frame)
+        world.step(1);
+    EXPECT_TRUE(world.getDeadUnits().empty()) << "deleted by now";
+    EXPECT_TRUE(pw.selectedIds().empty());
+
+    ASSERT_EQ(world.getUnit(diedId), died) << "the client keeps it until the host removes it";
+    world.useCtrlGroup(0);
+    EXPECT_EQ(pw.selectedIds(), std::vector<int>{kept->getUUID()});
+    const glm::vec3 down(0, -1, 0);
+    world.getSelected().clear();
+    world.groupSelect(down, down, down, down);
+    EXPECT_EQ(pw.selectedIds(), std::vector<int>{kept->getUUID()});
+    world.selectType(down, down, down, down);
+    EXPECT_EQ(pw.selectedIds(), std::vector<int>{kept->getUUID()});
 }
 
 // A client's unit carries a design of its own, replaced by each summary

@@ -1,3 +1,5 @@
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "support/WorldBuild.h"
@@ -102,4 +104,36 @@ TEST(TerrainPhysics, AStepDownDoesNotSinkThroughAThinFloor)
     ASSERT_GT(u->getStats().speed, 0.0f);
     u->move(1, glm::vec3(20.5f, -10.0f, 8.5f), false);
     EXPECT_GE(u->getPos().y, 4.0f);
+}
+
+// A fall goes tick by tick: frames of four ticks (a slow drawn game) drop a
+// unit exactly as far as frames of one (a headless one), and a long frame
+// carries it no further than the first block under it.
+TEST(TerrainPhysics, AFallIsTheSameHoweverTheTicksAreCutIntoFrames)
+{
+    auto still = boxPrint("Still", glm::ivec3(1), 0.5f, 0.5f);
+    auto driver = boxPrint("Driver", glm::ivec3(1), 0.5f, 0.5f);
+    driver->add(int2Mod(int(ModKind::Track), 1, 0, 0));
+    for (BluePrint* print : {still.get(), driver.get()}) {
+        // The heights every 40 ticks, for frames of 1, 4 and 40 ticks.
+        std::vector<float> heights[3];
+        const int cuts[3] = {1, 4, 40};
+        for (int c = 0; c < 3; ++c) {
+            PhysicsWorld w;
+            w.block(20, 2, 8);   // a floor one block thick, its top at y 3
+            Unit* u = unitAt(*print, 1, glm::vec3(20.5f, 14.5f, 8.5f));
+            ASSERT_TRUE(w.world.placeUnit(u));
+            for (int ticks = 0; ticks < 400; ticks += cuts[c]) {
+                w.world.step(cuts[c]);
+                if ((ticks + cuts[c]) % 40 == 0)
+                    heights[c].push_back(u->getPos().y);
+            }
+        }
+        EXPECT_EQ(heights[1], heights[0]) << print->getName();
+        EXPECT_EQ(heights[2], heights[0]) << print->getName();
+        // It came to rest on the floor, sunk at most halfway into it.
+        EXPECT_GE(heights[0].back(), 3.0f) << print->getName();
+        EXPECT_LE(heights[0].back(), 4.0f) << print->getName();
+        EXPECT_EQ(heights[0].back(), heights[0][heights[0].size() - 2]) << print->getName();
+    }
 }
