@@ -66,11 +66,12 @@ std::string readFile(const std::string& path)
     return s.str();
 }
 
-// Clicks and waits for the window to settle (the pointer's motion is an event too).
+// The studio takes each press, motion and release in turn, whenever its
+// frame comes: clicks within one page follow each other at once, and a click
+// that opens a page waits for it.
 void clickAt(GameDriver& game, glm::vec2 p)
 {
     ASSERT_TRUE(game.click(p));
-    SDL_Delay(400);
 }
 
 } // namespace
@@ -80,23 +81,31 @@ TEST(StudioFlow, DesignMirroredSavedClearedLoadedAndTested)
     // No tip boxes: they would stand over the menus' rows.
     GameDriver game("STAR_RES=256\nDYNAMIC_DIFF=false\nSHOW_TIPS=false\n", kW, kH);
     ASSERT_TRUE(game.display().ok());
-    ASSERT_TRUE(game.start(60));
+    ASSERT_TRUE(game.start());
     Frame f;
     const auto waiter = screenWaiter(game, f, "e2e_studio_");
     const auto waitScreen = [&](const std::function<bool(const Frame&)>& shown, const std::string& shot,
-                             int seconds = 60) { return waiter(shown, shot, seconds); };
-    ASSERT_TRUE(waitScreen(mainShown, "main", 180));
+                             int seconds = walk::kStep) { return waiter(shown, shot, seconds); };
+    ASSERT_TRUE(waitScreen(mainShown, "main", walk::kStart));
     ASSERT_TRUE(game.click(mainButton(2)));  // "BPS"
-    ASSERT_TRUE(waitScreen(studioShown, "start", 120));
+    ASSERT_TRUE(waitScreen(studioShown, "start"));
+    const int midX0 = 300, midX1 = 300 + kLayout.middle.x;
+    // The view where the plate stands (the sky above it moves).
+    const auto plateChange = [&](const Frame& a, const Frame& b) {
+        return a.differing(b, midX0 + 10, 280, midX1 - 10, kH - 10);
+    };
+    ASSERT_TRUE(game.waitForRest(midX0 + 10, 280, midX1 - 10, kH - 10, walk::kStep, &f));
+    const Frame level = f;
 
     // Turn the camera up with a right drag until a horizontal axis leads:
     // 14 motions pass before the camera turns, the rest lift the view.
     const glm::vec2 centre(kW / 2.0f, kH / 2.0f);
     ASSERT_TRUE(game.drag(centre, centre - glm::vec2(0, 120), 3, 40));
-    SDL_Delay(500);
-    const Frame turned = game.capture();
+    ASSERT_TRUE(game.waitFor([&](const Frame& fr) { return plateChange(fr, level) > 500; }, walk::kStep, &f))
+        << "the view not turned";
+    ASSERT_TRUE(game.waitForRest(midX0 + 10, 280, midX1 - 10, kH - 10, walk::kStep, &f));
+    const Frame turned = f;
     game.screenshot("e2e_studio_turned");
-    const int midX0 = 300, midX1 = 300 + kLayout.middle.x;
 
     // A mirror plane through the picked spot.
     clickAt(game, modeMenu());
@@ -107,7 +116,7 @@ TEST(StudioFlow, DesignMirroredSavedClearedLoadedAndTested)
     const auto changedFrom = [&](const Frame& before) {
         return [&before, midX1](const Frame& fr) { return fr.differing(before, midX0, kLayout.r, midX1, kH) > 500; };
     };
-    EXPECT_TRUE(waitScreen(changedFrom(turned), "mirror", 30)) << "no plane drawn";
+    EXPECT_TRUE(waitScreen(changedFrom(turned), "mirror")) << "no plane drawn";
     const Frame mirrored = f;
 
     // Three modules, each with its image across the plane.
@@ -115,19 +124,18 @@ TEST(StudioFlow, DesignMirroredSavedClearedLoadedAndTested)
     clickAt(game, row(modeMenu(), kPlace));
     for (glm::vec2 p : {glm::vec2(-30, 60), glm::vec2(30, 80), glm::vec2(0, 100)})
         clickAt(game, centre + p);
-    EXPECT_TRUE(waitScreen(changedFrom(mirrored), "placed", 30)) << "no modules drawn";
+    EXPECT_TRUE(waitScreen(changedFrom(mirrored), "placed")) << "no modules drawn";
 
     // File, "Save as", a name typed, saved.
     clickAt(game, fileMenu());
     clickAt(game, row(fileMenu(), kSaveAs));
-    ASSERT_TRUE(waitScreen(filePageShown, "save_as", 20));
+    ASSERT_TRUE(waitScreen(filePageShown, "save_as"));
     clickAt(game, chooserName());
     ASSERT_TRUE(game.type("walker"));
-    SDL_Delay(300);
     clickAt(game, fileButton());
     const std::string saved = game.folder() / "Blueprints/walker.print";
-    ASSERT_TRUE(game.waitFor([&](const Frame&) { return std::filesystem::exists(saved); }, 20));
-    ASSERT_TRUE(waitScreen([](const Frame& fr) { return studioShown(fr) && !filePageShown(fr); }, "saved", 20));
+    ASSERT_TRUE(game.waitFor([&](const Frame&) { return std::filesystem::exists(saved); }, walk::kStep));
+    ASSERT_TRUE(waitScreen([](const Frame& fr) { return studioShown(fr) && !filePageShown(fr); }, "saved"));
     // The design as saved: every click has been handled once the file is
     // written, which the frame taken after the placing clicks cannot promise.
     const Frame asSaved = f;
@@ -155,45 +163,43 @@ TEST(StudioFlow, DesignMirroredSavedClearedLoadedAndTested)
     // "New" empties the view, "Load" brings the design back.
     clickAt(game, fileMenu());
     clickAt(game, row(fileMenu(), kNew));
-    EXPECT_TRUE(waitScreen(changedFrom(asSaved), "new", 30)) << "the view not emptied";
+    EXPECT_TRUE(waitScreen(changedFrom(asSaved), "new")) << "the view not emptied";
     clickAt(game, fileMenu());
     clickAt(game, row(fileMenu(), kLoad));
-    ASSERT_TRUE(waitScreen(filePageShown, "load_page", 20));
+    ASSERT_TRUE(waitScreen(filePageShown, "load_page"));
     // The name field keeps what was typed for saving: cleared first.
     clickAt(game, chooserName());
     for (int i = 0; i < 8; ++i)
         ASSERT_TRUE(game.key("BackSpace"));
     ASSERT_TRUE(game.type("walker.print"));
-    SDL_Delay(300);
     clickAt(game, fileButton());
-    ASSERT_TRUE(waitScreen([](const Frame& fr) { return studioShown(fr) && !filePageShown(fr); }, "loaded", 20));
-    // The design as saved, where the plate stands behind it (the sky above moves).
-    EXPECT_LT(f.differing(asSaved, midX0 + 10, 280, midX1 - 10, kH - 10), 800);
+    ASSERT_TRUE(waitScreen([](const Frame& fr) { return studioShown(fr) && !filePageShown(fr); }, "loaded"));
+    // The design as saved, where the plate stands behind it.
+    EXPECT_TRUE(game.waitFor([&](const Frame& fr) { return plateChange(fr, asSaved) < 800; }, walk::kStep, &f))
+        << plateChange(f, asSaved) << " pixels unlike the design as saved";
     std::filesystem::remove(saved);
     clickAt(game, fileMenu());
     clickAt(game, row(fileMenu(), kSave));
-    ASSERT_TRUE(game.waitFor([&](const Frame&) { return std::filesystem::exists(saved); }, 20));
-    SDL_Delay(300);
+    // A design is written whole under its name or not at all.
+    ASSERT_TRUE(game.waitFor([&](const Frame&) { return std::filesystem::exists(saved); }, walk::kStep));
     EXPECT_EQ(readFile(saved), bytes);
 
     // The test battle, left through its menu, back in the studio.
     clickAt(game, fileMenu());
     ASSERT_TRUE(game.click(row(fileMenu(), kTestUnit)));
-    ASSERT_TRUE(waitScreen(battleShown, "battle", 240));
-    SDL_Delay(3000);
-    game.screenshot("e2e_studio_battle_unit");
-    const Frame battle = game.capture();
+    ASSERT_TRUE(waitScreen(battleShown, "battle", walk::kLoad));
+    const Frame battle = f;
     ASSERT_TRUE(game.key("Escape"));
     // The menu slides in a tenth of the way each frame: slow frames, a slow slide.
-    ASSERT_TRUE(waitScreen(gameMenuShown(battle), "battle_menu", 60));
+    ASSERT_TRUE(waitScreen(gameMenuShown(battle), "battle_menu"));
     ASSERT_TRUE(game.click(gameMenuWidget(2)));  // "QT"
-    ASSERT_TRUE(waitScreen(studioShown, "back", 60));
+    ASSERT_TRUE(waitScreen(studioShown, "back"));
 
     // Escape over the view: the main menu.
     ASSERT_TRUE(game.click(centre + glm::vec2(100, -150)));
     ASSERT_TRUE(game.key("Escape"));
-    ASSERT_TRUE(waitScreen(mainShown, "main_after", 60));
+    ASSERT_TRUE(waitScreen(mainShown, "main_after"));
     ASSERT_TRUE(game.click(mainButton(7)));  // "EX"
-    const ChildResult r = game.finish(120);
+    const ChildResult r = game.finish(walk::kStep);
     EXPECT_EQ(r.status, 0) << r.out << r.err;
 }

@@ -77,24 +77,36 @@ TEST(CampaignFlow, NewCampaignMissionStudioAndLoad)
 {
     GameDriver game("STAR_RES=256\nDYNAMIC_DIFF=false\nMSAA=0\n", kW, kH);
     ASSERT_TRUE(game.display().ok());
-    ASSERT_TRUE(game.start(60));
+    ASSERT_TRUE(game.start());
     Frame f;
     const auto waiter = screenWaiter(game, f, "e2e_campaign_");
     const auto waitFor = [&](const std::function<bool(const Frame&)>& shown, const std::string& shot,
-                             int seconds = 60) { return waiter(shown, shot, seconds); };
-    ASSERT_TRUE(waitFor(mainShown, "main", 180));
+                             int seconds = walk::kStep) { return waiter(shown, shot, seconds); };
+    const auto isScreen = [](const std::string& name) {
+        return [name](const Frame& fr) { return screenOf(fr) == name; };
+    };
+    ASSERT_TRUE(waitFor(mainShown, "main", walk::kStart));
     ASSERT_TRUE(game.click(mainButton(0)));  // "SP"
-    SDL_Delay(500);
+    ASSERT_TRUE(waitFor(isScreen("single 0"), "single_0"));
     ASSERT_TRUE(game.click(pageWidget(0, 1)));  // "NC"
-    SDL_Delay(500);
-    ASSERT_TRUE(game.click(pageWidget(1, 1)));  // the name field
+    ASSERT_TRUE(waitFor(isScreen("single 1"), "single_1"));
+    const Frame unnamed = f;
+    const glm::vec2 name = pageWidget(1, 1);
+    ASSERT_TRUE(game.click(name));  // the name field
     ASSERT_TRUE(game.type("E2E"));
-    SDL_Delay(300);
+    ASSERT_TRUE(waitFor(
+        [&](const Frame& fr) {
+            return fr.differing(unnamed, int(name.x) - 150, int(name.y) - 8, int(name.x), int(name.y) + 8) > 20;
+        },
+        "named"));
     ASSERT_TRUE(game.click(pageWidget(1, 2)));  // "BG"
-    // The loading screen while the factions generate, then the galaxy.
-    if (game.waitFor([](const Frame& fr) { return !campaignShown(fr) && fr.lit(150, 150, 650, 450) > 500; }, 20, &f))
+    // The loading screen while the factions generate (a fast machine may
+    // pass it between two looks), then the galaxy.
+    const auto loading = [](const Frame& fr) { return !campaignShown(fr) && fr.lit(150, 150, 650, 450) > 500; };
+    if (game.waitFor([&](const Frame& fr) { return loading(fr) || campaignShown(fr); }, walk::kLoad, &f) &&
+        loading(f))
         game.screenshot("e2e_campaign_loading");
-    ASSERT_TRUE(waitFor(campaignShown, "galaxy", 240));
+    ASSERT_TRUE(waitFor(campaignShown, "galaxy", walk::kLoad));
     const std::string folder = game.folder() / "Campaigns/E2E/";
     for (const char* file : {"map.dat", "Precursor.print", "worker.print", "fighter.print", "base.print",
                              "T1 Base 0.print", "T4 Base 0.print"})
@@ -111,19 +123,26 @@ TEST(CampaignFlow, NewCampaignMissionStudioAndLoad)
         // Another system within 2 units before it in the list would be picked.
         const int index = int(std::find(saved.nodes.begin(), saved.nodes.end(), target) - saved.nodes.begin());
         const auto before = std::filesystem::last_write_time(folder + "map.dat");
+        // The chosen system's details come into the information box.
+        const Frame unchosen = f;
+        const glm::vec2 box = campWidget(1);
+        const int boxH = camp::screenSizes(kW, kH).boxHeight;
         ASSERT_TRUE(game.click(galaxyPoint(target->pos)));
-        SDL_Delay(500);
-        game.screenshot("e2e_campaign_selected");
+        ASSERT_TRUE(waitFor(
+            [&](const Frame& fr) {
+                return fr.differing(unchosen, int(box.x) - 175, int(box.y) - boxH / 2, int(box.x) + 175,
+                                    int(box.y) + boxH / 2) > 20;
+            },
+            "selected"));
         ASSERT_TRUE(game.click(campWidget(kCampMission)));
-        ASSERT_TRUE(waitFor(hudShown, "battle", 240));
-        SDL_Delay(3000);
+        ASSERT_TRUE(waitFor(hudShown, "battle", walk::kLoad));
         // The in-game menu slides in over the top left corner; reaching the
         // galaxy again below shows that its "QT" was hit.
-        const Frame battle = game.capture();
+        const Frame battle = f;
         ASSERT_TRUE(game.key("Escape"));
-        ASSERT_TRUE(waitFor(gameMenuShown(battle), "game_menu", 60));
+        ASSERT_TRUE(waitFor(gameMenuShown(battle), "game_menu"));
         ASSERT_TRUE(game.click(gameMenuWidget(2)));  // "QT"
-        ASSERT_TRUE(waitFor(campaignShown, "galaxy_after_mission", 60));
+        ASSERT_TRUE(waitFor(campaignShown, "galaxy_after_mission"));
         Saved after(game.folder().read("Campaigns/E2E/map.dat"));
         ASSERT_EQ(after.nodes.size(), saved.nodes.size());
         EXPECT_EQ(after.nodes[size_t(index)]->owner, target->owner);
@@ -135,27 +154,24 @@ TEST(CampaignFlow, NewCampaignMissionStudioAndLoad)
     // "Campaign blueprints": the studio on the campaign; Escape returns.
     ASSERT_TRUE(game.click(campWidget(kCampBlueprints)));
     ASSERT_TRUE(waitFor([](const Frame& fr) { return !campaignShown(fr) && fr.lit(0, 0, kW, kH) > 5000; },
-                        "studio", 120));
-    SDL_Delay(2000);
-    game.screenshot("e2e_campaign_studio");
+                        "studio"));
     ASSERT_TRUE(game.key("Escape"));
-    ASSERT_TRUE(waitFor(campaignShown, "galaxy_after_studio", 60));
+    ASSERT_TRUE(waitFor(campaignShown, "galaxy_after_studio"));
 
     // "QT", then "LC": the list offers "E2E"; "BG" loads it.
     ASSERT_TRUE(game.click(campWidget(kCampQuit)));
     ASSERT_TRUE(waitFor(mainShown, "main_again"));
     ASSERT_TRUE(game.click(mainButton(0)));
-    SDL_Delay(500);
+    ASSERT_TRUE(waitFor(isScreen("single 0"), "single_0_again"));
     ASSERT_TRUE(game.click(pageWidget(0, 2)));  // "LC"
-    SDL_Delay(800);
-    game.screenshot("e2e_campaign_list");
+    ASSERT_TRUE(waitFor(isScreen("single 2"), "list"));
     ASSERT_TRUE(game.click(pageWidget(2, 1)));  // "BG"
-    ASSERT_TRUE(waitFor(campaignShown, "galaxy_loaded", 60));
+    ASSERT_TRUE(waitFor(campaignShown, "galaxy_loaded", walk::kLoad));
 
     ASSERT_TRUE(game.click(campWidget(kCampQuit)));
     ASSERT_TRUE(waitFor(mainShown, "main_last"));
     ASSERT_TRUE(game.click(mainButton(7)));  // "EX"
-    const ChildResult r = game.finish(120);
+    const ChildResult r = game.finish(walk::kStep);
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("Exited cleanly"), std::string::npos) << r.out;
 }

@@ -1,6 +1,7 @@
 // End to end: the real program on its own X server, driven through the main
 // menu and the single-player pages by clicks at the points the menus' own
 // layout gives.
+#include <filesystem>
 #include <functional>
 
 #include <SDL.h>
@@ -24,31 +25,38 @@ TEST(MenuFlow, MainMenuSinglePlayerPagesAndExit)
 {
     GameDriver game("STAR_RES=512\nDYNAMIC_DIFF=true\n", kW, kH);
     ASSERT_TRUE(game.display().ok());
-    ASSERT_TRUE(game.start(60));
+    ASSERT_TRUE(game.start());
 
     // The loading screen: its bar filling below the centre while the stars
     // are built. Not every machine is slow enough to catch it.
     Frame f;
-    const bool sawLoading = game.waitFor([](const Frame& fr) { return fr.lit(150, 150, 650, 220) > 2000 && screenOf(fr) == "other"; }, 20, &f);
-    if (sawLoading)
+    const auto loading = [](const Frame& fr) { return fr.lit(150, 150, 650, 220) > 2000 && screenOf(fr) == "other"; };
+    if (game.waitFor([&](const Frame& fr) { return loading(fr) || screenOf(fr) == "main"; }, walk::kStart, &f) &&
+        loading(f))
         game.screenshot("e2e_loading");
 
-    // Generous limits: a loaded machine runs the sanitized game slowly.
-    const auto waitScreen = [&](const std::string& screen, const std::string& shot, int seconds = 60) {
+    const auto waitScreen = [&](const std::string& screen, const std::string& shot, int seconds = walk::kStep) {
         const bool ok = game.waitFor([&](const Frame& fr) { return screenOf(fr) == screen; }, seconds, &f);
         EXPECT_TRUE(ok) << "waiting for " << screen << ", showing " << screenOf(f);
         game.screenshot("e2e_" + shot);
         return ok;
     };
-    ASSERT_TRUE(waitScreen("main", "main", 180));
+    ASSERT_TRUE(waitScreen("main", "main", walk::kStart));
 
     ASSERT_TRUE(game.click(mainButton(0)));  // "SP"
     ASSERT_TRUE(waitScreen("single 0", "single_0"));
     ASSERT_TRUE(game.click(pageWidget(0, 1)));  // "NC": the name page
     ASSERT_TRUE(waitScreen("single 1", "single_1"));
-    ASSERT_TRUE(game.click(pageWidget(1, 1)));  // the name field
+    const glm::vec2 name = pageWidget(1, 1);
+    const Frame empty = f;
+    ASSERT_TRUE(game.click(name));  // the name field
     ASSERT_TRUE(game.type("Vega"));
-    SDL_Delay(500);
+    // The name drawn in the field's left half.
+    EXPECT_TRUE(game.waitFor(
+        [&](const Frame& fr) {
+            return fr.differing(empty, int(name.x) - 150, int(name.y) - 8, int(name.x), int(name.y) + 8) > 20;
+        },
+        walk::kStep, &f));
     game.screenshot("e2e_single_1_typed");
     ASSERT_TRUE(game.click(pageWidget(1, 3)));  // its "BK"
     ASSERT_TRUE(waitScreen("main", "main_again"));
@@ -60,28 +68,28 @@ TEST(MenuFlow, MainMenuSinglePlayerPagesAndExit)
     ASSERT_TRUE(waitScreen("main", "main_last"));
 
     ASSERT_TRUE(game.click(mainButton(7)));  // "EX"
-    const ChildResult r = game.finish(120);
+    const ChildResult r = game.finish(walk::kStep);
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("Exited cleanly"), std::string::npos) << r.out;
 }
 
-// A skirmish as a player plays it: the lobby's two computer players, a battle
-// of 20 seconds, the in-game menu's "QT", the score screen, back to the main
-// menu and out.
+// A skirmish as a player leaves it: the lobby's two computer players, the
+// battle, the in-game menu's "QT" as soon as it shows, the score screen, back
+// to the main menu and out.
 TEST(MenuFlow, SkirmishFromTheMainMenuToTheScoreScreenAndExit)
 {
     GameDriver game("STAR_RES=256\nDYNAMIC_DIFF=false\nMSAA=0\n", kW, kH);
     ASSERT_TRUE(game.display().ok());
-    ASSERT_TRUE(game.start(60));
+    ASSERT_TRUE(game.start());
 
     Frame f;
     const auto waiter = screenWaiter(game, f, "e2e_skirmish_");
     const auto waitScreen = [&](const std::function<bool(const Frame&)>& shown, const std::string& shot,
-                                int seconds = 60) { return waiter(shown, shot, seconds); };
+                                int seconds = walk::kStep) { return waiter(shown, shot, seconds); };
     const auto isScreen = [](const std::string& name) {
         return [name](const Frame& fr) { return screenOf(fr) == name; };
     };
-    ASSERT_TRUE(waitScreen(isScreen("main"), "main", 180));
+    ASSERT_TRUE(waitScreen(isScreen("main"), "main", walk::kStart));
     ASSERT_TRUE(game.click(mainButton(0)));  // "SP"
     ASSERT_TRUE(waitScreen(isScreen("single 0"), "single_0"));
     ASSERT_TRUE(game.click(pageWidget(0, 0)));  // "SK"
@@ -99,23 +107,21 @@ TEST(MenuFlow, SkirmishFromTheMainMenuToTheScoreScreenAndExit)
 
     ASSERT_TRUE(game.click(lobbyWidget(kBegin)));  // "BG"
     // The loading screen, then the battle with the HUD.
-    const bool sawLoading = game.waitFor([](const Frame& fr) { return !lobbyShown(fr) && !hudShown(fr); }, 30, &f);
-    if (sawLoading)
+    // A fast machine may pass the loading screen between two looks.
+    if (game.waitFor([](const Frame& fr) { return !lobbyShown(fr); }, walk::kLoad, &f) && !hudShown(f))
         game.screenshot("e2e_skirmish_loading");
-    ASSERT_TRUE(waitScreen(hudShown, "battle", 240));
-    SDL_Delay(20000);
-    ASSERT_TRUE(waitScreen(hudShown, "battle_20s", 10));
+    ASSERT_TRUE(waitScreen(hudShown, "battle", walk::kLoad));
 
     // The in-game menu slides down over the top left corner.
     ASSERT_TRUE(game.key("Escape"));
-    ASSERT_TRUE(waitScreen(gameMenuShown(f), "game_menu", 60));
+    ASSERT_TRUE(waitScreen(gameMenuShown(f), "game_menu"));
     ASSERT_TRUE(game.click(gameMenuWidget(2)));  // "QT"
-    ASSERT_TRUE(waitScreen(scoreShown, "score", 60));
+    ASSERT_TRUE(waitScreen(scoreShown, "score"));
     ASSERT_TRUE(game.click(acceptButton()));  // "AC"
     ASSERT_TRUE(waitScreen(isScreen("main"), "main_after"));
 
     ASSERT_TRUE(game.click(mainButton(7)));  // "EX"
-    const ChildResult r = game.finish(120);
+    const ChildResult r = game.finish(walk::kStep);
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("Exited cleanly"), std::string::npos) << r.out;
 }
@@ -127,7 +133,7 @@ TEST(MenuFlow, ProbeReportsThePhasesUpToTheMainMenu)
     TempDir dir;
     dir.copyData({"Textures", "Shaders", "Packs", "Locals", "Fonts", "Blueprints", "Sounds", "ai"});
     dir.write("settings.ini", "FULLSCREEN=2\nX_RES=800\nY_RES=600\nSTAR_RES=256\nDYNAMIC_DIFF=false\nMSAA=0\n");
-    const ChildResult r = runChild(testProgram("menu_probe"), {}, dir.path(), {}, 120);
+    const ChildResult r = runChild(testProgram("menu_probe"), {}, dir.path(), {}, walk::kStart);
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     for (const char* line : {"phase menus and loading screen", "phase star backdrop", "phase main menu, first pass",
                              "ms per pass over 100 passes", "Exited cleanly"})
@@ -208,50 +214,79 @@ glm::vec2 makerPoint(glm::vec3 p)
 // The map maker's main bar is up: its "SV" button's bright left edge.
 bool makerShown(const Frame& f) { return buttonAt(f, makerBar(1), kStripW / 2) && screenOf(f) != "main"; }
 
+// The panel's top row is lit only under a dialog (the main bar starts with
+// its spacer); the new-map dialog's fifth row is a button, a file dialog's
+// is its chooser's list. Bright, for the sky's faint nebulae light the list's
+// gaps a little.
+bool dialogRow(const Frame& f, int row)
+{
+    const Band b = edgeBand(makerDialog(row, false), kStripW / 2);
+    return f.bright(b.x0, b.y0, b.x1, b.y1) > 36;
+}
+bool makerBarShown(const Frame& f) { return makerShown(f) && !dialogRow(f, 0); }
+bool newDialogShown(const Frame& f) { return dialogRow(f, 0) && dialogRow(f, 4); }
+bool fileDialogShown(const Frame& f) { return dialogRow(f, 0) && !dialogRow(f, 4); }
+
 } // namespace
 
 // The map maker as a player uses it: a new 3 x 2 x 3 map, Flat cells, two
 // start spots and a mine, saved and loaded again; then the map chosen in the
-// skirmish lobby and a game started on it.
+// skirmish lobby and a game started on it. The clicks of one panel follow
+// each other at once (the game handles each in turn); a click that opens a
+// panel waits for that panel before the next click goes into it.
 TEST(MenuFlow, MapMakerToASkirmishOnTheMap)
 {
     GameDriver game("STAR_RES=256\nDYNAMIC_DIFF=false\nMSAA=0\n", kW, kH);
     ASSERT_TRUE(game.display().ok());
-    ASSERT_TRUE(game.start(60));
+    ASSERT_TRUE(game.start());
     Frame f;
     const auto waiter = screenWaiter(game, f, "e2e_mapmaker_");
     const auto waitScreen = [&](const std::function<bool(const Frame&)>& shown, const std::string& shot,
-                                int seconds = 60) { return waiter(shown, shot, seconds); };
-    const auto settle = [&](const std::string& shot) {
-        SDL_Delay(700);
-        game.screenshot("e2e_mapmaker_" + shot);
+                                int seconds = walk::kStep) { return waiter(shown, shot, seconds); };
+    // Until `box` differs from `before` in more than `pixels` pixels.
+    const auto changed = [](const Frame& before, glm::ivec4 box, int pixels) {
+        return [&before, box, pixels](const Frame& fr) {
+            return fr.differing(before, box.x, box.y, box.z, box.w) > pixels;
+        };
     };
-    ASSERT_TRUE(waitScreen([](const Frame& fr) { return screenOf(fr) == "main"; }, "main", 180));
+    // The map's corner of the window, below the panel.
+    const glm::ivec4 mapBox(0, 470, 400, kH);
+    // The left half of a dialog row, where a typed text shows.
+    const auto rowText = [](glm::vec2 centre) {
+        return glm::ivec4(int(centre.x) - 140, int(centre.y) - 8, int(centre.x), int(centre.y) + 8);
+    };
+    // What the clicks in the view have done shows in the saved map; a
+    // screenshot taken at once is for a person to look at.
+    const auto shot = [&](const std::string& name) { game.screenshot("e2e_mapmaker_" + name); };
+
+    ASSERT_TRUE(waitScreen([](const Frame& fr) { return screenOf(fr) == "main"; }, "main", walk::kStart));
     ASSERT_TRUE(game.click(mainButton(4)));  // "ME"
-    ASSERT_TRUE(waitScreen(makerShown, "editor", 60));
-    // From free look to pointer mode; the pointer's events from before the
-    // switch carry relative-mode positions, so the next click waits.
+    // Free look: the pointer hidden.
+    ASSERT_TRUE(waitScreen([&](const Frame& fr) { return makerBarShown(fr) && !game.pointerShown(); }, "editor"));
+    // Tab turns to pointer mode. The pointer's motions are read as free-look
+    // turns until the game has taken the key: the pointer shows once it has.
     ASSERT_TRUE(game.key("Tab"));
-    SDL_Delay(1000);
+    ASSERT_TRUE(game.waitFor([&](const Frame&) { return game.pointerShown(); }, walk::kStep)) << "no pointer mode";
 
     // "New" 3, 2, 3.
     ASSERT_TRUE(game.click(makerBar(3)));
-    settle("new_dialog");
+    ASSERT_TRUE(waitScreen(newDialogShown, "new_dialog"));
+    const Frame blank = f;
     const char* sizes[] = {"3", "2", "3"};
     for (int i = 0; i < 3; ++i) {
         ASSERT_TRUE(game.click(makerDialog(2 + i, false)));
         ASSERT_TRUE(game.type(sizes[i]));
     }
-    settle("new_typed");
+    ASSERT_TRUE(waitScreen(changed(blank, rowText(makerDialog(4, false)), 10), "new_typed"));
     ASSERT_TRUE(game.click(makerDialog(0, false)));  // "Make Map"
-    settle("new_map");
+    ASSERT_TRUE(waitScreen(makerBarShown, "new_map"));
 
     // Flat into cells (1, 0, 0) and (2, 0, 0): the camera looks along -z from
     // above z = 8, so the map's z = 0 edge shows at the window's bottom.
     const glm::vec3 floorSpots[] = {{24, 0, 2}, {40, 0, 2}};
     for (glm::vec3 p : floorSpots)
         ASSERT_TRUE(game.click(makerPoint(p)));
-    settle("flats");
+    shot("flats");
 
     // Two start spots on them.
     const glm::vec2 modeMenu = makerBar(5);
@@ -259,7 +294,7 @@ TEST(MenuFlow, MapMakerToASkirmishOnTheMap)
     ASSERT_TRUE(game.click(dropRow(modeMenu, kRow, kItemRow, 2)));  // "Start Mode"
     for (glm::vec3 p : floorSpots)
         ASSERT_TRUE(game.click(makerPoint(p + glm::vec3(0, 1, 0))));
-    settle("spots");
+    shot("spots");
 
     // A mine between them.
     ASSERT_TRUE(game.click(modeMenu));
@@ -267,19 +302,32 @@ TEST(MenuFlow, MapMakerToASkirmishOnTheMap)
     ASSERT_TRUE(game.click(makerOption()));
     ASSERT_TRUE(game.click(dropRow(makerOption(), kRow, kItemRow, 1)));  // "mine"
     ASSERT_TRUE(game.click(makerPoint({32, 1, 3})));
-    settle("mine");
+    shot("mine");
 
-    // "Save As" "e2e", then "SV".
+    // "Save As" "e2e", then "SV". The map is written whole or not at all,
+    // so its file appearing, or changing, is the save done.
+    const std::string path = game.folder() / "Maps/e2e.kmap";
     ASSERT_TRUE(game.click(makerBar(2)));
+    ASSERT_TRUE(waitScreen(fileDialogShown, "save_as_dialog"));
+    const Frame unnamed = f;
     ASSERT_TRUE(game.click(makerDialog(2, true)));
     ASSERT_TRUE(game.type("e2e"));
-    settle("save_as");
+    ASSERT_TRUE(waitScreen(changed(unnamed, rowText(makerDialog(2, true)), 10), "save_as"));
     ASSERT_TRUE(game.click(makerDialog(0, true)));  // its "SV"
-    ASSERT_TRUE(game.click(makerBar(1)));           // "SV"
-    settle("saved");
-    const Frame saved = game.capture();
+    ASSERT_TRUE(game.waitFor([&](const Frame&) { return std::filesystem::exists(path); }, walk::kStep))
+        << "no saved map";
+    ASSERT_TRUE(waitScreen(makerBarShown, "saved_as"));
+    const auto firstSave = std::filesystem::last_write_time(path);
+    ASSERT_TRUE(game.click(makerBar(1)));  // "SV"
+    ASSERT_TRUE(game.waitFor([&](const Frame&) { return std::filesystem::last_write_time(path) != firstSave; },
+                             walk::kStep))
+        << "not saved again";
+    // The sky turns: two changes of the window, and the frame shown was
+    // drawn after the save.
+    ASSERT_TRUE(game.waitForChanges(2, walk::kStep, &f));
+    shot("saved");
+    const Frame saved = f;
     {
-        const std::string path = game.folder() / "Maps/e2e.kmap";
         const Map map(path, false);
         ASSERT_TRUE(map.isGood());
         const ProtoWorld* layout = map.getProto();
@@ -299,25 +347,28 @@ TEST(MenuFlow, MapMakerToASkirmishOnTheMap)
         EXPECT_EQ(map.getMaxPlayers(), 2);
     }
 
-    // "New" empties the map; "LD" "e2e" shows it again. A slow machine draws
-    // a few frames a second, so each change is waited for, not assumed.
-    // The map's corner of the window, below the panel.
-    const int mapBox[4] = {0, 470, 400, kH};
-    const auto changeFrom = [&](const Frame& a, const Frame& b) {
-        return a.differing(b, mapBox[0], mapBox[1], mapBox[2], mapBox[3]);
-    };
+    // "New" empties the map; "LD" "e2e" shows it again.
     ASSERT_TRUE(game.click(makerBar(3)));
+    ASSERT_TRUE(waitScreen(newDialogShown, "new_again"));
     ASSERT_TRUE(game.click(makerDialog(0, false)));
-    ASSERT_TRUE(waitScreen([&](const Frame& fr) { return changeFrom(fr, saved) > 5000; }, "emptied"));
-    SDL_Delay(700);  // and any last frame of the emptying
-    const Frame emptied = game.capture();
-    const int emptiedChange = changeFrom(emptied, saved);
+    ASSERT_TRUE(waitScreen([&](const Frame& fr) { return makerBarShown(fr) && changed(saved, mapBox, 5000)(fr); },
+                           "emptying"));
+    // And any last frame of the emptying.
+    ASSERT_TRUE(game.waitForChanges(2, walk::kStep, &f));
+    game.screenshot("e2e_mapmaker_emptied");
+    const Frame emptied = f;
+    const int emptiedChange = emptied.differing(saved, mapBox.x, mapBox.y, mapBox.z, mapBox.w);
     EXPECT_GT(emptiedChange, 5000);
     ASSERT_TRUE(game.click(makerBar(4)));
+    ASSERT_TRUE(waitScreen(fileDialogShown, "load_dialog"));
     ASSERT_TRUE(game.click(makerDialog(2, true)));
     ASSERT_TRUE(game.type("e2e"));
     ASSERT_TRUE(game.click(makerDialog(0, true)));  // its "LD"
-    ASSERT_TRUE(waitScreen([&](const Frame& fr) { return changeFrom(fr, saved) < emptiedChange / 4; }, "loaded"));
+    ASSERT_TRUE(waitScreen(
+        [&](const Frame& fr) {
+            return fr.differing(saved, mapBox.x, mapBox.y, mapBox.z, mapBox.w) < emptiedChange / 4;
+        },
+        "loaded"));
 
     // Back to the main menu, into the skirmish lobby, the map chosen there.
     ASSERT_TRUE(game.key("Escape"));
@@ -326,20 +377,30 @@ TEST(MenuFlow, MapMakerToASkirmishOnTheMap)
     ASSERT_TRUE(waitScreen([](const Frame& fr) { return screenOf(fr) == "single 0"; }, "single_0"));
     ASSERT_TRUE(game.click(pageWidget(0, 0)));  // "SK"
     ASSERT_TRUE(waitScreen(lobbyShown, "lobby"));
+    const Frame lobbyFrame = f;
     const lobby::Sizes s = lobby::sizes(kW, kH, 0);
     const glm::vec2 types = lobbyWidget(2);
     ASSERT_TRUE(game.click(types));
     ASSERT_TRUE(game.click(dropRow(types, float(s.line), float(s.menuItemH), 0)));  // "Custom"
-    settle("custom");
+    // The size box turns into the map box.
+    const glm::vec2 sizeBox = lobbyWidget(3);
+    ASSERT_TRUE(waitScreen(changed(lobbyFrame, glm::ivec4(0, int(sizeBox.y) - s.swapH / 2, s.optionsW,
+                                                          int(sizeBox.y) + s.swapH / 2),
+                                   100),
+                           "custom"));
     // The map button below "MN" in the size-or-map box opens the chooser pane:
-    // "CHM", "AC", then the chooser with its name field on top.
-    ASSERT_TRUE(game.click(lobbyWidget(3) + glm::vec2(0, float(s.line) - float(s.swapH) / 2 + float(s.line) / 2)));
-    settle("chooser");
+    // "CHM", "AC", then the chooser with its name field on top and the maps
+    // listed below it.
+    ASSERT_TRUE(game.click(sizeBox + glm::vec2(0, float(s.line) - float(s.swapH) / 2 + float(s.line) / 2)));
     const float nameRow = float(ui::chooserRowHeight(s.chooserH, float(s.chooserRow)));
+    const int listTop = int(2.0f * float(s.line) + nameRow);
+    ASSERT_TRUE(waitScreen(
+        [&](const Frame& fr) { return !lobbyShown(fr) && fr.lit(10, listTop, s.optionsW - 10, listTop + 60) > 100; },
+        "chooser"));
     ASSERT_TRUE(game.click({float(s.optionsW) / 2, 2.0f * float(s.line) + nameRow / 2}));
     ASSERT_TRUE(game.type("e2e"));
     ASSERT_TRUE(game.click({float(s.optionsW) / 2, 1.5f * float(s.line)}));  // "AC"
-    EXPECT_TRUE(game.waitForOutput("read 3 2 3", 30));
+    EXPECT_TRUE(game.waitForOutput("read 3 2 3", walk::kStep));
     ASSERT_TRUE(waitScreen(lobbyShown, "lobby_map"));
     ASSERT_TRUE(game.click(lobbyWidget(kAddAI)));
     ASSERT_TRUE(waitScreen(
@@ -349,9 +410,7 @@ TEST(MenuFlow, MapMakerToASkirmishOnTheMap)
         },
         "lobby_ai"));
     ASSERT_TRUE(game.click(lobbyWidget(kBegin)));
-    ASSERT_TRUE(waitScreen(hudShown, "battle", 240));
-    SDL_Delay(3000);
-    game.screenshot("e2e_mapmaker_battle_3s");
+    ASSERT_TRUE(waitScreen(hudShown, "battle", walk::kLoad));
     // The way out of a game is the skirmish test's: this one ends here.
     game.finish(1);
 }

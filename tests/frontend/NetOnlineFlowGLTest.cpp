@@ -56,7 +56,8 @@ struct Side {
                                std::to_string(lobbyPort) + "\n", kW, kH)
     {
     }
-    bool waitScreen(const std::function<bool(const Frame&)>& shown, const std::string& shot, int seconds = 60)
+    bool waitScreen(const std::function<bool(const Frame&)>& shown, const std::string& shot,
+                    int seconds = walk::kStep)
     {
         Frame f;
         const bool ok = game.waitFor(shown, seconds, &f);
@@ -66,9 +67,9 @@ struct Side {
     }
     bool toOnline(const std::string& player)
     {
-        return waitScreen([](const Frame& f) { return screenOf(f) == "main"; }, "main", 180) &&
+        return waitScreen([](const Frame& f) { return screenOf(f) == "main"; }, "main", walk::kStart) &&
                game.click(mainButton(1)) && waitScreen(lanShown, "lan") && game.click(lanWidget(kName)) &&
-               game.type(player) && game.click(lanWidget(kOnline)) && waitScreen(onlineShown, "online", 30);
+               game.type(player) && game.click(lanWidget(kOnline)) && waitScreen(onlineShown, "online");
     }
     std::string name;
     GameDriver game;
@@ -80,32 +81,40 @@ TEST(NetOnlineFlow, HostWithAPasswordAndJoinThroughTheLobbyServer)
 {
     TempDir serverDir;
     RunningChild server(KORV_LOBBYSERVER, {"0"}, serverDir.path());
-    ASSERT_TRUE(server.waitForOutput("listening on port ", 20)) << server.out();
+    ASSERT_TRUE(server.waitForOutput("listening on port ", walk::kStep)) << server.out();
     const size_t at = server.out().find("listening on port ") + 18;
     const int port = std::stoi(server.out().substr(at));
     ASSERT_GT(port, 0);
 
     Side host("host", port), joiner("client", port);
-    ASSERT_TRUE(host.game.start(60));
-    ASSERT_TRUE(joiner.game.start(60));
+    ASSERT_TRUE(host.game.start());
+    ASSERT_TRUE(joiner.game.start());
     ASSERT_TRUE(host.toOnline("Vega"));
+    const Frame untyped = host.game.capture();
     ASSERT_TRUE(host.game.click(onlineWidget(kGameName)));
     ASSERT_TRUE(host.game.type("Alpha"));
     ASSERT_TRUE(host.game.click(onlineWidget(kPassword)));
     ASSERT_TRUE(host.game.type("abc"));
-    SDL_Delay(300);
-    host.game.screenshot("e2e_online_host_typed");
+    // The password's field shows what was typed.
+    const glm::vec2 password = onlineWidget(kPassword);
+    const float half = 0.1f * kW;
+    ASSERT_TRUE(host.waitScreen(
+        [&](const Frame& f) {
+            return f.differing(untyped, int(password.x - half), int(password.y) - 8, int(password.x), int(password.y) + 8) >
+                   10;
+        },
+        "host_typed"));
     ASSERT_TRUE(host.game.click(onlineWidget(kHostGame)));
     ASSERT_TRUE(host.waitScreen(lobbyWithRows(1), "lobby_alone"));
 
     ASSERT_TRUE(joiner.toOnline("Rigel"));
-    ASSERT_TRUE(joiner.waitScreen(lockedGameListed, "list", 30));
+    ASSERT_TRUE(joiner.waitScreen(lockedGameListed, "list"));
 
     // A wrong password: "Bad Password", still on the online screen.
     ASSERT_TRUE(joiner.game.click(onlineWidget(kPassword)));
     ASSERT_TRUE(joiner.game.type("abd"));
     ASSERT_TRUE(joiner.game.click(joinButton(0)));
-    ASSERT_TRUE(joiner.waitScreen(messageShown, "bad_password", 30));
+    ASSERT_TRUE(joiner.waitScreen(messageShown, "bad_password"));
 
     // The right one: both lobbies list both players.
     ASSERT_TRUE(joiner.game.click(onlineWidget(kPassword)));
@@ -113,17 +122,17 @@ TEST(NetOnlineFlow, HostWithAPasswordAndJoinThroughTheLobbyServer)
         ASSERT_TRUE(joiner.game.key("BackSpace"));
     ASSERT_TRUE(joiner.game.type("abc"));
     ASSERT_TRUE(joiner.game.click(joinButton(0)));
-    ASSERT_TRUE(joiner.waitScreen(lobbyWithRows(2), "lobby", 60));
-    ASSERT_TRUE(host.waitScreen(lobbyWithRows(2), "lobby", 30));
+    ASSERT_TRUE(joiner.waitScreen(lobbyWithRows(2), "lobby"));
+    ASSERT_TRUE(host.waitScreen(lobbyWithRows(2), "lobby"));
 
     // Out again: each lobby's "QT" leads back to the online screen.
     for (Side* side : {&joiner, &host}) {
         ASSERT_TRUE(side->game.click(lobbyWidget(kQuit, 1)));
-        ASSERT_TRUE(side->waitScreen(onlineShown, "online_after", 30));
+        ASSERT_TRUE(side->waitScreen(onlineShown, "online_after"));
         ASSERT_TRUE(side->game.click(onlineWidget(kLeave)));
         ASSERT_TRUE(side->waitScreen([](const Frame& f) { return screenOf(f) == "main"; }, "main_after"));
         ASSERT_TRUE(side->game.click(mainButton(7)));
-        const ChildResult r = side->game.finish(120);
+        const ChildResult r = side->game.finish(walk::kStep);
         EXPECT_EQ(r.status, 0) << side->name << r.out << r.err;
         // Neither the password nor its hash in anything the game printed.
         EXPECT_EQ(r.out.find("abc"), std::string::npos) << side->name;

@@ -53,7 +53,8 @@ struct Side {
     {
     }
 
-    bool waitScreen(const std::function<bool(const Frame&)>& shown, const std::string& shot, int seconds = 60)
+    bool waitScreen(const std::function<bool(const Frame&)>& shown, const std::string& shot,
+                    int seconds = walk::kStep)
     {
         Frame f;
         const bool ok = game.waitFor(shown, seconds, &f);
@@ -65,30 +66,35 @@ struct Side {
     // From the main menu to the LAN screen with the name typed.
     bool toLan(const std::string& player)
     {
-        return waitScreen(mainShown, "main", 180) && game.click(mainButton(1)) && waitScreen(lanShown, "lan") &&
+        return waitScreen(mainShown, "main", walk::kStart) && game.click(mainButton(1)) && waitScreen(lanShown, "lan") &&
                game.click(lanWidget(kName)) && game.type(player);
     }
 
-    // Leaves the game by the in-game menu's "QT".
+    // Opens the in-game menu; `leaveGame` waits for it to slide in, then
+    // leaves by its "QT". Both programs' menus slide in side by side.
+    bool openGameMenu()
+    {
+        beforeMenu = game.capture();
+        return game.key("Escape");
+    }
     bool leaveGame()
     {
-        const Frame before = game.capture();
-        if (!game.key("Escape") || !waitScreen(gameMenuShown(before), "game_menu"))
-            return false;
-        return game.click(gameMenuWidget(2)) && waitScreen(scoreShown, "score", 60);
+        return waitScreen(gameMenuShown(beforeMenu), "game_menu") && game.click(gameMenuWidget(2)) &&
+               waitScreen(scoreShown, "score");
     }
 
     // From the main menu: "EX", and a clean end.
     void exit()
     {
         ASSERT_TRUE(game.click(mainButton(7)));
-        const ChildResult r = game.finish(120);
+        const ChildResult r = game.finish(walk::kStep);
         EXPECT_EQ(r.status, 0) << name << r.out << r.err;
         EXPECT_NE(r.out.find("Exited cleanly"), std::string::npos) << name << r.out;
     }
 
     std::string name;
     GameDriver game;
+    Frame beforeMenu;
 };
 
 /** The two programs on one free port, a host and a client. */
@@ -99,12 +105,12 @@ struct LanPair {
     // lobbies list both players.
     bool meetInLobby()
     {
-        return port != 0 && host.game.display().ok() && joiner.game.display().ok() && host.game.start(60) &&
-               joiner.game.start(60) && host.toLan("Vega") && host.game.click(lanWidget(kHost)) &&
+        return port != 0 && host.game.display().ok() && joiner.game.display().ok() && host.game.start() &&
+               joiner.game.start() && host.toLan("Vega") && host.game.click(lanWidget(kHost)) &&
                host.waitScreen(lobbyWithRows(1), "lobby_alone") && joiner.toLan("Rigel") &&
                joiner.game.click(lanWidget(kAddress)) && joiner.game.type("127.0.0.1") &&
-               joiner.game.click(lanWidget(kJoin)) && joiner.waitScreen(lobbyWithRows(2), "lobby", 60) &&
-               host.waitScreen(lobbyWithRows(2), "lobby", 30);
+               joiner.game.click(lanWidget(kJoin)) && joiner.waitScreen(lobbyWithRows(2), "lobby") &&
+               host.waitScreen(lobbyWithRows(2), "lobby");
     }
 
     int port = freePort();
@@ -119,27 +125,33 @@ TEST(NetPlayFlow, LanGameBetweenTwoProgramsThenTheClientsRecordingPlayedBack)
     Side &host = pair.host, &joiner = pair.joiner;
     ASSERT_TRUE(pair.meetInLobby());
 
-    // The client readies first; the host's ready starts the loading.
+    // The client readies first: the host shows the client's name cell as
+    // ready; the host's ready starts the loading.
+    const lobby::Sizes s = lobby::sizes(kW, kH, 1);
+    const Frame unready = host.game.capture();
     ASSERT_TRUE(joiner.game.click(lobbyWidget(kBegin, 1)));
-    SDL_Delay(1500);
+    ASSERT_TRUE(host.waitScreen(
+        [&](const Frame& f) {
+            return f.differing(unready, s.optionsW, s.headingH + s.rowH, s.optionsW + 100, s.headingH + 2 * s.rowH) >
+                   20;
+        },
+        "client_ready"));
     ASSERT_TRUE(host.game.click(lobbyWidget(kBegin, 1)));
-    const auto loading = [](const Frame& f) { return !lobbyShown(f) && !hudShown(f); };
-    if (joiner.game.waitFor(loading, 30))
+    // A fast machine may pass the loading screen between two looks.
+    Frame left;
+    if (joiner.game.waitFor([](const Frame& f) { return !lobbyShown(f); }, walk::kLoad, &left) && !hudShown(left))
         joiner.game.screenshot("e2e_lan_client_loading");
 
-    // Both in the game: terrain and the HUD.
-    ASSERT_TRUE(host.waitScreen(hudShown, "game", 240));
-    ASSERT_TRUE(joiner.waitScreen(hudShown, "game", 240));
-    SDL_Delay(8000);
-    host.game.screenshot("e2e_lan_host_game_8s");
-    joiner.game.screenshot("e2e_lan_client_game_8s");
-    // Terrain above the HUD on both.
-    for (Side* side : {&host, &joiner}) {
-        const Frame f = side->game.capture();
-        EXPECT_GT(f.lit(0, 0, kW, kH / 2), kW * kH / 8) << side->name;
-    }
+    // Both in the game: the HUD, and terrain above it.
+    const auto terrain = [](const Frame& f) { return hudShown(f) && f.lit(0, 0, kW, kH / 2) > kW * kH / 8; };
+    ASSERT_TRUE(host.waitScreen(hudShown, "game", walk::kLoad));
+    ASSERT_TRUE(joiner.waitScreen(hudShown, "game", walk::kLoad));
+    for (Side* side : {&host, &joiner})
+        EXPECT_TRUE(side->waitScreen(terrain, "game_terrain")) << side->name;
 
-    // Both leave by the in-game menu: the score screens.
+    // Both leave by the in-game menu, the client first: the score screens.
+    ASSERT_TRUE(joiner.openGameMenu());
+    ASSERT_TRUE(host.openGameMenu());
     ASSERT_TRUE(joiner.leaveGame());
     ASSERT_TRUE(host.leaveGame());
 
@@ -155,7 +167,7 @@ TEST(NetPlayFlow, LanGameBetweenTwoProgramsThenTheClientsRecordingPlayedBack)
         return f.differing(unsaved, int(sr.x) - cell.x / 2, int(sr.y) - cell.y / 2, int(sr.x) + cell.x / 2,
                            int(sr.y) + cell.y / 2) > 20;
     };
-    ASSERT_TRUE(joiner.waitScreen(relabelled, "score_saved", 10));
+    ASSERT_TRUE(joiner.waitScreen(relabelled, "score_saved"));
 
     // "AC": back on the LAN screen; only the kept recording stays.
     for (Side* side : {&joiner, &host}) {
@@ -176,20 +188,27 @@ TEST(NetPlayFlow, LanGameBetweenTwoProgramsThenTheClientsRecordingPlayedBack)
     // chooser's first entry after "..".
     ASSERT_TRUE(joiner.game.click(mainButton(5)));
     ASSERT_TRUE(joiner.waitScreen(replayScreenShown, "replays"));
+    // The chosen entry's name comes into the chooser's name field.
+    const Frame unchosen = joiner.game.capture();
+    const glm::vec2 nameField = replayWidget(kChooser) - glm::vec2(0, float(kH / 2) / 2 - 25);
     ASSERT_TRUE(joiner.game.click(replayEntry(1)));
-    SDL_Delay(500);
-    joiner.game.screenshot("e2e_lan_client_replays_chosen");
+    ASSERT_TRUE(joiner.waitScreen(
+        [&](const Frame& f) {
+            return f.differing(unchosen, int(nameField.x) - 200, int(nameField.y) - 20, int(nameField.x) + 200,
+                               int(nameField.y) + 20) > 20;
+        },
+        "replays_chosen"));
     ASSERT_TRUE(joiner.game.click(replayWidget(kWatch)));
     // The replay lobby lists both recorded players; "BG" plays it.
-    ASSERT_TRUE(joiner.waitScreen(lobbyWithRows(2), "replay_lobby", 60));
+    ASSERT_TRUE(joiner.waitScreen(lobbyWithRows(2), "replay_lobby"));
     ASSERT_TRUE(joiner.game.click(lobbyWidget(kBegin, 2)));
-    ASSERT_TRUE(joiner.waitScreen(hudShown, "replay_game", 240));
-    SDL_Delay(3000);
-    joiner.game.screenshot("e2e_lan_client_replay_3s");
+    ASSERT_TRUE(joiner.waitScreen(hudShown, "replay_game", walk::kLoad));
     // To its end: a score screen with nothing to keep.
-    ASSERT_TRUE(joiner.waitScreen(scoreShown, "replay_score", 240));
-    SDL_Delay(500);
-    EXPECT_FALSE(saveReplayShown(joiner.game.capture()));
+    ASSERT_TRUE(joiner.waitScreen(scoreShown, "replay_score", walk::kLoad));
+    Frame score;
+    ASSERT_TRUE(joiner.game.waitForRest(int(sr.x) - cell.x / 2, int(sr.y) - cell.y / 2, int(sr.x) + cell.x / 2,
+                                        int(sr.y) + cell.y / 2, walk::kStep, &score));
+    EXPECT_FALSE(saveReplayShown(score));
 
     // "AC" after a replay leads back to the replay screen, the recording
     // still there.
@@ -214,7 +233,7 @@ TEST(NetPlayFlow, AHostLeavingItsLobbySendsTheClientBackWithTheMessage)
         const glm::vec2 c = lanWidget(kMessage);
         return lanShown(f) && f.lit(int(c.x) - 175, int(c.y) - 10, int(c.x) + 175, int(c.y) + 10) > 100;
     };
-    ASSERT_TRUE(joiner.waitScreen(told, "host_left", 60));
+    ASSERT_TRUE(joiner.waitScreen(told, "host_left"));
 
     for (Side* side : {&host, &joiner}) {
         ASSERT_TRUE(side->game.click(lanWidget(kBack)));

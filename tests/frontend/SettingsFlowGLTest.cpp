@@ -60,12 +60,12 @@ struct Screens {
     }
 };
 
-// Generous limits: a loaded machine runs the sanitized game slowly, above
-// all while it builds the stars after a start.
-constexpr int kAfterStart = 180;
+// A loaded machine runs the sanitized game slowly, above all while it builds
+// the stars after a start.
+constexpr int kAfterStart = walk::kStart;
 
 bool waitScreen(GameDriver& game, bool (Screens::*shown)(const Frame&) const, const Screens& s, const char* name,
-                int seconds = 60)
+                int seconds = walk::kStep)
 {
     Frame f;
     const bool ok = game.waitFor([&](const Frame& fr) { return (s.*shown)(fr); }, seconds, &f);
@@ -77,14 +77,8 @@ bool waitScreen(GameDriver& game, bool (Screens::*shown)(const Frame&) const, co
 // The window once every fade has ended: two captures in a row alike.
 Frame steady(GameDriver& game)
 {
-    Frame last = game.capture();
-    for (int i = 0; i < 40; ++i) {
-        SDL_Delay(250);
-        Frame f = game.capture();
-        if (f.width > 0 && f.differing(last, 0, 0, f.width, f.height) == 0)
-            return f;
-        last = std::move(f);
-    }
+    Frame last;
+    EXPECT_TRUE(game.waitForRest(0, 0, 800, 600, walk::kStep, &last)) << "the window never came to rest";
     return last;
 }
 
@@ -115,7 +109,7 @@ int textDistance(const Frame& a, const Frame& b, int x0, int y0, int x1, int y1)
 void quit(GameDriver& game)
 {
     ASSERT_TRUE(game.key("Escape"));
-    const ChildResult r = game.finish(120);
+    const ChildResult r = game.finish(walk::kStep);
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("Exited cleanly"), std::string::npos) << r.out;
 }
@@ -127,18 +121,25 @@ TEST(SettingsFlow, WindowSizeAndVolumeSavedAndUsedAtTheNextStart)
     // Room on the X server for the larger window of the second start.
     GameDriver game("X_RES=800\nY_RES=600\n", 1024, 768);
     ASSERT_TRUE(game.display().ok());
-    ASSERT_TRUE(game.start(60));
+    ASSERT_TRUE(game.start());
     const Screens small{800, 600};
     ASSERT_TRUE(waitScreen(game, &Screens::mainShown, small, "settings_main", kAfterStart));
     ASSERT_TRUE(game.click(small.settingsButton()));
     ASSERT_TRUE(waitScreen(game, &Screens::settingsShown, small, "settings_screen"));
 
-    ASSERT_TRUE(game.click(menus::settingsValueCentre(800, 600, 1)));  // the window sizes open
-    SDL_Delay(300);
+    // The window sizes open: their third row drawn where it was not.
+    const Frame closed = game.capture();
+    const glm::vec2 item = menus::settingsItemCentre(800, 600, 1, 2);
+    ASSERT_TRUE(game.click(menus::settingsValueCentre(800, 600, 1)));
+    EXPECT_TRUE(game.waitFor(
+        [&](const Frame& f) {
+            return f.differing(closed, int(item.x) - 40, int(item.y) - 6, int(item.x) + 40, int(item.y) + 6) > 20;
+        },
+        walk::kStep));
     game.screenshot("e2e_settings_sizes");
-    ASSERT_TRUE(game.click(menus::settingsItemCentre(800, 600, 1, 2)));  // "1024x768"
+    ASSERT_TRUE(game.click(item));  // "1024x768"
     ASSERT_TRUE(game.click(menus::settingsSliderPoint(800, 600, 2, 0.0f, 2.0f, 1.5f)));  // the volume
-    SDL_Delay(300);
+    steady(game);
     game.screenshot("e2e_settings_changed");
     ASSERT_TRUE(game.click(small.label(menus::kSaveRow)));
     ASSERT_TRUE(waitScreen(game, &Screens::mainShown, small, "settings_saved"));
@@ -154,7 +155,7 @@ TEST(SettingsFlow, WindowSizeAndVolumeSavedAndUsedAtTheNextStart)
 
     // Windowed at the saved size; the settings screen holds the saved volume,
     // which a save without a change writes back as it was.
-    ASSERT_TRUE(game.start(60));
+    ASSERT_TRUE(game.start());
     const Screens large{1024, 768};
     ASSERT_TRUE(waitScreen(game, &Screens::mainShown, large, "settings_main_1024", kAfterStart));
     const Frame f = game.capture();
@@ -172,7 +173,7 @@ TEST(SettingsFlow, KeyRebindingSavedAndShownAfterARestart)
 {
     GameDriver game("MSAA=0\n", 800, 600);
     ASSERT_TRUE(game.display().ok());
-    ASSERT_TRUE(game.start(60));
+    ASSERT_TRUE(game.start());
     const Screens s{800, 600};
     const glm::vec2 forward = menus::keyButtonCentre(800, 600, 4);
     const int r = menus::keyRowHeight(600), w = menus::settingsSizes(800, 600).w;
@@ -192,7 +193,7 @@ TEST(SettingsFlow, KeyRebindingSavedAndShownAfterARestart)
 
     ASSERT_TRUE(game.click(forward));
     Frame f;
-    EXPECT_TRUE(game.waitFor([&](const Frame& fr) { return fr.differing(before, x0, y0, x1, y1) > 20; }, 20, &f));
+    EXPECT_TRUE(game.waitFor([&](const Frame& fr) { return fr.differing(before, x0, y0, x1, y1) > 20; }, walk::kStep, &f));
     game.screenshot("e2e_keys_press_key");
     ASSERT_TRUE(game.key("Up"));
     ASSERT_TRUE(game.click(menus::keyBackCentre(800, 600)));
@@ -208,7 +209,7 @@ TEST(SettingsFlow, KeyRebindingSavedAndShownAfterARestart)
     EXPECT_EQ(GameOptions(game.folder() / "settings.ini").getString("FORWARD", ""), "Up");
     quit(game);
 
-    ASSERT_TRUE(game.start(60));
+    ASSERT_TRUE(game.start());
     ASSERT_TRUE(openKeys("keys_restarted"));
     const Frame after = steady(game);
     game.screenshot("e2e_keys_restarted_steady");

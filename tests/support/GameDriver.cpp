@@ -12,6 +12,7 @@
 // Last: Xlib's macros (None, Bool, Status) would clash with names above.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xfixes.h>
 
 namespace {
 
@@ -188,6 +189,54 @@ bool GameDriver::waitFor(const std::function<bool(const Frame&)>& ready, int tim
             return false;
         SDL_Delay(200);
     }
+}
+
+bool GameDriver::pointerShown() const
+{
+    Display* display = XOpenDisplay(x.name().c_str());
+    if (!display)
+        return false;
+    bool shown = false;
+    int event = 0, error = 0;
+    if (XFixesQueryExtension(display, &event, &error)) {
+        if (XFixesCursorImage* cursor = XFixesGetCursorImage(display)) {
+            // ARGB pixels, one in an unsigned long: any with some alpha.
+            const size_t n = size_t(cursor->width) * size_t(cursor->height);
+            for (size_t i = 0; i < n && !shown; ++i)
+                shown = (cursor->pixels[i] >> 24) != 0;
+            XFree(cursor);
+        }
+    }
+    XCloseDisplay(display);
+    return shown;
+}
+
+bool GameDriver::waitForRest(int x0, int y0, int x1, int y1, int timeoutSeconds, Frame* last)
+{
+    Frame previous;
+    return waitFor(
+        [&](const Frame& f) {
+            const bool alike = previous.width == f.width && previous.height == f.height &&
+                               f.differing(previous, x0, y0, x1, y1) == 0;
+            previous = f;
+            return alike;
+        },
+        timeoutSeconds, last);
+}
+
+bool GameDriver::waitForChanges(int changes, int timeoutSeconds, Frame* last)
+{
+    Frame previous = capture();
+    int seen = 0;
+    return waitFor(
+        [&](const Frame& f) {
+            if (f.differing(previous, 0, 0, f.width, f.height) > 0) {
+                ++seen;
+                previous = f;
+            }
+            return seen >= changes;
+        },
+        timeoutSeconds, last);
 }
 
 std::string GameDriver::screenshot(const std::string& name) const

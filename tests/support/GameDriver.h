@@ -34,6 +34,21 @@ struct Frame {
 };
 
 /**
+ * The limits of a walk's waits, in seconds: they hold with the sanitized game
+ * and its software renderer at a tenth of their speed on an idle machine (two
+ * loaded cores come near that). A wait ends as soon as what it waits for is
+ * shown, so only a walk that fails waits a limit out.
+ */
+namespace walk {
+// From the start of the program to its main menu (the star backdrop is built).
+inline constexpr int kStart = 360;
+// A screen, a dialog or a change a click or a key leads to; a file written.
+inline constexpr int kStep = 180;
+// A game loaded to its first frame, or played to its end.
+inline constexpr int kLoad = 600;
+} // namespace walk
+
+/**
  * The real game driven as a player would: a fresh runtime folder (a copy of
  * the assembled one with its own "settings.ini", windowed at the given size),
  * an X server of its own, the game started by `runGame`'s program, its
@@ -56,7 +71,7 @@ public:
 
     // Starts the game and waits for its window; false when either fails.
     // After `finish` it starts the game again in the same folder.
-    bool start(int timeoutSeconds = 60);
+    bool start(int timeoutSeconds = walk::kStart);
     // Moves the pointer to the window point (pixels from the top left) and
     // clicks the left button there.
     bool click(glm::vec2 point);
@@ -68,11 +83,23 @@ public:
     // Types the text into the window.
     bool type(const std::string& text);
 
+    // The pointer is drawn over the window: false while the game has it
+    // hidden for free look (or the cursor cannot be read).
+    bool pointerShown() const;
+
     // The window as it is now; empty when it could not be captured.
     Frame capture() const;
     // Captures until `ready` holds or the time runs out; the last frame
     // taken goes to `last`. False at the time limit.
     bool waitFor(const std::function<bool(const Frame&)>& ready, int timeoutSeconds, Frame* last = nullptr);
+    // Captures until two captures in a row are alike within [x0, x1) by
+    // [y0, y1): whatever moved there has come to rest. The last frame goes to
+    // `last`; false at the time limit.
+    bool waitForRest(int x0, int y0, int x1, int y1, int timeoutSeconds, Frame* last = nullptr);
+    // Captures until the window has changed `changes` times: on a screen
+    // where something always moves (a turning sky), the frame then shown was
+    // drawn after everything the game had taken before the wait began.
+    bool waitForChanges(int changes, int timeoutSeconds, Frame* last = nullptr);
     // Saves the window as "<name>.png" in the test output folder for a person
     // to look at; gives the path, empty on failure.
     std::string screenshot(const std::string& name) const;
