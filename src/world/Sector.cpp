@@ -10,17 +10,15 @@
 #include "units/Unit.h"
 #include "world/TerrainMesh.h"
 
-void Terrain::analyze(const Octree<Block>& blocks)
+void Terrain::analyze(const uint16_t (&rows)[16][16])
 {
-    int count[16] = {};
-    for (int x = 0; x < 16; ++x)
+    // A whole row of 16 cells at a time: empty here, a block below.
+    for (int y = 15; y >= 1; --y) {
+        int count = 0;
         for (int z = 0; z < 16; ++z)
-            for (int y = 15; y >= 1; --y)
-                if (!blocks.get(x, y, z) && blocks.get(x, y - 1, z))
-                    ++count[y];
-    for (int y = 15; y >= 0; --y) {
-        if (count[y] > 0) {
-            buildSpace = count[y];
+            count += std::popcount(uint16_t(~rows[y][z] & rows[y - 1][z]));
+        if (count > 0) {
+            buildSpace = count;
             floor = y;
             return;
         }

@@ -36,10 +36,11 @@ struct UnitSpot {
 
 /** Where things can be built in a sector: the highest level anything can stand on. */
 struct Terrain {
-    // Recomputes the summary from the blocks. A level y (1..15) counts the
-    // empty cells with a block below them; the highest level with any wins.
-    // With none the summary keeps its previous values.
-    void analyze(const Octree<Block>& blocks);
+    // Recomputes the summary from a sector's occupancy rows ([y][z], bit x
+    // set where a cell holds a block). A level y (1..15) counts the empty
+    // cells with a block below them; the highest level with any wins. With
+    // none the summary keeps its previous values.
+    void analyze(const uint16_t (&rows)[16][16]);
 
     bool empty = false;   // reserved
     int buildSpace = 0;   // standable cells on that level
@@ -68,7 +69,7 @@ public:
     // Erases the block at the local cell, if any; `floor` stays.
     void removeBlock(int x, int y, int z);
     // Recomputes the terrain summary; the world calls it once the terrain is in.
-    void analyze() { terr.analyze(*blocks); }
+    void analyze() { terr.analyze(occupied); }
     // The sector's own mesh of its exposed faces (local coordinates), or
     // null when it has none; the previous mesh is deleted.
     void skin();

@@ -140,6 +140,24 @@ TEST(MenuFlow, ProbeReportsThePhasesUpToTheMainMenu)
         EXPECT_NE(r.out.find(line), std::string::npos) << line << " in\n" << r.out;
 }
 
+// The load probe starts a skirmish and a campaign mission from the menus,
+// each twice, and reports the phases of each load up to its first frame.
+TEST(MenuFlow, LoadProbeReportsThePhasesUpToTheFirstFrame)
+{
+    for (const char* mode : {"skirmish", "campaign"}) {
+        TempDir dir;
+        dir.copyData({"Textures", "Shaders", "Packs", "Locals", "Fonts", "Blueprints", "Sounds", "ai", "Campaigns"});
+        dir.write("settings.ini", "FULLSCREEN=2\nX_RES=800\nY_RES=600\nSTAR_RES=256\nDYNAMIC_DIFF=false\n");
+        const ChildResult r = runChild(testProgram("load_probe"), {mode}, dir.path(), {}, 240);
+        EXPECT_EQ(r.status, 0) << mode << r.out << r.err;
+        const std::string game = std::string(mode) == "skirmish" ? "skirmish" : "mission";
+        for (const std::string line : {std::string("per redraw"), std::string("phase Starting"),
+                                       std::string("phase after Building World"), game + ": first frame",
+                                       game + " again: first frame", std::string("Exited cleanly")})
+            EXPECT_NE(r.out.find(line), std::string::npos) << line << " in\n" << r.out;
+    }
+}
+
 namespace {
 
 // The map maker's panels at 800 x 600 ("STUDIO_WIDTH" 300): W x H / 25
