@@ -63,6 +63,8 @@ uint32_t sdlClock()
 }
 
 MenuClock menuClock = sdlClock;
+// How long the loading screen's last redraw took, in ms.
+uint32_t lastRedrawLength = 0;
 
 template <typename T>
 void deleteAndClear(T*& p)
@@ -161,13 +163,22 @@ void menuProgress(const std::string& task, float fraction)
         theBar->setProgress(fraction);
     if (theTask)
         theTask->setText(task);
-    if (!mainUI || menuClock() - uiTickTime <= 16)
+    const uint32_t now = menuClock();
+    if (!mainUI || !progressRedrawDue(now - uiTickTime, lastRedrawLength))
         return;
-    uiTickTime = menuClock();
+    uiTickTime = now;
     // The window keeps answering; what the player did meanwhile waits in
     // SDL's queue for whoever runs once the load returns.
     SDL_PumpEvents();
     mainUI->render();
+    lastRedrawLength = menuClock() - now;
+}
+
+bool progressRedrawDue(uint32_t elapsed, uint32_t lastLength)
+{
+    constexpr uint32_t kLongestWait = 1000;
+    const uint32_t wait = std::min(uint64_t(lastLength) * 4, uint64_t(kLongestWait));
+    return elapsed > 16 && elapsed >= wait;
 }
 
 bool menuCloseWaiting()

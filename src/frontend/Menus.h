@@ -82,11 +82,17 @@ void setScreen(Container* c);
 int runMenus();
 
 // The loading screen's body of `updateProgress`: sets the task text and the
-// bar at once, and redraws only when more than 16 ms passed since the last
-// redraw. A redraw draws and pumps SDL's queue, no more: no event is taken
+// bar at once, and redraws only when `progressRedrawDue` says so. A redraw
+// draws and pumps SDL's queue, no more: no event is taken
 // from the queue, so a click, a key or a close made during a load reaches
 // whatever runs once the load returns, and no handler runs inside a load.
 void menuProgress(const std::string& task, float fraction);
+// Whether the loading screen is drawn again `elapsed` ms after its last
+// redraw began, when that redraw took `lastLength` ms: after more than 16 ms,
+// and no sooner than four times the last redraw's length (at most a second),
+// so that drawing the progress takes at most a fifth of a load even where a
+// redraw is slow (a software renderer drawing a multisampled window).
+bool progressRedrawDue(uint32_t elapsed, uint32_t lastLength);
 // The clock `menuProgress` reads, SDL's milliseconds unless a test gives
 // another; null puts SDL's back.
 using MenuClock = uint32_t (*)();

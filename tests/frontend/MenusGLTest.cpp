@@ -33,9 +33,14 @@
 namespace {
 
 uint32_t fakeNow = 0;
+// Each reading moves the fake clock on by this many ms: a redraw between
+// two readings takes that long.
+uint32_t fakeStep = 0;
 uint32_t fakeClock()
 {
-    return fakeNow;
+    const uint32_t now = fakeNow;
+    fakeNow += fakeStep;
+    return now;
 }
 
 std::vector<std::pair<std::string, float>> reports;
@@ -136,6 +141,40 @@ TEST_F(MenuGL, ProgressRedrawsAtMostOnceIn17Milliseconds)
         EXPECT_FLOAT_EQ(theBar->getProgress(), s.fraction);
     }
     setMenuClock(nullptr);
+}
+
+// A slow redraw (50 ms here, as a software renderer draws a multisampled
+// window) spaces the next ones out to four times its length, so a load of
+// many small steps spends most of its time loading, not drawing its bar.
+TEST_F(MenuGL, ASlowProgressRedrawWaitsFourTimesItsLengthForTheNext)
+{
+    build();
+    showLoadingScreen();
+    setMenuClock(fakeClock);
+    fakeNow = 500;
+    fakeStep = 50;
+    updateProgress("first", 0.0f);   // drawn, and it took 50 ms
+    ASSERT_EQ(uiTickTime, 500u);
+    const struct {
+        uint32_t now;
+        uint32_t tickAfter;
+    } steps[] = {{600, 500}, {650, 500}, {699, 500}, {700, 700}, {750, 700}, {900, 900}};
+    for (const auto& s : steps) {
+        fakeNow = s.now;
+        updateProgress("step", 0.5f);
+        EXPECT_EQ(uiTickTime, s.tickAfter) << s.now;
+    }
+    fakeStep = 0;
+    setMenuClock(nullptr);
+
+    // Waits are capped at a second, and never shorter than 17 ms.
+    const struct {
+        uint32_t elapsed, length;
+        bool due;
+    } rules[] = {{16, 0, false}, {17, 0, true}, {17, 4, true}, {17, 5, false}, {999, 900, false},
+                 {1000, 900, true}, {1000, 100000, true}};
+    for (const auto& r : rules)
+        EXPECT_EQ(progressRedrawDue(r.elapsed, r.length), r.due) << r.elapsed << " after " << r.length;
 }
 
 TEST_F(MenuGL, StarBackdropReportsItsFractionsOnTheLoadingScreen)

@@ -202,8 +202,12 @@ TEST(NetPlayFlow, LanGameBetweenTwoProgramsThenTheClientsRecordingPlayedBack)
     // The replay lobby lists both recorded players; "BG" plays it.
     ASSERT_TRUE(joiner.waitScreen(lobbyWithRows(2), "replay_lobby"));
     ASSERT_TRUE(joiner.game.click(lobbyWidget(kBegin, 2)));
-    ASSERT_TRUE(joiner.waitScreen(hudShown, "replay_game", walk::kLoad));
-    // To its end: a score screen with nothing to keep.
+    // The recording plays to its end: a score screen with nothing to keep.
+    // A short recording, drawn by a loaded machine, can play through
+    // between two looks, so its game's HUD is looked for on the way but
+    // the score screen it ends on counts as the game played.
+    ASSERT_TRUE(joiner.waitScreen([](const Frame& f) { return hudShown(f) || (scoreShown(f) && !saveReplayShown(f)); },
+                                  "replay_game", walk::kLoad));
     ASSERT_TRUE(joiner.waitScreen(scoreShown, "replay_score", walk::kLoad));
     Frame score;
     ASSERT_TRUE(joiner.game.waitForRest(int(sr.x) - cell.x / 2, int(sr.y) - cell.y / 2, int(sr.x) + cell.x / 2,
