@@ -9,14 +9,6 @@
 #include "ui/Shapes.h"
 #include "ui/TextRules.h"
 
-namespace {
-
-glm::mat4 placed(float x, float y, glm::ivec2 size)
-{
-    return ui::placed(x, y, 10.0f, size);
-}
-
-} // namespace
 
 KChatBox::KChatBox(int w, int h, ChatCallback fn)
     : Component(w, h, false), textSize(floatSetting(Setting::FontRatio) * 45.0f), rText("", textSize),
@@ -121,10 +113,10 @@ bool KChatBox::update()
         if (shown < 0 || row * float(shown + 1) > 0.75f * height)
             continue;
         const RenText& line = log[size_t(x)];
-        ui::setModel(placed(0.025f * width, 0.05f * height + row * float(shown), line.getSize()));
+        ui::setModel(ui::placed(0.025f * width, 0.05f * height + row * float(shown), 10.0f, line.getSize()));
         line.render();
     }
-    ui::setModel(placed(0.025f * width, height - 0.8f * textSize - rText.getBearing(), rText.getSize()));
+    ui::setModel(ui::placed(0.025f * width, height - 0.8f * textSize - rText.getBearing(), 10.0f, rText.getSize()));
     rText.render();
     ui::endDraw();
     return true;
