@@ -4,7 +4,9 @@
 // hosts on loopback. Prints the state when the game starts ("START") and
 // when its loop ends ("END"): every unit (id, owner, position, window point,
 // orders), the selection, the control groups, the camera and both chat
-// lists; window points come from positions through the camera.
+// lists; window points come from positions through the camera. Each Scroll
+// Lock released prints the same state as it stands then ("SHOWN <n>", n
+// counting from 1), so that a test can read what shows only for a while.
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -32,7 +34,7 @@ glm::vec2 windowPoint(glm::vec3 p)
     return glm::vec2((ndc.x * 0.5f + 0.5f) * xres, (0.5f - ndc.y * 0.5f) * yres);
 }
 
-void printState(const char* when, World& w)
+void printState(const std::string& when, World& w)
 {
     mainCam.updateView();
     std::ostringstream out;
@@ -62,6 +64,17 @@ void printState(const char* when, World& w)
     out << "STATE END\n";
     std::fputs(out.str().c_str(), stdout);
     std::fflush(stdout);
+}
+
+// SDL calls an event watch from its event pump, which the game loop drives
+// on the main thread between its frames: the state printed is that of the
+// frame before.
+int showStateOnScrollLock(void*, SDL_Event* e)
+{
+    static int asked = 0;
+    if (e->type == SDL_KEYUP && e->key.keysym.sym == SDLK_SCROLLLOCK && theWorld)
+        printState("SHOWN " + std::to_string(++asked), *theWorld);
+    return 1;
 }
 
 void runScene(bool hosting)
@@ -119,7 +132,9 @@ void runScene(bool hosting)
     world.readyCamera();
     world.setRunning(true);
     printState("START", world);
+    SDL_AddEventWatch(showStateOnScrollLock, nullptr);
     world.run(window);
+    SDL_DelEventWatch(showStateOnScrollLock, nullptr);
     printState("END", world);
 
     if (host) {

@@ -20,7 +20,7 @@
 
 namespace {
 
-/** What the scene program printed between "START"/"END" and "STATE END". */
+/** What the scene program printed between "START"/"END"/"SHOWN <n>" and "STATE END". */
 struct SceneState {
     struct UnitLine {
         int owner = 0;
@@ -36,10 +36,12 @@ struct SceneState {
 SceneState parseState(const std::string& out, const std::string& heading)
 {
     SceneState s;
-    const size_t from = out.find(heading + "\n");
+    // The heading is a line of its own ("END" also ends "STATE END").
+    const std::string line0 = "\n" + heading + "\n";
+    const size_t from = out.find(line0);
     if (from == std::string::npos)
         return s;
-    std::istringstream lines(out.substr(from + heading.size() + 1));
+    std::istringstream lines(out.substr(from + line0.size()));
     std::string line;
     while (std::getline(lines, line) && line != "STATE END") {
         std::istringstream in(line);
@@ -94,9 +96,10 @@ struct Scene {
         if (!x.xdotool({"search", "--sync", "--name", "Korvanthel"}, &id))
             return false;
         window = id.substr(0, id.find('\n'));
-        // Let the loop take its first frames before input arrives.
-        SDL_Delay(1500);
-        return x.xdotool({"windowfocus", "--sync", window});
+        // The loop's first frame, which uploads every mesh, ends before
+        // input arrives: on a loaded machine it can take many seconds, and
+        // its clock step would outlast a chat line typed into it.
+        return x.xdotool({"windowfocus", "--sync", window}) && !caughtUp().units.empty();
     }
     bool move(glm::ivec2 p) const
     {
@@ -124,6 +127,20 @@ struct Scene {
         const std::string path = std::string(KORV_TEST_OUTPUT) + "/" + name + ".png";
         runChild("/usr/bin/import", {"-window", window, path}, dir.path(), x.env(), 30);
     }
+    // The state once the game has taken every input sent so far and ticked
+    // after it, however long its frames take on a loaded machine: the first
+    // Scroll Lock can reach the event queue in the frame that takes the last
+    // input, the second only in a later one.
+    SceneState caughtUp()
+    {
+        std::string heading;
+        for (int i = 0; i < 2; ++i) {
+            heading = "SHOWN " + std::to_string(++asked);
+            if (!keys({"Scroll_Lock"}) || !probe->waitForOutput(heading + "\n", 120))
+                return {};
+        }
+        return parseState(probe->out(), heading);
+    }
     SceneState finish()
     {
         kill(probe->pid(), SIGTERM);   // SDL turns it into the window's quit event
@@ -137,6 +154,7 @@ struct Scene {
     std::string window;
     SceneState start;
     ChildResult result;
+    int asked = 0;
 };
 
 } // namespace
@@ -179,6 +197,7 @@ TEST(SelectionWindow, SinglePlayerSelectsGroupsAndCommands)
     ASSERT_TRUE(scene.x.xdotool({"keyup", "s"}));
     Scene::pause();
     ASSERT_TRUE(scene.keys({"F1"}));
+    ASSERT_FALSE(scene.caughtUp().units.empty()) << scene.probe->out();
 
     const SceneState end = scene.finish();
     ASSERT_EQ(scene.result.status, 0) << scene.result.err;
@@ -200,7 +219,7 @@ TEST(SelectionWindow, HostingShowsItsChat)
     Scene scene({"host"});
     ASSERT_TRUE(scene.started()) << scene.probe->out();
     // A command shows nothing; then a line, which stays on screen some
-    // seconds of the running clock: the game ends right after it.
+    // seconds of the running clock: it is read while it shows.
     ASSERT_TRUE(scene.keys({"Return"}));
     ASSERT_TRUE(scene.type("/kick Blue"));
     ASSERT_TRUE(scene.keys({"Return"}));
@@ -208,12 +227,11 @@ TEST(SelectionWindow, HostingShowsItsChat)
     ASSERT_TRUE(scene.type("hello there"));
     scene.snapshot("scene-chat-bar");
     ASSERT_TRUE(scene.keys({"Return"}));
+    const SceneState shown = scene.caughtUp();
     scene.snapshot("scene-chat-line");
+    EXPECT_EQ(shown.chatView, std::vector<std::string>{"Red: hello there"}) << scene.probe->out();
 
     const SceneState end = scene.finish();
     ASSERT_EQ(scene.result.status, 0) << scene.result.err;
     EXPECT_EQ(end.chatLog, std::vector<std::string>{"Red: hello there"});
-    ASSERT_FALSE(end.chatView.empty());
-    EXPECT_EQ(end.chatView.front(), "Red: hello there");
-    EXPECT_EQ(end.chatView.size(), 1u);
 }
