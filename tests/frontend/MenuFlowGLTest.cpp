@@ -148,7 +148,7 @@ TEST(MenuFlow, LoadProbeReportsThePhasesUpToTheFirstFrame)
         TempDir dir;
         dir.copyData({"Textures", "Shaders", "Packs", "Locals", "Fonts", "Blueprints", "Sounds", "ai", "Campaigns"});
         dir.write("settings.ini", "FULLSCREEN=2\nX_RES=800\nY_RES=600\nSTAR_RES=256\nDYNAMIC_DIFF=false\n");
-        const ChildResult r = runChild(testProgram("load_probe"), {mode}, dir.path(), {}, 240);
+        const ChildResult r = runChild(testProgram("load_probe"), {mode}, dir.path(), {}, walk::kLoad);
         EXPECT_EQ(r.status, 0) << mode << r.out << r.err;
         const std::string game = std::string(mode) == "skirmish" ? "skirmish" : "mission";
         for (const std::string line : {std::string("per redraw"), std::string("phase Starting"),
