@@ -860,3 +860,19 @@ TEST(NetHostDispatch, RefusedPacketsAreToldOnceASecondAndTheirSenderCutOff)
     const size_t lines = size_t(std::count(junk.err.begin(), junk.err.end(), '\n'));
     EXPECT_LE(lines, junk.took / 1000 + 3) << junk.err;
 }
+
+TEST(NetConnections, BroadcastsReachOnlyThePlayersLetIn)
+{
+    HostLobby h;
+    RawHost two, stranger(false);
+    h.join(two, "two");
+    stranger.connect(serverPort(), 3);
+    ASSERT_TRUE(pumpUntil({&two, &stranger}, [&] { return !stranger.connected.empty(); }));
+    const Bytes ready{4, 1, 1};
+    broadcastPacket(make2BPacket(4, 1, 1));
+    EXPECT_TRUE(pumpUntil({&two, &stranger}, [&] {
+        return std::find(two.received.begin(), two.received.end(), ready) != two.received.end();
+    }));
+    pumpUntil({&two, &stranger}, [] { return false; }, 200);
+    EXPECT_TRUE(stranger.received.empty());
+}
