@@ -41,6 +41,9 @@ std::vector<ENetPeer*> dialled;
 std::vector<ENetAddress> expected;
 ENetAddress lobbyAddr{};
 bool haveLobbyAddr = false;
+// Guarded by netLock: join requests sent to the lobby server and not yet
+// answered (its introductions, 20).
+int joinsAsked = 0;
 // Guarded by netLock: the id of each peer's connection now, and the next id.
 std::unordered_map<const ENetPeer*, uint32_t> links;   // looked up, never walked
 uint32_t nextLink = 1;
@@ -170,8 +173,10 @@ bool pump(std::atomic<ENetHost*>& which, bool serverPump)
                 closeLink(ev.peer);
                 if (h.wasClient)
                     clientPeer = nullptr;
-                if (h.wasLobby)
+                if (h.wasLobby) {
                     lobbyPeer = nullptr;
+                    joinsAsked = 0;
+                }
                 forget(ev.peer);
                 batch.push_back(h);
                 break;
@@ -485,6 +490,7 @@ bool lobbyConnect(const std::string& hostName)
         lobbyPeer = peer;   // before the connect event, so it is not taken for a game host
         lobbyAddr = to;
         haveLobbyAddr = true;
+        joinsAsked = 0;
     }
     const bool ok = waitFor(peer, [peer] { return peer->state == ENET_PEER_STATE_CONNECTED; });
     if (!ok) {
@@ -505,6 +511,31 @@ void punchConnect(const ENetAddress& address, ENetPeer** place)
     ENetPeer* peer = dial(address);
     if (peer && place)
         *place = peer;
+}
+
+void requestJoin(int gameId, uint16_t password)
+{
+    std::lock_guard hold(netLock());
+    ENetPeer* lobby = lobbyPeer.load();
+    if (!lobby)
+        return;
+    ENetAddress request{};
+    request.host = password;
+    request.port = uint16_t(gameId);
+    sendPacket(lobby, makeAddressPacket(request));
+    ++joinsAsked;
+}
+
+bool takeIntroduction()
+{
+    std::lock_guard hold(netLock());
+    ENetHost* host = server.load();
+    if (host && host == client.load())
+        return true;   // an online host: a player the lobby server sends it
+    if (joinsAsked == 0)
+        return false;
+    --joinsAsked;
+    return true;
 }
 
 void disconnectPeer(ENetPeer* peer, uint32_t data)

@@ -876,3 +876,38 @@ TEST(NetConnections, BroadcastsReachOnlyThePlayersLetIn)
     pumpUntil({&two, &stranger}, [] { return false; }, 200);
     EXPECT_TRUE(stranger.received.empty());
 }
+
+TEST(NetConnections, AnIntroductionIsTakenOnlyWhileAJoinOfOursWaits)
+{
+    GameNet net;
+    NetRecorder screens;
+    RawHost lobby, joiner;
+    connectLobby(lobby);
+    ASSERT_EQ(lobby.connected.size(), 1u);
+    ENetPeer* toUs = lobby.connected[0];
+    const uint16_t port = joiner.port();
+    const Bytes intro{20, 127, 0, 0, 1, uint8_t(port & 0xFF), uint8_t(port >> 8), 0, 0};
+
+    // An online host that has left its game: a late introduction dials nobody.
+    {
+        std::lock_guard hold(netLock());
+        server = client.load();
+    }
+    resetHosts();
+    testing::internal::CaptureStderr();
+    lobby.send(toUs, intro);
+    pumpUntil({&lobby, &joiner}, [&] { return !joiner.connected.empty(); }, 500);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(joiner.connected.empty());
+    EXPECT_EQ(clientPeer.load(), nullptr);
+    EXPECT_NE(err.find("an introduction nobody waits for"), std::string::npos) << err;
+
+    // A join asked for: its answer is taken, and only it.
+    requestJoin(7, 2043);
+    ASSERT_TRUE(pumpUntil({&lobby, &joiner}, [&] { return !lobby.received.empty(); }));
+    EXPECT_EQ(lobby.received.back()[0], 20);
+    lobby.send(toUs, intro);
+    EXPECT_TRUE(pumpUntil({&lobby, &joiner}, [&] { return clientPeer.load() != nullptr && !joiner.connected.empty(); }));
+    EXPECT_EQ(screens.events, std::vector<int>{6});
+    EXPECT_FALSE(takeIntroduction());
+}
