@@ -739,6 +739,18 @@ std::string joinedAndLeft(HostLobby& h, Hostile& c)
     return out;
 }
 
+// The host lets the hostile client in, then applies nothing until the client
+// is cut off (data 4); whether it was.
+bool letInThenCutOff(HostLobby& h, Hostile& c)
+{
+    if (!pumpUntil({}, [&] { return h.joins == 1; }, 30000))
+        return false;
+    const bool cut = c.child->waitForOutput("disconnected", 90);
+    const std::string out = c.finish();
+    EXPECT_NE(out.find("disconnected 4"), std::string::npos) << out;
+    return cut;
+}
+
 } // namespace
 
 TEST(NetHostDispatch, AChatFloodIsHeldToItsRateAndEveryDroppedLineCounted)
@@ -774,11 +786,7 @@ TEST(NetHostDispatch, AClientOverItsWaitingBytesIsCutOff)
     HostLobby h;
     // 17 MiB of design images, once let in, while the main thread applies nothing.
     Hostile big({"bytes", "17"});
-    ASSERT_TRUE(pumpUntil({}, [&] { return h.joins == 1; }, 30000));
-    const bool cut = big.child->waitForOutput("disconnected", 90);
-    const std::string out = big.finish();
-    ASSERT_TRUE(cut) << out;
-    EXPECT_NE(out.find("disconnected 4"), std::string::npos) << out;
+    ASSERT_TRUE(letInThenCutOff(h, big));
     EXPECT_NE(big.err.find("bytes waiting; disconnected"), std::string::npos) << big.err;
     // Its packets are dropped unapplied; at most the notice of its end waits.
     EXPECT_LE(inbox::size(), 1u);
@@ -788,13 +796,9 @@ TEST(NetHostDispatch, NothingACutOffClientSentIsAppliedAfterTheCut)
 {
     HostLobby h;
     h.world.setRunning(true);
-    Hostile flood({"commands", "6000"});
-    ASSERT_TRUE(pumpUntil({}, [&] { return h.joins == 1; }, 30000));
     // Sent in one flush while the main thread applies nothing.
-    const bool cut = flood.child->waitForOutput("disconnected", 90);
-    const std::string out = flood.finish();
-    ASSERT_TRUE(cut) << out;
-    EXPECT_NE(out.find("disconnected 4"), std::string::npos) << out;
+    Hostile flood({"commands", "6000"});
+    ASSERT_TRUE(letInThenCutOff(h, flood));
     EXPECT_NE(flood.err.find("more than 1024 packets waiting; disconnected"), std::string::npos) << flood.err;
     drainInbox();
     EXPECT_EQ(h.world.pendingEvents(), 0u);
@@ -850,11 +854,7 @@ TEST(NetHostDispatch, RefusedPacketsAreToldOnceASecondAndTheirSenderCutOff)
 {
     HostLobby h;
     Hostile junk({"refused", "20000"});
-    ASSERT_TRUE(pumpUntil({}, [&] { return h.joins == 1; }, 30000));
-    const bool cut = junk.child->waitForOutput("disconnected", 90);
-    const std::string out = junk.finish();
-    ASSERT_TRUE(cut) << out;
-    EXPECT_NE(out.find("disconnected 4"), std::string::npos) << out;
+    ASSERT_TRUE(letInThenCutOff(h, junk));
     EXPECT_NE(junk.err.find("sent only refused packets (500 in a row); disconnected"), std::string::npos) << junk.err;
     // One line a second at most, and the cut-off's.
     const size_t lines = size_t(std::count(junk.err.begin(), junk.err.end(), '\n'));
