@@ -90,7 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         w.place(id, 1 + id % 3, glm::vec3(6.0f * float(id), 2.0f, 8.0f));
     netWorld = &w.world;
     ENetPeer* from = role == 3 && (data[0] / 10) % 2 ? peers.newcomer : peers.two;
-    auto m = host ? decodeServerPacket(packet, "fuzz")
+    std::string fault;
+    auto m = host ? decodeServerPacket(packet, fault)
                   : decodeClientPacket(packet, role == 2 ? PacketSource::Lobby : PacketSource::Host, "fuzz");
     if (m)
         m->apply(host ? (from == peers.two ? w.world.getPlayer(2)->peer : openLink(from)) : PeerLink());

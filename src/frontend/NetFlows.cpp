@@ -129,13 +129,8 @@ void hostOnlineGame(void*)
 void joinOnlineGame(void* gameId)
 {
     const auto found = onlineHosts.find(int(reinterpret_cast<intptr_t>(gameId)));
-    ENetPeer* lobby = lobbyPeer.load();
-    if (found == onlineHosts.end() || !lobby)
-        return;
-    ENetAddress request{};
-    request.host = getGamePass();
-    request.port = uint16_t(found->second.gameID);
-    sendPacket(lobby, makeAddressPacket(request));
+    if (found != onlineHosts.end())
+        requestJoin(found->second.gameID, getGamePass());
 }
 
 void updateOnlineGames(SDL_Event&)

@@ -509,7 +509,9 @@ public:
 
 // The lobby server's answer to a join (ours, or on a host a stranger's): the
 // address to connect to, dialled at once from the network thread as
-// connection bookkeeping; host 0 means the password was wrong.
+// connection bookkeeping; host 0 means the password was wrong. Taken only
+// while it is awaited: a late one for a game left, or one for a join nobody
+// asked for, dials nobody.
 Message decodeJoinAnswer(ByteReader& in, const std::string& from)
 {
     ENetAddress a{};
@@ -518,6 +520,8 @@ Message decodeJoinAnswer(ByteReader& in, const std::string& from)
     in.u16();
     if (!whole(in))
         return drop(from, "join answer of the wrong length");
+    if (!takeIntroduction())
+        return drop(from, "an introduction nobody waits for");
     std::memcpy(&a.host, host.data(), sizeof a.host);
     if (a.host == 0)
         return std::make_unique<BadPassword>();

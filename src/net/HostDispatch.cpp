@@ -18,8 +18,14 @@ namespace {
 
 using Message = std::unique_ptr<NetMessage>;
 using decoding::closed;
-using decoding::drop;
 using decoding::whole;
+
+// Refuses a packet: the fault is for the host's admission to count and tell.
+Message refuse(std::string& fault, std::string why)
+{
+    fault = std::move(why);
+    return nullptr;
+}
 
 /**
  * A packet of a player: applied only when its peer belongs to a player of
@@ -162,81 +168,81 @@ private:
     std::string text;
 };
 
-Message decodeJoin(ByteReader& in, const std::string& from)
+Message decodeJoin(ByteReader& in, std::string& fault)
 {
     std::string name = in.cstr();
     if (!whole(in))
-        return drop(from, "join of the wrong length");
+        return refuse(fault, "join of the wrong length");
     return std::make_unique<Join>(std::move(name));
 }
 
-Message decodeLobbyRecord(ByteReader& in, const std::string& from)
+Message decodeLobbyRecord(ByteReader& in, std::string& fault)
 {
     auto m = std::make_unique<LobbyRecord>();
     if (!m->record.readLobby(in) || !closed(in))
-        return drop(from, "lobby record refused");
+        return refuse(fault, "lobby record refused");
     return m;
 }
 
-Message decodePrintImage(ByteReader& in, const std::string& from)
+Message decodePrintImage(ByteReader& in, std::string& fault)
 {
     std::string name = in.text8();
     if (!in.ok())
-        return drop(from, "design image cut short");
+        return refuse(fault, "design image cut short");
     std::vector<uint8_t> image(in.rest().begin(), in.rest().end());
     return std::make_unique<PrintImage>(std::move(name), std::move(image));
 }
 
-Message decodeChat(ByteReader& in, const std::string& from)
+Message decodeChat(ByteReader& in, std::string& fault)
 {
     in.u8();   // the sender the client names: the host knows better
     const int kind = in.u8();
     std::string text = in.text8();
     if (!closed(in))
-        return drop(from, "chat of the wrong length");
+        return refuse(fault, "chat of the wrong length");
     // 0 to everyone, 1 to the sender's team: nothing else is passed on.
     if (kind != 0 && kind != 1)
-        return drop(from, "chat of kind " + std::to_string(kind));
+        return refuse(fault, "chat of kind " + std::to_string(kind));
     return std::make_unique<Chat>(kind, std::move(text));
 }
 
 } // namespace
 
-std::unique_ptr<NetMessage> decodeServerPacket(std::span<const uint8_t> packet, const std::string& from)
+std::unique_ptr<NetMessage> decodeServerPacket(std::span<const uint8_t> packet, std::string& fault)
 {
     if (packet.empty())
-        return drop(from, "empty packet");
+        return refuse(fault, "empty packet");
     const int type = int8_t(packet[0]);
     t2Point.str("do s" + std::to_string(type) + "\n");
     ByteReader in(packet.subspan(1));
     switch (type) {
     case 0:
-        return decodeJoin(in, from);
+        return decodeJoin(in, fault);
     case 2:
-        return decodeLobbyRecord(in, from);
+        return decodeLobbyRecord(in, fault);
     case 4:
     case 5: {
         const int a = in.u8();
         const int b = in.u8();
         if (!whole(in))
-            return drop(from, "packet " + std::to_string(type) + " of the wrong length");
+            return refuse(fault, "packet " + std::to_string(type) + " of the wrong length");
         if (type == 4)
             return std::make_unique<Ready>(b != 0);
         return std::make_unique<PhaseOf>(a, b);
     }
     case 7:
-        return decodePrintImage(in, from);
+        return decodePrintImage(in, fault);
     case 11:
     case 12: {
         // The sender's index is set when applied.
-        auto e = readCommandPacket(packet, 0, from.c_str());
+        auto e = readCommandPacket(packet, 0, fault);
         if (!e)
             return nullptr;
         return std::make_unique<Command>(type, std::move(e));
     }
     case 18:
-        return decodeChat(in, from);
+        return decodeChat(in, fault);
     default:
-        return drop(from, "packet " + std::to_string(type) + " is not for a host");
+        return refuse(fault, "packet " + std::to_string(type) + " is not for a host");
     }
 }

@@ -3,8 +3,8 @@
 #include <atomic>
 #include <deque>
 #include <mutex>
-#include <unordered_map>
 
+#include "net/Admission.h"
 #include "net/NetScreens.h"
 
 namespace {
@@ -20,7 +20,6 @@ struct Entry {
 struct Queue {
     std::mutex lock;
     std::deque<Entry> entries;
-    std::unordered_map<uint32_t, inbox::Pending> pending;   // counted entries per connection id; never walked
 };
 
 // Lives for the program's life: the network thread may post during exit.
@@ -32,16 +31,11 @@ Queue& queue()
 
 std::atomic<uint32_t> game{1};
 
-void uncount(Queue& q, const Entry& e)
+// A client's packet leaves the queue: the host's admission no longer counts it.
+void uncount(const Entry& e)
 {
-    if (!e.isCounted)
-        return;
-    auto it = q.pending.find(e.from.id);
-    if (it == q.pending.end())
-        return;
-    it->second.bytes -= e.counted;
-    if (--it->second.packets == 0)
-        q.pending.erase(it);
+    if (e.isCounted)
+        admission().released(e.from.id, e.counted);
 }
 
 bool stale(const Entry& e)
@@ -60,7 +54,7 @@ void removeIf(Leave leave)
         std::deque<Entry> kept;
         for (Entry& e : q.entries) {
             if (leave(e)) {
-                uncount(q, e);
+                uncount(e);
                 dropped.push_back(std::move(e));
             } else {
                 kept.push_back(std::move(e));
@@ -76,11 +70,6 @@ void append(Entry e)
         return;
     Queue& q = queue();
     std::lock_guard hold(q.lock);
-    if (e.isCounted) {
-        inbox::Pending& p = q.pending[e.from.id];
-        ++p.packets;
-        p.bytes += e.counted;
-    }
     q.entries.push_back(std::move(e));
 }
 
@@ -100,14 +89,6 @@ void postCounted(const PeerLink& from, uint32_t forGame, std::unique_ptr<NetMess
     append({from, forGame, std::move(message), bytes, true});
 }
 
-Pending pendingFrom(const PeerLink& from)
-{
-    Queue& q = queue();
-    std::lock_guard hold(q.lock);
-    auto it = q.pending.find(from.id);
-    return it == q.pending.end() ? Pending() : it->second;
-}
-
 void dropFrom(const PeerLink& from)
 {
     removeIf([&](const Entry& e) { return e.isCounted && e.from.id == from.id; });
@@ -122,11 +103,7 @@ size_t size()
 
 void clear()
 {
-    std::deque<Entry> dropped;
-    Queue& q = queue();
-    std::lock_guard hold(q.lock);
-    dropped.swap(q.entries);
-    q.pending.clear();
+    removeIf([](const Entry&) { return true; });
 }
 
 uint32_t currentGame()
@@ -159,7 +136,7 @@ void drainInbox()
                 break;
             e = std::move(q.entries.front());
             q.entries.pop_front();
-            uncount(q, e);
+            uncount(e);
         }
         if (!stale(e))
             e.message->apply(e.from);

@@ -33,21 +33,12 @@ public:
  */
 namespace inbox {
 
-// What one connection has queued and not yet had applied (a host counts its
-// clients' packets).
-struct Pending {
-    size_t packets = 0;
-    size_t bytes = 0;   // the packets' lengths
-};
-
 // Appends a message from the connection, decoded for `game`.
 void post(const PeerLink& from, uint32_t game, std::unique_ptr<NetMessage> message);
-// Appends a client's packet of `bytes` bytes on a host: it counts towards
-// the connection's pending packets and bytes until applied or dropped. A
-// null message (a packet refused) is not queued.
+// Appends a client's packet of `bytes` bytes on a host, which the host's
+// admission counted as waiting: it is told (`Admission::released`) when the
+// packet is applied or dropped. A null message is not queued.
 void postCounted(const PeerLink& from, uint32_t game, std::unique_ptr<NetMessage> message, size_t bytes);
-// The connection's counted messages not yet applied.
-Pending pendingFrom(const PeerLink& from);
 // Removes the connection's counted messages not yet applied; notices stay.
 void dropFrom(const PeerLink& from);
 // Every message, counted or not.

@@ -18,12 +18,6 @@ class World;
 // and changed only on the main thread.
 extern World* netWorld;
 
-// A client's packets not yet applied, and their bytes, beyond which a host
-// disconnects it with data 4 (`kFlooded`) and drops them: a main thread that
-// stalls holds at most this much of any one client.
-inline constexpr size_t kMaxPendingPackets = 1024;
-inline constexpr size_t kMaxPendingBytes = 16u << 20;
-
 // Where a packet a client takes came from: the game host (`clientPeer`), the
 // online lobby server (`lobbyPeer`), a replay (trusted like the host), or
 // anybody else (refused).
@@ -49,10 +43,10 @@ std::unique_ptr<NetMessage> decodeReceivedPacket(std::span<const uint8_t> packet
 void handleClientPacket(std::span<const uint8_t> packet);
 
 // ---- host side -----------------------------------------------------------------
-// Decodes one packet a client sent the host (types 0, 2, 4, 5, 7, 11, 12, 18;
-// the rest dropped with a line). The sender is found when applied: the
-// player whose `peer` it is; a peer without a player may send only 0.
-std::unique_ptr<NetMessage> decodeServerPacket(std::span<const uint8_t> packet, const std::string& from);
+// Decodes one packet a client sent the host (types 0, 2, 4, 5, 7, 11, 12, 18);
+// null with `fault` saying why when refused (the host's admission tells it).
+// The sender is found when applied: the player whose `peer` it is.
+std::unique_ptr<NetMessage> decodeServerPacket(std::span<const uint8_t> packet, std::string& fault);
 
 /**
  * The host's lobby handling of what clients send, filled by the host lobby.

@@ -263,11 +263,11 @@ void broadcastPacket(ENetPacket* packet)
     std::lock_guard hold(netLock());
     ENetHost* host = server.load();
     if (host && packet->dataLength <= kMaxPacket) {
-        // An online host's one ENet host also holds its connection to the
-        // lobby server, which takes no game packets.
-        const ENetPeer* lobby = lobbyPeer.load();
+        // The game's players only: a peer's user data is its player index,
+        // 0 until the host lets it in (and always for the lobby server's
+        // connection on an online host's one ENet host).
         for (ENetPeer* p = host->peers; p < host->peers + host->peerCount; ++p)
-            if (p->state == ENET_PEER_STATE_CONNECTED && p != lobby)
+            if (p->state == ENET_PEER_STATE_CONNECTED && p->data != nullptr)
                 enet_peer_send(p, 0, packet);
     }
     if (packet->referenceCount == 0)

@@ -97,8 +97,8 @@ void sendPacket(ENetPeer* peer, ENetPacket* packet);
 void sendPacket(const PeerLink& to, ENetPacket* packet);
 
 // Records the packet into `netWorld`'s replay, then sends it reliably to
-// every connected peer of `server` on channel 0 but the online lobby
-// server's, and gives it up; without a server nothing is sent (the packet is
+// every connected peer of `server` on channel 0 that the host has let into
+// its game (one with a player index), and gives it up; without a server nothing is sent (the packet is
 // freed). The broadcast tap, when set, sees every packet first.
 void broadcastPacket(ENetPacket* packet);
 

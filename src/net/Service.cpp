@@ -10,7 +10,7 @@
 
 #include "engine/Analytic.h"
 #include "engine/NumericSettings.h"
-#include "net/ChatLimit.h"
+#include "net/Admission.h"
 #include "net/Network.h"
 #include "net/Packet.h"
 
@@ -41,6 +41,9 @@ std::vector<ENetPeer*> dialled;
 std::vector<ENetAddress> expected;
 ENetAddress lobbyAddr{};
 bool haveLobbyAddr = false;
+// Guarded by netLock: join requests sent to the lobby server and not yet
+// answered (its introductions, 20).
+int joinsAsked = 0;
 // Guarded by netLock: the id of each peer's connection now, and the next id.
 std::unordered_map<const ENetPeer*, uint32_t> links;   // looked up, never walked
 uint32_t nextLink = 1;
@@ -92,38 +95,31 @@ PacketSource sourceOf(ENetPeer* peer)
     return PacketSource::Stranger;
 }
 
-// A client's packet on a host: queued unless the client is over its share.
+// A client's packet on a host, as the host's admission decides: queued,
+// refused, or its sender cut off (data 4) and all it has waiting dropped.
 void hostPacket(const Happening& h, std::span<const uint8_t> bytes)
 {
     if (h.link.id == 0)
         return;   // a connection refused as it was made
-    if (!bytes.empty() && bytes[0] == 18 && !chatLimit().take(h.link.id, SDL_GetTicks(), peerName(h.address)))
-        return;
-    const inbox::Pending waiting = inbox::pendingFrom(h.link);
-    const bool tooMany = waiting.packets >= kMaxPendingPackets;
-    if (tooMany || waiting.bytes + bytes.size() > kMaxPendingBytes) {
-        {
-            std::lock_guard hold(netLock());
-            if (!isCurrent(h.link) || h.peer->state != ENET_PEER_STATE_CONNECTED)
-                return;
-            enet_peer_disconnect(h.peer, kFlooded);
-        }
-        if (tooMany)
-            std::fprintf(stderr, "%s: more than %zu packets waiting; disconnected\n", peerName(h.address).c_str(),
-                         kMaxPendingPackets);
-        else
-            std::fprintf(stderr, "%s: more than %zu bytes waiting; disconnected\n", peerName(h.address).c_str(),
-                         kMaxPendingBytes);
+    const Admission::Sender from{h.link.id, h.address.host, h.index != 0};
+    std::unique_ptr<NetMessage> message;
+    switch (admission().admit(from, bytes, SDL_GetTicks(), decodeServerPacket, message)) {
+    case Admission::Verdict::Queue:
+        inbox::postCounted(h.link, h.game, std::move(message), bytes.size());
+        break;
+    case Admission::Verdict::CutOff:
+        disconnectPeer(h.link, kFlooded);
         inbox::dropFrom(h.link);
-        return;
+        break;
+    case Admission::Verdict::Refuse:
+        break;
     }
-    inbox::postCounted(h.link, h.game, decodeServerPacket(bytes, peerName(h.address)), bytes.size());
 }
 
 void handle(const Happening& h)
 {
     if (h.type == ENET_EVENT_TYPE_DISCONNECT) {
-        chatLimit().forget(h.link.id);
+        admission().closed(h.link.id, SDL_GetTicks());
         onDisconnect(h.link, h.data, h.index, h.wasClient, h.wasLobby, h.game);
         return;
     }
@@ -177,13 +173,16 @@ bool pump(std::atomic<ENetHost*>& which, bool serverPump)
                 closeLink(ev.peer);
                 if (h.wasClient)
                     clientPeer = nullptr;
-                if (h.wasLobby)
+                if (h.wasLobby) {
                     lobbyPeer = nullptr;
+                    joinsAsked = 0;
+                }
                 forget(ev.peer);
                 batch.push_back(h);
                 break;
             case ENET_EVENT_TYPE_RECEIVE:
                 h.packet = ev.packet;
+                h.index = int(reinterpret_cast<intptr_t>(ev.peer->data));
                 h.hostRole = serverPump || (server.load() == host && ev.peer != lobbyPeer.load());
                 h.source = sourceOf(ev.peer);
                 if (!h.hostRole && h.source == PacketSource::Lobby)
@@ -284,6 +283,8 @@ void endServerHost()
 // `server` cleared.
 void endServerRole()
 {
+    // What the game's clients were allowed goes with the game.
+    admission().clear();
     if (serverHost) {
         endServerHost();
         return;
@@ -489,6 +490,7 @@ bool lobbyConnect(const std::string& hostName)
         lobbyPeer = peer;   // before the connect event, so it is not taken for a game host
         lobbyAddr = to;
         haveLobbyAddr = true;
+        joinsAsked = 0;
     }
     const bool ok = waitFor(peer, [peer] { return peer->state == ENET_PEER_STATE_CONNECTED; });
     if (!ok) {
@@ -509,6 +511,31 @@ void punchConnect(const ENetAddress& address, ENetPeer** place)
     ENetPeer* peer = dial(address);
     if (peer && place)
         *place = peer;
+}
+
+void requestJoin(int gameId, uint16_t password)
+{
+    std::lock_guard hold(netLock());
+    ENetPeer* lobby = lobbyPeer.load();
+    if (!lobby)
+        return;
+    ENetAddress request{};
+    request.host = password;
+    request.port = uint16_t(gameId);
+    sendPacket(lobby, makeAddressPacket(request));
+    ++joinsAsked;
+}
+
+bool takeIntroduction()
+{
+    std::lock_guard hold(netLock());
+    ENetHost* host = server.load();
+    if (host && host == client.load())
+        return true;   // an online host: a player the lobby server sends it
+    if (joinsAsked == 0)
+        return false;
+    --joinsAsked;
+    return true;
 }
 
 void disconnectPeer(ENetPeer* peer, uint32_t data)

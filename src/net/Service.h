@@ -83,6 +83,13 @@ bool lobbyConnect();
 // without waiting; the peer is stored in `place` when given. An inbound
 // connection from that address is accepted from now on (punch-through).
 void punchConnect(const ENetAddress& address, ENetPeer** place = nullptr);
+// Asks the online lobby server to join its game `gameId` with the password
+// hash (20); its answer is awaited from now on. Nothing without a lobby server.
+void requestJoin(int gameId, uint16_t password);
+// Whether an introduction from the lobby server (20) is to be taken: always
+// on an online host (a player joining it), else only as the answer to a
+// join of ours still waiting for one, which it uses up.
+bool takeIntroduction();
 // Disconnects the peer gracefully with the data, under the lock. Null does nothing.
 void disconnectPeer(ENetPeer* peer, uint32_t data);
 // The same for a connection: only while it lasts (a link to one that ended

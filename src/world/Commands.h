@@ -3,6 +3,7 @@
 #include <list>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -68,9 +69,11 @@ public:
 // zero byte, 12's the record, the ability's index and a zero byte. A body
 // that is short or long by any byte, whose count does not match the ids that
 // fill it (checked before anything is allocated), or whose location is not
-// finite is refused whole with one line naming `from` on standard error.
-std::unique_ptr<AAEvent> readAAEvent(ByteReader& in, int pid, const char* from);
-std::unique_ptr<CBEvent> readCBEvent(ByteReader& in, int pid, const char* from);
+// finite is refused whole: null, with `fault` saying why.
+std::unique_ptr<AAEvent> readAAEvent(ByteReader& in, int pid, std::string& fault);
+std::unique_ptr<CBEvent> readCBEvent(ByteReader& in, int pid, std::string& fault);
 // A whole command packet (type byte 11 or 12 first): its event, or null when
-// refused (another type is refused too).
+// refused (another type is refused too), with `fault` saying why.
+std::unique_ptr<AAEvent> readCommandPacket(std::span<const uint8_t> packet, int pid, std::string& fault);
+// The same, a refusal told in one line naming `from` on standard error.
 std::unique_ptr<AAEvent> readCommandPacket(std::span<const uint8_t> packet, int pid, const char* from);

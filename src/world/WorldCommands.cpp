@@ -64,19 +64,19 @@ struct Record {
     int ability = 0;
 };
 
-bool refuse(const char* from, const char* what)
+bool refuse(std::string& fault, const char* what)
 {
-    std::cerr << from << ": command " << what << "; refused" << std::endl;
+    fault = std::string("command ") + what;
     return false;
 }
 
 // Reads a record and its tail: the ability's index when `withIndex`, then
 // the closing zero byte, which must end the body.
-bool readRecord(ByteReader& in, bool withIndex, const char* from, Record& r)
+bool readRecord(ByteReader& in, bool withIndex, std::string& fault, Record& r)
 {
     const size_t tail = withIndex ? 2 : 1;
     if (in.remaining() < kRecordHead + tail)
-        return refuse(from, "ends inside the record");
+        return refuse(fault, "ends inside the record");
     r.loc.x = in.f32();
     r.loc.y = in.f32();
     r.loc.z = in.f32();
@@ -88,9 +88,9 @@ bool readRecord(ByteReader& in, bool withIndex, const char* from, Record& r)
     // believed only then, and only then is anything allocated.
     const size_t idBytes = in.remaining() - tail;
     if (idBytes % 4 != 0 || idBytes / 4 != count)
-        return refuse(from, "unit count does not match its bytes");
+        return refuse(fault, "unit count does not match its bytes");
     if (!std::isfinite(r.loc.x) || !std::isfinite(r.loc.y) || !std::isfinite(r.loc.z) || !std::isfinite(r.loc.w))
-        return refuse(from, "location is not finite");
+        return refuse(fault, "location is not finite");
     r.que = (flags & 1) != 0;
     r.absPath = (flags & 2) != 0;
     r.sel.resize(count);
@@ -99,39 +99,50 @@ bool readRecord(ByteReader& in, bool withIndex, const char* from, Record& r)
     if (withIndex)
         r.ability = in.u8();
     if (in.u8() != 0 || !in.ok() || !in.atEnd())
-        return refuse(from, "does not end in its zero byte");
+        return refuse(fault, "does not end in its zero byte");
     return true;
 }
 
 }
 
-std::unique_ptr<AAEvent> readAAEvent(ByteReader& in, int pid, const char* from)
+std::unique_ptr<AAEvent> readAAEvent(ByteReader& in, int pid, std::string& fault)
 {
     Record r;
-    if (!readRecord(in, false, from, r))
+    if (!readRecord(in, false, fault, r))
         return nullptr;
     return std::make_unique<AAEvent>(r.loc, r.uid, pid, r.que, r.absPath, std::move(r.sel));
 }
 
-std::unique_ptr<CBEvent> readCBEvent(ByteReader& in, int pid, const char* from)
+std::unique_ptr<CBEvent> readCBEvent(ByteReader& in, int pid, std::string& fault)
 {
     Record r;
-    if (!readRecord(in, true, from, r))
+    if (!readRecord(in, true, fault, r))
         return nullptr;
     return std::make_unique<CBEvent>(r.loc, r.uid, pid, r.que, r.absPath, std::move(r.sel), r.ability);
 }
 
-std::unique_ptr<AAEvent> readCommandPacket(std::span<const uint8_t> packet, int pid, const char* from)
+std::unique_ptr<AAEvent> readCommandPacket(std::span<const uint8_t> packet, int pid, std::string& fault)
 {
-    if (packet.empty())
+    if (packet.empty()) {
+        fault = "empty command";
         return nullptr;
+    }
     ByteReader in(packet.subspan(1));
     if (packet[0] == 11)
-        return readAAEvent(in, pid, from);
+        return readAAEvent(in, pid, fault);
     if (packet[0] == 12)
-        return readCBEvent(in, pid, from);
-    refuse(from, "packet of another type");
+        return readCBEvent(in, pid, fault);
+    refuse(fault, "packet of another type");
     return nullptr;
+}
+
+std::unique_ptr<AAEvent> readCommandPacket(std::span<const uint8_t> packet, int pid, const char* from)
+{
+    std::string fault;
+    auto e = readCommandPacket(packet, pid, fault);
+    if (!e && !packet.empty())
+        std::cerr << from << ": " << fault << "; refused" << std::endl;
+    return e;
 }
 
 namespace {

@@ -1,7 +1,6 @@
 // The host's side of the lobby on loopback: its senders, the whole start
 // handshake with two raw clients, and what it does with hostile packets.
 #include <algorithm>
-#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -12,7 +11,7 @@
 #include "engine/ByteStream.h"
 #include "engine/GameOptions.h"
 #include "engine/NumericSettings.h"
-#include "net/ChatLimit.h"
+#include "net/Admission.h"
 #include "net/HostLobby.h"
 #include "net/Network.h"
 #include "net/Packet.h"
@@ -153,13 +152,14 @@ struct Host {
     }
 
     // Sends a packet; a chat line only once the host's limit takes it (a
-    // burst, then one each `kChatLineMs`), serving the clients meanwhile. The
-    // host counts from each line's arrival: a line's worth to spare covers a
-    // first line slower on its way than the later ones.
+    // burst, then one each `kChatLineMs`, for each address: every client
+    // here is on loopback), serving the clients meanwhile. The host counts
+    // from each line's arrival: a line's worth to spare covers a first line
+    // slower on its way than the later ones.
     void send(RawHost& c, ENetPeer* toHost, const Bytes& packet)
     {
         if (packet[0] == 18) {
-            ChatCredit& k = chatCredit[&c];
+            ChatCredit& k = chatCredit;
             const uint32_t full = kChatBurst * kChatLineMs;
             EXPECT_TRUE(pumpUntil(clients(), [&] {
                 const uint32_t now = SDL_GetTicks();
@@ -180,7 +180,7 @@ struct Host {
         uint32_t ms = 0;
         uint32_t last = 0;
     };
-    std::map<const RawHost*, ChatCredit> chatCredit;
+    ChatCredit chatCredit;
 
     GameNet net;
     RawHost two, three;
@@ -444,18 +444,20 @@ TEST(HostLobby, EveryTruncatedLobbyPacketIsDropped)
         Bytes{5, 0, 0},
         chatPacket(3, "hi"),
     };
-    testing::internal::CaptureStderr();
+    std::string fault;
     for (const Bytes& g : good) {
-        EXPECT_NE(decodeServerPacket(g, "test"), nullptr) << int(g[0]);
-        for (size_t n = 0; n < g.size(); ++n)
-            EXPECT_EQ(decodeServerPacket(std::span(g.data(), n), "test"), nullptr) << int(g[0]) << " cut to " << n;
+        EXPECT_NE(decodeServerPacket(g, fault), nullptr) << int(g[0]);
+        for (size_t n = 0; n < g.size(); ++n) {
+            fault.clear();
+            EXPECT_EQ(decodeServerPacket(std::span(g.data(), n), fault), nullptr) << int(g[0]) << " cut to " << n;
+            EXPECT_FALSE(fault.empty()) << int(g[0]) << " cut to " << n;
+        }
     }
     // A design image cut inside its name; one cut inside the image decodes
     // and is refused when applied (it does not read whole).
     const Bytes print = printPacket("Tank", Bytes{'%', 0});
     for (size_t n = 0; n < 6; ++n)
-        EXPECT_EQ(decodeServerPacket(std::span(print.data(), n), "test"), nullptr) << n;
-    testing::internal::GetCapturedStderr();
+        EXPECT_EQ(decodeServerPacket(std::span(print.data(), n), fault), nullptr) << n;
 }
 
 TEST(HostLobby, ResendingTheWorldSendsSectorsThenEveryLiveUnit)

@@ -93,19 +93,31 @@ TEST(OnlineLobby, GameStatusKeepsTheListAndFiresEventFive)
     onlineHosts.clear();
 }
 
+namespace {
+
+// No connection of our client but the one to the lobby server.
+void expectNoGameConnection()
+{
+    std::lock_guard hold(netLock());
+    ENetHost* h = client.load();
+    for (size_t i = 0; i < h->peerCount; ++i)
+        if (&h->peers[i] != lobbyPeer.load())
+            EXPECT_EQ(h->peers[i].state, ENET_PEER_STATE_DISCONNECTED);
+}
+
+} // namespace
+
 TEST(OnlineLobby, AJoinAnswerOfHostZeroIsABadPassword)
 {
     GameNet net;
     NetRecorder screens;
+    RawHost lobby;
+    connectLobby(lobby);
+    requestJoin(7, 0);
     const Bytes refused{20, 0, 0, 0, 0, 7, 0, 0, 0};
     EXPECT_TRUE(fromLobby(refused));
     EXPECT_EQ(screens.messages, std::vector<std::string>{"Bad Password"});
-    {
-        std::lock_guard hold(netLock());
-        ENetHost* h = client.load();
-        for (size_t i = 0; i < h->peerCount; ++i)
-            EXPECT_EQ(h->peers[i].state, ENET_PEER_STATE_DISCONNECTED);
-    }
+    expectNoGameConnection();
     // Not from the lobby server (nor cut short): nothing at all.
     screens.messages.clear();
     const Bytes introduced{20, 127, 0, 0, 1, 0x39, 0x30, 0, 0};
@@ -115,12 +127,7 @@ TEST(OnlineLobby, AJoinAnswerOfHostZeroIsABadPassword)
     EXPECT_FALSE(fromLobby(Bytes(refused.begin(), refused.end() - 1)));
     testing::internal::GetCapturedStderr();
     EXPECT_TRUE(screens.messages.empty());
-    {
-        std::lock_guard hold(netLock());
-        ENetHost* h = client.load();
-        for (size_t i = 0; i < h->peerCount; ++i)
-            EXPECT_EQ(h->peers[i].state, ENET_PEER_STATE_DISCONNECTED);
-    }
+    expectNoGameConnection();
 }
 
 namespace {

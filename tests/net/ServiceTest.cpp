@@ -14,7 +14,7 @@
 #include "engine/GameOptions.h"
 #include "engine/Local.h"
 #include "engine/Recycle.h"
-#include "net/ChatLimit.h"
+#include "net/Admission.h"
 #include "net/HostLobby.h"
 #include "net/Network.h"
 #include "net/Packet.h"
@@ -40,6 +40,17 @@ uint16_t serverPort()
     return server.load()->address.port;
 }
 
+// How many packets the host's console lines say it refused for the reason
+// (every reason when empty).
+size_t refusedIn(const std::string& err, const std::string& reason)
+{
+    size_t n = 0;
+    const std::string mark = reason.empty() ? " packets refused: " : reason + " x";
+    for (size_t at = err.find(mark); at != std::string::npos; at = err.find(mark, at + 1))
+        n += std::stoul(reason.empty() ? err.substr(err.rfind(": ", at) + 2) : err.substr(at + mark.size()));
+    return n;
+}
+
 // Our client dials the raw host (a game host of the test's) and waits until
 // it is `clientPeer`; the raw host's side of the connection.
 ENetPeer* joinHost(RawHost& h)
@@ -52,17 +63,6 @@ ENetPeer* joinHost(RawHost& h)
     return h.connected.empty() ? nullptr : h.connected.back();
 }
 
-// Our client connects to the raw host as its online lobby server (served
-// meanwhile by a thread of the test's: the connect blocks).
-void connectLobby(RawHost& lobby)
-{
-    gameOptions.setString("LOBBY_PORT", std::to_string(lobby.port()));
-    // It only services the raw host: the inbox is the main thread's.
-    std::thread serve([&] { pumpUntil({&lobby}, [&] { return !lobby.connected.empty(); }, 3000, false); });
-    EXPECT_TRUE(lobbyConnect("127.0.0.1"));
-    serve.join();
-}
-
 /** A host's network world in the lobby: player 0, the host 1, and clients joining through packet 0. */
 struct HostLobby {
     HostLobby()
@@ -70,11 +70,14 @@ struct HostLobby {
         world.addPlayer(Player(1, "host", false));
         netWorld = &world;
         theWorld = &world;
+        // A client let in hears the lobby at once, as from the game's host.
         hostLobbyHooks().join = [this](const PeerLink& peer, const std::string& name) {
-            Player p(world.playerCount(), name, true);
+            const int index = world.playerCount();
+            Player p(index, name, true);
             p.peer = peer;
-            setPeerIndex(peer, world.playerCount());
+            setPeerIndex(peer, index);
             world.addPlayer(p);
+            sendPacket(peer, makeLobbyPacket(world.getPlayers(), index, 0, 0, world.maxPlayers, 0));
             ++joins;
         };
         setupServer(0);
@@ -629,11 +632,12 @@ TEST(NetHostDispatch, AClientCommandsOnlyItsOwnUnits)
     for (const Bytes& b : bad)
         g.two.send(g.h2, b);
     g.stepUntil([] { return false; }, 300);
+    // Each refused and counted; told when the address's last client leaves.
+    enet_peer_disconnect(g.h2, 0);
+    enet_peer_disconnect(g.h3, 0);
+    g.stepUntil([&] { return g.world.getPlayer(2)->peer == PeerLink() && g.world.getPlayer(3)->peer == PeerLink(); });
     const std::string err = testing::internal::GetCapturedStderr();
-    size_t lines = 0;
-    for (char c : err)
-        lines += c == '\n';
-    EXPECT_GE(lines, 7u) << err;
+    EXPECT_EQ(refusedIn(err, ""), 7u) << err;
     EXPECT_EQ(g.ordersOfTwo(), 0u);
 
     // Before its join a peer may send nothing else.
@@ -646,7 +650,7 @@ TEST(NetHostDispatch, AClientCommandsOnlyItsOwnUnits)
         early.service();
         return false;
     }, 300);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("without a player"), std::string::npos);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("before joining x1"), std::string::npos);
     EXPECT_EQ(g.ordersOfTwo(), 0u);
 }
 
@@ -735,6 +739,18 @@ std::string joinedAndLeft(HostLobby& h, Hostile& c)
     return out;
 }
 
+// The host lets the hostile client in, then applies nothing until the client
+// is cut off (data 4); whether it was.
+bool letInThenCutOff(HostLobby& h, Hostile& c)
+{
+    if (!pumpUntil({}, [&] { return h.joins == 1; }, 30000))
+        return false;
+    const bool cut = c.child->waitForOutput("disconnected", 90);
+    const std::string out = c.finish();
+    EXPECT_NE(out.find("disconnected 4"), std::string::npos) << out;
+    return cut;
+}
+
 } // namespace
 
 TEST(NetHostDispatch, AChatFloodIsHeldToItsRateAndEveryDroppedLineCounted)
@@ -748,15 +764,12 @@ TEST(NetHostDispatch, AChatFloodIsHeldToItsRateAndEveryDroppedLineCounted)
     EXPECT_GE(taken, size_t(kChatBurst));
     EXPECT_LE(taken, kChatBurst + flood.took / kChatLineMs + 1);
     // The rest counted, in at most one line a second and one at the end.
-    const std::string mark = " chat lines dropped";
-    size_t lines = 0, dropped = 0;
-    for (size_t at = flood.err.find(mark); at != std::string::npos; at = flood.err.find(mark, at + 1)) {
+    size_t lines = 0;
+    for (size_t at = flood.err.find(" packets refused: "); at != std::string::npos;
+         at = flood.err.find(" packets refused: ", at + 1))
         ++lines;
-        const size_t number = flood.err.rfind(": ", at) + 2;
-        dropped += std::stoul(flood.err.substr(number, at - number));
-    }
     EXPECT_LE(lines, flood.took / 1000 + 2) << flood.err;
-    EXPECT_EQ(taken + dropped, 20000u) << flood.err;
+    EXPECT_EQ(taken + refusedIn(flood.err, "chat lines over 2 a second"), 20000u) << flood.err;
 }
 
 TEST(NetHostDispatch, AChatLineOfNoKnownKindIsRefused)
@@ -765,19 +778,136 @@ TEST(NetHostDispatch, AChatLineOfNoKnownKindIsRefused)
     Hostile odd({"chat", "1", "2"});
     joinedAndLeft(h, odd);
     EXPECT_TRUE(h.world.getChatLog().empty());
-    EXPECT_NE(odd.err.find("chat of kind 2; packet dropped"), std::string::npos) << odd.err;
+    EXPECT_EQ(refusedIn(odd.err, "chat of kind 2"), 1u) << odd.err;
 }
 
 TEST(NetHostDispatch, AClientOverItsWaitingBytesIsCutOff)
 {
     HostLobby h;
-    // 17 MiB of design images while the main thread applies nothing.
+    // 17 MiB of design images, once let in, while the main thread applies nothing.
     Hostile big({"bytes", "17"});
-    const bool cut = big.child->waitForOutput("disconnected", 90);
-    const std::string out = big.finish();
-    ASSERT_TRUE(cut) << out;
-    EXPECT_NE(out.find("disconnected 4"), std::string::npos) << out;
+    ASSERT_TRUE(letInThenCutOff(h, big));
     EXPECT_NE(big.err.find("bytes waiting; disconnected"), std::string::npos) << big.err;
     // Its packets are dropped unapplied; at most the notice of its end waits.
     EXPECT_LE(inbox::size(), 1u);
+}
+
+TEST(NetHostDispatch, NothingACutOffClientSentIsAppliedAfterTheCut)
+{
+    HostLobby h;
+    h.world.setRunning(true);
+    // Sent in one flush while the main thread applies nothing.
+    Hostile flood({"commands", "6000"});
+    ASSERT_TRUE(letInThenCutOff(h, flood));
+    EXPECT_NE(flood.err.find("more than 1024 packets waiting; disconnected"), std::string::npos) << flood.err;
+    drainInbox();
+    EXPECT_EQ(h.world.pendingEvents(), 0u);
+    h.world.setRunning(false);
+}
+
+TEST(NetHostDispatch, ConnectionsThatNeverJoinedHaveNothingWaiting)
+{
+    HostLobby h;
+    // Six connections of one machine, three design images of 4 MiB each,
+    // while the main thread applies nothing.
+    Hostile strangers({"strangers", "6", "3"});
+    const bool delivered = strangers.child->waitForOutput("delivered", 120);
+    pumpUntil({}, [] { return false; }, 300, false);
+    const size_t waiting = inbox::size();
+    const size_t bytes = admission().waitingBytes();
+    const std::string out = strangers.finish();
+    ASSERT_TRUE(delivered) << out;
+    EXPECT_EQ(waiting, 0u);
+    EXPECT_EQ(bytes, 0u);
+    EXPECT_GE(refusedIn(strangers.err, "before joining"), 1u) << strangers.err;
+    EXPECT_EQ(h.joins, 0);
+}
+
+TEST(NetHostDispatch, TheChatLimitOutlastsReconnecting)
+{
+    HostLobby h;
+    // Twenty times: connect, join, five lines, leave.
+    Hostile cycles({"rejoin", "20", "5"});
+    const bool done = pumpUntil({}, [&] { return h.joins == 20 && h.world.playerCount() == 2; }, 120000);
+    const std::string out = cycles.finish();
+    ASSERT_TRUE(done) << out;
+    const size_t taken = h.world.getChatLog().size();
+    EXPECT_GE(taken, size_t(kChatBurst));
+    EXPECT_LE(taken, kChatBurst + cycles.took / kChatLineMs + 1) << cycles.took << " ms";
+    EXPECT_EQ(taken + refusedIn(cycles.err, "chat lines over 2 a second"), 100u) << cycles.err;
+}
+
+TEST(NetHostDispatch, LobbyChangesAreHeldToTheirRate)
+{
+    HostLobby h;
+    size_t records = 0;
+    hostLobbyHooks().lobbyRecord = [&](int, const Player&) { ++records; };
+    Hostile changes({"lobby", "2000"});
+    const std::string out = joinedAndLeft(h, changes);
+    EXPECT_NE(out.find("sent 2000"), std::string::npos) << out;
+    EXPECT_GE(records, size_t(kLobbyBurst));
+    EXPECT_LE(records, kLobbyBurst + changes.took / kLobbyChangeMs + 1) << changes.took << " ms";
+    EXPECT_EQ(records + refusedIn(changes.err, "lobby changes over 4 a second"), 2000u) << changes.err;
+}
+
+TEST(NetHostDispatch, RefusedPacketsAreToldOnceASecondAndTheirSenderCutOff)
+{
+    HostLobby h;
+    Hostile junk({"refused", "20000"});
+    ASSERT_TRUE(letInThenCutOff(h, junk));
+    EXPECT_NE(junk.err.find("sent only refused packets (500 in a row); disconnected"), std::string::npos) << junk.err;
+    // One line a second at most, and the cut-off's.
+    const size_t lines = size_t(std::count(junk.err.begin(), junk.err.end(), '\n'));
+    EXPECT_LE(lines, junk.took / 1000 + 3) << junk.err;
+}
+
+TEST(NetConnections, BroadcastsReachOnlyThePlayersLetIn)
+{
+    HostLobby h;
+    RawHost two, stranger(false);
+    h.join(two, "two");
+    stranger.connect(serverPort(), 3);
+    ASSERT_TRUE(pumpUntil({&two, &stranger}, [&] { return !stranger.connected.empty(); }));
+    const Bytes ready{4, 1, 1};
+    broadcastPacket(make2BPacket(4, 1, 1));
+    EXPECT_TRUE(pumpUntil({&two, &stranger}, [&] {
+        return std::find(two.received.begin(), two.received.end(), ready) != two.received.end();
+    }));
+    pumpUntil({&two, &stranger}, [] { return false; }, 200);
+    EXPECT_TRUE(stranger.received.empty());
+}
+
+TEST(NetConnections, AnIntroductionIsTakenOnlyWhileAJoinOfOursWaits)
+{
+    GameNet net;
+    NetRecorder screens;
+    RawHost lobby, joiner;
+    connectLobby(lobby);
+    ASSERT_EQ(lobby.connected.size(), 1u);
+    ENetPeer* toUs = lobby.connected[0];
+    const uint16_t port = joiner.port();
+    const Bytes intro{20, 127, 0, 0, 1, uint8_t(port & 0xFF), uint8_t(port >> 8), 0, 0};
+
+    // An online host that has left its game: a late introduction dials nobody.
+    {
+        std::lock_guard hold(netLock());
+        server = client.load();
+    }
+    resetHosts();
+    testing::internal::CaptureStderr();
+    lobby.send(toUs, intro);
+    pumpUntil({&lobby, &joiner}, [&] { return !joiner.connected.empty(); }, 500);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(joiner.connected.empty());
+    EXPECT_EQ(clientPeer.load(), nullptr);
+    EXPECT_NE(err.find("an introduction nobody waits for"), std::string::npos) << err;
+
+    // A join asked for: its answer is taken, and only it.
+    requestJoin(7, 2043);
+    ASSERT_TRUE(pumpUntil({&lobby, &joiner}, [&] { return !lobby.received.empty(); }));
+    EXPECT_EQ(lobby.received.back()[0], 20);
+    lobby.send(toUs, intro);
+    EXPECT_TRUE(pumpUntil({&lobby, &joiner}, [&] { return clientPeer.load() != nullptr && !joiner.connected.empty(); }));
+    EXPECT_EQ(screens.events, std::vector<int>{6});
+    EXPECT_FALSE(takeIntroduction());
 }

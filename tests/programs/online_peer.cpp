@@ -40,10 +40,7 @@ bool joinedEvent = false;
 
 void sendJoin(int gameId, const std::string& password)
 {
-    ENetAddress a{};
-    a.host = pjwPassHash(password);
-    a.port = uint16_t(gameId);
-    sendPacket(lobbyPeer, makeAddressPacket(a));
+    requestJoin(gameId, pjwPassHash(password));
 }
 
 int host(const std::string& game, const std::string& password, int most)

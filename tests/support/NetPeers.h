@@ -4,12 +4,15 @@
 // game hosts, clients, lobby servers and strangers on 127.0.0.1.
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include <SDL.h>
 #include <enet/enet.h>
 #include <gtest/gtest.h>
 
+#include "engine/GameOptions.h"
 #include "net/Inbox.h"
 #include "net/Service.h"
 
@@ -103,3 +106,14 @@ struct GameNet {
     GameNet(const GameNet&) = delete;
     GameNet& operator=(const GameNet&) = delete;
 };
+
+// Our client connects to the raw host as its online lobby server (served
+// meanwhile by a thread of the test's: the connect blocks).
+inline void connectLobby(RawHost& lobby)
+{
+    gameOptions.setString("LOBBY_PORT", std::to_string(lobby.port()));
+    // It only services the raw host: the inbox is the main thread's.
+    std::thread serve([&] { pumpUntil({&lobby}, [&] { return !lobby.connected.empty(); }, 3000, false); });
+    EXPECT_TRUE(lobbyConnect("127.0.0.1"));
+    serve.join();
+}
