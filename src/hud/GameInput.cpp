@@ -125,7 +125,7 @@ void onButtonDown(const SDL_Event& e, GameInputTarget& t)
     if (mainCam.mode == 0)
         return;
     t.tipBoxInput(e);
-    if (inHudStrip(float(e.button.y))) {
+    if (notePanelPress(e, inHudStrip(float(e.button.y)))) {
         t.hudInput(e);
         return;
     }
@@ -155,6 +155,7 @@ void finishLeftDrag(GameInputTarget& t)
 
 void onButtonUp(const SDL_Event& e, GameInputTarget& t)
 {
+    const bool hudPress = isPanelRelease(e);
     // Only a left press the game took (outside the strip) selects on release.
     const bool leftDrag = dragging == 1;
     if (doDragUp(e))
@@ -171,6 +172,10 @@ void onButtonUp(const SDL_Event& e, GameInputTarget& t)
         } else if (overStrip) {
             dragRay = glm::vec2(0.0f);
             t.setMDrag(lastRay, dragRay);
+            t.hudInput(e);
+        } else if (hudPress) {
+            // The HUD hears the end of its press wherever it lands, so that a
+            // card button lets go of it.
             t.hudInput(e);
         } else if (leftDrag) {
             finishLeftDrag(t);

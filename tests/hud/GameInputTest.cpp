@@ -211,9 +211,9 @@ TEST_F(GameInput, PointerSequences)
         {"a double click on open ground is a click",
          {ev::press(SDL_BUTTON_LEFT, 200, 200, 2), ev::release(SDL_BUTTON_LEFT, 200, 200, 2)},
          {"select", "setMDrag(200,200;0,0)"}},
-        {"a press over the strip released above it selects nothing",
+        {"a press over the strip released above it selects nothing; the HUD hears the release",
          {ev::press(SDL_BUTTON_LEFT, 300, 700), ev::release(SDL_BUTTON_LEFT, 300, 300)},
-         {"hudInput(press)"}},
+         {"hudInput(press)", "hudInput(release)"}},
         {"the wheel", {ev::wheel(2), ev::wheel(-1)}, {"adjustHeightOff(2)", "adjustHeightOff(-1)"}},
     };
     for (const Case& c : cases) {
