@@ -77,7 +77,11 @@ public:
         dirs.push_back(d);
     }
     void adjustHeightOff(int s) override { add("adjustHeightOff(" + std::to_string(s) + ")"); }
-    void tipBoxInput(const SDL_Event& e) override { add("tipBox(" + eventName(e) + ")"); }
+    bool tipBoxInput(const SDL_Event& e) override
+    {
+        add("tipBox(" + eventName(e) + ")");
+        return false;
+    }
 
     // The calls, less those every motion makes (the HUD, the tip box and
     // the hover pick) unless `everything`.
