@@ -116,10 +116,21 @@ void motion(SDL_Event& e)
     doCamMotion(e);
 }
 
+// What takes a press: in pointer mode the tip box, lying over the HUD, or
+// the HUD; otherwise the view.
+PressOwner takePress(Studio& s, SDL_Event& e)
+{
+    if (!pointerMode())
+        return PressOwner::View;
+    if (s.tips->input(e))
+        return PressOwner::TipBox;
+    return s.hudInput(e) ? PressOwner::Hud : PressOwner::View;
+}
+
 void buttonDown(SDL_Event& e)
 {
     if (Studio* s = theStudio) {
-        if (notePanelPress(e, pointerMode() && (s->tips->input(e) || s->hudInput(e))))
+        if (notePress(e, takePress(*s, e)))
             return;
         doDragDown(e);
     }
@@ -127,16 +138,21 @@ void buttonDown(SDL_Event& e)
 
 void buttonUp(SDL_Event& e)
 {
-    // The release of a press a panel took is the panel's, wherever it lands
-    // (a list row chosen on the press has closed the list under it).
-    const bool panels = isPanelRelease(e);
+    // The release of a press a panel took is that panel's alone, wherever it
+    // lands (a list row chosen on the press has closed the list under it; a
+    // tutorial page turned on the press may have shrunk the box under it).
+    const PressOwner owner = releaseOwner(e);
     if (doDragUp(e))
         return;
     Studio* s = theStudio;
     if (!s)
         return;
-    if (panels) {
-        if (pointerMode())
+    if (owner != PressOwner::View) {
+        if (!pointerMode())
+            return;
+        if (owner == PressOwner::TipBox)
+            s->tips->input(e);
+        else
             s->hudInput(e);
         return;
     }

@@ -185,9 +185,11 @@ void Lobby::refreshRow(size_t r, Player& p, bool localReady)
         name->setSelection(0);
     }
 
-    // What the local player is typing stays; the rest shows the world.
+    // What the local player is typing, or has typed and not yet stored (a
+    // press elsewhere took the focus, and its callbacks are running), stays;
+    // the rest shows the world.
     auto* start = static_cast<KComboBox*>(pData[1][r]);
-    if (!(own && start->getLastClick()))
+    if (!(own && start->isEditing()))
         start->setText(p.startPrint);
     start->setArg(&p);
 
@@ -201,7 +203,7 @@ void Lobby::refreshRow(size_t r, Player& p, bool localReady)
     colours->setArg(&p);
 
     auto* team = static_cast<KTextField*>(pData[4][r]);
-    if (!(own && team->getLastClick()))
+    if (!(own && team->isEditing()))
         team->setText(p.team);
     team->setArg(&p);
 

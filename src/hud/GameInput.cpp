@@ -124,8 +124,12 @@ void onButtonDown(const SDL_Event& e, GameInputTarget& t)
 {
     if (mainCam.mode == 0)
         return;
-    t.tipBoxInput(e);
-    if (inHudStrip(float(e.button.y))) {
+    // A press the tip box takes is its alone: nothing behind it is clicked.
+    if (t.tipBoxInput(e)) {
+        notePress(e, PressOwner::TipBox);
+        return;
+    }
+    if (notePress(e, inHudStrip(float(e.button.y)) ? PressOwner::Hud : PressOwner::View)) {
         t.hudInput(e);
         return;
     }
@@ -155,6 +159,11 @@ void finishLeftDrag(GameInputTarget& t)
 
 void onButtonUp(const SDL_Event& e, GameInputTarget& t)
 {
+    const PressOwner owner = releaseOwner(e);
+    if (owner == PressOwner::TipBox) {
+        t.tipBoxInput(e);
+        return;
+    }
     // Only a left press the game took (outside the strip) selects on release.
     const bool leftDrag = dragging == 1;
     if (doDragUp(e))
@@ -171,6 +180,10 @@ void onButtonUp(const SDL_Event& e, GameInputTarget& t)
         } else if (overStrip) {
             dragRay = glm::vec2(0.0f);
             t.setMDrag(lastRay, dragRay);
+            t.hudInput(e);
+        } else if (owner == PressOwner::Hud) {
+            // The HUD hears the end of its press wherever it lands, so that a
+            // card button lets go of it.
             t.hudInput(e);
         } else if (leftDrag) {
             finishLeftDrag(t);

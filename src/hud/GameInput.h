@@ -44,8 +44,9 @@ public:
     virtual void groupSelect(glm::vec3 right, glm::vec3 top, glm::vec3 bottom, glm::vec3 left) = 0;
     virtual void sendAA(glm::vec3 dir) = 0;
     virtual void adjustHeightOff(int steps) = 0;
-    // The tip box over the game takes the event, when there is one.
-    virtual void tipBoxInput(const SDL_Event& event) = 0;
+    // The tip box over the game, when there is one, is offered the event;
+    // true when one of its widgets took it.
+    virtual bool tipBoxInput(const SDL_Event& event) = 0;
 };
 
 // The running world as the target; calls nothing without one.

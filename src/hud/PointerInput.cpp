@@ -1,7 +1,7 @@
 #include "hud/PointerInput.h"
 
 #include <algorithm>
-#include <cstdint>
+#include <array>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -35,35 +35,36 @@ bool is(const KeyBind& b, const SDL_Event& e)
 
 namespace {
 
-uint32_t panelPresses = 0;   // bit b - 1 for SDL button b
+// Per SDL button 1 to 32 (index button - 1), what took its press.
+std::array<PressOwner, 32> pressOwners{};
 
-uint32_t buttonBit(const SDL_Event& e)
+PressOwner* pressOf(const SDL_Event& e)
 {
-    return e.button.button >= 1 && e.button.button <= 32 ? 1u << (e.button.button - 1) : 0u;
+    return e.button.button >= 1 && e.button.button <= 32 ? &pressOwners[e.button.button - 1u] : nullptr;
 }
 
 } // namespace
 
-bool notePanelPress(const SDL_Event& press, bool taken)
+bool notePress(const SDL_Event& press, PressOwner taker)
 {
-    if (taken)
-        panelPresses |= buttonBit(press);
-    else
-        panelPresses &= ~buttonBit(press);
-    return taken;
+    if (PressOwner* p = pressOf(press))
+        *p = taker;
+    return taker != PressOwner::View;
 }
 
-bool isPanelRelease(const SDL_Event& release)
+PressOwner releaseOwner(const SDL_Event& release)
 {
-    const uint32_t bit = buttonBit(release);
-    const bool panels = (panelPresses & bit) != 0;
-    panelPresses &= ~bit;
-    return panels;
+    PressOwner* p = pressOf(release);
+    if (!p)
+        return PressOwner::View;
+    const PressOwner taker = *p;
+    *p = PressOwner::View;
+    return taker;
 }
 
 void resetInput()
 {
-    panelPresses = 0;
+    pressOwners.fill(PressOwner::View);
     chatBar = false;
     dragging = 0;
     dragRay = glm::vec2(0.0f);

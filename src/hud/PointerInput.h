@@ -16,12 +16,14 @@ extern bool hasFocus;      // the window has input focus
 extern bool chatBar;       // the game's chat bar is open
 
 // A press and its release belong to what took the press: a panel over a
-// 3D view (a studio's HUD, a tip box) keeps the releases of the presses it
-// took, wherever they land, and the view acts on none of them. Notes whether
-// the panel took the press; returns `taken`.
-bool notePanelPress(const SDL_Event& press, bool taken);
-// Whether the release ends a press the panel took; the press is forgotten.
-bool isPanelRelease(const SDL_Event& release);
+// 3D view (a HUD, a tip box) keeps the releases of the presses it took,
+// wherever they land, and the view acts on none of them.
+enum class PressOwner { View, Hud, TipBox };
+// Notes what took the press; true when a panel did.
+bool notePress(const SDL_Event& press, PressOwner taker);
+// What took the press the release ends (the view when no press was noted);
+// the press is forgotten.
+PressOwner releaseOwner(const SDL_Event& release);
 
 // Back to the state of a fresh game: no chat bar, drag, panel press, edge
 // panning or Shift held. The window's focus is kept. The mouse is given back too

@@ -121,9 +121,11 @@ void TipBox::regenBox()
     const int used = int(labels->getSize().y);
     mCont = new Container(width, 2 * r + used);
     mCont->setBackground(glm::vec4(0.0f));
-    mCont->add(labels);
+    // The buttons come first, where the box hangs from: pages of other
+    // lengths never move them from under the pointer.
     mCont->add(new KButton(width, r, prevTip, "Back", this));
     mCont->add(new KButton(width, r, nextTip, "Forward", this));
+    mCont->add(labels);
     old = false;
     ++builds;
 }

@@ -16,8 +16,8 @@ class CornerSquare;
  * A small panel over the game or the studio, in one of two forms:
  * - a hint: its text, one row a line, over the buttons "No More Tips!" and
  *   "Dismiss"; shown when forced or while the setting "SHOW_TIPS" is on;
- * - a tutorial pager: the tutorial's current page, word-wrapped, over
- *   "Back" and "Forward", always shown.
+ * - a tutorial pager: "Back" and "Forward" over the tutorial's current
+ *   page, word-wrapped, always shown; the buttons stay put as pages turn.
  * The box hangs down from its top-left corner `mPos` (window pixels, y up).
  * It makes no GL object until its first `render`, which builds its widgets;
  * until then `input` takes nothing.

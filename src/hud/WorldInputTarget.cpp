@@ -42,12 +42,10 @@ public:
     }
     void sendAA(glm::vec3 dir) override { onWorld([&](World& w) { w.sendAA(dir); }); }
     void adjustHeightOff(int steps) override { onWorld([&](World& w) { w.adjustHeightOff(steps); }); }
-    void tipBoxInput(const SDL_Event& e) override
+    bool tipBoxInput(const SDL_Event& e) override
     {
-        onWorld([&](World& w) {
-            if (TipBox* box = w.getTipBox())
-                box->input(e);
-        });
+        TipBox* box = theWorld ? theWorld->getTipBox() : nullptr;
+        return box && box->input(e);
     }
 };
 

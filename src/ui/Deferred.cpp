@@ -1,5 +1,6 @@
 #include "ui/Deferred.h"
 
+#include <cstddef>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -17,6 +18,7 @@ struct Queued {
 
 int depth = 0;
 std::vector<Queued> queue;
+size_t focusLosses = 0;   // the calls at the head of `queue` handed by `laterOnFocusLoss`
 
 void runQueued()
 {
@@ -25,6 +27,7 @@ void runQueued()
     while (!queue.empty()) {
         std::vector<Queued> round;
         round.swap(queue);
+        focusLosses = 0;
         for (Queued& q : round)
             if (*q.alive)
                 q.call();
@@ -49,6 +52,13 @@ void later(const Component& owner, std::function<void()> call)
     // Outside any routing there is nothing to wait for.
     Routing now;
     queue.push_back({owner.lifetime(), std::move(call)});
+}
+
+void laterOnFocusLoss(const Component& owner, std::function<void()> call)
+{
+    Routing now;
+    queue.insert(queue.begin() + std::ptrdiff_t(focusLosses), {owner.lifetime(), std::move(call)});
+    ++focusLosses;
 }
 
 } // namespace ui

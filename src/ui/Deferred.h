@@ -33,4 +33,11 @@ public:
 // at once) on behalf of `owner`: it is dropped when `owner` is deleted first.
 void later(const Component& owner, std::function<void()> call);
 
+// As `later`, for what a widget does as it loses the focus (keeping what was
+// typed into it): such calls run before every call `later` queued in the same
+// routing, in the order they were handed. The press that takes the focus away
+// acts only once the focus is gone, so whatever that press refreshes already
+// holds what the player typed.
+void laterOnFocusLoss(const Component& owner, std::function<void()> call);
+
 } // namespace ui

@@ -53,14 +53,29 @@ IconButton::~IconButton()
 void IconButton::handleEvent(SDL_Event& e)
 {
     if (e.type == SDL_MOUSEBUTTONDOWN) {
-        clicked = true;
+        heldBy = e.button.button;
         needsUpdate = true;
     } else if (e.type == SDL_MOUSEBUTTONUP) {
-        clicked = false;
-        needsUpdate = true;
-        if (callback)
+        const bool ownPress = heldBy == e.button.button;
+        letGo();
+        if (ownPress && callback)
             ui::later(*this, [fn = callback, a = arg] { fn(a); });
     }
+}
+
+void IconButton::setLastClick(bool value)
+{
+    lastClick = value;
+    if (!value)
+        letGo();
+}
+
+void IconButton::letGo()
+{
+    if (heldBy == 0)
+        return;
+    heldBy = 0;
+    needsUpdate = true;
 }
 
 bool IconButton::update()
@@ -81,7 +96,7 @@ bool IconButton::update()
     if (!needsUpdate)
         return false;
     ui::beginDraw(*this);
-    const float k = clicked ? 2.0f : 0.0f;
+    const float k = isClicked() ? 2.0f : 0.0f;
     ui::setProjection(glm::ortho(0.0f, width + k, 0.0f, height + k, -50.0f, 50.0f));
     ui::setMode(0);
     glActiveTexture(GL_TEXTURE0);

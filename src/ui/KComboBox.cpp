@@ -4,6 +4,8 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "ui/Deferred.h"
+
 KComboBox::KComboBox(int w, int h, DropCallback fn, const std::string& value)
     : KDropMenu(w, h, fn), rText(value, ui::comboFontSize(float(w), float(h), value))
 {
@@ -40,7 +42,11 @@ void KComboBox::setLastClick(bool value)
         return;
     if (dropped)
         shrink();
-    callLater();
+    leaving = true;
+    ui::laterOnFocusLoss(*this, [this] {
+        leaving = false;
+        call();
+    });
 }
 
 void KComboBox::handleEvent(SDL_Event& e)

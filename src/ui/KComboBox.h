@@ -21,8 +21,13 @@ public:
     // Focused and editable: typing, and Return closes and calls back. Presses
     // and motion as the drop-down list.
     void handleEvent(SDL_Event& e) override;
-    // Losing the focus closes the list without choosing and calls back.
+    // Losing the focus closes the list without choosing and calls back, ahead
+    // of the callbacks of the press that took the focus (`ui::laterOnFocusLoss`).
     void setLastClick(bool value) override;
+    // True while the box has the focus, or has lost it and its callback for
+    // that has still to run: what it shows is the player's typing, which a
+    // refresh from the model must leave alone.
+    bool isEditing() const { return lastClick || leaving; }
     // A valid row index copies that row's text; the selection stays. Anything
     // else changes nothing, silently.
     void setSelection(int index) override;
@@ -36,5 +41,6 @@ public:
 
 private:
     int blink = 0;  // updates with the focus while editable; no caret is drawn from it
+    bool leaving = false;  // the callback of a focus loss is queued
     RenText rText;
 };

@@ -69,15 +69,27 @@ void KSlider::setEditable(bool value)
     refreshVAO();
 }
 
+void KSlider::letGo()
+{
+    held = false;
+    drag = false;
+    if (callback)
+        ui::later(*this, [this, fn = callback, a = arg] { fn(this, a); });
+}
+
+void KSlider::setLastClick(bool value)
+{
+    lastClick = value;
+    if (!value && held)
+        letGo();
+}
+
 void KSlider::followPointer(SDL_Event& e)
 {
-    if (e.type == SDL_MOUSEBUTTONUP) {
-        drag = false;
-        if (callback)
-            ui::later(*this, [this, fn = callback, a = arg] { fn(this, a); });
-    } else if (e.type == SDL_MOUSEMOTION && drag) {
+    if (e.type == SDL_MOUSEBUTTONUP)
+        letGo();
+    else if (e.type == SDL_MOUSEMOTION && drag)
         value = ui::sliderValue(track(), float(e.motion.x), intLock);
-    }
 }
 
 void KSlider::handleEvent(SDL_Event& e)
@@ -85,6 +97,7 @@ void KSlider::handleEvent(SDL_Event& e)
     if (!editable)
         return;
     if (e.type == SDL_MOUSEBUTTONDOWN) {
+        held = true;
         drag = true;
         value = ui::sliderValue(track(), float(e.button.x), intLock);
         return;
@@ -99,6 +112,7 @@ void KNumSlider::handleEvent(SDL_Event& e)
     if (e.type == SDL_MOUSEBUTTONDOWN) {
         bool sliding = false;
         value = ui::numSliderPress(track(), value, float(e.button.x), intLock, sliding);
+        held = true;
         drag = drag || sliding;
         return;
     }

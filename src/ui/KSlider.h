@@ -9,7 +9,8 @@
 #include "ui/MenuRules.h"
 
 class KSlider;
-// A slider's callback on each release over it: the slider and the argument given to it.
+// A slider's callback on each release of a press made on it, or of none over
+// it: the slider and the argument given to it.
 using SliderCallback = void (*)(KSlider*, void*);
 
 /**
@@ -27,6 +28,11 @@ public:
     // a drag, motion while dragging follows it, a release ends the drag and
     // calls back.
     void handleEvent(SDL_Event& e) override;
+    // Losing the focus while a press is held on it (the press was released,
+    // or another made, off the slider) ends the drag and calls back as a
+    // release over it does: a slider never follows a pointer with no button
+    // held, and its callback sees the value the drag left.
+    void setLastClick(bool value) override;
     // The frame and knob are black to grey while not editable.
     void setEditable(bool value) override;
     // Creates the vertex array at the first call, then rewrites it.
@@ -49,12 +55,15 @@ protected:
     glm::vec3 baseColor() const;
     // Release and motion, shared by both kinds.
     void followPointer(SDL_Event& e);
+    // Ends the press and its drag, and calls back.
+    void letGo();
     // Draws track, knob (the fan from `knobFan`) and readout.
     void draw(int knobFan);
 
     std::unique_ptr<ui::ColorMesh> mesh;  // made at the first drawing
     SliderCallback callback = nullptr;
     void* arg = nullptr;
+    bool held = false;  // a press made on the slider has not been released yet
     bool drag = false;
     bool intLock = false;
     float vMin, vMax;

@@ -58,8 +58,13 @@ void KTextField::setEditable(bool value)
 void KTextField::setLastClick(bool value)
 {
     lastClick = value;
-    if (callOnChange && !value)
-        ui::later(*this, [this] { trigger(); });
+    if (callOnChange && !value) {
+        leaving = true;
+        ui::laterOnFocusLoss(*this, [this] {
+            leaving = false;
+            trigger();
+        });
+    }
 }
 
 void KTextField::trigger()

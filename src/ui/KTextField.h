@@ -27,8 +27,13 @@ public:
     bool update() override;
     // Focused and editable: typing, then Return calls back (the text stays).
     void handleEvent(SDL_Event& e) override;
-    // Losing the focus calls back when `callOnChange` is set.
+    // Losing the focus calls back when `callOnChange` is set, ahead of the
+    // callbacks of the press that took the focus (`ui::laterOnFocusLoss`).
     void setLastClick(bool value) override;
+    // True while the field has the focus, or has lost it and its callback
+    // for that has still to run: what it shows is the player's typing, which
+    // a refresh from the model must leave alone.
+    bool isEditing() const { return lastClick || leaving; }
     void setEditable(bool value) override;
     virtual void refreshVAO();
 
@@ -55,6 +60,7 @@ protected:
     int hoverTime = 0;  // the focus fade, 0 to 60
     int blink = 0;      // updates since the field took the focus
     bool callOnChange = false;
+    bool leaving = false;  // the callback of a focus loss is queued
     bool masked = false;
     glm::vec3 color1{0.0f, 0.1f, 0.2f};
     glm::vec3 color2{0.2f, 0.0f, 0.0f};

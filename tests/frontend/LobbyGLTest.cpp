@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -105,6 +106,34 @@ protected:
     {
         SDL_Event e = mouse(SDL_MOUSEMOTION, x, y);
         lobby.getMainPane()->hitEvent(e);
+    }
+    // The window point at the middle of a widget of the shown screen, found
+    // by walking the tree the way routing does (a paged container's current page).
+    static bool findCentre(Component* node, const Component* widget, glm::vec2 origin, glm::ivec2& out)
+    {
+        if (node == widget) {
+            out = glm::ivec2(origin + node->getSize() * 0.5f);
+            return true;
+        }
+        if (auto* pages = dynamic_cast<MultiContainer*>(node))
+            return findCentre(pages->getPane(pages->getCurrentPane()), widget, origin, out);
+        auto* container = dynamic_cast<Container*>(node);
+        if (!container)
+            return false;
+        for (const auto& [pos, child] : container->getChildren())
+            if (child && findCentre(child, widget, origin + pos + glm::vec2(0.0f, container->getScroll()), out))
+                return true;
+        return false;
+    }
+    // A left press and release at the middle of a widget, through the screen's routing.
+    static void clickOn(Lobby& lobby, const Component* widget)
+    {
+        glm::ivec2 at(0);
+        ASSERT_TRUE(findCentre(lobby.getMainPane(), widget, glm::vec2(0.0f), at));
+        for (Uint32 type : {Uint32(SDL_MOUSEBUTTONDOWN), Uint32(SDL_MOUSEBUTTONUP)}) {
+            SDL_Event e = mouse(type, at.x, at.y);
+            lobby.getMainPane()->hitEvent(e);
+        }
     }
     // The tip area's text, its lines joined by line feeds.
     static std::string tipText(const Lobby& lobby)
@@ -539,6 +568,54 @@ TEST_F(LobbyGL, TypedTextSurvivesOnlyInOwnRow)
     // The team takes the text as the field calls back; a start-up catch takes it too.
     lobby->catchRemains();
     EXPECT_EQ(world->getPlayer(1)->team, "red");
+}
+
+TEST_F(LobbyGL, TypingSurvivesAButtonThatRefreshesTheTable)
+{
+    // The network lobby's share of a change, as a host's: the table is refreshed.
+    const auto hostShare = [] {
+        refreshLobbiesOf(nullptr);
+        return true;
+    };
+    struct Case {
+        int mode;         // 0 skirmish, 1 network
+        int column;       // 4 the team field, 1 the start-unit box
+        bool removeAI;    // "Remove AI" rather than "Add AI"
+    };
+    const Case cases[] = {{0, 4, false}, {0, 1, false}, {0, 4, true}, {0, 1, true}, {1, 4, false}, {1, 1, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("mode " + std::to_string(c.mode) + ", column " + std::to_string(c.column) +
+                     (c.removeAI ? ", Remove AI" : ", Add AI"));
+        world = std::make_unique<World>(false);
+        world->addPlayer(Player(1, "player", false));
+        lobbyHooks.shareLobby = c.mode == 1 ? std::function<bool()>(hostShare) : nullptr;
+        lobbyHooks.netWorld = [this, mode = c.mode] { return mode == 1 ? world.get() : nullptr; };
+        Lobby lobby(c.mode);
+        (c.mode == 1 ? multiLobby : singleLobby) = &lobby;
+        lobby.setWorld(world.get());
+        lobby.updatePlayers();
+        clickOn(lobby, lobby.getAddAIButton());
+        ASSERT_EQ(lobby.rowCount(), 2);
+
+        Component* field = lobby.cell(0, c.column);
+        clickOn(lobby, field);
+        ASSERT_TRUE(field->getLastClick());
+        SDL_Event typed = textInput("Q7");
+        lobby.getMainPane()->hitEvent(typed);
+        const std::string text = c.column == 4 ? "Q7" : "HR BaseQ7";
+        clickOn(lobby, c.removeAI ? lobby.getRemAIButton() : lobby.getAddAIButton());
+        ASSERT_EQ(lobby.rowCount(), c.removeAI ? 1 : 3);
+
+        const Player& own = *world->getPlayer(1);
+        if (c.column == 4) {
+            EXPECT_EQ(cellOf<KTextField>(lobby, 0, 4)->getText(), text);
+            EXPECT_EQ(own.team, text);
+        } else {
+            EXPECT_EQ(cellOf<KComboBox>(lobby, 0, 1)->getText(), text);
+            EXPECT_EQ(own.startPrint, text);
+        }
+        singleLobby = multiLobby = nullptr;
+    }
 }
 
 TEST_F(LobbyGL, StartUnitColourTellsWhetherTheDesignExists)

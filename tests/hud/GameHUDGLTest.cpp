@@ -16,6 +16,7 @@
 #include "engine/GameOptions.h"
 #include "engine/Random.h"
 #include "hud/GameInput.h"
+#include "hud/PointerInput.h"
 #include "net/Packet.h"
 #include "ui/Container.h"
 #include "ui/KSlider.h"
@@ -317,6 +318,52 @@ TEST_F(GameHUDGLTest, TheCardActsAndShowsTips)
     for (Unit* u : {a, b})
         for (const Order* o : u->getOrders())
             EXPECT_EQ(dynamic_cast<const WaitOrder*>(o), nullptr);
+}
+
+TEST_F(GameHUDGLTest, ACardButtonActsOnlyOnTheReleaseOfItsOwnPress)
+{
+    RunningWorld r(2, 2, 2);
+    fillFloor(r.world);
+    Player p(1, "Red", false);
+    r.world.addPlayer(p);
+    Player& red = *r.world.getPlayer(1);
+    BluePrint* proto = BluePrint::makePre1(&red);
+    red.setPrecursor(proto);
+    Unit* a = r.place(*proto, 1, glm::vec3(8, 4, 8));
+    r.world.getSelected() = {a};
+    r.world.setCC(proto);
+    TestFramebuffer fb(kWidth, kHeight);
+    drawHud(r.world, fb, true);
+    ASSERT_EQ(hudOf(r.world).getCommandCard()->getChildren().size(), 6u);
+
+    // Through the game's own input, the sixth button at (957, 707).
+    resetInput();
+    mainCam.mode = 1;
+    bool quit = false;
+    const auto play = [&](const std::vector<SDL_Event>& events) {
+        for (const SDL_Event& e : events)
+            handleGameEvent(e, worldInputTarget(), quit);
+    };
+    const struct {
+        const char* name;
+        std::vector<SDL_Event> events;
+    } strays[] = {
+        {"a box dragged from the world onto the button",
+         {ev::press(SDL_BUTTON_LEFT, 400, 300), ev::motion(957, 707), ev::release(SDL_BUTTON_LEFT, 957, 707)}},
+        {"a press on the button released in the world, then a box dragged onto it",
+         {ev::press(SDL_BUTTON_LEFT, 957, 707), ev::motion(500, 300), ev::release(SDL_BUTTON_LEFT, 500, 300),
+          ev::press(SDL_BUTTON_LEFT, 400, 300), ev::motion(957, 707), ev::release(SDL_BUTTON_LEFT, 957, 707)}},
+        {"a press on another button released on this one",
+         {ev::press(SDL_BUTTON_LEFT, 936, 686), ev::motion(957, 707), ev::release(SDL_BUTTON_LEFT, 957, 707)}},
+    };
+    for (const auto& stray : strays) {
+        play(stray.events);
+        EXPECT_EQ(r.world.getCallback(), nullptr) << stray.name;
+    }
+    play({ev::press(SDL_BUTTON_LEFT, 957, 707), ev::release(SDL_BUTTON_LEFT, 957, 707)});
+    EXPECT_EQ(r.world.getCallback(), proto->getAbles()[5]);
+    r.world.setCallback(nullptr);
+    resetInput();
 }
 
 TEST_F(GameHUDGLTest, ABattleFrameWithItsHud)

@@ -77,7 +77,11 @@ public:
         dirs.push_back(d);
     }
     void adjustHeightOff(int s) override { add("adjustHeightOff(" + std::to_string(s) + ")"); }
-    void tipBoxInput(const SDL_Event& e) override { add("tipBox(" + eventName(e) + ")"); }
+    bool tipBoxInput(const SDL_Event& e) override
+    {
+        add("tipBox(" + eventName(e) + ")");
+        return false;
+    }
 
     // The calls, less those every motion makes (the HUD, the tip box and
     // the hover pick) unless `everything`.
@@ -211,9 +215,9 @@ TEST_F(GameInput, PointerSequences)
         {"a double click on open ground is a click",
          {ev::press(SDL_BUTTON_LEFT, 200, 200, 2), ev::release(SDL_BUTTON_LEFT, 200, 200, 2)},
          {"select", "setMDrag(200,200;0,0)"}},
-        {"a press over the strip released above it selects nothing",
+        {"a press over the strip released above it selects nothing; the HUD hears the release",
          {ev::press(SDL_BUTTON_LEFT, 300, 700), ev::release(SDL_BUTTON_LEFT, 300, 300)},
-         {"hudInput(press)"}},
+         {"hudInput(press)", "hudInput(release)"}},
         {"the wheel", {ev::wheel(2), ev::wheel(-1)}, {"adjustHeightOff(2)", "adjustHeightOff(-1)"}},
     };
     for (const Case& c : cases) {

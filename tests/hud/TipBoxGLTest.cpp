@@ -7,15 +7,20 @@
 #include <gtest/gtest.h>
 
 #include "editors/Studio.h"
+#include "editors/StudioInput.h"
 #include "engine/GameOptions.h"
 #include "engine/Local.h"
+#include "engine/NumericSettings.h"
 #include "engine/ShaderHelp.h"
+#include "hud/GameInput.h"
 #include "hud/KeyBinding.h"
+#include "hud/PointerInput.h"
 #include "hud/TipBox.h"
 #include "hud/Tooltip.h"
 #include "hud/Tutorial.h"
 #include "support/GLFixture.h"
 #include "support/InputEvents.h"
+#include "support/RecordingAbility.h"
 #include "support/WorldBuild.h"
 #include "ui/Container.h"
 #include "world/World.h"
@@ -201,8 +206,8 @@ TEST_F(TipBoxGLTest, PagerForwardRebuildsOnceAtTheNextRender)
     pager.render();
     EXPECT_EQ(pager.getBuilds(), 1) << "not rebuilt every frame";
 
-    // "Forward" is the bottom row.
-    const int forwardY = int(firstHeight) - 15;
+    // "Forward" is the second row, under "Back".
+    const int forwardY = 45;
     EXPECT_TRUE(pager.input(ev::press(SDL_BUTTON_LEFT, 512, forwardY)));
     EXPECT_EQ(tut.getPos(), 1);
     EXPECT_EQ(pager.getBuilds(), 1);
@@ -212,13 +217,87 @@ TEST_F(TipBoxGLTest, PagerForwardRebuildsOnceAtTheNextRender)
     EXPECT_EQ(pager.getText(), getLocalText("TUT2"));
     pager.render();
     EXPECT_EQ(pager.getBuilds(), 2);
-    // "Back" is the row above it; a hidden pager still draws and pages.
+    // "Back" is the top row; a hidden pager still draws and pages.
     pager.hide();
-    const int backY = int(pager.getContainer()->getSize().y) - 45;
+    const int backY = 15;
     clear();
     pager.render();
     EXPECT_GT(count(frame(), 312, 0, 712, 60, lit), 300);
     EXPECT_FALSE(pager.input(ev::press(SDL_BUTTON_LEFT, 512, backY)));
+}
+
+TEST_F(TipBoxGLTest, AClickTheGamesTipBoxTakesReachesNothingBehindIt)
+{
+    openWindow(1024, 768);
+    gameOptions.properties.erase("SHOW_TIPS");
+    RunningWorld r;
+    fillFloor(r.world);
+    RecordingAbility ability(AbleType::Attack);
+    // Straight down onto the floor, in pointer mode.
+    resetInput();
+    mainCam.mode = 1;
+    mainCam.pos = glm::vec3(-56, -30, -56);
+    mainCam.angle = glm::vec3(1.570795f, 0, 0);
+    mainCam.updateView();
+    bool quit = false;
+    const auto click = [&](int x, int y) {
+        for (const SDL_Event& e : {ev::press(SDL_BUTTON_LEFT, x, y), ev::release(SDL_BUTTON_LEFT, x, y)})
+            handleGameEvent(e, worldInputTarget(), quit);
+    };
+    // Beside the box, a click spends the waiting ability on the ground.
+    r.world.setTipBox("One line", 0);
+    r.world.getTipBox()->render();
+    r.world.setCallback(&ability);
+    click(200, 400);
+    ASSERT_EQ(r.world.getCallback(), nullptr);
+
+    // "Dismiss" hides the box and does nothing else.
+    r.world.setCallback(&ability);
+    click(512, 75);
+    EXPECT_FALSE(r.world.getTipBox()->isShown());
+    EXPECT_EQ(r.world.getCallback(), &ability);
+    EXPECT_EQ(dragging, 0);
+    r.world.setCallback(nullptr);
+    resetInput();
+}
+
+TEST_F(TipBoxGLTest, TheStudiosPagerKeepsItsClicksAndItsButtonsInPlace)
+{
+    openWindow(1024, 768);
+    ScopedStudio s;
+    s.studio.addMod(glm::vec3(8, 2, 8), 2);
+    // Straight down onto the grid, in pointer mode.
+    resetInput();
+    mainCam.mode = 1;
+    mainCam.pos = glm::vec3(-8.5f, -20, -8.5f);
+    mainCam.angle = glm::vec3(1.570795f, 0, 0);
+    mainCam.updateView();
+    Tutorial tut;
+    s.studio.tips->showTutorial(&tut, studioTipPlace(intSetting(Setting::StudioWidth), 768));
+    ASSERT_NE(s.studio.mTipBox, nullptr);
+    const glm::ivec2 box = tipBoxPoint(s.studio.mTipBox->getPos(), 0, 0, 768);
+    // "Forward", the second row, where the first page put it; the third
+    // page is a row shorter than the first two.
+    const glm::ivec2 forward(200 - box.x, 45 - box.y);
+    const auto modules = [&] {
+        int n = 0;
+        for (int x = 0; x < 16; ++x)
+            for (int y = 0; y < 16; ++y)
+                for (int z = 0; z < 16; ++z)
+                    n += s.studio.getPrint()->getMod(glm::vec3(x, y, z)) != nullptr;
+        return n;
+    };
+    const int before = modules();
+    bool quit = false;
+    for (int page = 1; page <= 3; ++page) {
+        s.studio.tips->render();
+        for (SDL_Event e : {ev::press(SDL_BUTTON_LEFT, forward.x, forward.y),
+                            ev::release(SDL_BUTTON_LEFT, forward.x, forward.y)})
+            studioEvent(e, quit);
+        EXPECT_EQ(tut.getPos(), page);
+        EXPECT_EQ(modules(), before) << "page " << page;
+    }
+    resetInput();
 }
 
 TEST_F(TipBoxGLTest, PicturesOfTheBoxesAndTheTooltip)
@@ -251,8 +330,9 @@ TEST_F(TipBoxGLTest, PicturesOfTheBoxesAndTheTooltip)
     testgl::saveScreenshot("tipbox-pager", width, height, px);
     const glm::ivec2 size = pagerBoxSize(r.world.getTipText(), 400, 768);
     EXPECT_GE(size.y, 4 * 30);
-    EXPECT_GT(count(px, 312, 0, 712, size.y - 60, lit), 300);
-    EXPECT_GT(count(px, 312, size.y - 60, 712, size.y, blue), 400);
+    // The buttons on top, where pages of any length leave them.
+    EXPECT_GT(count(px, 312, 0, 712, 60, blue), 400);
+    EXPECT_GT(count(px, 312, 60, 712, size.y, lit), 300);
 
     // The studio's place at 800 × 600.
     openWindow(800, 600);

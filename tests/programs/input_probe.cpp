@@ -73,7 +73,7 @@ public:
     void groupSelect(glm::vec3, glm::vec3, glm::vec3, glm::vec3) override { say("groupSelect"); }
     void sendAA(glm::vec3) override { say("sendAA"); }
     void adjustHeightOff(int) override {}
-    void tipBoxInput(const SDL_Event&) override {}
+    bool tipBoxInput(const SDL_Event&) override { return false; }
 };
 
 // What SDL delivered, as the hand-made events of the tests give it.

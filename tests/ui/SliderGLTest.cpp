@@ -91,6 +91,43 @@ TEST_F(Sliders, DragFollowsUntilRelease)
     EXPECT_FLOAT_EQ(n.getValue(), 6);
 }
 
+TEST_F(Sliders, AReleaseOffTheSliderEndsItsDrag)
+{
+    // Each kind centred at the top of a container, at (100, 0), pressed on
+    // its track or a step zone, dragged off it and released there, then
+    // crossed again with no button held.
+    struct Case {
+        bool number;
+        int pressX;    // in the slider's pixels
+        float value;   // what the press leaves
+    };
+    for (const Case& c : {Case{false, 115, 1.0f}, Case{true, 115, 1.0f}, Case{true, 195, 1.5f}}) {
+        SCOPED_TRACE(std::string(c.number ? "number slider, x " : "slider, x ") + std::to_string(c.pressX));
+        Container box(400, 200);
+        KSlider* s = c.number ? new KNumSlider(200, 20, 0, 2, 0.5f, onSlider) : new KSlider(200, 20, 0, 2, 0.5f, onSlider);
+        box.setLayout(1);
+        box.add(s);
+        sliderCalls = 0;
+        for (const SDL_Event& e : {mouse(SDL_MOUSEBUTTONDOWN, 100 + c.pressX, 10), mouse(SDL_MOUSEMOTION, 300, 150),
+                                   mouse(SDL_MOUSEBUTTONUP, 300, 150)}) {
+            SDL_Event routed = e;
+            box.hitEvent(routed);
+        }
+        EXPECT_FALSE(s->isDragging());
+        EXPECT_EQ(sliderCalls, 1);
+        EXPECT_FLOAT_EQ(valueAtCall, c.value);
+        for (int x : {60, 150, 190}) {
+            SDL_Event over = mouse(SDL_MOUSEMOTION, 100 + x, 10);
+            box.hitEvent(over);
+        }
+        EXPECT_FLOAT_EQ(s->getValue(), c.value);
+        // A later release elsewhere calls nobody back.
+        SDL_Event elsewhere = mouse(SDL_MOUSEBUTTONUP, 300, 150);
+        box.hitEvent(elsewhere);
+        EXPECT_EQ(sliderCalls, 1);
+    }
+}
+
 TEST_F(Sliders, SetValueOutOfRangeShowsItUntilThePointerMoves)
 {
     KSlider s(200, 20, 0, 20, 5, onSlider);

@@ -191,15 +191,22 @@ TEST_F(WidgetGL, IconButtonHoldsAndShowsTips)
 
     SDL_Event press = mouse(SDL_MOUSEBUTTONDOWN, 10, 10), release = mouse(SDL_MOUSEBUTTONUP, 100, 100);
     c.hitEvent(press);
-    c.hitEvent(release);  // elsewhere: never delivered
     EXPECT_TRUE(icon->isClicked());
-    EXPECT_EQ(calls, 0);
     ASSERT_TRUE(icon->update());
     const auto held = imageOf(*icon);
     EXPECT_EQ(at(held, 32, 0, 0), glm::ivec3(255, 255, 0));
     EXPECT_NE(at(held, 32, 31, 31), glm::ivec3(255, 255, 0));  // two pixels smaller, anchored top-left
+    c.hitEvent(release);  // elsewhere: the press is let go
+    EXPECT_FALSE(icon->isClicked());
+    ASSERT_TRUE(icon->update());
+    EXPECT_EQ(at(imageOf(*icon), 32, 31, 31), glm::ivec3(255, 255, 0));
+
+    // Only the release of a press made on it calls back: not one whose press
+    // was elsewhere or let go, nor another button's.
     SDL_Event over = mouse(SDL_MOUSEBUTTONUP, 10, 10);
-    c.hitEvent(over);
+    SDL_Event rightPress = ev::press(SDL_BUTTON_RIGHT, 10, 10);
+    for (SDL_Event* e : {&over, &rightPress, &over, &press, &over})
+        c.hitEvent(*e);
     EXPECT_FALSE(icon->isClicked());
     EXPECT_EQ(calls, 1);
 
