@@ -244,6 +244,42 @@ TEST_F(NetFlowsGL, OnlineScreenListChatAndJoin)
     EXPECT_EQ(onlineGroup.chat->getQueue().back(), "Hello");
 }
 
+// A name the lobby server would drop (none) or cut (past its length) is
+// refused before going online, with the reason on the message line; the
+// longest it keeps goes online.
+TEST_F(NetFlowsGL, GoingOnlineRefusesAnEmptyOrOverlongName)
+{
+    RawHost server;
+    gameOptions.setInt("LOBBY_PORT", server.port());
+    gameOptions.setString("LOBBY_HOST", "127.0.0.1");
+    multiPlayer(nullptr);
+    for (const std::string& name : {std::string(), std::string(kMaxPlayerName + 1, 'x')}) {
+        namePlace->setText(name);
+        setDCMessage("");
+        onlineMultiPlayer(nullptr);
+        EXPECT_EQ(lobbyPeer.load(), nullptr) << name.size();
+        EXPECT_EQ(mainUI->getMainPane(), multiContainer) << name.size();
+        EXPECT_EQ(multiMessage->getText(), getLocalText("NMB")) << name.size();
+        EXPECT_EQ(onlineGroup.message->getText(), getLocalText("NMB")) << name.size();
+    }
+    EXPECT_FALSE(getLocalText("NMB").empty());
+    EXPECT_GT(menutest::saveScreen(*multiContainer, "menu_lan_name_refused"), 10000);
+    pumpUntil({&server}, [] { return false; }, 200);
+    EXPECT_TRUE(server.connected.empty());
+
+    const std::string longest(kMaxPlayerName, 'y');
+    namePlace->setText(longest);
+    {
+        Servicing s(server);
+        onlineMultiPlayer(nullptr);
+    }
+    ASSERT_NE(lobbyPeer.load(), nullptr);
+    EXPECT_EQ(mainUI->getMainPane(), onlineContainer);
+    EXPECT_EQ(onlineGroup.message->getText(), "");
+    ASSERT_TRUE(pumpUntil({&server}, [&] { return !server.received.empty(); }));
+    EXPECT_EQ(server.received[0].size(), longest.size() + 2);
+}
+
 TEST_F(NetFlowsGL, LeavingAnOnlineGameWithdrawsItFirst)
 {
     RawHost lobby;
