@@ -148,6 +148,7 @@ TEST_F(NetFlowsGL, NobodyAnsweringShowsDC0OrDC1AfterSixSeconds)
     gameOptions.setInt("HOST_PORT", silent.port());
     gameOptions.setInt("LOBBY_PORT", silent.port());
     multiPlayer(nullptr);
+    namePlace->setText("Vega");
     ipPlace->setText("127.0.0.1");
     uint32_t start = SDL_GetTicks();
     joinGame(nullptr);
