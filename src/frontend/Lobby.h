@@ -158,7 +158,9 @@ void setStartChoices(KDropMenu* m, int i);
 // Appends one item per start unit, in the list's order.
 void setStartUnits(KDropMenu* m);
 void addColors(KDropMenu* m);
-// Row callbacks, each with the row's `Player`.
+// Row callbacks, each with the row's `Player`. A computer player is named
+// after its script, as its menu lists it ("<script> (AI)"), when it is
+// added and when its script is chosen, and the others are told.
 void updateAIType(KDropMenu* m, void* player);
 void updateStartData(KDropMenu* m, void* player);
 void updateTeamData(KTextField* t, void* player);

@@ -58,6 +58,17 @@ bool preparing()
     return (lobbyHooks.netWorld && lobbyHooks.netWorld()) || (lobbyHooks.preWorld && lobbyHooks.preWorld());
 }
 
+// The name of a computer player led by installed script `id`: the script's
+// name and "(AI)". Its row's menu lists the scripts by these names, so the
+// name the host picks is the one every screen shows. Empty for an index
+// that names no script.
+std::string computerName(int id)
+{
+    if (id < 0 || id >= int(installedAIs.size()))
+        return {};
+    return installedAIs[size_t(id)].name + " " + getLocalText("AI");
+}
+
 } // namespace
 
 void addPrecursors(KDropMenu* m)
@@ -172,8 +183,8 @@ void Lobby::refreshRow(size_t r, Player& p, bool localReady)
     if (p.ai) {
         if (name->getItemNum() != int(installedAIs.size())) {
             name->clearItems();
-            for (const InstalledAI& script : installedAIs)
-                name->addItem(textItem(tableSizes().textItemW, script.name));
+            for (int id = 0; id < int(installedAIs.size()); ++id)
+                name->addItem(textItem(tableSizes().textItemW, computerName(id)));
             name->setSelection(p.ai->getScriptID());
         } else if (name->getSelection() != p.ai->getScriptID() && p.ai->getScriptID() >= 0 &&
                    p.ai->getScriptID() < name->getItemNum()) {
@@ -222,7 +233,10 @@ void updateAIType(KDropMenu* m, void* player)
     if (!p->ai)
         return;
     p->ai->setEquations(m->getSelection());
-    p->name = static_cast<KNameMenu*>(m)->getName() + " " + getLocalText("AI");
+    const std::string name = computerName(m->getSelection());
+    if (!name.empty())
+        p->name = name;
+    informOthers();
 }
 
 void updateStartData(KDropMenu* m, void* player)
@@ -274,6 +288,9 @@ void addAI(void* worldAddress)
         w->addPlayer(Player(index, "ai" + std::to_string(index - 1), false));
         Player* added = w->getPlayer(index);
         added->ai = std::make_shared<AI>();
+        const std::string name = computerName(added->ai->getScriptID());
+        if (!name.empty())
+            added->name = name;
         added->startPrint = "HR Base";
         added->precursorChoice = randomInt() % 6;
         added->ready = true;

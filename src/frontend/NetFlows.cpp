@@ -97,8 +97,15 @@ void joinGame(void*)
 
 void onlineMultiPlayer(void*)
 {
+    // The lobby server drops a player without a name, and every chat line
+    // of one, and cuts a long name: such a name does not go online.
+    const std::string name = playerName();
+    if (name.empty() || name.size() > kMaxPlayerName) {
+        setDCMessage(getLocalText("NMB"));
+        return;
+    }
     if (!lobbyPeer.load() && lobbyConnect())
-        sendPacket(lobbyPeer.load(), makeStringPacket(0, playerName()));
+        sendPacket(lobbyPeer.load(), makeStringPacket(0, name));
     if (!lobbyPeer.load()) {
         setDCMessage(getLocalText("DC1"));
         return;

@@ -20,9 +20,10 @@ void hostGame(void*);
 // The LAN screen's "JLAN": connects to the typed address (up to 6 s); a
 // network world and the lobby as client, else "DC0" on the screen.
 void joinGame(void*);
-// The LAN screen's "OM": connects to the online lobby server ("LOBBY_HOST",
-// "LOBBY_PORT") unless connected, then the online screen with its chat and
-// list emptied; else "DC1".
+// The LAN screen's "OM": refuses a player name that is empty or longer
+// than `kMaxPlayerName` bytes ("NMB" on the message lines); connects to the
+// online lobby server ("LOBBY_HOST", "LOBBY_PORT") unless connected, then
+// the online screen with its chat and list emptied; else "DC1".
 void onlineMultiPlayer(void*);
 // The online screen's "Host Game": the one ENet host also serves, a network
 // world, the status to the lobby server, the lobby as host.

@@ -42,19 +42,34 @@ std::string statText(double value)
     return int2str(int(value));
 }
 
-ScoreTable scoreTable(const std::vector<const Player*>& factions, int localPid)
+ScoreTable scoreTable(const std::vector<const Player*>& factions, int localPid, bool decided)
 {
+    const auto won = [&factions](const Player& p) {
+        for (const Player* f : factions)
+            if (f->pid != 0 && f->units > 0 && (f == &p || (!p.team.empty() && f->team == p.team)))
+                return true;
+        return false;
+    };
     ScoreTable table;
+    const Player* local = nullptr;
     for (const Player* f : factions) {
         const Player& p = *f;
         if (p.pid == 0)
             continue;
         if (p.pid == localPid)
-            table.outcomeKey = p.units > 0 ? "VY" : "DF";
+            local = &p;
+        if (decided && won(p))
+            table.winners += (table.winners.empty() ? "" : ", ") + p.name;
         const PlayerStats& s = p.stats;
         table.rows.push_back({p.name, int2str(s.built), int2str(s.deaths), statText(s.cMined),
                               statText(s.cUsed), statText(s.hMined), statText(s.hUsed)});
     }
+    if (!decided)
+        table.outcomeKey = "NF";
+    else if (local)
+        table.outcomeKey = won(*local) ? "VY" : "DF";
+    else
+        table.outcomeKey = table.winners.empty() ? "NW" : "WB";
     return table;
 }
 
@@ -76,9 +91,10 @@ void generateScoreScreen(World* w)
     std::vector<const Player*> factions;
     for (int i = 0; i < w->playerCount(); ++i)
         factions.push_back(w->getPlayer(i));
-    const ScoreTable table = scoreTable(factions, thisPlayer);
-    if (!table.outcomeKey.empty() && outcome)
-        outcome->setText(getLocalText(table.outcomeKey));
+    const ScoreTable table = scoreTable(factions, thisPlayer, w->isDecided());
+    if (outcome)
+        outcome->setText(getLocalText(table.outcomeKey) +
+                         (table.outcomeKey == "WB" ? " " + table.winners : std::string()));
     const glm::ivec2 rowsSize = menus::scoreRowsSize(xres, yres);
     auto* rows = new Container(rowsSize.x, rowsSize.y);
     rows->setScrollable(true);

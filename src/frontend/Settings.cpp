@@ -1,5 +1,6 @@
 #include "frontend/Settings.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/Local.h"
@@ -43,9 +44,29 @@ KDropMenu* dropMenu(const menus::SettingsSizes& s, std::initializer_list<std::st
     return menu;
 }
 
-KSlider* slider(const menus::SettingsSizes& s, float vMin, float vMax, float start)
+// A slider over the setting's range, at its default.
+KSlider* slider(const menus::SettingsSizes& s, Setting setting)
 {
-    return new KSlider(s.w, s.h, vMin, vMax, start, nullptr);
+    const SettingRule& rule = settingRule(setting);
+    return new KSlider(s.w, s.h, float(rule.min), float(rule.max), float(rule.def), nullptr);
+}
+
+std::string msaaText(int samples)
+{
+    return samples == 0 ? getLocalText("OFF") : getLocalText("MSAA") + " " + std::to_string(samples) + "x";
+}
+
+// Gives the multisampling menu the rows of `msaaChoices(samples)`, unless it has them.
+void fillMsaaMenu(int samples)
+{
+    const std::vector<int> rows = msaaChoices(samples);
+    if (rows == settings.msaaRows)
+        return;
+    const menus::SettingsSizes s = menus::settingsSizes(xres(), yres());
+    settings.msaa->clearItems();
+    for (int n : rows)
+        settings.msaa->addItem(new TextItem(s.w, s.item, msaaText(n), kItemColour));
+    settings.msaaRows = rows;
 }
 
 void buildValueWidgets(const menus::SettingsSizes& s)
@@ -54,18 +75,17 @@ void buildValueWidgets(const menus::SettingsSizes& s)
     settings.winSize = dropMenu(s, {});
     for (const Resolution& r : kResolutions)
         settings.winSize->addItem(new TextItem(s.w, s.item, r.text, kItemColour));
-    const std::string ms = getLocalText("MSAA");
-    settings.msaa = dropMenu(s, {getLocalText("OFF"), ms + " 2x", ms + " 4x", ms + " 8x", ms + " 16x"});
+    settings.msaa = dropMenu(s, {});
+    fillMsaaMenu(kMsaaSamples[0]);
     settings.eReplay = dropMenu(s, {getLocalText("DN"), getLocalText("EN")});
     settings.showTips = dropMenu(s, {getLocalText("DN"), getLocalText("EN")});
 
-    const SettingsValues d;
-    settings.vol = slider(s, 0.0f, 2.0f, d.vol);
-    settings.FOV = slider(s, 30.0f, 150.0f, d.fov);
-    settings.GPan = slider(s, 0.1f, 10.0f, d.gpan);
-    settings.SPan = slider(s, 0.1f, 10.0f, d.span);
-    settings.hudSize = slider(s, 0.01f, 0.3f, d.hud);
-    settings.fontSize = slider(s, 0.1f, 1.0f, d.font);
+    settings.vol = slider(s, Setting::Volume);
+    settings.FOV = slider(s, Setting::FieldOfView);
+    settings.GPan = slider(s, Setting::GamePan);
+    settings.SPan = slider(s, Setting::StudioPan);
+    settings.hudSize = slider(s, Setting::HudHeight);
+    settings.fontSize = slider(s, Setting::FontRatio);
 }
 
 void buildSettingsScreen(int xr, int yr)
@@ -119,7 +139,7 @@ void buildKeyScreen(int xr, int yr)
     keyScroll->setScrollable(true);
     keyScroll->setScrollScale(menus::keyScrollStep(yr));
     const glm::ivec2 back = menus::keyBackSize(xr, yr);
-    auto* backButton = new KButton(back.x, back.y, doSettings, getLocalText("BK"), nullptr);
+    auto* backButton = new KButton(back.x, back.y, backToSettings, getLocalText("BK"), nullptr);
 
     for (int x = 2 * w; xr > x; x += 2 * w)
         keyContainer->add(keyHeader(w, r));
@@ -150,7 +170,8 @@ SettingsValues shownSettings()
     SettingsValues v;
     v.screenMode = settings.setScreen->getSelection();
     v.winSize = settings.winSize->getSelection();
-    v.msaa = settings.msaa->getSelection();
+    const int row = settings.msaa->getSelection();
+    v.msaa = row >= 0 && row < int(settings.msaaRows.size()) ? settings.msaaRows[size_t(row)] : 0;
     v.replay = settings.eReplay->getSelection();
     v.tips = settings.showTips->getSelection();
     v.vol = settings.vol->getValue();
@@ -166,7 +187,9 @@ void showSettings(const SettingsValues& v)
 {
     settings.setScreen->setSelection(v.screenMode);
     settings.winSize->setSelection(v.winSize);
-    settings.msaa->setSelection(v.msaa);
+    fillMsaaMenu(v.msaa);
+    const auto row = std::find(settings.msaaRows.begin(), settings.msaaRows.end(), v.msaa);
+    settings.msaa->setSelection(int(row - settings.msaaRows.begin()));
     settings.eReplay->setSelection(v.replay);
     settings.showTips->setSelection(v.tips);
     settings.vol->setValue(v.vol);
@@ -202,10 +225,14 @@ void doSettings(void*)
 {
     if (!settingsContainer)
         return;
-    SettingsValues v = shownSettings();
-    loadSettings(gameOptions, v);
-    showSettings(v);
+    showSettings(loadSettings(gameOptions));
     setScreen(settingsContainer);
+}
+
+void backToSettings(void*)
+{
+    if (settingsContainer)
+        setScreen(settingsContainer);
 }
 
 void saveSettngs(void*)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "frontend/SettingsValues.h"
 
 class Container;
@@ -10,7 +12,8 @@ class KSlider;
 // The settings screen and the key re-binding screen, built once by
 // `setupSettings` from the "XRES" and "YRES" of that moment and deleted by
 // `cleanupSettings`. Every value the settings screen shows is loaded from
-// `gameOptions` when it opens and stored back only by its save. Main thread.
+// `gameOptions` when it opens from the main menu, kept while the player
+// visits the key screen, and stored back only by its save. Main thread.
 
 extern Container* settingsContainer;
 extern Container* keyContainer;
@@ -24,6 +27,8 @@ struct SettingsWidgets {
             *fontSize = nullptr;
     KDropMenu *setScreen = nullptr, *winSize = nullptr, *msaa = nullptr, *eReplay = nullptr,
               *showTips = nullptr;
+    // The samples of each row of `msaa` (`msaaChoices`).
+    std::vector<int> msaaRows;
 };
 extern SettingsWidgets settings;
 
@@ -34,8 +39,10 @@ void setupSettings();
 void cleanupSettings();
 
 // Button callbacks; the arguments are ignored except `setKey`'s.
-// Loads the screen from the store (the window size keeps its selection) and shows it.
+// Loads the screen from the store and shows it.
 void doSettings(void*);
+// The key screen's way back: shows the settings screen as the player left it.
+void backToSettings(void*);
 // Stores the screen's values and every binding, rewrites "settings.ini"
 // (a failure is reported on standard error) and shows the main menu.
 void saveSettngs(void*);
@@ -46,6 +53,7 @@ void keySettings(void*);
 void setKey(void* binding);
 
 // The values the widgets show now, and the values put into them (the screen
-// mode through the menu, which refuses an index it lacks).
+// mode through the menu, which refuses an index it lacks; the multisampling
+// menu gains a row for a count it does not offer).
 SettingsValues shownSettings();
 void showSettings(const SettingsValues& values);

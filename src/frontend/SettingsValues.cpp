@@ -1,47 +1,41 @@
 #include "frontend/SettingsValues.h"
 
+#include <algorithm>
+
 #include "engine/NumericSettings.h"
 #include "hud/KeyBinding.h"
 
-namespace {
-
-// What the screen shows for a key: its own value when the key is absent
-// (the screen's defaults for "FULLSCREEN" and "FONT_RATIO" differ from the
-// program's), otherwise the value the program reads, so that a refused
-// value shows as the default the program uses in its place.
-double shown(const GameOptions& store, Setting s, double absent)
+int resolutionIndex(int x, int y)
 {
-    return store.has(settingRule(s).key) ? settingValue(s, store) : absent;
-}
-
-} // namespace
-
-int msaaIndex(int samples)
-{
-    for (size_t i = 1; i < kMsaaSamples.size(); ++i)
-        if (kMsaaSamples[i] == samples)
+    for (size_t i = 1; i < kResolutions.size(); ++i)
+        if (kResolutions[i].x == x && kResolutions[i].y == y)
             return int(i);
     return 0;
 }
 
-int msaaSamples(int index)
+std::vector<int> msaaChoices(int samples)
 {
-    return index >= 0 && index < int(kMsaaSamples.size()) ? kMsaaSamples[size_t(index)] : 0;
+    std::vector<int> choices(kMsaaSamples.begin(), kMsaaSamples.end());
+    if (std::find(choices.begin(), choices.end(), samples) == choices.end())
+        choices.push_back(samples);
+    return choices;
 }
 
-void loadSettings(const GameOptions& store, SettingsValues& v)
+SettingsValues loadSettings(const GameOptions& store)
 {
-    const SettingsValues absent;
-    v.screenMode = int(shown(store, Setting::ScreenMode, absent.screenMode));
+    SettingsValues v;
+    v.screenMode = intSetting(Setting::ScreenMode, store);
+    v.winSize = resolutionIndex(intSetting(Setting::WindowX, store), intSetting(Setting::WindowY, store));
+    v.msaa = intSetting(Setting::Msaa, store);
     v.replay = store.getBool("SAVE_REPLAY", true) ? 1 : 0;
     v.tips = store.getBool("SHOW_TIPS", true) ? 1 : 0;
-    v.vol = float(shown(store, Setting::Volume, absent.vol));
-    v.fov = float(shown(store, Setting::FieldOfView, absent.fov));
-    v.span = float(shown(store, Setting::StudioPan, absent.span));
-    v.gpan = float(shown(store, Setting::GamePan, absent.gpan));
-    v.hud = float(shown(store, Setting::HudHeight, absent.hud));
-    v.font = float(shown(store, Setting::FontRatio, absent.font));
-    v.msaa = msaaIndex(intSetting(Setting::Msaa, store));
+    v.vol = floatSetting(Setting::Volume, store);
+    v.fov = floatSetting(Setting::FieldOfView, store);
+    v.gpan = floatSetting(Setting::GamePan, store);
+    v.span = floatSetting(Setting::StudioPan, store);
+    v.hud = floatSetting(Setting::HudHeight, store);
+    v.font = floatSetting(Setting::FontRatio, store);
+    return v;
 }
 
 void storeSettings(const SettingsValues& v, GameOptions& store)
@@ -56,7 +50,7 @@ void storeSettings(const SettingsValues& v, GameOptions& store)
     store.setFloat("HUD_HEIGHT", v.hud);
     store.setFloat("FONT_RATIO", v.font);
     storeKeyBinds(store);
-    store.setInt("MSAA", msaaSamples(v.msaa));
+    store.setInt("MSAA", v.msaa);
     if (v.winSize >= 1 && v.winSize < int(kResolutions.size())) {
         const Resolution& r = kResolutions[size_t(v.winSize)];
         store.setFloat("X_RES", float(r.x));

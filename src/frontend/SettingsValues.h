@@ -1,21 +1,23 @@
 #pragma once
 
 #include <array>
+#include <vector>
 
 class GameOptions;
 
 /**
- * What the settings screen shows, as plain values: the drop menus' indices
- * and the sliders' values. Loading and saving go between this record and the
- * settings store; the screen only copies it into and out of its widgets.
+ * What the settings screen shows, as plain values: the drop menus' indices,
+ * the multisampling's samples and the sliders' values. Loading and saving go
+ * between this record and the settings store; the screen only copies it into
+ * and out of its widgets.
  */
 struct SettingsValues {
-    int screenMode = 1;  // "FULLSCREEN": 0 full-screen desktop, 1 borderless, 2 windowed
+    int screenMode = 0;  // "FULLSCREEN": 0 full-screen desktop, 1 borderless, 2 windowed
     int winSize = 0;     // index into `kResolutions`; 0 "Custom"
-    int msaa = 2;        // index into `kMsaaSamples`
-    int replay = 1;      // "SAVE_REPLAY": 0 off, 1 on
-    int tips = 1;        // "SHOW_TIPS": 0 off, 1 on
-    float vol = 0.5f, fov = 67.0f, gpan = 1.7f, span = 1.0f, hud = 0.1f, font = 0.45f;
+    int msaa = 0;        // "MSAA": samples per pixel, 0 off
+    int replay = 0;      // "SAVE_REPLAY": 0 off, 1 on
+    int tips = 0;        // "SHOW_TIPS": 0 off, 1 on
+    float vol = 0, fov = 0, gpan = 0, span = 0, hud = 0, font = 0;
 };
 
 /** One window size the screen offers, and the text it shows. */
@@ -41,21 +43,24 @@ inline constexpr std::array<Resolution, 13> kResolutions{{
     {"2560x1440", 2560, 1440},
 }};
 
-// The multisampling menu: index to samples.
+// The index of a window size in `kResolutions`; 0 ("Custom") for a size
+// the table lacks.
+int resolutionIndex(int x, int y);
+
+// The sample counts the multisampling menu offers, in its order.
 inline constexpr std::array<int, 5> kMsaaSamples{0, 2, 4, 8, 16};
 
-// The menu index of a stored sample count: 2, 4, 8, 16 give 1 to 4, any
-// other count 0 (off).
-int msaaIndex(int samples);
-// The samples of a menu index; an index outside the menu gives 0.
-int msaaSamples(int index);
+// The rows of the multisampling menu for a count in use: the offered counts,
+// and after them the count in use when it is none of them (the program
+// uses any count the setting's range allows, 3 and 6 too).
+std::vector<int> msaaChoices(int samples);
 
-// Every value but the window size from the store, with the screen's own
-// defaults for absent keys (which differ from start-up's for "FULLSCREEN"
-// and "FONT_RATIO"). A present value is read as the program reads it: one
-// the program refuses (no number, not finite, outside the slider's or the
-// menu's range) shows the program's default. `winSize` keeps the value it had.
-void loadSettings(const GameOptions& store, SettingsValues& values);
+// Every value from the store as the program reads it (the numbers through
+// their one accessor, with its defaults and ranges): an absent or refused
+// value shows as the default the program uses in its place, and the window
+// size is the windowed mode's ("X_RES" by "Y_RES"), "Custom" when the
+// table lacks it.
+SettingsValues loadSettings(const GameOptions& store);
 
 // Stores the values and every key binding of `keyBinds` in the store, in
 // this order: screen mode, replays and tips, the six sliders, the bindings,

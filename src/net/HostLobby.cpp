@@ -26,8 +26,6 @@ namespace {
 
 enum Phase { kLobby = 0, kLoading = 1, kStarted = 2 };
 
-// A player's name and the lobby record's texts are at most this long.
-constexpr size_t kMaxName = 127;
 // The player count travels in one byte.
 constexpr int kMaxPlayerCount = 255;
 
@@ -100,11 +98,11 @@ void join(const PeerLink& peer, const std::string& name)
     const int index = netWorld->playerCount();
     const int room = std::min(netWorld->maxPlayers, kMaxPlayerCount - 1);
     if (netWorld->hostPhase != kLobby || index - 1 >= room) {
-        std::cerr << "a join of " << name.substr(0, kMaxName) << " the lobby has no place for; refused" << std::endl;
+        std::cerr << "a join of " << name.substr(0, kMaxPlayerName) << " the lobby has no place for; refused" << std::endl;
         disconnectPeer(peer, kNoRoom);
         return;
     }
-    Player p(index, name.substr(0, kMaxName), true);
+    Player p(index, name.substr(0, kMaxPlayerName), true);
     p.colorFromChoice();
     p.peer = peer;
     setPeerIndex(peer, index);

@@ -22,6 +22,10 @@ class Unit;
 // no more than this much waiting per peer.
 inline constexpr size_t kMaxPacket = 4u << 20;
 
+// The longest player name, in bytes, that a host and the lobby server keep
+// (a longer one is cut); a name of none is refused by the lobby server.
+inline constexpr size_t kMaxPlayerName = 127;
+
 // The host of a network game this process hosts, else null: only then are
 // unit records broadcast.
 extern std::atomic<ENetHost*> server;

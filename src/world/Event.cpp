@@ -48,7 +48,7 @@ void MDEEvent::digest()
 
 void GOEvent::digest()
 {
-    theWorld->end();
+    theWorld->decide();
 }
 
 void AOEEvent::digest()

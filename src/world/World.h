@@ -338,8 +338,18 @@ public:
     // sets it itself. Chat lines go to the screen only while it is set.
     void setRunning(bool r) { running = r; }
     bool isUnitReady() const { return !sectors.empty(); }
+    // Ends the loop, the game left before it was decided (a quit, a close).
     void end() { quit = true; }
+    // Ends the loop with the game decided: the victory test found it over,
+    // or the host's game-over record said so.
+    void decide()
+    {
+        decided = true;
+        quit = true;
+    }
     bool hasQuit() const { return quit; }
+    // Whether the last run ended decided rather than left.
+    bool isDecided() const { return decided; }
     void togPause() { pause = !pause; }
     void toggleUI() { showUI = !showUI; }
     void setPathing(int i, bool b)
@@ -631,6 +641,7 @@ private:
     bool pause = false;
     bool running = false;
     bool quit = false;
+    bool decided = false;
     bool showUI = true;
     Model* terrainModel = nullptr;     // owned
     Replay* replay = nullptr;          // owned

@@ -84,6 +84,7 @@ void World::run(SDL_Window* window)
     resetInput();
     readyCamera();
     quit = false;
+    decided = false;
     clock = FrameClock::startAt(SDL_GetTicks());
     time = 0;
     framesRun = 0;
@@ -211,8 +212,12 @@ void World::frame(SDL_Window* window, int ticks)
     }
 
     t1Point.str("do Replay/n");
-    if (replay && replay->isReadReplay() && !replay->simGame(int(time)))
+    if (replay && replay->isReadReplay() && !replay->simGame(int(time))) {
+        // The last records' events still apply: the host's game over is
+        // usually among them, and decides how the game ended.
+        digestEvents();
         quit = true;
+    }
 
     tickDeathQueue();
 

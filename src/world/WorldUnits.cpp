@@ -68,7 +68,7 @@ void World::testGameOver()
         if (factions[x].units > 0 && (factions[x].team.empty() || !team || factions[x].team != *team))
             timWin = false;
     if ((alive <= 1 && factions.size() > 2) || (timWin && team)) {
-        quit = true;
+        decide();
         if (server)
             broadcastPacket(makeGOPacket(factions));
     }

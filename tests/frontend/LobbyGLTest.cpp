@@ -428,7 +428,8 @@ TEST_F(LobbyGL, FreshRowAndComputerPlayers)
     click(*lobby, lobby->getAddAIButton());
     ASSERT_EQ(world->playerCount(), 3);
     const Player& ai = *world->getPlayer(2);
-    EXPECT_EQ(ai.name, "ai1");
+    // Named after its script (the last installed), as its row's menu shows it.
+    EXPECT_EQ(ai.name, "hard " + getLocalText("AI"));
     EXPECT_EQ(ai.pid, 2);
     EXPECT_TRUE(ai.ready);
     EXPECT_EQ(ai.startPrint, "HR Base");
@@ -437,8 +438,8 @@ TEST_F(LobbyGL, FreshRowAndComputerPlayers)
     ASSERT_EQ(lobby->rowCount(), 2);
     auto* aiName = cellOf<KNameMenu>(*lobby, 1, 0);
     ASSERT_EQ(aiName->getItemNum(), 2);
-    EXPECT_EQ(itemText(aiName, 0), "easy");
-    EXPECT_EQ(aiName->getName(), "hard");  // the last installed script
+    EXPECT_EQ(itemText(aiName, 0), "easy " + getLocalText("AI"));
+    EXPECT_EQ(aiName->getName(), ai.name);
     EXPECT_TRUE(aiName->isReady());
     EXPECT_EQ(cellOf<KDropMenu>(*lobby, 1, 2)->getSelection(), precursor);
     for (int c = 0; c < Lobby::kColumns; ++c)
@@ -449,6 +450,7 @@ TEST_F(LobbyGL, FreshRowAndComputerPlayers)
     updateAIType(aiName, world->getPlayer(2));
     EXPECT_EQ(world->getPlayer(2)->ai->getScriptID(), 0);
     EXPECT_EQ(world->getPlayer(2)->name, "easy " + getLocalText("AI"));
+    EXPECT_EQ(aiName->getName(), world->getPlayer(2)->name);
 
     // At the maximum nothing is added.
     lobby->getMaxPlayersField()->setText("2");
@@ -478,7 +480,7 @@ TEST_F(LobbyGL, RemovingAComputerPlayerRenumbers)
     Component* keptRow = lobby->cell(1, 0);
     click(*lobby, lobby->getRemAIButton());
     ASSERT_EQ(world->playerCount(), 3);
-    EXPECT_EQ(world->getPlayer(2)->name, "ai2");
+    EXPECT_EQ(world->getPlayer(2)->name, "hard " + getLocalText("AI"));
     EXPECT_EQ(world->getPlayer(2)->pid, 2);
     EXPECT_EQ(world->getPlayer(2)->startPos, 3);  // the start position stays
     EXPECT_EQ(lobby->rowCount(), 2);
@@ -490,13 +492,13 @@ TEST_F(LobbyGL, RemovingAComputerPlayerRenumbers)
 
     // The reused row shows its new player's script, not its old player's.
     auto* name = cellOf<KNameMenu>(*lobby, 1, 0);
-    EXPECT_EQ(name->getName(), "hard");
+    EXPECT_EQ(name->getName(), "hard " + getLocalText("AI"));
     name->setSelection(0);
     updateAIType(name, world->getPlayer(2));
     click(*lobby, lobby->getAddAIButton());
     click(*lobby, lobby->getRemAIButton());
     EXPECT_EQ(world->getPlayer(2)->ai->getScriptID(), 1);
-    EXPECT_EQ(cellOf<KNameMenu>(*lobby, 1, 0)->getName(), "hard");
+    EXPECT_EQ(cellOf<KNameMenu>(*lobby, 1, 0)->getName(), "hard " + getLocalText("AI"));
     // And a human player after a computer player: the name, shown.
     world->getPlayer(2)->ai.reset();
     world->getPlayer(2)->name = "friend";

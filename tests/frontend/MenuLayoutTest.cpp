@@ -83,17 +83,63 @@ TEST(ScoreTable, RowsSkipFactionZeroAndTheLocalPlayerDecides)
     them.units = 0;
 
     me.units = 1;
-    ScoreTable t = scoreTable({&neutral, &me, &them}, 1);
+    ScoreTable t = scoreTable({&neutral, &me, &them}, 1, true);
     ASSERT_EQ(t.rows.size(), 2u);
     EXPECT_EQ(t.rows[0], (std::array<std::string, 7>{"me", "3", "1", "12", "0", "0", "0"}));
     EXPECT_EQ(t.rows[1][0], "them");
-    EXPECT_EQ(t.outcomeKey, "VY");  // the others' units do not count
+    EXPECT_EQ(t.outcomeKey, "VY");
 
     me.units = 0;
     them.units = 5;
-    EXPECT_EQ(scoreTable({&neutral, &me, &them}, 1).outcomeKey, "DF");
-    // No faction is the local player: the outcome line stays as it was.
-    EXPECT_EQ(scoreTable({&neutral, &me, &them}, 7).outcomeKey, "");
+    EXPECT_EQ(scoreTable({&neutral, &me, &them}, 1, true).outcomeKey, "DF");
+}
+
+// "VY" only for the side that won a decided game; a game left before it was
+// decided is won by nobody; a viewer who plays no faction is told who won.
+TEST(ScoreTable, TheOutcomeFollowsTheDecisionAndTheSides)
+{
+    struct Case {
+        int meUnits, themUnits, mateUnits;
+        const char *meTeam, *mateTeam;
+        int localPid;
+        bool decided;
+        const char* key;
+        const char* winners;
+    };
+    const Case cases[] = {
+        // Left while both still had units: a quit, a close, a lost host.
+        {3, 2, 0, "", "", 1, false, "NF", ""},
+        {3, 0, 0, "", "", 1, false, "NF", ""},
+        {0, 2, 0, "", "", 1, false, "NF", ""},
+        {3, 0, 0, "", "", 1, true, "VY", "me"},
+        {0, 2, 0, "", "", 1, true, "DF", "them"},
+        // Nobody left.
+        {0, 0, 0, "", "", 1, true, "DF", ""},
+        // A side: the player's last unit fell, the teammate's won the game.
+        {0, 0, 4, "red", "red", 1, true, "VY", "me, mate"},
+        {0, 0, 4, "red", "blue", 1, true, "DF", "mate"},
+        // A viewer (a replay's, or no faction of its own).
+        {0, 2, 0, "", "", 0, true, "WB", "them"},
+        {0, 0, 4, "red", "red", 0, true, "WB", "me, mate"},
+        {0, 0, 0, "", "", 0, true, "NW", ""},
+        {3, 2, 0, "", "", 0, false, "NF", ""},
+        {3, 2, 0, "", "", 7, false, "NF", ""},
+    };
+    for (const Case& c : cases) {
+        Player neutral;
+        Player me(1, "me", false), them(2, "them", false), mate(3, "mate", false);
+        me.units = c.meUnits;
+        them.units = c.themUnits;
+        mate.units = c.mateUnits;
+        me.team = c.meTeam;
+        mate.team = c.mateTeam;
+        const ScoreTable t = scoreTable({&neutral, &me, &them, &mate}, c.localPid, c.decided);
+        const std::string what = std::to_string(c.meUnits) + "/" + std::to_string(c.themUnits) + "/" +
+                                 std::to_string(c.mateUnits) + " " + c.meTeam + "/" + c.mateTeam + " pid " +
+                                 std::to_string(c.localPid) + (c.decided ? " decided" : " left");
+        EXPECT_EQ(t.outcomeKey, c.key) << what;
+        EXPECT_EQ(t.winners, c.winners) << what;
+    }
 }
 
 TEST(PrintSpinnerPick, PicksAmongTheEntriesOrNothing)

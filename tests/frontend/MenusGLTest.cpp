@@ -275,6 +275,7 @@ TEST_F(MenuGL, ScoreScreenReplacesTheLastAndLeavesThroughReset)
     b.units = 0;
     w.addPlayer(a);
     w.addPlayer(b);
+    w.decide();
     thisPlayer = 1;
     generateScoreScreen(&w);
     generateScoreScreen(&w);
@@ -294,11 +295,12 @@ TEST_F(MenuGL, ScoreScreenReplacesTheLastAndLeavesThroughReset)
     setScreen(endContainer);
     EXPECT_GT(menutest::saveScreen(*endContainer, "menu_end"), 4000);
 
-    // Without the local player's faction the outcome line keeps its text.
+    // Without the local player's faction the outcome line tells who won;
+    // nothing of the previous text is left.
     thisPlayer = 5;
     outcome->setText("previous");
     generateScoreScreen(&w);
-    EXPECT_EQ(outcome->getText(), "previous");
+    EXPECT_EQ(outcome->getText(), getLocalText("WB") + " player");
     thisPlayer = 1;
 }
 
@@ -393,6 +395,9 @@ TEST_F(MenuGL, SkirmishRunsFromTheLoadingScreenToTheScoreScreenAndBack)
     EXPECT_EQ(mainUI->getMainPane(), endContainer);
     auto* rows = static_cast<Container*>(gameStatContainer->getChildren()[1].second);
     EXPECT_EQ(rows->getChildren().size(), 3u);
+    // The game ended with every player still in it: nobody won.
+    EXPECT_FALSE(preWorld->isDecided());
+    EXPECT_EQ(outcome->getText(), getLocalText("NF"));
     EXPECT_GT(menutest::saveScreen(*endContainer, "menu_skirmish_end"), 4000);
 
     // "AC" leaves through the reset.

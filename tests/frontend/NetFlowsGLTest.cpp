@@ -1,6 +1,7 @@
 // The network flows of the menus on a real context and loopback: joining,
 // the online screen with a lobby server of the test's, its list and chat,
 // leaving, the ready button and the start handlers' guards.
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -13,13 +14,16 @@
 #include "frontend/MultiFlows.h"
 #include "frontend/NetFlows.h"
 #include "frontend/NetGame.h"
+#include "frontend/ScoreScreen.h"
 #include "net/HostLobby.h"
+#include "net/Network.h"
 #include "net/Packet.h"
 #include "net/online/Lobby.h"
 #include "support/NetPeers.h"
 #include "ui/IconButton.h"
 #include "ui/KButton.h"
 #include "ui/KChatBox.h"
+#include "ui/KNameMenu.h"
 #include "ui/KTextField.h"
 #include "ui/Label.h"
 #include "ui/ProgressBar.h"
@@ -144,6 +148,7 @@ TEST_F(NetFlowsGL, NobodyAnsweringShowsDC0OrDC1AfterSixSeconds)
     gameOptions.setInt("HOST_PORT", silent.port());
     gameOptions.setInt("LOBBY_PORT", silent.port());
     multiPlayer(nullptr);
+    namePlace->setText("Vega");
     ipPlace->setText("127.0.0.1");
     uint32_t start = SDL_GetTicks();
     joinGame(nullptr);
@@ -242,6 +247,103 @@ TEST_F(NetFlowsGL, OnlineScreenListChatAndJoin)
     server.send(player, {18, 0, 0, 5, 'H', 'e', 'l', 'l', 'o', 0});
     ASSERT_TRUE(pumpUntil({&server}, [] { return !onlineGroup.chat->getQueue().empty(); }));
     EXPECT_EQ(onlineGroup.chat->getQueue().back(), "Hello");
+}
+
+// A name the lobby server would drop (none) or cut (past its length) is
+// refused before going online, with the reason on the message line; the
+// longest it keeps goes online.
+TEST_F(NetFlowsGL, GoingOnlineRefusesAnEmptyOrOverlongName)
+{
+    RawHost server;
+    gameOptions.setInt("LOBBY_PORT", server.port());
+    gameOptions.setString("LOBBY_HOST", "127.0.0.1");
+    multiPlayer(nullptr);
+    for (const std::string& name : {std::string(), std::string(kMaxPlayerName + 1, 'x')}) {
+        namePlace->setText(name);
+        setDCMessage("");
+        onlineMultiPlayer(nullptr);
+        EXPECT_EQ(lobbyPeer.load(), nullptr) << name.size();
+        EXPECT_EQ(mainUI->getMainPane(), multiContainer) << name.size();
+        EXPECT_EQ(multiMessage->getText(), getLocalText("NMB")) << name.size();
+        EXPECT_EQ(onlineGroup.message->getText(), getLocalText("NMB")) << name.size();
+    }
+    EXPECT_FALSE(getLocalText("NMB").empty());
+    EXPECT_GT(menutest::saveScreen(*multiContainer, "menu_lan_name_refused"), 10000);
+    pumpUntil({&server}, [] { return false; }, 200);
+    EXPECT_TRUE(server.connected.empty());
+
+    const std::string longest(kMaxPlayerName, 'y');
+    namePlace->setText(longest);
+    {
+        Servicing s(server);
+        onlineMultiPlayer(nullptr);
+    }
+    ASSERT_NE(lobbyPeer.load(), nullptr);
+    EXPECT_EQ(mainUI->getMainPane(), onlineContainer);
+    EXPECT_EQ(onlineGroup.message->getText(), "");
+    ASSERT_TRUE(pumpUntil({&server}, [&] { return !server.received.empty(); }));
+    EXPECT_EQ(server.received[0].size(), longest.size() + 2);
+}
+
+// A computer player has one name: the host's row shows the name the lobby
+// state carries, a client's row shows it, and so do both score screens.
+TEST_F(NetFlowsGL, AComputerPlayerHasOneNameOnEveryScreen)
+{
+    installHostLobby();
+    gameOptions.setInt("HOST_PORT", 0);
+    namePlace->setText("Vega");
+    hostGame(nullptr);
+    ASSERT_NE(server.load(), nullptr);
+    RawHost rigel(false);
+    rigel.connect(server.load()->address.port, 3);
+    ASSERT_TRUE(pumpUntil({&rigel}, [&] { return !rigel.connected.empty(); }));
+    rigel.send(rigel.connected[0], {0, 'R', 'i', 'g', 'e', 'l', 0});
+    ASSERT_TRUE(pumpUntil({&rigel}, [&] { return netWorld->playerCount() == 3; }));
+    dispatch();
+
+    press(multiLobby->getAddAIButton());
+    ASSERT_EQ(netWorld->playerCount(), 4);
+    const std::string name = netWorld->getPlayer(3)->name;
+    EXPECT_EQ(static_cast<KNameMenu*>(multiLobby->cell(2, 0))->getName(), name);
+    EXPECT_NE(name.find(getLocalText("AI")), std::string::npos) << name;
+    // Another script chosen on the host's row: the new name, shared at once.
+    auto* menu = static_cast<KNameMenu*>(multiLobby->cell(2, 0));
+    ASSERT_GE(menu->getItemNum(), 2);
+    rigel.received.clear();
+    menu->setSelection(0);
+    updateAIType(menu, netWorld->getPlayer(3));
+    const std::string chosen = netWorld->getPlayer(3)->name;
+    EXPECT_NE(chosen, name);
+    EXPECT_EQ(menu->getName(), chosen);
+    // The lobby state that carries the new name.
+    Bytes state;
+    const auto stateNaming = [&] {
+        for (const Bytes& b : rigel.received)
+            if (b[0] == 3 && std::search(b.begin(), b.end(), chosen.begin(), chosen.end()) != b.end())
+                state = b;
+        return !state.empty();
+    };
+    ASSERT_TRUE(pumpUntil({&rigel}, stateNaming));
+    generateScoreScreen(netWorld);
+    const auto scoreName = [](int row) {
+        auto* rows = static_cast<Container*>(gameStatContainer->getChildren()[1].second);
+        auto* cells = static_cast<Container*>(rows->getChildren()[size_t(row)].second);
+        return static_cast<Label*>(cells->getChildren()[0].second)->getText();
+    };
+    EXPECT_EQ(scoreName(2), chosen);
+    resetMulti(nullptr);
+
+    // Rigel's side: the lobby state as it came, into a client's lobby.
+    netWorld = new World(false);
+    multiLobby->setJoined(true);
+    ASSERT_TRUE(openLobby(multiLobby, netWorld));
+    handleClientPacket(state);
+    dispatch();
+    ASSERT_EQ(multiLobby->rowCount(), 3);
+    EXPECT_EQ(static_cast<KNameMenu*>(multiLobby->cell(2, 0))->getName(), chosen);
+    generateScoreScreen(netWorld);
+    EXPECT_EQ(scoreName(2), chosen);
+    thisPlayer = 1;
 }
 
 TEST_F(NetFlowsGL, LeavingAnOnlineGameWithdrawsItFirst)

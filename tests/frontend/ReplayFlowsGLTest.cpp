@@ -18,6 +18,7 @@
 #include "ui/KButton.h"
 #include "ui/KFileChooser.h"
 #include "ui/KNameMenu.h"
+#include "ui/Label.h"
 #include "ui/UI.h"
 #include "world/Sector.h"
 #include "world/World.h"
@@ -45,8 +46,9 @@ protected:
         return static_cast<KFileChooser*>(column->getChildren()[2].second);
     }
     // A recording of a lobby of three (this player 1), a 1 x 1 x 1 world,
-    // its one sector, the start, and resources at time 5.
-    void writeRecording(const std::string& rel)
+    // its one sector, the start, resources at time 5 and, when `overAt` is
+    // not 0, the host's game over at that time, won by player 2.
+    void writeRecording(const std::string& rel, uint32_t overAt = 0)
     {
         Replay r(dir / rel, false);
         r.writePacket(0, netpackets::lobbyPacket(1, 3));
@@ -57,6 +59,12 @@ protected:
         r.writePacket(0, bytesOf(makeSecPacket(s)));
         r.writePacket(0, bytesOf(make2BPacket(5, 2, 2)));
         r.writePacket(5, bytesOf(make2fPacket(14, 1.0f, 2.0f)));
+        if (overAt != 0) {
+            std::vector<Player> players(3);
+            players[1].units = 0;
+            players[2].units = 2;
+            r.writePacket(overAt, bytesOf(makeGOPacket(players)));
+        }
         r.setTemp(false);
     }
 };
@@ -124,6 +132,33 @@ TEST_F(ReplayFlowsGL, ARecordingOpensInTheLockedReplayLobbyAndLoads)
     EXPECT_EQ(netWorld, nullptr);
     EXPECT_EQ(mainUI->getMainPane(), replayContainer);
     EXPECT_TRUE(dir.exists("Replays/game.replay"));
+}
+
+// A replay played to its end through the menu loop: its score screen tells
+// its own game's result to the viewer, never the text a game before it left.
+TEST_F(ReplayFlowsGL, AReplaysScoreScreenShowsItsOwnGamesResult)
+{
+    build();
+    KFileChooser* files = chooser();
+    for (uint32_t overAt : {30u, 0u}) {
+        const std::string file = overAt ? "over.replay" : "left.replay";
+        writeRecording("Replays/" + file, overAt);
+        toReplayMenu(files);
+        files->setText(file);
+        enterReplayLobby(files);
+        ASSERT_NE(netWorld, nullptr);
+        outcome->setText(getLocalText("VY"));
+        testing::internal::CaptureStdout();
+        startReplay(nullptr);
+        for (int pass = 0; pass < 50 && mainUI->getMainPane() != endContainer; ++pass)
+            mainUI->input();
+        testing::internal::GetCapturedStdout();
+        ASSERT_EQ(mainUI->getMainPane(), endContainer) << overAt;
+        EXPECT_EQ(outcome->getText(), overAt ? getLocalText("WB") + " n2" : getLocalText("NF")) << overAt;
+        EXPECT_GT(menutest::saveScreen(*endContainer, overAt ? "replay_end_decided" : "replay_end_left"), 4000);
+        resetMulti(nullptr);
+        EXPECT_EQ(mainUI->getMainPane(), replayContainer);
+    }
 }
 
 // A lobby state fed while the replay lobby shows reaches its table, as it

@@ -155,33 +155,40 @@ TEST_F(SettingsGL, ScreenHoldsItsRowsItemsAndSizes)
 }
 
 // The screen shows what the program does with the stored values: one it
-// refuses (outside the row's range, not a number) shows, and is saved as,
-// the default the program uses in its place.
+// refuses (outside the row's range, not a number) or lacks shows, and is
+// saved as, the default the program uses in its place.
 TEST_F(SettingsGL, OpeningShowsTheValuesAsTheProgramReadsThem)
 {
     gameOptions.setString("FULLSCREEN", "2");
     gameOptions.setString("FOV", "200");
     gameOptions.setString("VOL", "nan");
     gameOptions.setString("GPAN", "inf");
-    gameOptions.setString("MSAA", "6");
     gameOptions.setString("SHOW_TIPS", "false");
+    gameOptions.setString("X_RES", "1024");
+    gameOptions.setString("Y_RES", "768");
     doSettings(nullptr);
     EXPECT_EQ(mainUI->getMainPane(), settingsContainer);
     EXPECT_EQ(settings.setScreen->getSelection(), 2);
     EXPECT_FLOAT_EQ(settings.FOV->getValue(), 67.0f);
     EXPECT_FLOAT_EQ(settings.vol->getValue(), 0.5f);
     EXPECT_FLOAT_EQ(settings.GPan->getValue(), 1.7f);
-    EXPECT_EQ(settings.msaa->getSelection(), 0);
     EXPECT_EQ(settings.showTips->getSelection(), 0);
     EXPECT_EQ(settings.eReplay->getSelection(), 1);
-    EXPECT_FLOAT_EQ(settings.fontSize->getValue(), 0.45f);
+    EXPECT_FLOAT_EQ(settings.fontSize->getValue(), 0.4f);
+    EXPECT_EQ(static_cast<TextItem*>(settings.winSize->getItem())->getText(), "1024x768");
+    EXPECT_EQ(static_cast<TextItem*>(settings.msaa->getItem())->getText(), getLocalText("OFF"));
 
-    // Start-up opens a full-screen window for a mode it cannot use.
-    gameOptions.setString("FULLSCREEN", "7");
-    testing::internal::CaptureStdout();
-    doSettings(nullptr);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    EXPECT_EQ(settings.setScreen->getSelection(), 0);
+    // Start-up opens a full-screen window for a mode it cannot use, and for none.
+    for (const char* mode : {"7", static_cast<const char*>(nullptr)}) {
+        if (mode)
+            gameOptions.setString("FULLSCREEN", mode);
+        else
+            gameOptions.properties.erase("FULLSCREEN");
+        testing::internal::CaptureStdout();
+        doSettings(nullptr);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(settings.setScreen->getSelection(), 0) << (mode ? mode : "(absent)");
+    }
 
     saveSettngs(nullptr);
     EXPECT_EQ(mainUI->getMainPane(), mainContainer);
@@ -190,32 +197,76 @@ TEST_F(SettingsGL, OpeningShowsTheValuesAsTheProgramReadsThem)
     EXPECT_EQ(file.getString("FOV", ""), "67");
     EXPECT_EQ(file.getString("VOL", ""), "0.5");
     EXPECT_EQ(file.getString("GPAN", ""), "1.7");
+    EXPECT_EQ(file.getString("FONT_RATIO", ""), "0.4");
     EXPECT_EQ(file.getString("MSAA", ""), "0");
     EXPECT_EQ(file.getString("SHOW_TIPS", ""), "false");
+    EXPECT_EQ(file.getString("X_RES", ""), "1024");
+    EXPECT_EQ(file.getString("Y_RES", ""), "768");
 }
 
-TEST_F(SettingsGL, AChosenSizeOutlivesCancelAndIsSavedCancelWritesNothing)
+// A sample count the menu does not offer, which the program uses, gets a
+// row of its own; choosing an offered count and back works through the rows.
+TEST_F(SettingsGL, AMultisamplingCountInUseIsShownAndKept)
+{
+    for (const char* samples : {"3", "6"}) {
+        gameOptions.setString("MSAA", samples);
+        doSettings(nullptr);
+        ASSERT_EQ(settings.msaa->getItemNum(), 6);
+        EXPECT_EQ(static_cast<TextItem*>(settings.msaa->getItem())->getText(),
+                  getLocalText("MSAA") + " " + samples + "x");
+        clickLabelRow(menus::kSaveRow);
+        EXPECT_EQ(GameOptions("settings.ini").getString("MSAA", ""), samples);
+    }
+    doSettings(nullptr);
+    chooseItem(8, 3);
+    clickLabelRow(menus::kSaveRow);
+    EXPECT_EQ(GameOptions("settings.ini").getString("MSAA", ""), "8");
+    doSettings(nullptr);
+    EXPECT_EQ(settings.msaa->getItemNum(), 5);
+    EXPECT_EQ(settings.msaa->getSelection(), 3);
+}
+
+// Edits outlive a visit to the key screen; "CN" drops them, and a size
+// chosen before it with them.
+TEST_F(SettingsGL, UnsavedEditsSurviveTheKeyScreenCancelDropsThem)
 {
     std::remove("settings.ini");
     gameOptions.setString("X_RES", "640");
+    gameOptions.setString("Y_RES", "480");
     doSettings(nullptr);
+    EXPECT_EQ(settings.winSize->getSelection(), 0) << "640x480 is none of the sizes offered";
     chooseItem(1, 7);  // "1366x768"
-    EXPECT_EQ(settings.winSize->getSelection(), 7);
-    click(menus::settingsSliderPoint(kW, kH, 2, 0.0f, 2.0f, 1.5f));
-    EXPECT_NEAR(settings.vol->getValue(), 1.5f, 0.02f);
+    chooseItem(0, 2);  // windowed
+    click(menus::settingsSliderPoint(kW, kH, 2, 0.0f, 2.0f, 1.32f));
+    const float vol = settings.vol->getValue();
+    EXPECT_NEAR(vol, 1.32f, 0.02f);
     clickLabelRow(menus::kCancelRow);
     EXPECT_EQ(mainUI->getMainPane(), mainContainer);
     EXPECT_FALSE(dir.exists("settings.ini"));
     EXPECT_EQ(gameOptions.getString("X_RES", ""), "640");
 
     doSettings(nullptr);
-    EXPECT_EQ(settings.winSize->getSelection(), 7);
+    EXPECT_EQ(settings.winSize->getSelection(), 0);
+    EXPECT_EQ(settings.setScreen->getSelection(), 0);
     EXPECT_FLOAT_EQ(settings.vol->getValue(), 0.5f) << "unsaved edits are dropped";
+
+    chooseItem(1, 7);
+    chooseItem(0, 2);
+    click(menus::settingsSliderPoint(kW, kH, 2, 0.0f, 2.0f, 1.32f));
+    clickLabelRow(menus::kKeyBindingsRow);
+    ASSERT_EQ(mainUI->getMainPane(), keyContainer);
+    click(menus::keyBackCentre(kW, kH));
+    ASSERT_EQ(mainUI->getMainPane(), settingsContainer);
+    EXPECT_EQ(settings.winSize->getSelection(), 7);
+    EXPECT_EQ(settings.setScreen->getSelection(), 2);
+    EXPECT_FLOAT_EQ(settings.vol->getValue(), vol);
     clickLabelRow(menus::kSaveRow);
     EXPECT_EQ(mainUI->getMainPane(), mainContainer);
     const GameOptions file("settings.ini");
     EXPECT_EQ(file.getString("X_RES", ""), "1366");
     EXPECT_EQ(file.getString("Y_RES", ""), "768");
+    EXPECT_EQ(file.getString("FULLSCREEN", ""), "2");
+    EXPECT_NEAR(file.getFloat("VOL", 0.0f), 1.32f, 0.02f);
 }
 
 TEST_F(SettingsGL, RebindingOnTheKeyScreen)

@@ -26,55 +26,57 @@ protected:
     {
         GameOptions store;
         store.properties = stored;
-        SettingsValues v;
-        v.winSize = 5;
-        loadSettings(store, v);
-        EXPECT_EQ(v.winSize, 5) << "the window size is never loaded";
-        return v;
+        return loadSettings(store);
     }
 };
 
 } // namespace
 
-TEST_F(SettingsValuesTest, LoadingGivesTheScreensDefaultsAndReadsWhatIsStored)
+// The screen shows what the program uses: an absent or refused value shows
+// as the default the program takes in its place.
+TEST_F(SettingsValuesTest, LoadingReadsEachValueAsTheProgramDoes)
 {
     struct Case {
-        const char* key;
-        const char* value;  // null: absent
-        int SettingsValues::*index;
+        std::map<std::string, std::string> stored;
+        int SettingsValues::*field;
         int want;
     };
     const Case menus[] = {
-        {"FULLSCREEN", nullptr, &SettingsValues::screenMode, 1},
-        {"FULLSCREEN", "2", &SettingsValues::screenMode, 2},
-        // A mode the program refuses shows as the one it uses instead.
-        {"FULLSCREEN", "abc", &SettingsValues::screenMode, 0},
-        {"FULLSCREEN", "7", &SettingsValues::screenMode, 0},
-        {"MSAA", nullptr, &SettingsValues::msaa, 2},
-        {"MSAA", "0", &SettingsValues::msaa, 0},
-        {"MSAA", "2", &SettingsValues::msaa, 1},
-        {"MSAA", "4", &SettingsValues::msaa, 2},
-        {"MSAA", "8", &SettingsValues::msaa, 3},
-        {"MSAA", "16", &SettingsValues::msaa, 4},
-        {"MSAA", "6", &SettingsValues::msaa, 0},
-        {"SAVE_REPLAY", nullptr, &SettingsValues::replay, 1},
-        {"SAVE_REPLAY", "false", &SettingsValues::replay, 0},
-        {"SAVE_REPLAY", "true", &SettingsValues::replay, 1},
-        {"SHOW_TIPS", nullptr, &SettingsValues::tips, 1},
-        {"SHOW_TIPS", "false", &SettingsValues::tips, 0},
+        {{}, &SettingsValues::screenMode, 0},
+        {{{"FULLSCREEN", "2"}}, &SettingsValues::screenMode, 2},
+        {{{"FULLSCREEN", "abc"}}, &SettingsValues::screenMode, 0},
+        {{{"FULLSCREEN", "7"}}, &SettingsValues::screenMode, 0},
+        {{}, &SettingsValues::msaa, 4},
+        {{{"MSAA", "0"}}, &SettingsValues::msaa, 0},
+        {{{"MSAA", "3"}}, &SettingsValues::msaa, 3},
+        {{{"MSAA", "6"}}, &SettingsValues::msaa, 6},
+        {{{"MSAA", "16"}}, &SettingsValues::msaa, 16},
+        {{{"MSAA", "32"}}, &SettingsValues::msaa, 4},
+        // The windowed mode's size, whatever mode is in use.
+        {{}, &SettingsValues::winSize, 1},
+        {{{"X_RES", "1024"}, {"Y_RES", "768"}}, &SettingsValues::winSize, 2},
+        {{{"X_RES", "1600"}, {"Y_RES", "1024"}}, &SettingsValues::winSize, 10},
+        {{{"X_RES", "1024"}}, &SettingsValues::winSize, 0},
+        {{{"X_RES", "1111"}, {"Y_RES", "999"}}, &SettingsValues::winSize, 0},
+        {{{"X_RES", "100"}, {"Y_RES", "600"}}, &SettingsValues::winSize, 1},
+        {{}, &SettingsValues::replay, 1},
+        {{{"SAVE_REPLAY", "false"}}, &SettingsValues::replay, 0},
+        {{{"SAVE_REPLAY", "true"}}, &SettingsValues::replay, 1},
+        {{}, &SettingsValues::tips, 1},
+        {{{"SHOW_TIPS", "false"}}, &SettingsValues::tips, 0},
     };
     for (const Case& c : menus) {
-        std::map<std::string, std::string> stored;
-        if (c.value)
-            stored[c.key] = c.value;
-        EXPECT_EQ(loaded(stored).*c.index, c.want) << c.key << "=" << (c.value ? c.value : "(absent)");
+        std::string what;
+        for (const auto& [key, value] : c.stored)
+            what += key + "=" + value + " ";
+        EXPECT_EQ(loaded(c.stored).*c.field, c.want) << what;
     }
 
     struct Slider {
         const char* key;
         Setting setting;
         float SettingsValues::*value;
-        float def;  // the screen's, for an absent key
+        float def;  // what the program uses for an absent key
     };
     const Slider sliders[] = {
         {"VOL", Setting::Volume, &SettingsValues::vol, 0.5f},
@@ -82,15 +84,12 @@ TEST_F(SettingsValuesTest, LoadingGivesTheScreensDefaultsAndReadsWhatIsStored)
         {"GPAN", Setting::GamePan, &SettingsValues::gpan, 1.7f},
         {"SPAN", Setting::StudioPan, &SettingsValues::span, 1.0f},
         {"HUD_HEIGHT", Setting::HudHeight, &SettingsValues::hud, 0.1f},
-        {"FONT_RATIO", Setting::FontRatio, &SettingsValues::font, 0.45f},
+        {"FONT_RATIO", Setting::FontRatio, &SettingsValues::font, 0.4f},
     };
     for (const Slider& s : sliders) {
         EXPECT_FLOAT_EQ(loaded({}).*s.value, s.def) << s.key << " absent";
-        // What the program uses for a value it refuses: its own default
-        // (0.4 for "FONT_RATIO", where the screen's absent value is 0.45).
-        const float program = float(settingRule(s.setting).def);
         for (const char* bad : {"nan", "inf", "-inf", "NAN", "1e30", "-1e30"})
-            EXPECT_FLOAT_EQ(loaded({{s.key, bad}}).*s.value, program) << s.key << "=" << bad;
+            EXPECT_FLOAT_EQ(loaded({{s.key, bad}}).*s.value, s.def) << s.key << "=" << bad;
         const SettingRule& rule = settingRule(s.setting);
         for (double inside : {rule.min, (rule.min + rule.max) / 2, rule.max})
             EXPECT_FLOAT_EQ(loaded({{s.key, std::to_string(inside)}}).*s.value, float(inside)) << s.key;
@@ -100,41 +99,55 @@ TEST_F(SettingsValuesTest, LoadingGivesTheScreensDefaultsAndReadsWhatIsStored)
     EXPECT_FLOAT_EQ(loaded({{"VOL", "-3"}}).vol, 0.5f);
 }
 
-TEST_F(SettingsValuesTest, MultisamplingMapsBothWays)
+// A save the player changed nothing for writes back what was read.
+TEST_F(SettingsValuesTest, AnUntouchedRoundTripKeepsWhatIsStored)
 {
-    for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(msaaIndex(msaaSamples(i)), i);
-    EXPECT_EQ(msaaSamples(5), 0);
-    EXPECT_EQ(msaaSamples(-1), 0);
-    EXPECT_EQ(msaaIndex(1), 0);
-    EXPECT_EQ(msaaIndex(32), 0);
+    const std::map<std::string, std::string> kept[] = {
+        {{"FULLSCREEN", "2"}, {"X_RES", "1024"}, {"Y_RES", "768"}, {"MSAA", "3"}, {"VOL", "1.32"},
+         {"FONT_RATIO", "0.45"}, {"SAVE_REPLAY", "false"}},
+        {{"FULLSCREEN", "1"}, {"X_RES", "1111"}, {"Y_RES", "999"}, {"MSAA", "6"}, {"FOV", "90"}},
+        {{"FULLSCREEN", "0"}, {"MSAA", "0"}, {"HUD_HEIGHT", "0.2"}, {"SHOW_TIPS", "false"}},
+    };
+    for (const auto& stored : kept) {
+        GameOptions store;
+        store.properties = stored;
+        storeSettings(loadSettings(store), store);
+        for (const auto& [key, value] : stored)
+            EXPECT_EQ(store.getString(key, "(absent)"), value) << key;
+    }
 }
 
-TEST_F(SettingsValuesTest, SavingFromAnEmptyStoreWritesTheScreensDefaultsAndEveryBinding)
+TEST_F(SettingsValuesTest, MultisamplingOffersItsCountsAndTheOneInUse)
+{
+    const std::vector<int> offered{0, 2, 4, 8, 16};
+    for (int n : offered)
+        EXPECT_EQ(msaaChoices(n), offered) << n;
+    EXPECT_EQ(msaaChoices(3), (std::vector<int>{0, 2, 4, 8, 16, 3}));
+    EXPECT_EQ(msaaChoices(6), (std::vector<int>{0, 2, 4, 8, 16, 6}));
+}
+
+TEST_F(SettingsValuesTest, SavingFromAnEmptyStoreWritesTheProgramsDefaultsAndEveryBinding)
 {
     GameOptions store;
     store.setInt("XRES", 800);
     store.setInt("YRES", 600);
     store.setInt("STAR_RES", 512);
-    SettingsValues v;
-    loadSettings(store, v);
-    storeSettings(v, store);
+    storeSettings(loadSettings(store), store);
 
     TempDir dir;
     ASSERT_TRUE(store.writeOptions(dir / "settings.ini"));
     GameOptions file(dir / "settings.ini");
     const std::map<std::string, std::string> want = {
-        {"FULLSCREEN", "1"}, {"FONT_RATIO", "0.45"}, {"GPAN", "1.7"}, {"SPAN", "1"},
+        {"FULLSCREEN", "0"}, {"FONT_RATIO", "0.4"}, {"GPAN", "1.7"}, {"SPAN", "1"},
         {"FOV", "67"}, {"HUD_HEIGHT", "0.1"}, {"MSAA", "4"}, {"SAVE_REPLAY", "true"},
         {"SHOW_TIPS", "true"}, {"VOL", "0.5"}, {"XRES", "800"}, {"YRES", "600"},
+        {"X_RES", "800"}, {"Y_RES", "600"},
         {"STAR_RES", "512"}, {"SPRINT", "Left Shift"}, {"PAUSE", "["}, {"CSSINC", "Keypad +"},
     };
     for (const auto& [key, value] : want)
         EXPECT_EQ(file.getString(key, "(absent)"), value) << key;
-    EXPECT_FALSE(file.has("X_RES"));
-    EXPECT_FALSE(file.has("Y_RES"));
-    // 10 values of the screen, the 3 held before, 43 bindings.
-    EXPECT_EQ(file.properties.size(), 10u + 3u + kKeyBindCount);
+    // 12 values of the screen, the 3 held before, 43 bindings.
+    EXPECT_EQ(file.properties.size(), 12u + 3u + kKeyBindCount);
     for (const KeyBind* b : keyBinds.all())
         EXPECT_TRUE(file.has(b->save)) << b->save;
 }

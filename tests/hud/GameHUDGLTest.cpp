@@ -140,6 +140,7 @@ TEST_F(GameHUDGLTest, MenuPagesAndSettings)
     pushed(quit);
     h.menuInput();
     EXPECT_TRUE(r.world.hasQuit());
+    EXPECT_FALSE(r.world.isDecided()) << "a game left is not decided";
 
     RunningWorld second(1, 1, 1);
     GameHUD& h2 = hudOf(second.world);
@@ -149,6 +150,7 @@ TEST_F(GameHUDGLTest, MenuPagesAndSettings)
     pushed(ev::press(SDL_BUTTON_LEFT, 150, 2 * R + R / 2));   // the third row: "QT"
     h2.menuInput();
     EXPECT_TRUE(second.world.hasQuit());
+    EXPECT_FALSE(second.world.isDecided());
 
     // Settings: the stored values (defaults without keys), kept in memory by
     // "BK", dropped by Escape.

@@ -281,6 +281,10 @@ TEST(ClientDispatch, GameOverAndSizeAreCheckedAgainstTheirLength)
     EXPECT_TRUE(w.take(bytesOf(makeGOPacket(four))));
     EXPECT_EQ(w.world.getPlayer(3)->units, 9);
     EXPECT_EQ(w.world.pendingEvents(), 1u);
+    // The host's word ends the game decided.
+    w.world.digestEvents();
+    EXPECT_TRUE(w.world.hasQuit());
+    EXPECT_TRUE(w.world.isDecided());
     // n says 5 but the bytes hold 3 players: dropped.
     Bytes lying = bytesOf(makeGOPacket(four));
     lying[1] = 5;

@@ -143,12 +143,14 @@ TEST(UnitsInWorld, PlacingRemovalAndVictory)
         Unit* lone = b.place(*b.still, 3, glm::vec3(8));
         b.kill(lone);
         EXPECT_TRUE(b.world.hasQuit());
+        EXPECT_TRUE(b.world.isDecided());
     }
     {   // Neutral and one player: the last unit's loss ends nothing.
         Battlefield b(1);
         b.kill(b.place(*b.still, 1, glm::vec3(8)));
         EXPECT_EQ(b.player(1).units, 0);
         EXPECT_FALSE(b.world.hasQuit());
+        EXPECT_FALSE(b.world.isDecided());
     }
     {   // Another unit under a registered id replaces it: the old one leaves
         // its sector and the selection for the death queue; placing the same

@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "engine/ByteStream.h"
+#include "net/Packet.h"
 
 namespace {
 
@@ -163,7 +164,7 @@ bool LobbyServer::receive(int peer, std::span<const uint8_t> packet)
         std::string name = in.cstr();
         if (!in.ok() || !in.atEnd() || name.empty())
             return drop(peer, "name of the wrong length");
-        c.name = name.substr(0, 127);
+        c.name = name.substr(0, kMaxPlayerName);
         for (const auto& [id, game] : games)
             send(peer, status(id, game));
         return true;
