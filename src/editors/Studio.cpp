@@ -554,6 +554,14 @@ void Studio::updateSelArchives()
 
 void Studio::addArchItem(const std::string& name)
 {
+    // A list longer than a record carries would lose its end when saved.
+    if (archiveList.size() >= PrintList::kMaxNames) {
+        std::cerr << "studio: an archive holds at most " << PrintList::kMaxNames << " names; \"" << name
+                  << "\" not added" << std::endl;
+        setMessageBox("An archive holds at most " + std::to_string(PrintList::kMaxNames) + " names");
+        refuse();
+        return;
+    }
     archiveList.push_back(name);
     resetHUD = true;
     updateSelArchives();

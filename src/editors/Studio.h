@@ -99,6 +99,8 @@ public:
     // Narrows bounds the caller has set to the cross-section.
     void getCSSBounds(glm::vec3& lo, glm::vec3& hi) const;
 
+    // Appends a name for new archives and upgraders; past the most a record
+    // carries (`PrintList::kMaxNames`) it is refused with a message.
     void addArchItem(const std::string& name);
     // An index outside the list does nothing.
     void removeArchItem(int index);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <string>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
@@ -483,6 +484,32 @@ TEST_F(StudioFixture, CampaignLimits)
     EXPECT_FALSE(studio->validate());
     const std::vector<std::string> lines = designStatLines(figuresOf(*studio->print), studio->cStats, &camp);
     EXPECT_NE(lines[1].find("2147483647/500"), std::string::npos) << lines[1];
+}
+
+// An archive's list stops at the most names a record carries: the next is
+// refused and the player told.
+TEST_F(StudioFixture, AnArchiveListStopsAtTheMostARecordCarries)
+{
+    studio->setMod(int(ModKind::Archive));
+    for (size_t i = 0; i < PrintList::kMaxNames; ++i)
+        studio->addArchItem("n" + std::to_string(i));
+    EXPECT_TRUE(tips.boxes.empty());
+    EXPECT_EQ(errors.count, 0);
+    testing::internal::CaptureStderr();
+    studio->addArchItem("one too many");
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("one too many"), std::string::npos);
+    EXPECT_EQ(studio->getArchSize(), int(PrintList::kMaxNames));
+    EXPECT_EQ(errors.count, 1);
+    ASSERT_EQ(tips.boxes.size(), 1u);
+    EXPECT_TRUE(tips.boxes[0].message);
+    // Placed and saved, every name reads back.
+    clickFloor(0, 0);
+    studio->savePrint("lister");
+    BluePrint read("lister");
+    read.read(dir.read("Blueprints/lister.print"), nullptr);
+    const auto* list = static_cast<const PrintList*>(read.getMod({0, 0, 0}));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->getStore().size(), PrintList::kMaxNames);
 }
 
 TEST_F(StudioFixture, Files)
