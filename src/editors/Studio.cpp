@@ -407,9 +407,14 @@ void Studio::applySize(int level)
     if (cMode != 1)
         return;
     for (const glm::vec3& c : selected) {
-        Module* m = print->getMod(c);
-        if (m && !isNameList(m->getType()))
-            m->setSize(cSize);
+        const Module* m = print->getMod(c);
+        if (!m || isNameList(m->getType()))
+            continue;
+        // A resized copy takes the module's place, so the design's sums
+        // follow; each module within its own kind's limit.
+        Module* resized = m->clone();
+        resized->setSize(allowedLevel(resized->getType(), cSize));
+        print->add(resized);
     }
     designChanged();
 }

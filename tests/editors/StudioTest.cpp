@@ -29,6 +29,7 @@ struct TestCampaign : Campaign {
         preCarb = carb;
         preHydro = hydro;
     }
+    void unlock(int kind, int level) { modUnlocks[kind] = level; }
 };
 
 // A studio in a fresh working directory holding "Blueprints", with
@@ -484,6 +485,53 @@ TEST_F(StudioFixture, CampaignLimits)
     EXPECT_FALSE(studio->validate());
     const std::vector<std::string> lines = designStatLines(figuresOf(*studio->print), studio->cStats, &camp);
     EXPECT_NE(lines[1].find("2147483647/500"), std::string::npos) << lines[1];
+}
+
+// A size set in Edit mode is the design's at once: its totals, and so the
+// campaign's budget; each selected module stays within its own kind's limit.
+TEST_F(StudioFixture, EditModeSizesCountAndKeepEachKindsLimit)
+{
+    clickFloor(3, 3);
+    studio->setMode(1);
+    studio->selected = {glm::vec3(3, 0, 3)};
+    studio->setSize(20);
+    EXPECT_EQ(studio->print->getCarbCost(), 2621440);
+    EXPECT_EQ(studio->print->getMaxHP(), 2621440);
+    BluePrint reread("R");
+    reread.read(studio->print->toBytes(), nullptr);
+    EXPECT_EQ(studio->print->getCarbCost(), reread.getCarbCost());
+
+    // A budget of 8: a level-1 structure (5) set to level 2 (10) is too dear.
+    dir.write("Campaigns/Alpha/.keep", "");
+    TestCampaign camp("Alpha", 8, 8);
+    camp.unlock(int(ModKind::Structure), 5);
+    camp.unlock(int(ModKind::Track), 1);
+    studio->setMode(0);
+    studio->setCampaign(&camp);
+    studio->setMod(int(ModKind::Structure));
+    studio->setSize(1);
+    clickFloor(4, 4);
+    studio->setMode(1);
+    studio->selected = {glm::vec3(4, 0, 4)};
+    studio->setSize(2);
+    studio->savePrint(kPrecursorName);
+    EXPECT_FALSE(dir.exists("Campaigns/Alpha/Precursor.print"));
+    ASSERT_FALSE(tips.boxes.empty());
+    EXPECT_EQ(tips.boxes.back().text, "precursor is too expensive!");
+
+    // Structures to 5, tracks to 1: both selected and set to 5.
+    studio->setMode(0);
+    studio->setSize(1);
+    studio->setMod(int(ModKind::Track));
+    clickFloor(6, 6);
+    studio->setMod(int(ModKind::Structure));
+    clickFloor(7, 7);
+    studio->setMode(1);
+    studio->selected = {glm::vec3(6, 0, 6), glm::vec3(7, 0, 7)};
+    studio->setSize(5);
+    EXPECT_EQ(studio->print->getMod({6, 0, 6})->getType(), int(ModKind::Track));
+    EXPECT_EQ(studio->print->getMod({6, 0, 6})->getSize(), 1);
+    EXPECT_EQ(studio->print->getMod({7, 0, 7})->getSize(), 5);
 }
 
 // An archive's list stops at the most names a record carries: the next is
