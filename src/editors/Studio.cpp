@@ -89,6 +89,7 @@ Studio::Studio() : hud(&noPanels), tips(&boxTips)
     mirror = genMirror(16, glm::vec4(1, 1, 1, 0.1f));
     selFrame = genWireCube(glm::vec3(1), glm::vec3(1));
     print = player.getPrint("UnTiTlEd");
+    markSaved();
     cStats = print->genStats();
     hud->updateStats(print, cStats);
     regenNXT();
@@ -97,10 +98,7 @@ Studio::Studio() : hud(&noPanels), tips(&boxTips)
 Studio::~Studio()
 {
     delete nxtCube;
-    for (Snapshot& s : undoList)
-        freeSnapshot(s);
-    for (Snapshot& s : redoList)
-        freeSnapshot(s);
+    startHistory();
 }
 
 void Studio::setPanels(StudioPanels* panels)
@@ -122,6 +120,7 @@ void Studio::designChanged()
 {
     cStats = print->genStats();
     hud->updateStats(print, cStats);
+    hud->setSaved(isSaved());
     // The tech tree shows the design's abilities, which an edit, undo, redo
     // or another design replaces: rebuilt from the design as it is now,
     // before anything draws the old one.
@@ -239,7 +238,6 @@ void Studio::addMod(glm::vec3 cell, int face)
     // From the design itself: a replaced module or an image off the grid
     // never skews the sums.
     designChanged();
-    hud->setSaved(false);
 }
 
 int Studio::allowedLevel(int kind, int level) const
@@ -292,7 +290,6 @@ void Studio::remMod(glm::vec3 cell)
 {
     print->remove(cell);
     designChanged();
-    hud->setSaved(false);
 }
 
 void Studio::nudge(glm::vec3 step)
@@ -331,6 +328,16 @@ void Studio::restore(const Snapshot& s)
     for (const Module* m : s)
         print->add(m->clone());
     print->calcCenter();
+}
+
+void Studio::startHistory()
+{
+    for (Snapshot& s : undoList)
+        freeSnapshot(s);
+    for (Snapshot& s : redoList)
+        freeSnapshot(s);
+    undoList.clear();
+    redoList.clear();
 }
 
 void Studio::saveUndoPoint()

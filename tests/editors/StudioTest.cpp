@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -532,6 +533,78 @@ TEST_F(StudioFixture, EditModeSizesCountAndKeepEachKindsLimit)
     EXPECT_EQ(studio->print->getMod({6, 0, 6})->getType(), int(ModKind::Track));
     EXPECT_EQ(studio->print->getMod({6, 0, 6})->getSize(), 1);
     EXPECT_EQ(studio->print->getMod({7, 0, 7})->getSize(), 5);
+}
+
+// Loading or starting a design starts its history: undo never reaches the
+// design before it, and a save writes what is on screen.
+TEST_F(StudioFixture, EachDesignHasItsOwnHistory)
+{
+    BluePrint three("B");
+    for (int x = 0; x < 3; ++x)
+        three.add(int2Mod(1, x, 0, 0));
+    const std::vector<uint8_t> bytes = three.toBytes();
+    dir.write("Blueprints/B.print", std::string(bytes.begin(), bytes.end()));
+
+    dir.write("Campaigns/Alpha/.keep", "");
+    TestCampaign camp("Alpha");
+    const struct {
+        const char* what;
+        const char* before;   // the design edited first ("": a new one)
+        std::function<void()> open;
+        int modules;
+        const char* folder;
+    } cases[] = {
+        {"load", "", [&] { studio->loadPrint("B"); }, 3, "Blueprints/"},
+        {"new", "C", [&] { studio->newPrint(); }, 0, "Blueprints/"},
+        {"campaign", "D", [&] { studio->setCampaign(&camp); }, 0, "Campaigns/Alpha/"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (*c.before)
+            studio->loadPrint(c.before);
+        else
+            studio->newPrint();
+        clickFloor(9, 9);
+        clickFloor(10, 10);
+        c.open();
+        studio->undo();
+        EXPECT_EQ(studio->print->getNumBlocks(), c.modules);
+        const std::string name = std::string("saved-") + c.what;
+        studio->savePrint(name);
+        BluePrint saved(name);
+        saved.read(dir.read(c.folder + name + ".print"), nullptr);
+        EXPECT_EQ(saved.getNumBlocks(), c.modules);
+    }
+}
+
+// The name's "*" shows while the design differs from its file as last
+// loaded or saved, whichever edit, undo, redo or toggle brought it there.
+TEST_F(StudioFixture, TheUnsavedMarkFollowsTheFile)
+{
+    studio->loadPrint("mytank");
+    EXPECT_TRUE(panels.saved);
+    clickFloor(1, 1);
+    EXPECT_FALSE(panels.saved);
+    studio->savePrint("");
+    EXPECT_TRUE(panels.saved);
+    studio->undo();
+    EXPECT_FALSE(panels.saved) << "the file holds the module undo took away";
+    studio->redo();
+    EXPECT_TRUE(panels.saved);
+    clickFloor(2, 2);
+    EXPECT_FALSE(panels.saved);
+    studio->undo();
+    EXPECT_TRUE(panels.saved);
+    studio->toggleSU();
+    EXPECT_FALSE(panels.saved);
+    studio->toggleSU();
+    EXPECT_TRUE(panels.saved);
+    studio->nudge({1, 0, 0});
+    EXPECT_FALSE(panels.saved);
+    // A design opened again keeps its changes, and the mark.
+    studio->loadPrint("other");
+    studio->loadPrint("mytank");
+    EXPECT_FALSE(panels.saved);
 }
 
 // An archive's list stops at the most names a record carries: the next is
