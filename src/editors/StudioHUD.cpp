@@ -296,7 +296,7 @@ void StudioHUD::setTreeView(int page, BluePrint* print)
     const GLuint target = boundTarget();
     const StudioLayout l = currentStudioLayout();
     treePane->clear();
-    treePane->add(new TechTree(l.middle.x, l.middle.y, print));
+    treePane->add(new TechTree(l.middle.x, l.middle.y, print, studio->pName));
     backTo(target, l);
 }
 
