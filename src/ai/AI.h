@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <list>
 #include <map>
@@ -295,8 +296,10 @@ public:
     std::multimap<int, BuildOrder, std::less<int>, RecycledAllocator<std::pair<const int, BuildOrder>>> buildData;
     IdSet needsHelp;
     std::vector<Unwelcome> unwelcome;  // oldest first
-    int exCarb = 0;     // carbon reserved for units begun and not finished
-    int exHydro = 0;
+    // Carbon and hydrogen reserved for units begun and not finished; wide,
+    // since each site adds its design's cost, which may be an int's limit.
+    int64_t exCarb = 0;
+    int64_t exHydro = 0;
     int buildCD = 0;    // build cooldown, in ticks
     int time = 0;       // ticks done
     int wavesSent = 0;  // waves formed

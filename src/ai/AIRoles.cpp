@@ -102,8 +102,8 @@ void AI::manageConstruction()
         if (!u) {
             // Gone before it was finished: its reserve is released once.
             const UnitMetaData& m = race[static_cast<size_t>(c.type)];
-            exCarb = static_cast<int>(static_cast<float>(exCarb) - m.cCost);
-            exHydro = static_cast<int>(static_cast<float>(exHydro) - m.hCost);
+            exCarb = static_cast<int64_t>(static_cast<float>(exCarb) - m.cCost);
+            exHydro = static_cast<int64_t>(static_cast<float>(exHydro) - m.hCost);
             if (time - c.begun < kQuickLoss)
                 siteLost(c);
             underCons.erase(underCons.begin() + static_cast<std::ptrdiff_t>(i));
@@ -705,8 +705,8 @@ void AI::finishUnit(Unit* u)
     auto pending = oldest(upgradeQueue, c.type);
     if (pending == upgradeQueue.end()) {
         if (const BluePrint* print = u->getPrint()) {
-            exCarb = std::max(0, exCarb - print->getCarbCost());
-            exHydro = std::max(0, exHydro - print->getHydroCost());
+            exCarb = std::max<int64_t>(0, exCarb - print->getCarbCost());
+            exHydro = std::max<int64_t>(0, exHydro - print->getHydroCost());
         }
         underCons.erase(it);
         assignUnit(u, c.purpose);
@@ -729,8 +729,8 @@ void AI::takeRoleNow(Unit& u)
     if (auto pending = oldest(upgradeQueue, c.type); pending != upgradeQueue.end())
         upgradeQueue.erase(pending);
     if (const BluePrint* print = u.getPrint()) {
-        exCarb = std::max(0, exCarb - print->getCarbCost());
-        exHydro = std::max(0, exHydro - print->getHydroCost());
+        exCarb = std::max<int64_t>(0, exCarb - print->getCarbCost());
+        exHydro = std::max<int64_t>(0, exHydro - print->getHydroCost());
     }
     underCons.erase(it);
     assignUnit(&u, c.purpose);
@@ -749,8 +749,8 @@ void AI::upgradeUnit(Unit* u)
     const int from = it->type;
     it->type = findData(u->getPrint());
     it->upgrading = false;
-    exCarb += static_cast<int>(race[static_cast<size_t>(it->type)].cCost - race[static_cast<size_t>(from)].cCost);
-    exHydro += static_cast<int>(race[static_cast<size_t>(it->type)].hCost - race[static_cast<size_t>(from)].hCost);
+    exCarb += static_cast<int64_t>(race[static_cast<size_t>(it->type)].cCost - race[static_cast<size_t>(from)].cCost);
+    exHydro += static_cast<int64_t>(race[static_cast<size_t>(it->type)].hCost - race[static_cast<size_t>(from)].hCost);
     upgradeQueue.erase(pending);
 }
 

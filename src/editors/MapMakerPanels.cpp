@@ -163,7 +163,7 @@ void MapMaker::buildPanels()
     newDialog->setBackground(glm::vec4(0.0f));
     newDialog->add(new KButton(w, h / 25, ::makeNewMap, "Make Map", nullptr));
     newDialog->add(new KButton(w, h / 25, cancelMapDialog, getLocalText("CN"), nullptr));
-    const char* prompts[3] = {"Width", "Height", "Length"};
+    const char* prompts[3] = {"Width: ", "Height: ", "Length: "};
     for (int i = 0; i < 3; ++i) {
         sizeBoxes[i] = new KTextField(w, h / 25, nullptr, prompts[i]);
         newDialog->add(sizeBoxes[i]);

@@ -89,6 +89,7 @@ Studio::Studio() : hud(&noPanels), tips(&boxTips)
     mirror = genMirror(16, glm::vec4(1, 1, 1, 0.1f));
     selFrame = genWireCube(glm::vec3(1), glm::vec3(1));
     print = player.getPrint("UnTiTlEd");
+    markSaved();
     cStats = print->genStats();
     hud->updateStats(print, cStats);
     regenNXT();
@@ -97,10 +98,7 @@ Studio::Studio() : hud(&noPanels), tips(&boxTips)
 Studio::~Studio()
 {
     delete nxtCube;
-    for (Snapshot& s : undoList)
-        freeSnapshot(s);
-    for (Snapshot& s : redoList)
-        freeSnapshot(s);
+    startHistory();
 }
 
 void Studio::setPanels(StudioPanels* panels)
@@ -122,6 +120,7 @@ void Studio::designChanged()
 {
     cStats = print->genStats();
     hud->updateStats(print, cStats);
+    hud->setSaved(isSaved());
     // The tech tree shows the design's abilities, which an edit, undo, redo
     // or another design replaces: rebuilt from the design as it is now,
     // before anything draws the old one.
@@ -239,7 +238,6 @@ void Studio::addMod(glm::vec3 cell, int face)
     // From the design itself: a replaced module or an image off the grid
     // never skews the sums.
     designChanged();
-    hud->setSaved(false);
 }
 
 int Studio::allowedLevel(int kind, int level) const
@@ -292,7 +290,6 @@ void Studio::remMod(glm::vec3 cell)
 {
     print->remove(cell);
     designChanged();
-    hud->setSaved(false);
 }
 
 void Studio::nudge(glm::vec3 step)
@@ -331,6 +328,16 @@ void Studio::restore(const Snapshot& s)
     for (const Module* m : s)
         print->add(m->clone());
     print->calcCenter();
+}
+
+void Studio::startHistory()
+{
+    for (Snapshot& s : undoList)
+        freeSnapshot(s);
+    for (Snapshot& s : redoList)
+        freeSnapshot(s);
+    undoList.clear();
+    redoList.clear();
 }
 
 void Studio::saveUndoPoint()
@@ -407,9 +414,14 @@ void Studio::applySize(int level)
     if (cMode != 1)
         return;
     for (const glm::vec3& c : selected) {
-        Module* m = print->getMod(c);
-        if (m && !isNameList(m->getType()))
-            m->setSize(cSize);
+        const Module* m = print->getMod(c);
+        if (!m || isNameList(m->getType()))
+            continue;
+        // A resized copy takes the module's place, so the design's sums
+        // follow; each module within its own kind's limit.
+        Module* resized = m->clone();
+        resized->setSize(allowedLevel(resized->getType(), cSize));
+        print->add(resized);
     }
     designChanged();
 }
@@ -554,6 +566,14 @@ void Studio::updateSelArchives()
 
 void Studio::addArchItem(const std::string& name)
 {
+    // A list longer than a record carries would lose its end when saved.
+    if (archiveList.size() >= PrintList::kMaxNames) {
+        std::cerr << "studio: an archive holds at most " << PrintList::kMaxNames << " names; \"" << name
+                  << "\" not added" << std::endl;
+        setMessageBox("An archive holds at most " + std::to_string(PrintList::kMaxNames) + " names");
+        refuse();
+        return;
+    }
     archiveList.push_back(name);
     resetHUD = true;
     updateSelArchives();

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <list>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -99,6 +100,8 @@ public:
     // Narrows bounds the caller has set to the cross-section.
     void getCSSBounds(glm::vec3& lo, glm::vec3& hi) const;
 
+    // Appends a name for new archives and upgraders; past the most a record
+    // carries (`PrintList::kMaxNames`) it is refused with a message.
     void addArchItem(const std::string& name);
     // An index outside the list does nothing.
     void removeArchItem(int index);
@@ -126,6 +129,9 @@ public:
     // Saves the design under the name (empty: under `pName`). A refused name
     // or a failed write changes nothing and says so.
     void savePrint(std::string name);
+    // True while the design and its start-unit flag are what the file of its
+    // name held when last loaded or saved; the name field's "*" shows otherwise.
+    bool isSaved() const;
     // The campaign's precursor budget test for a save under `target`.
     bool validate(const std::string& target);
     bool validate() { return validate(pName); }
@@ -199,9 +205,14 @@ private:
     // Empties the design and adds clones of the snapshot's modules.
     void restore(const Snapshot& s);
     // The one notification that the design changed (an edit, undo, redo,
-    // another design): recomputes `cStats` and shows them, and rebuilds the
-    // tech tree when it shows.
+    // another design): recomputes `cStats` and shows them and the unsaved
+    // mark, and rebuilds the tech tree when it shows.
     void designChanged();
+    // A design loaded or started has a history of its own: the undo and redo
+    // snapshots of the one before are dropped.
+    void startHistory();
+    // Records the design as what the file named `pName` holds.
+    void markSaved();
     // Sets the level without the campaign's test (the preview and the Edit-mode selection follow).
     void applySize(int level);
     // The level a module of the kind is made at: within the campaign's
@@ -213,6 +224,9 @@ private:
     bool outsideSection(glm::vec3 cell) const;
     void drawDesign(glm::mat4 view);
 
+    // The bytes of each design file, by name, as this studio last loaded or
+    // saved it (in the folder of the player's designs).
+    std::map<std::string, std::vector<uint8_t>> savedFiles;
     StudioPanels noPanels;
     std::unique_ptr<StudioPanels> ownPanels;   // the HUD `showPanels` made
     StudioTipBox boxTips{mTipBox};

@@ -26,16 +26,29 @@ bool hasExtension(const std::string& name)
 void Studio::setName(const std::string& name)
 {
     pName = name;
-    hud->setSaved(true);
+    hud->setSaved(isSaved());
+}
+
+void Studio::markSaved()
+{
+    savedFiles[pName] = print->toBytes();
+}
+
+bool Studio::isSaved() const
+{
+    const auto file = savedFiles.find(pName);
+    return file != savedFiles.end() && file->second == print->toBytes() && isStartUnit == testStartUnit(pName);
 }
 
 void Studio::newPrint()
 {
-    setName("");
     print = player.getPrint("");
     print->clear();
-    designChanged();
     isStartUnit = false;
+    setName("");
+    markSaved();
+    startHistory();
+    designChanged();
     hud->updateSUButton(false);
     hud->setHUDPane(0);
     hud->setDesc("");
@@ -63,10 +76,15 @@ void Studio::loadPrint(std::string name)
         refuse();
         return;
     }
-    setName(name);
     print = next;
-    designChanged();
     isStartUnit = testStartUnit(name);
+    // What the file held: a design read now is; one opened before keeps
+    // what it was last loaded or saved as.
+    if (!known || !savedFiles.count(name))
+        savedFiles[name] = print->toBytes();
+    setName(name);
+    startHistory();
+    designChanged();
     hud->updateSUButton(isStartUnit);
     hud->setHUDPane(0);
     hud->setDesc(print->getDesc());
@@ -117,11 +135,15 @@ void Studio::savePrint(std::string name)
         setMessageBox("Could not save " + base);
         return;
     }
-    setName(base);
+    savedFiles[base] = bytes;
     if (isStartUnit)
         addStartUnit(base);
     else
         removeStartUnit(base);
+    setName(base);
+    // The Tree view shows the design under its name.
+    if (cView == 2)
+        hud->setTreeView(1, print);
     hud->setHUDPane(0);
     if (tutorial)
         tips->tellTutorial(tutorial, print->getCarbCost(), print->getHydroCost(), base);
@@ -131,6 +153,7 @@ void Studio::toggleSU()
 {
     isStartUnit = !isStartUnit;
     hud->updateSUButton(isStartUnit);
+    hud->setSaved(isSaved());
 }
 
 void Studio::setCampaign(Campaign* camp)
@@ -139,6 +162,10 @@ void Studio::setCampaign(Campaign* camp)
     const std::string folder = "Campaigns/" + camp->getName();
     player.setPrintDir(folder);
     print = player.getPrint(kPrecursorName);
+    // Names now stand for the campaign's files.
+    savedFiles.clear();
+    markSaved();
+    startHistory();
     // The limits read the statistics: they are the precursor's from now on.
     designChanged();
     hud->setFolder(folder);

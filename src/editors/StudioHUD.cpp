@@ -75,11 +75,7 @@ void saveAsPrint(void* h) { hudOf(h)->getStudio()->savePrint(hudOf(h)->getFileCh
 void cancelLS(void* h) { hudOf(h)->setHUDPane(0); }
 void quitStudio(void* s) { studioOf(s)->exitStudio(); }
 
-void toggleSU(void* s)
-{
-    studioOf(s)->toggleSU();
-    studioOf(s)->hud->setSaved(false);
-}
+void toggleSU(void* s) { studioOf(s)->toggleSU(); }
 
 void changeView(KDropMenu* menu, void* s) { studioOf(s)->setView(menu->getSelection()); }
 void changeMode(KDropMenu* menu, void* s) { studioOf(s)->setMode(menu->getSelection()); }
@@ -300,7 +296,7 @@ void StudioHUD::setTreeView(int page, BluePrint* print)
     const GLuint target = boundTarget();
     const StudioLayout l = currentStudioLayout();
     treePane->clear();
-    treePane->add(new TechTree(l.middle.x, l.middle.y, print));
+    treePane->add(new TechTree(l.middle.x, l.middle.y, print, studio->pName));
     backTo(target, l);
 }
 

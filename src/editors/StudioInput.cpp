@@ -1,5 +1,9 @@
 #include "editors/StudioInput.h"
 
+#include <filesystem>
+#include <iostream>
+#include <string>
+
 #include <glm/glm.hpp>
 
 #include "editors/Studio.h"
@@ -8,6 +12,7 @@
 #include "hud/GameInput.h"
 #include "hud/KeyBinding.h"
 #include "hud/PointerInput.h"
+#include "units/BluePrint.h"
 #include "units/FactionGen.h"
 
 namespace {
@@ -48,6 +53,39 @@ bool nudge(Studio& s, const SDL_Event& e)
     return false;
 }
 
+// True when a command the studio acts on (the camera's included) is bound
+// to the key.
+bool studioBinds(SDL_Keycode key)
+{
+    const KeyBind* binds[] = {&keyBinds.up,      &keyBinds.down,   &keyBinds.left,   &keyBinds.right,
+                              &keyBinds.forward, &keyBinds.backward, &keyBinds.sprint, &keyBinds.togCam,
+                              &keyBinds.togUI,   &keyBinds.clone,  &keyBinds.studioShift, &keyBinds.cssInc,
+                              &keyBinds.cssDec,  &keyBinds.cssMode};
+    for (const KeyBind* b : binds)
+        if (b->key.key == key)
+            return true;
+    return false;
+}
+
+// The test faction ("T2", 4 designs a tier, 5 tiers) into the generation
+// folder, beside the player's own designs: a file of a name already there
+// is kept. Says what it wrote and what it kept.
+void genTestFaction()
+{
+    int written = 0, kept = 0;
+    for (const auto& print : makeFaction("T2", 4, 5)) {
+        const std::string path = genPath(print->getName());
+        if (std::filesystem::exists(path)) {
+            std::cout << "studio: kept " << path << ", a design of that name is there" << std::endl;
+            ++kept;
+        } else if (saveGPrint(print.get(), false)) {
+            std::cout << "studio: wrote " << path << std::endl;
+            ++written;
+        }
+    }
+    std::cout << "studio: test faction T2: " << written << " designs written, " << kept << " kept" << std::endl;
+}
+
 void keyDown(SDL_Event& e, bool& quit)
 {
     Studio* s = theStudio;
@@ -72,8 +110,10 @@ void keyDown(SDL_Event& e, bool& quit)
     moveKeyDown(e);
     if (key == SDLK_ESCAPE)
         quit = true;
-    if (key == SDLK_KP_PLUS)
-        genFaction("T2", 4, 5);
+    // The keypad plus key belongs to a studio command bound to it (the
+    // default section step) before the generator.
+    if (key == SDLK_KP_PLUS && !studioBinds(key))
+        genTestFaction();
     if (is(keyBinds.togUI, e) && !pointerMode() && s)
         s->togglePresent();
     if (s) {

@@ -75,7 +75,6 @@ void Studio::showPanels()
     hud->setUI(cMod, cSize);
     designChanged();
     hud->updateModStats(nxtCube);
-    hud->setSaved(true);
     hud->updateSUButton(isStartUnit);
     hud->setDesc(print->getDesc());
     resetHUD = true;

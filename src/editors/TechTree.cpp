@@ -176,6 +176,12 @@ TechTree::TechTree(int w, int h, BluePrint* design) : Component(w, h, false), lo
     root = new TechTreeNode(design, false, &looks, 0, &scanned);
 }
 
+TechTree::TechTree(int w, int h, BluePrint* design, const std::string& name) : TechTree(w, h, design)
+{
+    // Every node of the design shares the root's look, and so the name.
+    looks.of(design, false)->name.setText(name);
+}
+
 TechTree::~TechTree()
 {
     delete root;

@@ -104,7 +104,11 @@ public:
     static constexpr float kMinTier = 10.0f;
     static constexpr float kMaxTier = 4000.0f;
 
+    // The tree of the design, every node under its design's name.
     TechTree(int width, int height, BluePrint* design);
+    // The same, the design itself shown under `name`: the name the studio
+    // loaded or saved it as, which its own may not be.
+    TechTree(int width, int height, BluePrint* design, const std::string& name);
     ~TechTree() override;
 
     bool update() override;

@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr size_t kMaxNames = 127;
 constexpr size_t kMaxNameLength = 127;
 
 }

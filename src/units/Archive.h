@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,9 @@
  */
 class PrintList : public Module {
 public:
+    // The most names a record carries.
+    static constexpr size_t kMaxNames = 127;
+
     PrintList(int x, int y, int z);
 
     bool hasPrint(const BluePrint* print) const;

@@ -32,30 +32,31 @@ int BluePrint::saturatedInt(double sum)
     return static_cast<int>(sum);
 }
 
-void BluePrint::addSums(Module* m, float sign)
+void BluePrint::refreshSums()
 {
-    hCost += double(sign) * m->maxHydro();
-    cCost += double(sign) * m->maxCarb();
-    const double hp = m->maxHP();
-    maxHP += double(sign) * hp;
-    if (m->getType() == int(ModKind::Structure))
-        maxLHP += double(sign) * hp;
-    else if (m->getType() == int(ModKind::Armor))
-        maxHHP += double(sign) * hp;
-    maxBlocks += sign > 0 ? 1 : -1;
-    cellSum += sign * m->getPos();
-    cellCount += sign > 0 ? 1 : -1;
+    resetSums();
+    blocks.forEach([&](Module* m) {
+        hCost += m->maxHydro();
+        cCost += m->maxCarb();
+        const double hp = m->maxHP();
+        maxHP += hp;
+        if (m->getType() == int(ModKind::Structure))
+            maxLHP += hp;
+        else if (m->getType() == int(ModKind::Armor))
+            maxHHP += hp;
+        ++maxBlocks;
+        cellSum += m->getPos();
+        ++cellCount;
+    });
 }
 
 void BluePrint::place(Module* m, glm::ivec3 cell)
 {
     if (Module** slot = blocks.get(cell.x, cell.y, cell.z)) {
-        addSums(*slot, -1.0f);
         delete *slot;
         blocks.erase(cell.x, cell.y, cell.z);
     }
     blocks.add(m, cell.x, cell.y, cell.z);
-    addSums(m, 1.0f);
 }
 
 void BluePrint::add(Module* m)
@@ -68,15 +69,16 @@ void BluePrint::add(Module* m)
         return;
     }
     place(m, glm::ivec3(p));
+    refreshSums();
     calcCenter();
 }
 
 void BluePrint::remove(glm::vec3 cell)
 {
     if (Module* m = getMod(cell)) {
-        addSums(m, -1.0f);
         blocks.erase(static_cast<int>(cell.x), static_cast<int>(cell.y), static_cast<int>(cell.z));
         delete m;
+        refreshSums();
     }
     calcCenter();
 }
@@ -96,11 +98,14 @@ void BluePrint::nudge(glm::vec3 offset)
     mods.reserve(static_cast<size_t>(std::max(maxBlocks, 0)));
     blocks.forEach([&](Module* m) { mods.push_back(m); });
     blocks.clear();
-    resetSums();
     for (Module* m : mods) {
         m->setPos(m->getPos() + offset);
-        add(m);
+        if (onGrid(m->getPos()))
+            place(m, glm::ivec3(m->getPos()));
+        else
+            delete m;
     }
+    refreshSums();
     calcCenter();
 }
 
@@ -250,8 +255,9 @@ BluePrint* BluePrint::makeTestTarget(int pattern)
                 const int shell = std::min({8 - std::abs(8 - x), 8 - std::abs(8 - y),
                                             8 - std::abs(8 - z)});
                 m->setSize(2 * shell + 1);
-                print->add(m);
+                print->place(m, glm::ivec3(x, y, z));
             }
+    print->refreshSums();
     print->center = glm::vec3(8.0f);
     print->radius = 9;
     print->height = 8;

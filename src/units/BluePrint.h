@@ -150,9 +150,12 @@ public:
 
 private:
     // Stores the module at the cell (on the grid), deleting the one it
-    // replaces, and keeps the sums true.
+    // replaces; the sums wait for `refreshSums`.
     void place(Module* m, glm::ivec3 cell);
-    void addSums(Module* m, float sign);
+    // The sums, count and cell total from the modules held now, in traversal
+    // order: whatever order the edits came in, the same modules give the
+    // same figures (a running sum would keep what a large module swallowed).
+    void refreshSums();
     void resetSums();
     // Calls f(cell, module) for every occupied cell of the box [start, end),
     // x outermost, then y, then z.
@@ -174,8 +177,8 @@ private:
     float radius = 2;
     float height = 1;
     float fradius = 0;
-    // Summed in double: a level-29 module alone passes an int, and 820
-    // level-20 structures do together.
+    // Summed in double from the modules (`refreshSums`): a level-29 module
+    // alone passes an int, and 820 level-20 structures do together.
     double hCost = 0;
     double cCost = 0;
     double maxHP = 0;

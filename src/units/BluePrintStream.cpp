@@ -126,6 +126,7 @@ BluePrint* BluePrint::read(std::span<const uint8_t> bytes, Player* player, std::
         hi = glm::vec3(0.0f);
         refused = true;
     }
+    refreshSums();
 
     ables.push_back(new AStop());
     ables.push_back(new AHold());

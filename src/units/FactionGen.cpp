@@ -1,6 +1,7 @@
 #include "units/FactionGen.h"
 
-#include <fstream>
+#include <cerrno>
+#include <cstdio>
 #include <iostream>
 #include <memory>
 #include <vector>
@@ -87,18 +88,25 @@ const std::string& getGenDir()
     return genDir();
 }
 
-bool saveGPrint(const BluePrint* print)
+std::string genPath(const std::string& name)
+{
+    return genDir() + "/" + name + ".print";
+}
+
+bool saveGPrint(const BluePrint* print, bool replace)
 {
     if (!print)
         return false;
-    const std::string path = genDir() + "/" + print->getName() + ".print";
+    const std::string path = genPath(print->getName());
     const std::vector<uint8_t> bytes = print->toBytes();
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    // "x" makes the file only where none is: an existing one is never opened.
+    std::FILE* out = std::fopen(path.c_str(), replace ? "wb" : "wbx");
+    if (!out && !replace && errno == EEXIST)
+        return false;
+    bool ok = out && std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
     if (out)
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (out)
-        out.close();
-    if (!out) {
+        ok = std::fclose(out) == 0 && ok;
+    if (!ok) {
         std::cout << "Could not write " << path << std::endl;
         return false;
     }

@@ -18,9 +18,12 @@ std::vector<std::unique_ptr<BluePrint>> makeFaction(const std::string& prefix, i
 int genFaction(const std::string& prefix, int upt, int tiers);
 
 // Writes the design to "<generation folder>/<name>.print", replacing a file
-// there. A file that cannot be written prints "Could not write <path>" and
-// gives false; the folder is never created here.
-bool saveGPrint(const BluePrint* print);
+// there unless `replace` is false: a file of that name is then kept and
+// false given. A file that cannot be written prints "Could not write <path>"
+// and gives false; the folder is never created here.
+bool saveGPrint(const BluePrint* print, bool replace = true);
+// Where `saveGPrint` writes the design of that name.
+std::string genPath(const std::string& name);
 
 // The generation folder, "Blueprints" until set; it keeps its value for
 // every later call.

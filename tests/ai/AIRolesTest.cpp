@@ -1,5 +1,7 @@
 // Units under construction, roles, waves, the help list and target micro.
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <set>
 #include <string>
@@ -195,6 +197,29 @@ TEST(AIConstruction, FinishingNeverTakesTheReserveBelowZero)
     EXPECT_TRUE(ai.underCons.empty());
     ai.finishUnit(u);  // no longer under construction: nothing
     EXPECT_EQ(ai.exHydro, 1000 - gun->getHydroCost());
+}
+
+// Two sites of a design whose cost is an int's limit: the reserve holds both
+// whole costs, and finishing one releases that one's.
+TEST(AIConstruction, TheReserveHoldsSitesOfTheCostliestDesigns)
+{
+    ComputerPlayerWorld w;
+    AI& ai = w.ready(1);
+    Module* block = int2Mod(int(ModKind::Structure), 0, 0, 0);
+    block->setSize(64);
+    auto huge = makePrint("huge", {block});
+    ASSERT_EQ(huge->getCarbCost(), INT_MAX);
+    ComputerPlayerWorld::catalogue(ai, huge.get(), fighterStats());
+    Unit* first = w.place(*huge, 1, {40, 2, 40});
+    Unit* second = w.place(*huge, 1, {60, 2, 40});
+    testing::internal::CaptureStdout();
+    ai.addUnit(first);
+    ai.addUnit(second);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(ai.exCarb, 2 * int64_t{INT_MAX});
+    ai.finishUnit(first);
+    EXPECT_EQ(ai.exCarb, int64_t{INT_MAX});
+    EXPECT_EQ(ai.underCons.size(), 1u);
 }
 
 TEST(AIRoles, AStaticBuilderBuildsTowardItsSectorsCentre)

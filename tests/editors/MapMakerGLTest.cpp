@@ -1,5 +1,6 @@
 #include "editors/MapMaker.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "support/GLFixture.h"
 #include "support/PixelCount.h"
 #include "support/InputEvents.h"
+#include "ui/WidgetFixture.h"
 #include "ui/Container.h"
 #include "ui/KDropMenu.h"
 #include "ui/KFileChooser.h"
@@ -350,6 +352,54 @@ TEST_F(MapMakerGLTest, TheNewMapDialogSaysWhenAMapIsTooLarge)
     EXPECT_EQ(maker->curMap->getProto()->get(0, 0, 0), nullptr);
     const auto told = frames("level-refused");
     EXPECT_GT(changedIn(bar, told, 0, 0, kStrip, 25), 30);
+}
+
+// The new-map dialog's typed sizes stand apart from their labels at the
+// window sizes the game is played at.
+TEST_F(MapMakerGLTest, TypedSizesStandApartFromTheirLabels)
+{
+    for (const glm::ivec2 res : {glm::ivec2(800, 600), glm::ivec2(1024, 768), glm::ivec2(1920, 1080)}) {
+        SCOPED_TRACE(res.y);
+        gameOptions.setInt("XRES", res.x);
+        gameOptions.setInt("YRES", res.y);
+        gameOptions.setInt("STUDIO_WIDTH", 300);
+        theMaker = nullptr;
+        maker.reset();
+        maker = std::make_unique<MapMaker>();
+        theMaker = maker.get();
+        maker->setDialog(3);
+        for (KTextField* box : sizeBoxes) {
+            const glm::ivec2 size(box->getSize());
+            box->setText("");
+            box->update();
+            const std::vector<uint8_t> label = uitest::imageOf(*box);
+            box->setText("125");
+            box->update();
+            const std::vector<uint8_t> typed = uitest::imageOf(*box);
+            // Well left of the bevel: the label's ink (white on the dark
+            // face) and where the typed text starts.
+            const int face = int(0.6f * float(size.x));
+            int labelEnd = -1, textStart = face;
+            for (int y = 0; y < size.y; ++y)
+                for (int x = 0; x < face; ++x) {
+                    const glm::ivec3 l = uitest::at(label, size.x, x, y), t = uitest::at(typed, size.x, x, y);
+                    if (std::min({l.r, l.g, l.b}) > 128)
+                        labelEnd = std::max(labelEnd, x);
+                    if (l != t)
+                        textStart = std::min(textStart, x);
+                }
+            ASSERT_GT(labelEnd, 0);
+            const float fontSize = box->promptText().getFontSize();
+            EXPECT_GE(float(textStart - labelEnd), 0.4f * fontSize) << box->promptText().getText();
+        }
+        TestFramebuffer fb(res.x, res.y);
+        fb.bind();
+        glClearColor(0, 0, 0, 1);
+        bool quit = false;
+        maker->frame(quit);
+        maker->frame(quit);
+        testgl::saveScreenshot("mapmaker-new-dialog-" + std::to_string(res.y), res.x, res.y, fb.read());
+    }
 }
 
 TEST_F(MapMakerGLTest, RunStartsInFreeLookAndEndsOnQuit)

@@ -508,6 +508,23 @@ TEST_F(StudioHUDGLTest, TreeViewDrawsOnePicturePerDesign)
     studio->setView(0);
 }
 
+// A design saved under a name shows under it in the Tree view, saved
+// before the view opens or while it shows.
+TEST_F(StudioHUDGLTest, TreeViewShowsTheNameADesignWasSavedAs)
+{
+    studio->addMod(glm::vec3(8, 0, 8), 2);
+    studio->savePrint("mytank");
+    studio->setView(2);
+    const auto root = [&] {
+        return dynamic_cast<TechTree*>(hud->middle()->getPane(1)->getChildren().at(0).second)->getRoot();
+    };
+    EXPECT_EQ(root()->getName().getText(), "mytank");
+    studio->savePrint("scout");
+    EXPECT_EQ(root()->getName().getText(), "scout");
+    frame("tree-saved-name");
+    studio->setView(0);
+}
+
 TEST_F(StudioHUDGLTest, TreeViewOfAShippedDesign)
 {
     studio->loadPrint("HR Base");

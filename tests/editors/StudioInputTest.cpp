@@ -75,6 +75,15 @@ protected:
 
 using V = std::vector<glm::vec3>;
 
+// The files of the test faction in "Blueprints".
+int generatedFiles()
+{
+    int n = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("Blueprints"))
+        n += entry.path().filename().string().rfind("T2", 0) == 0;
+    return n;
+}
+
 } // namespace
 
 TEST_F(StudioInputTest, KeysOverTheLeftPanelReachOnlyThePanels)
@@ -190,12 +199,27 @@ TEST_F(StudioInputTest, DoubleClickSelectsWheelTurnsKeypadMovesTheSection)
     setGenDir("Blueprints");
     send(ev::down(SDLK_KP_PLUS));
     EXPECT_EQ(studio->cssPos, 9);
-    int generated = 0;
-    for (const auto& entry : std::filesystem::directory_iterator("Blueprints"))
-        if (entry.path().filename().string().rfind("T2", 0) == 0)
-            ++generated;
-    EXPECT_EQ(generated, 38);
+    EXPECT_EQ(generatedFiles(), 0) << "the key is the section's";
     EXPECT_FALSE(quit);
+}
+
+// With no studio command on the keypad plus key it generates the test
+// faction beside the player's designs, keeping any file of the same name,
+// and says what it wrote.
+TEST_F(StudioInputTest, KeypadPlusGeneratesOnlyWhileNoCommandHasIt)
+{
+    setGenDir("Blueprints");
+    keyBinds.cssInc.key.key = SDLK_PAGEUP;
+    dir.write("Blueprints/T2 0a.print", "%\x05mine!");
+    testing::internal::CaptureStdout();
+    send(ev::down(SDLK_KP_PLUS));
+    const std::string said = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(studio->cssPos, 8);
+    EXPECT_EQ(generatedFiles(), 38);
+    EXPECT_EQ(dir.read("Blueprints/T2 0a.print"), "%\x05mine!");
+    EXPECT_NE(said.find("wrote Blueprints/T2 Miner 5.print"), std::string::npos) << said;
+    EXPECT_NE(said.find("kept Blueprints/T2 0a.print"), std::string::npos) << said;
+    EXPECT_NE(said.find("37 designs written, 1 kept"), std::string::npos) << said;
 }
 
 TEST_F(StudioInputTest, TogglePresentOnlyInFreeLook)

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <functional>
+#include <string>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
@@ -28,6 +30,7 @@ struct TestCampaign : Campaign {
         preCarb = carb;
         preHydro = hydro;
     }
+    void unlock(int kind, int level) { modUnlocks[kind] = level; }
 };
 
 // A studio in a fresh working directory holding "Blueprints", with
@@ -483,6 +486,151 @@ TEST_F(StudioFixture, CampaignLimits)
     EXPECT_FALSE(studio->validate());
     const std::vector<std::string> lines = designStatLines(figuresOf(*studio->print), studio->cStats, &camp);
     EXPECT_NE(lines[1].find("2147483647/500"), std::string::npos) << lines[1];
+}
+
+// A size set in Edit mode is the design's at once: its totals, and so the
+// campaign's budget; each selected module stays within its own kind's limit.
+TEST_F(StudioFixture, EditModeSizesCountAndKeepEachKindsLimit)
+{
+    clickFloor(3, 3);
+    studio->setMode(1);
+    studio->selected = {glm::vec3(3, 0, 3)};
+    studio->setSize(20);
+    EXPECT_EQ(studio->print->getCarbCost(), 2621440);
+    EXPECT_EQ(studio->print->getMaxHP(), 2621440);
+    BluePrint reread("R");
+    reread.read(studio->print->toBytes(), nullptr);
+    EXPECT_EQ(studio->print->getCarbCost(), reread.getCarbCost());
+
+    // A budget of 8: a level-1 structure (5) set to level 2 (10) is too dear.
+    dir.write("Campaigns/Alpha/.keep", "");
+    TestCampaign camp("Alpha", 8, 8);
+    camp.unlock(int(ModKind::Structure), 5);
+    camp.unlock(int(ModKind::Track), 1);
+    studio->setMode(0);
+    studio->setCampaign(&camp);
+    studio->setMod(int(ModKind::Structure));
+    studio->setSize(1);
+    clickFloor(4, 4);
+    studio->setMode(1);
+    studio->selected = {glm::vec3(4, 0, 4)};
+    studio->setSize(2);
+    studio->savePrint(kPrecursorName);
+    EXPECT_FALSE(dir.exists("Campaigns/Alpha/Precursor.print"));
+    ASSERT_FALSE(tips.boxes.empty());
+    EXPECT_EQ(tips.boxes.back().text, "precursor is too expensive!");
+
+    // Structures to 5, tracks to 1: both selected and set to 5.
+    studio->setMode(0);
+    studio->setSize(1);
+    studio->setMod(int(ModKind::Track));
+    clickFloor(6, 6);
+    studio->setMod(int(ModKind::Structure));
+    clickFloor(7, 7);
+    studio->setMode(1);
+    studio->selected = {glm::vec3(6, 0, 6), glm::vec3(7, 0, 7)};
+    studio->setSize(5);
+    EXPECT_EQ(studio->print->getMod({6, 0, 6})->getType(), int(ModKind::Track));
+    EXPECT_EQ(studio->print->getMod({6, 0, 6})->getSize(), 1);
+    EXPECT_EQ(studio->print->getMod({7, 0, 7})->getSize(), 5);
+}
+
+// Loading or starting a design starts its history: undo never reaches the
+// design before it, and a save writes what is on screen.
+TEST_F(StudioFixture, EachDesignHasItsOwnHistory)
+{
+    BluePrint three("B");
+    for (int x = 0; x < 3; ++x)
+        three.add(int2Mod(1, x, 0, 0));
+    const std::vector<uint8_t> bytes = three.toBytes();
+    dir.write("Blueprints/B.print", std::string(bytes.begin(), bytes.end()));
+
+    dir.write("Campaigns/Alpha/.keep", "");
+    TestCampaign camp("Alpha");
+    const struct {
+        const char* what;
+        const char* before;   // the design edited first ("": a new one)
+        std::function<void()> open;
+        int modules;
+        const char* folder;
+    } cases[] = {
+        {"load", "", [&] { studio->loadPrint("B"); }, 3, "Blueprints/"},
+        {"new", "C", [&] { studio->newPrint(); }, 0, "Blueprints/"},
+        {"campaign", "D", [&] { studio->setCampaign(&camp); }, 0, "Campaigns/Alpha/"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (*c.before)
+            studio->loadPrint(c.before);
+        else
+            studio->newPrint();
+        clickFloor(9, 9);
+        clickFloor(10, 10);
+        c.open();
+        studio->undo();
+        EXPECT_EQ(studio->print->getNumBlocks(), c.modules);
+        const std::string name = std::string("saved-") + c.what;
+        studio->savePrint(name);
+        BluePrint saved(name);
+        saved.read(dir.read(c.folder + name + ".print"), nullptr);
+        EXPECT_EQ(saved.getNumBlocks(), c.modules);
+    }
+}
+
+// The name's "*" shows while the design differs from its file as last
+// loaded or saved, whichever edit, undo, redo or toggle brought it there.
+TEST_F(StudioFixture, TheUnsavedMarkFollowsTheFile)
+{
+    studio->loadPrint("mytank");
+    EXPECT_TRUE(panels.saved);
+    clickFloor(1, 1);
+    EXPECT_FALSE(panels.saved);
+    studio->savePrint("");
+    EXPECT_TRUE(panels.saved);
+    studio->undo();
+    EXPECT_FALSE(panels.saved) << "the file holds the module undo took away";
+    studio->redo();
+    EXPECT_TRUE(panels.saved);
+    clickFloor(2, 2);
+    EXPECT_FALSE(panels.saved);
+    studio->undo();
+    EXPECT_TRUE(panels.saved);
+    studio->toggleSU();
+    EXPECT_FALSE(panels.saved);
+    studio->toggleSU();
+    EXPECT_TRUE(panels.saved);
+    studio->nudge({1, 0, 0});
+    EXPECT_FALSE(panels.saved);
+    // A design opened again keeps its changes, and the mark.
+    studio->loadPrint("other");
+    studio->loadPrint("mytank");
+    EXPECT_FALSE(panels.saved);
+}
+
+// An archive's list stops at the most names a record carries: the next is
+// refused and the player told.
+TEST_F(StudioFixture, AnArchiveListStopsAtTheMostARecordCarries)
+{
+    studio->setMod(int(ModKind::Archive));
+    for (size_t i = 0; i < PrintList::kMaxNames; ++i)
+        studio->addArchItem("n" + std::to_string(i));
+    EXPECT_TRUE(tips.boxes.empty());
+    EXPECT_EQ(errors.count, 0);
+    testing::internal::CaptureStderr();
+    studio->addArchItem("one too many");
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("one too many"), std::string::npos);
+    EXPECT_EQ(studio->getArchSize(), int(PrintList::kMaxNames));
+    EXPECT_EQ(errors.count, 1);
+    ASSERT_EQ(tips.boxes.size(), 1u);
+    EXPECT_TRUE(tips.boxes[0].message);
+    // Placed and saved, every name reads back.
+    clickFloor(0, 0);
+    studio->savePrint("lister");
+    BluePrint read("lister");
+    read.read(dir.read("Blueprints/lister.print"), nullptr);
+    const auto* list = static_cast<const PrintList*>(read.getMod({0, 0, 0}));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->getStore().size(), PrintList::kMaxNames);
 }
 
 TEST_F(StudioFixture, Files)

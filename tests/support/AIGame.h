@@ -112,8 +112,8 @@ inline AIGameReport playAIGame(const AIGameSpec& spec)
                              p.getCarb(), p.getHydro(), ai->underCons.size(), ai->buildQueue.size());
                 if (!ai->buildQueue.empty()) {
                     const UnitMetaData& m = ai->race[size_t(ai->buildQueue.front().type)];
-                    std::fprintf(stderr, " head %s %.0f/%.0f cd %d ex %d/%d", m.print ? m.print->getName().c_str() : "?", m.cCost, m.hCost,
-                                 ai->buildCD, ai->exCarb, ai->exHydro);
+                    std::fprintf(stderr, " head %s %.0f/%.0f cd %d ex %lld/%lld", m.print ? m.print->getName().c_str() : "?", m.cCost, m.hCost,
+                                 ai->buildCD, (long long)ai->exCarb, (long long)ai->exHydro);
                 }
                 std::fprintf(stderr, " Q[");
                 for (const auto& q : ai->buildQueue)

@@ -1,7 +1,9 @@
 #include "units/BluePrint.h"
 
+#include <climits>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
@@ -101,6 +103,85 @@ TEST(BluePrint, AddReplacesAndRefuses)
     print.getArmor(light, heavy);
     EXPECT_EQ(heavy, 0);
     EXPECT_FALSE(std::isnan(print.getCenter().x));
+}
+
+namespace {
+
+// One edit of a design: a module put at a cell (replacing what was there),
+// a cell emptied, a nudge, or the design re-read from its own bytes.
+struct Edit {
+    enum Kind { Put, Remove, Nudge, Reread } kind;
+    int mod = 0;
+    glm::ivec3 cell{0};
+    int size = 1;
+};
+
+Edit put(int kind, glm::ivec3 cell, int size) { return {Edit::Put, kind, cell, size}; }
+Edit removeAt(glm::ivec3 cell) { return {Edit::Remove, 0, cell, 1}; }
+
+void apply(BluePrint& print, const Edit& e)
+{
+    switch (e.kind) {
+    case Edit::Put: print.add(make(e.mod, e.cell.x, e.cell.y, e.cell.z, e.size)); break;
+    case Edit::Remove: print.remove(glm::vec3(e.cell)); break;
+    case Edit::Nudge: print.nudge(glm::vec3(e.cell)); break;
+    case Edit::Reread: print.read(print.toBytes(), nullptr); break;
+    }
+}
+
+} // namespace
+
+// The totals are those of the modules held, whatever order the edits came in:
+// each design reads the same as a fresh read of its own bytes.
+TEST(BluePrint, TotalsAreThoseOfTheModulesHeldWhateverTheEditOrder)
+{
+    const int S = int(ModKind::Structure), A = int(ModKind::Armor), C = int(ModKind::CDepot);
+    std::vector<Edit> bigThenSmall = {put(S, {0, 0, 0}, 64)};
+    for (int i = 0; i < 100; ++i)
+        bigThenSmall.push_back(put(S, {1 + i % 15, i / 15, 0}, 10));
+    bigThenSmall.push_back(put(S, {0, 0, 0}, 1));
+
+    std::vector<Edit> depots;
+    for (int i = 0; i < 2000; ++i)
+        depots.push_back(put(C, {i % 2, 0, 0}, i % 3 == 0 ? 40 : 1 + i % 7));
+    depots.push_back(put(C, {0, 0, 0}, 1));
+    depots.push_back(put(C, {1, 0, 0}, 2));
+
+    const struct {
+        const char* what;
+        std::vector<Edit> edits;
+        int carbon, hp;   // -1: only as the fresh read
+    } cases[] = {
+        {"a level-64 structure, 100 of level 10, the first replaced by level 1", bigThenSmall, 256005, 256005},
+        {"two depots replaced 2,000 times", depots, 300, 15},
+        {"level 64 and level 1 placed, the level-64 one removed",
+         {put(S, {0, 0, 0}, 64), put(S, {1, 0, 0}, 1), removeAt({0, 0, 0})}, 5, 5},
+        {"armour of level 64 replaced by a structure after a re-read",
+         {put(A, {2, 2, 2}, 64), put(S, {3, 2, 2}, 3), {Edit::Reread}, put(S, {2, 2, 2}, 1)}, 25, 25},
+        {"a large module nudged off the grid",
+         {put(S, {15, 0, 0}, 60), put(A, {3, 0, 0}, 2), {Edit::Nudge, 0, {1, 0, 0}}}, 20, 20},
+        {"a saturated design", {put(S, {0, 0, 0}, 64), put(A, {1, 0, 0}, 64), put(S, {2, 0, 0}, 1)}, INT_MAX,
+         INT_MAX},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        BluePrint edited("E");
+        for (const Edit& e : c.edits)
+            apply(edited, e);
+        BluePrint fresh("F");
+        fresh.read(edited.toBytes(), nullptr);
+        EXPECT_EQ(edited.getCarbCost(), fresh.getCarbCost());
+        EXPECT_EQ(edited.getHydroCost(), fresh.getHydroCost());
+        EXPECT_EQ(edited.getMaxHP(), fresh.getMaxHP());
+        EXPECT_EQ(edited.getNumBlocks(), fresh.getNumBlocks());
+        float light[2], heavy[2];
+        edited.getArmor(light[0], heavy[0]);
+        fresh.getArmor(light[1], heavy[1]);
+        EXPECT_EQ(light[0], light[1]);
+        EXPECT_EQ(heavy[0], heavy[1]);
+        EXPECT_EQ(edited.getCarbCost(), c.carbon);
+        EXPECT_EQ(edited.getMaxHP(), c.hp);
+    }
 }
 
 TEST(BluePrint, NudgeLosesWhatLeavesTheGrid)
