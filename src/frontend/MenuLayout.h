@@ -33,9 +33,9 @@ glm::ivec2 scoreRowsSize(int xres, int yres);
 inline constexpr glm::ivec2 kTitleLabel{350, 30};
 inline constexpr glm::ivec2 kTitlePicture{350, 175};
 // The picture's height in a column whose other widgets have these sizes:
-// 175, less however far the column would reach below YRES, so that its last
-// widget stays on the window (the main menu's "EX" at 800 x 600); at
-// least 1.
+// 175, less however far the column, with the gap below its last widget,
+// would reach below YRES, so that its last widget stays wholly on the window
+// (the main menu's "EX" at 800 x 600); at least 1.
 int titlePictureHeight(int yres, bool replay, const std::vector<glm::vec2>& rest);
 // The sizes of a whole column: title label, picture, then `rest`.
 std::vector<glm::vec2> columnSizes(int yres, bool replay, const std::vector<glm::vec2>& rest);
