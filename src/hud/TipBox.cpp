@@ -128,6 +128,11 @@ void TipBox::regenBox()
     ++builds;
 }
 
+float TipBox::bottomEdge() const
+{
+    return (show || tut) && mCont ? mPos.y - mCont->getSize().y : mPos.y;
+}
+
 void TipBox::render()
 {
     if (!show && !tut)

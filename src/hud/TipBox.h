@@ -44,6 +44,9 @@ public:
     void incTip(int d);
     // Builds the pager's widgets for the tutorial's current page.
     void regenBox();
+    // The window row (y up) of the drawn box's bottom edge; its top `mPos.y`
+    // while it draws nothing (a hidden hint, or none drawn yet).
+    float bottomEdge() const;
     // Draws the box (a hint only while shown) with the program "hud": its
     // widgets' picture, then lets them update. The framebuffer bound before
     // (the window's in a game) is bound again, with the viewport

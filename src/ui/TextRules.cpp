@@ -51,7 +51,12 @@ std::vector<Span> wrapLines(const std::string& text, float width, float size)
 {
     const float perLine = width / size * 1.5f;
     // A non-finite or tiny width still advances one byte at a time.
-    const size_t n = perLine >= 1.0f && perLine < 1e9f ? size_t(perLine) : 1;
+    return wrapBytes(text, perLine >= 1.0f && perLine < 1e9f ? size_t(perLine) : 1);
+}
+
+std::vector<Span> wrapBytes(const std::string& text, size_t perLine)
+{
+    const size_t n = std::max<size_t>(perLine, 1);
     std::vector<Span> lines;
     size_t pos = 0;
     const size_t length = text.size();

@@ -27,6 +27,9 @@ using Span = std::pair<size_t, size_t>;
 // would otherwise be empty, so a line can exceed the limit only by holding a
 // single character. Every byte but the dropped spaces lands in one line.
 std::vector<Span> wrapLines(const std::string& text, float width, float size);
+// The same wrap at most `perLine` bytes a line (at least 1), for text drawn
+// in cells of one width.
+std::vector<Span> wrapBytes(const std::string& text, size_t perLine);
 
 // The chat box's split: lines of at most `perLine` code points (at least 1),
 // cut by count only; a line carries the stray bytes before its characters. A
