@@ -41,6 +41,14 @@ float labelFontSize(float width, float height, const std::string& text, float si
     return sizeFor(height, ratio, points ? width / float(points) * 1.5f : 0.0f, points != 0);
 }
 
+float linesFontSize(float width, float height, const std::vector<std::string>& lines, float ratio)
+{
+    float size = height * ratio;
+    for (const std::string& line : lines)
+        size = std::min(size, labelFontSize(width, height, line, 0.0f, ratio));
+    return size;
+}
+
 float buttonFontSize(float width, float height, const std::string& text, float ratio)
 {
     const size_t points = toUTFstr(text).size();

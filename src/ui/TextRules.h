@@ -13,6 +13,10 @@ namespace ui {
 // width / code points x 1.5. A text without code points ("" or stray bytes
 // only) takes height x ratio.
 float labelFontSize(float width, float height, const std::string& text, float size, float ratio);
+// One font size for the lines of a text set one a label: the smallest of
+// their `labelFontSize`s (size 0), so that every line fits and all read alike;
+// height x ratio for no lines.
+float linesFontSize(float width, float height, const std::vector<std::string>& lines, float ratio);
 // A text button's font size: min(height x ratio, width / code points x 0.85),
 // height x ratio for a text without code points.
 float buttonFontSize(float width, float height, const std::string& text, float ratio);
