@@ -41,6 +41,11 @@ int onlineFieldHeight(int yres)
     return std::max(yres / 30, 50);
 }
 
+int onlineColumnWidth(int xres)
+{
+    return std::max(xres / 5, 260);
+}
+
 int columnWidth(bool replay)
 {
     return replay ? 450 : 350;

@@ -13,6 +13,10 @@ namespace menus {
 int buttonHeight(int yres);
 // The online screen's text fields and message line: max(YRES / 30, 50).
 int onlineFieldHeight(int yres);
+// The online screen's left column: a fifth of XRES, but at least 260, so
+// that its prompts and connection messages read at 800 x 600; the list of
+// games fills the rest of the width.
+int onlineColumnWidth(int xres);
 
 // A column screen: a 50-pixel spacer, the column (350 wide, 450 on the
 // replay screen) and the print spinner filling the rest of the width.
