@@ -10,6 +10,8 @@ namespace {
 
 constexpr int kSpacer = 50;
 constexpr int kButtonWidth = 350;
+// The gap layout 4 leaves after each widget of a column.
+constexpr float kColumnGap = 7.0f;
 
 std::vector<ui::ChildBox> boxes(const std::vector<glm::vec2>& sizes)
 {
@@ -37,6 +39,11 @@ int buttonHeight(int yres)
 int onlineFieldHeight(int yres)
 {
     return std::max(yres / 30, 50);
+}
+
+int onlineColumnWidth(int xres)
+{
+    return std::max(xres / 5, 260);
 }
 
 int columnWidth(bool replay)
@@ -94,9 +101,11 @@ int titlePictureHeight(int yres, bool replay, const std::vector<glm::vec2>& rest
     std::vector<glm::vec2> sizes = {kTitleLabel, kTitlePicture};
     sizes.insert(sizes.end(), rest.begin(), rest.end());
     const std::vector<glm::vec2> at = ui::layoutChildren(4, float(columnWidth(replay)), boxes(sizes));
+    // The column's own gap stays below its last widget too, so that its
+    // bottom edge is drawn inside the window.
     float bottom = 0.0f;
     for (size_t i = 0; i < sizes.size(); ++i)
-        bottom = std::max(bottom, at[i].y + sizes[i].y);
+        bottom = std::max(bottom, at[i].y + sizes[i].y + kColumnGap);
     return std::max(kTitlePicture.y - std::max(int(bottom) - yres, 0), 1);
 }
 

@@ -13,6 +13,10 @@ namespace menus {
 int buttonHeight(int yres);
 // The online screen's text fields and message line: max(YRES / 30, 50).
 int onlineFieldHeight(int yres);
+// The online screen's left column: a fifth of XRES, but at least 260, so
+// that its prompts and connection messages read at 800 x 600; the list of
+// games fills the rest of the width.
+int onlineColumnWidth(int xres);
 
 // A column screen: a 50-pixel spacer, the column (350 wide, 450 on the
 // replay screen) and the print spinner filling the rest of the width.
@@ -33,9 +37,9 @@ glm::ivec2 scoreRowsSize(int xres, int yres);
 inline constexpr glm::ivec2 kTitleLabel{350, 30};
 inline constexpr glm::ivec2 kTitlePicture{350, 175};
 // The picture's height in a column whose other widgets have these sizes:
-// 175, less however far the column would reach below YRES, so that its last
-// widget stays on the window (the main menu's "EX" at 800 x 600); at
-// least 1.
+// 175, less however far the column, with the gap below its last widget,
+// would reach below YRES, so that its last widget stays wholly on the window
+// (the main menu's "EX" at 800 x 600); at least 1.
 int titlePictureHeight(int yres, bool replay, const std::vector<glm::vec2>& rest);
 // The sizes of a whole column: title label, picture, then `rest`.
 std::vector<glm::vec2> columnSizes(int yres, bool replay, const std::vector<glm::vec2>& rest);

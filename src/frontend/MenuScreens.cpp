@@ -111,7 +111,7 @@ void buildOnlineScreen()
 {
     const int x = xres(), y = yres();
     const int h = buttonHeight(y), h30 = onlineFieldHeight(y);
-    const int left = int(0.2 * x), upper = int(0.7 * y);
+    const int left = onlineColumnWidth(x), upper = int(0.7 * y);
     onlineContainer = new Container(x, y);
     onlineContainer->setLayout(3);
     auto* row = new Container(x, upper);
@@ -128,7 +128,7 @@ void buildOnlineScreen()
     onlineGroup.message = new Label(left, h30, "", 0);
     column->add(onlineGroup.message);
     row->add(column);
-    onlineGroup.onlineGames = new Container(int(0.8 * x), upper);
+    onlineGroup.onlineGames = new Container(x - left, upper);
     onlineGroup.onlineGames->setLayout(3);
     row->add(onlineGroup.onlineGames);
     onlineContainer->add(row);

@@ -49,19 +49,22 @@ void openMultiLobby(bool joined)
     openLobby(multiLobby, netWorld);
 }
 
-void onlineRow(const HostedGame& game, int xres, int h)
+// A row as wide as the list: the lock's square, the label, and "Join" on the
+// last quarter.
+void onlineRow(const HostedGame& game, int width, int h)
 {
-    auto* row = new Container(int(xres * 0.8), h);
+    const int join = width / 4;
+    auto* row = new Container(width, h);
     row->setLayout(0);
     if (game.password != 0)
         row->add(new IconButton(h, h, nullptr, getTexture("Lock"), ""));
     else
         row->add(new Container(h, h));
-    row->add(new Label(int(xres * 0.6) - h, h,
+    row->add(new Label(width - join - h, h,
                        game.name + "   " + std::to_string(game.numPlayers) + "/" + std::to_string(game.maxPlayers), 0));
-    auto* join = new KButton(int(xres * 0.2), h, joinOnlineGame, "Join", nullptr);
-    join->setArg(reinterpret_cast<void*>(intptr_t(game.gameID)));
-    row->add(join);
+    auto* button = new KButton(join, h, joinOnlineGame, "Join", nullptr);
+    button->setArg(reinterpret_cast<void*>(intptr_t(game.gameID)));
+    row->add(button);
     onlineGroup.onlineGames->add(row);
 }
 
@@ -150,10 +153,10 @@ void updateOnlineGames()
     if (!onlineGroup.onlineGames)
         return;
     onlineGroup.onlineGames->clear();
-    const int xres = intSetting(Setting::XRes);
+    const int width = int(onlineGroup.onlineGames->getSize().x);
     const int h = std::min(intSetting(Setting::YRes) / 25, 50);
     for (const auto& [id, game] : onlineHosts)
-        onlineRow(game, xres, h);
+        onlineRow(game, width, h);
 }
 
 void joinedOnlineGame(SDL_Event&)

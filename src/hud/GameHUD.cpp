@@ -181,7 +181,7 @@ void GameHUD::activate(void* arg)
 
 void GameHUD::setTTip(const std::string& text)
 {
-    toolText = hud::splitTip(text);
+    toolText = hud::splitTip(text, hud::toolTextChars(hud::currentGeometry()));
 }
 
 void GameHUD::toggleMenu()
@@ -327,9 +327,16 @@ void GameHUD::drawQuad(GLuint program, GLuint texture, const glm::mat4& model, G
 
 void GameHUD::drawText(GLuint program, const hud::Geometry& g)
 {
+    const glm::vec4 box = hud::toolTextBox(g, toolText.size());
+    if (box.w > 0.0f) {
+        // The tool text grows above the strip, over a plate of its own.
+        setUniform(program, "mode", 0);
+        glm::mat4 m = glm::translate(glm::mat4(1.0f), glm::vec3(box.x, box.y, 5.0f));
+        drawQuad(program, getTexture("plate"), glm::scale(m, glm::vec3(box.z, box.w, 1.0f)), GL_TRIANGLE_FAN);
+    }
     TextRenderer text("TextAB");
     textHeight = g.textHeight;
-    text.setRenderSize(float(textHeight) * 0.6666f, float(textHeight));
+    text.setRenderSize(g.glyphWidth, float(textHeight));
     setUniform(program, "mode", 2);
     glm::vec3 color = hud::kTextColor;
     setUniform(program, "textColor", color);

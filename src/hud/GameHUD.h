@@ -46,7 +46,7 @@ public:
     GameHUD& operator=(const GameHUD&) = delete;
 
     void setCC(BluePrint* print) override;
-    // Lines of at most 18 characters (see `hud::splitTip`).
+    // Lines wrapped to the tool-text column's room (see `hud::splitTip`).
     void setTTip(const std::string& text) override;
     // Opening shows the game page from 1 pixel and stops the camera (motion,
     // sprint) and Shift, whose key-ups the menu does not see.

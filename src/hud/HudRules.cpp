@@ -6,6 +6,7 @@
 
 #include "engine/NumericSettings.h"
 #include "ui/Layout.h"
+#include "ui/TextRules.h"
 #include "units/Ability.h"
 #include "units/BluePrint.h"
 #include "units/Unit.h"
@@ -47,6 +48,7 @@ Geometry geometry(int xres, int yres, float hudFrac, int studioWidth)
     g.sliderHeight = yres / 21;
     g.textHeight = std::clamp(g.hudHeight / 12, 10, 20);
     g.textSep = g.textHeight + 2;
+    g.glyphWidth = float(g.textHeight) * 0.6666f;
     g.y0 = 0.9f * float(g.hudHeight) - 5.0f;
     const float at[5] = {0.02f, 0.22f, 0.37f, 0.62f, 0.77f};
     for (int i = 0; i < 5; ++i)
@@ -78,20 +80,65 @@ std::string generalForm(double v)
     return text;
 }
 
-std::vector<std::string> splitTip(const std::string& s)
+int toolTextChars(const Geometry& g)
 {
-    constexpr size_t maxWid = 18;
+    // Two pixels stay clear of the card's edge.
+    return std::max(int((g.cardCorner.x - g.columns[4] - 2.0f) / g.glyphWidth), 1);
+}
+
+int stripRows(const Geometry& g)
+{
+    return std::max(int((g.y0 - float(g.textHeight)) / float(g.textSep)) + 1, 1);
+}
+
+std::vector<std::string> splitTip(const std::string& s, int perLine)
+{
     std::vector<std::string> pieces;
-    size_t start = 0;
-    for (;;) {
-        const size_t end = s.find('\n', start);
-        const size_t lineEnd = end == std::string::npos ? s.size() : end;
-        for (size_t x = start; x < lineEnd; x += maxWid)
-            pieces.push_back(s.substr(x, std::min(x + maxWid, lineEnd) - x));
-        if (end == std::string::npos || end + 1 >= s.size())
-            return pieces;
-        start = end + 1;
-    }
+    for (const std::string& line : ui::splitLines(s))
+        for (const auto& [begin, end] : ui::wrapBytes(line, size_t(std::max(perLine, 1))))
+            pieces.push_back(line.substr(begin, end - begin));
+    return pieces;
+}
+
+namespace {
+
+// How far the tool text is lifted so that its last line stands on the
+// strip's last row.
+float toolTextLift(const Geometry& g, size_t lines)
+{
+    const int over = int(lines) - stripRows(g);
+    return over > 0 ? float(g.textSep) * float(over) : 0.0f;
+}
+
+} // namespace
+
+glm::vec4 toolTextBox(const Geometry& g, size_t lines)
+{
+    const float x = g.columns[4] - 5.0f;
+    return glm::vec4(x, float(g.hudHeight), g.cardCorner.x - x, toolTextLift(g, lines));
+}
+
+ChatArea chatArea(const Geometry& g, float top)
+{
+    ChatArea a;
+    a.top = std::min(top, float(g.yres));
+    a.perLine = std::max(int((float(g.xres) - 2.0f * a.left) / a.cell.x), 1);
+    const float bottom = float(g.hudHeight + g.rowHeight);
+    const float room = a.top - bottom - a.cell.y;
+    a.rows = room < 0.0f ? 0 : int(room / a.pitch) + 1;
+    return a;
+}
+
+std::vector<std::string> chatRows(const std::list<std::string>& newestFirst, const ChatArea& area)
+{
+    std::vector<std::string> rows;
+    for (auto m = newestFirst.rbegin(); m != newestFirst.rend(); ++m)
+        for (const std::string& piece : splitTip(*m, area.perLine))
+            rows.push_back(piece);
+    const size_t keep = size_t(std::max(area.rows, 0));
+    if (rows.size() > keep)
+        rows.erase(rows.begin(), rows.end() - std::ptrdiff_t(keep));
+    return rows;
 }
 
 std::vector<CardEntry> cardOffer(const BluePrint* print, const Geometry& g)
@@ -186,9 +233,11 @@ std::vector<PanelRow> panelRows(const Geometry& g, const std::vector<PanelUnit>&
             hBlink > 29 ? kAlarmColor : kHydrogenColor);
     }
 
-    if (view.toolText)
+    if (view.toolText) {
+        const float top = g.y0 + toolTextLift(g, view.toolText->size());
         for (size_t i = 0; i < view.toolText->size(); ++i)
-            add(4, g.y0 - sep * float(i), (*view.toolText)[i]);
+            add(4, top - sep * float(i), (*view.toolText)[i]);
+    }
     return rows;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <list>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,7 @@ struct Geometry {
     glm::vec2 cardCorner{724.0f, 528.0f};  // the card's top-left corner, window pixels (y down)
     int sliderHeight = 28;     // YRES / 21
     int textHeight = 10;       // glyph height of the panel texts, 10..20
+    float glyphWidth = 6.666f; // a glyph cell's width: textHeight x 0.6666
     int textSep = 12;          // between text rows
     float y0 = 67.0f;          // the top text row, y up from the bottom edge
     float columns[5] = {};     // the five text columns' x
@@ -51,9 +53,37 @@ float slideIn(float drop, float height);
 // trailing zeros.
 std::string generalForm(double v);
 
-// The tool text's lines: each line of `s` cut into pieces of at most 18
-// characters; empty lines give none.
-std::vector<std::string> splitTip(const std::string& s);
+// The characters a tool-text line holds: the room from its column to the
+// command card, in glyph cells; at least 1.
+int toolTextChars(const Geometry& g);
+// The text rows the strip holds from y0 down, each wholly above the
+// window's bottom edge; at least 1.
+int stripRows(const Geometry& g);
+// The tool text's lines: each line of `s` wrapped at its last space within
+// `perLine` characters (a longer word is cut); empty lines give none.
+std::vector<std::string> splitTip(const std::string& s, int perLine);
+// The backing that grows the tool-text column above the strip when its
+// `lines` do not fit in the strip: x, y of its bottom-left corner (y up),
+// width and height; zero height when they fit.
+glm::vec4 toolTextBox(const Geometry& g, size_t lines);
+
+/** Where the chat lines over the game go, in window pixels (y up). */
+struct ChatArea {
+    glm::vec2 cell{16.0f, 24.0f};  // a glyph cell
+    float pitch = 28.0f;           // from one row to the next
+    float left = 10.0f;
+    float top = 600.0f;            // the first row's top edge
+    int perLine = 48;              // characters a row holds
+    int rows = 1;                  // rows that fit; 0 when none does
+};
+// The chat's room: from `top` (the window's top edge, or the bottom edge of a
+// tip box drawn there) down to the chat bar standing on the strip, the
+// window's width less 10 pixels each side.
+ChatArea chatArea(const Geometry& g, float top);
+// The rows to draw, top down: the messages (newest first, as the view keeps
+// them) oldest first, each wrapped at spaces to the area's width; of those
+// the newest `rows`.
+std::vector<std::string> chatRows(const std::list<std::string>& newestFirst, const ChatArea& area);
 
 /** One button of the command card. */
 struct CardEntry {
@@ -109,7 +139,8 @@ struct PanelView {
 };
 
 // The rows of one drawn frame, in drawing order. Steps the blink counters
-// (only when the stocks are known).
+// (only when the stocks are known). Tool text that does not fit in the strip
+// is lifted so that its last line stands on the strip's last row.
 std::vector<PanelRow> panelRows(const Geometry& g, const std::vector<PanelUnit>& selection, const PanelView& view,
                                 int& cBlink, int& hBlink);
 

@@ -63,8 +63,8 @@ glm::ivec2 tipBoxPoint(glm::vec2 pos, int x, int y, int yres)
     return glm::ivec2(int(float(x) - pos.x), int(float(y) + (pos.y - float(yres))));
 }
 
-TipBox::TipBox(const std::string& text, int width, bool force)
-    : show(force || gameOptions.getBool("SHOW_TIPS", true)), width(width), text(text)
+TipBox::TipBox(const std::string& text, int width, bool message)
+    : show(message || gameOptions.getBool("SHOW_TIPS", true)), message(message), width(width), text(text)
 {
 }
 
@@ -94,12 +94,14 @@ void TipBox::buildHint()
 {
     const int r = tipRowHeight(yres());
     const int lines = lineCount(text);
-    mCont = new Container(width, r * (lines + 2));
+    const int buttons = message ? 1 : 2;
+    mCont = new Container(width, r * (lines + buttons));
     mCont->setBackground(glm::vec4(0.0f));
     auto* labels = new Container(width, r * lines);
     Label::addLabels(labels, width, r, text);
     mCont->add(labels);
-    mCont->add(new KButton(width, r, dontTip, "No More Tips!", nullptr));
+    if (!message)
+        mCont->add(new KButton(width, r, dontTip, "No More Tips!", nullptr));
     mCont->add(new KButton(width, r, dismissTipBox, "Dismiss", nullptr));
     ++builds;
 }
@@ -128,6 +130,11 @@ void TipBox::regenBox()
     mCont->add(labels);
     old = false;
     ++builds;
+}
+
+float TipBox::bottomEdge() const
+{
+    return (show || tut) && mCont ? mPos.y - mCont->getSize().y : mPos.y;
 }
 
 void TipBox::render()

@@ -13,9 +13,11 @@ class CornerSquare;
 }
 
 /**
- * A small panel over the game or the studio, in one of two forms:
+ * A small panel over the game or the studio, in one of three forms:
  * - a hint: its text, one row a line, over the buttons "No More Tips!" and
- *   "Dismiss"; shown when forced or while the setting "SHOW_TIPS" is on;
+ *   "Dismiss"; shown while the setting "SHOW_TIPS" is on;
+ * - a message: its text over "Dismiss" alone, shown whatever the setting
+ *   says (it tells the player something, it is no tip);
  * - a tutorial pager: "Back" and "Forward" over the tutorial's current
  *   page, word-wrapped, always shown; the buttons stay put as pages turn.
  * The box hangs down from its top-left corner `mPos` (window pixels, y up).
@@ -24,8 +26,8 @@ class CornerSquare;
  */
 class TipBox {
 public:
-    // A hint of `text`, `width` pixels wide.
-    TipBox(const std::string& text, int width, bool force);
+    // A hint of `text`, `width` pixels wide; a message when `message` is set.
+    TipBox(const std::string& text, int width, bool message);
     // A pager over the tutorial, which is not owned and must not be null.
     TipBox(Tutorial* t, int width);
     ~TipBox();
@@ -44,6 +46,9 @@ public:
     void incTip(int d);
     // Builds the pager's widgets for the tutorial's current page.
     void regenBox();
+    // The window row (y up) of the drawn box's bottom edge; its top `mPos.y`
+    // while it draws nothing (a hidden hint, or none drawn yet).
+    float bottomEdge() const;
     // Draws the box (a hint only while shown) with the program "hud": its
     // widgets' picture, then lets them update. The framebuffer bound before
     // (the window's in a game) is bound again, with the viewport
@@ -62,6 +67,7 @@ private:
 
     bool old = false;
     bool show = true;
+    bool message = false;
     glm::vec2 mPos{0.0f};
     int width;
     Container* mCont = nullptr;

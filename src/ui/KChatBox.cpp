@@ -15,6 +15,9 @@ KChatBox::KChatBox(int w, int h, ChatCallback fn)
       callback(fn)
 {
     rText.setClipWidth(std::max(1, int(0.975f * float(w))));
+    // A line as high as the face's ascenders and descenders reach.
+    const RenText probe("Ag", textSize);
+    logRows = ui::chatLogRows(float(w), float(h), textSize, float(probe.getSize().y));
     refreshVAO();
 }
 
@@ -51,8 +54,9 @@ void KChatBox::addChat(const std::string& message)
             scroll = std::max(0, scroll - 1);
         }
         const size_t total = log.size() + updateQueue.size();
-        if (total > 5)
-            scroll = int(total) - 5;
+        const size_t shown = size_t(std::max(logRows.rows, 1));
+        if (total > shown)
+            scroll = int(total - shown);
     }
 }
 
@@ -107,13 +111,12 @@ bool KChatBox::update()
         mesh.drawFan(12);
     }
     ui::setMode(0);
-    const float row = textSize * 1.1f;
     for (int x = int(log.size()) - 1; x >= 0; --x) {
         const int shown = x - scroll;
-        if (shown < 0 || row * float(shown + 1) > 0.75f * height)
+        if (shown < 0 || shown >= logRows.rows)
             continue;
         const RenText& line = log[size_t(x)];
-        ui::setModel(ui::placed(0.025f * width, 0.05f * height + row * float(shown), 10.0f, line.getSize()));
+        ui::setModel(ui::placed(0.025f * width, logRows.first + logRows.pitch * float(shown), 10.0f, line.getSize()));
         line.render();
     }
     ui::setModel(ui::placed(0.025f * width, height - 0.8f * textSize - rText.getBearing(), 10.0f, rText.getSize()));

@@ -8,6 +8,7 @@
 #include "engine/RenText.h"
 #include "ui/Component.h"
 #include "ui/Draw.h"
+#include "ui/Shapes.h"
 #include "ui/Textable.h"
 
 class KChatBox;
@@ -35,7 +36,8 @@ public:
     virtual void call();
 
     // Splits the message into lines of (int)(width / textSize) characters (at
-    // least one) and queues them; the view follows the newest five lines.
+    // least one) and queues them; the view follows the newest lines, as many
+    // as the log panel shows (`ui::chatLogRows`).
     void addChat(const std::string& message);
     // Empties the log; queued lines and the scroll stay.
     void clearChat();
@@ -61,5 +63,6 @@ private:
     ChatCallback callback = nullptr;
     int blink = 0;
     int scroll = 0;  // the first log line shown
+    ui::ChatLogRows logRows;   // where the log's lines go
     glm::vec3 color1{0.0f, 0.1f, 0.2f};
 };

@@ -45,8 +45,10 @@ bool Label::update()
 
 void Label::addLabels(Container* container, int w, int h, const std::string& text)
 {
-    for (const std::string& line : ui::splitLines(text))
-        container->add(new Label(w, h, line, 0.0f));
+    const std::vector<std::string> lines = ui::splitLines(text);
+    const float size = ui::linesFontSize(float(w), float(h), lines, floatSetting(Setting::FontRatio));
+    for (const std::string& line : lines)
+        container->add(new Label(w, h, line, size));
 }
 
 void Label::addLabels(Container* container, int w, int h, float size, const std::string& text)

@@ -23,8 +23,9 @@ public:
     const std::string& getText() const { return text; }
     float getFontSize() const { return rText.getFontSize(); }
 
-    // One label (width, height, line, 0) per line of the text, lines being
-    // separated by "\n"; a final "\n" adds none.
+    // One label per line of the text, lines being separated by "\n" (a final
+    // "\n" adds none), all at one size: the largest at which every line fits
+    // (`ui::linesFontSize`).
     static void addLabels(Container* container, int width, int height, const std::string& text);
     // Word-wraps the text into labels of the size, then resizes the container
     // to width by (labels x height).

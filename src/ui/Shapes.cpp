@@ -71,6 +71,18 @@ ChatShape chatShape(float w, float h, float textSize, glm::vec3 col)
     return s;
 }
 
+ChatLogRows chatLogRows(float w, float h, float textSize, float lineHeight)
+{
+    const float g = std::min(w / 40.0f, h / 40.0f);
+    const float panelBottom = h - g - 2.0f * textSize;   // cy of `chatShape`
+    ChatLogRows r;
+    r.first = 0.05f * h;
+    r.pitch = std::max(1.1f * textSize, lineHeight);
+    const float room = panelBottom - r.first - lineHeight;
+    r.rows = room < 0.0f || r.pitch <= 0.0f ? 0 : int(room / r.pitch) + 1;
+    return r;
+}
+
 std::array<glm::vec3, 4> caretQuad(float height)
 {
     return {glm::vec3(0, 0, 0), glm::vec3(0, height, 0), glm::vec3(2, height, 0), glm::vec3(2, 0, 0)};

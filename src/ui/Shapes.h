@@ -41,6 +41,18 @@ struct ChatShape {
 };
 ChatShape chatShape(float w, float h, float textSize, glm::vec3 col);
 
+/** Where the chat box's log lines go: rows from `first` down, `pitch` apart. */
+struct ChatLogRows {
+    float first = 0.0f;
+    float pitch = 0.0f;
+    int rows = 0;   // the rows whose text ends above the log panel's bottom edge
+};
+// For a box of w x h at `textSize` whose lines are `lineHeight` pixels high
+// as rasterised: the rows start 0.05 h down, at least 1.1 x `textSize` and a
+// line's height apart, and a row is shown only when its text ends within the
+// log panel of `chatShape`, above the input panel.
+ChatLogRows chatLogRows(float w, float h, float textSize, float lineHeight);
+
 // The caret's quad: white, 2 pixels wide and `height` high.
 std::array<glm::vec3, 4> caretQuad(float height);
 

@@ -41,6 +41,14 @@ float labelFontSize(float width, float height, const std::string& text, float si
     return sizeFor(height, ratio, points ? width / float(points) * 1.5f : 0.0f, points != 0);
 }
 
+float linesFontSize(float width, float height, const std::vector<std::string>& lines, float ratio)
+{
+    float size = height * ratio;
+    for (const std::string& line : lines)
+        size = std::min(size, labelFontSize(width, height, line, 0.0f, ratio));
+    return size;
+}
+
 float buttonFontSize(float width, float height, const std::string& text, float ratio)
 {
     const size_t points = toUTFstr(text).size();
@@ -51,7 +59,12 @@ std::vector<Span> wrapLines(const std::string& text, float width, float size)
 {
     const float perLine = width / size * 1.5f;
     // A non-finite or tiny width still advances one byte at a time.
-    const size_t n = perLine >= 1.0f && perLine < 1e9f ? size_t(perLine) : 1;
+    return wrapBytes(text, perLine >= 1.0f && perLine < 1e9f ? size_t(perLine) : 1);
+}
+
+std::vector<Span> wrapBytes(const std::string& text, size_t perLine)
+{
+    const size_t n = std::max<size_t>(perLine, 1);
     std::vector<Span> lines;
     size_t pos = 0;
     const size_t length = text.size();

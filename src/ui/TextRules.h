@@ -13,6 +13,10 @@ namespace ui {
 // width / code points x 1.5. A text without code points ("" or stray bytes
 // only) takes height x ratio.
 float labelFontSize(float width, float height, const std::string& text, float size, float ratio);
+// One font size for the lines of a text set one a label: the smallest of
+// their `labelFontSize`s (size 0), so that every line fits and all read alike;
+// height x ratio for no lines.
+float linesFontSize(float width, float height, const std::vector<std::string>& lines, float ratio);
 // A text button's font size: min(height x ratio, width / code points x 0.85),
 // height x ratio for a text without code points.
 float buttonFontSize(float width, float height, const std::string& text, float ratio);
@@ -27,6 +31,9 @@ using Span = std::pair<size_t, size_t>;
 // would otherwise be empty, so a line can exceed the limit only by holding a
 // single character. Every byte but the dropped spaces lands in one line.
 std::vector<Span> wrapLines(const std::string& text, float width, float size);
+// The same wrap at most `perLine` bytes a line (at least 1), for text drawn
+// in cells of one width.
+std::vector<Span> wrapBytes(const std::string& text, size_t perLine);
 
 // The chat box's split: lines of at most `perLine` code points (at least 1),
 // cut by count only; a line carries the stray bytes before its characters. A

@@ -15,7 +15,9 @@
 #include "engine/TextRenderer.h"
 #include "engine/WayModel.h"
 #include "engine/Textures.h"
+#include "hud/HudRules.h"
 #include "hud/Overlay.h"
+#include "hud/TipBox.h"
 #include "units/Ability.h"
 #include "units/BluePrint.h"
 #include "units/Unit.h"
@@ -134,21 +136,25 @@ void World::renderChat(bool draw)
     }
     if (!draw || chatView.empty())
         return;
-    // Window pixels, y up: the oldest line stands at the top, the newest lowest.
+    // Window pixels, y up: the oldest line stands at the top, the newest
+    // lowest, below a tip box drawn at the top and above the chat bar.
+    const hud::Geometry g = hud::currentGeometry();
+    float top = float(g.yres);
+    if (mTipBox && showUI)
+        top = mTipBox->bottomEdge();
+    const hud::ChatArea area = hud::chatArea(g, top);
     const GLuint hud = useOverlay();
     if (!chatText) {
         chatText = std::make_unique<TextRenderer>("TextAB");
-        chatText->setRenderSize(16, 24);
+        chatText->setRenderSize(area.cell.x, area.cell.y);
     }
     glUniform1i(glGetUniformLocation(hud, "mode"), 2);
     glUniform3f(glGetUniformLocation(hud, "textColor"), 1.0f, 1.0f, 1.0f);
-    const int n = int(chatView.size());
-    int k = 0;
-    for (const std::string& line : chatView) {
-        const float y = float(intSetting(Setting::YRes)) - float(n - 1 - k) * 28.0f;
-        setUniform(hud, "modelMatrix", glm::translate(glm::mat4(1.0f), glm::vec3(10.0f, y, -1.0f)));
-        chatText->renderString(line, 0.0f);
-        ++k;
+    float y = area.top;
+    for (const std::string& row : hud::chatRows(chatView, area)) {
+        setUniform(hud, "modelMatrix", glm::translate(glm::mat4(1.0f), glm::vec3(area.left, y, -1.0f)));
+        chatText->renderString(row, 0.0f);
+        y -= area.pitch;
     }
 }
 

@@ -34,20 +34,21 @@ TEST(MenuSizes, FollowTheWindowSize)
 TEST(MenuSizes, ColumnWidgetsSitWhereTheColumnLaysThemOut)
 {
     // Spacer 50 wide, the column from x 50; layout 4 puts 7-pixel gaps after
-    // each child. At 600 the eight buttons of the main menu would reach 668:
-    // the picture gives up those 68 pixels, so "EX" ends at 600.
+    // each child. At 600 the eight buttons of the main menu and the gap below
+    // the last would reach 675: the picture gives up those 75 pixels, so "EX"
+    // ends at 593 and its frame's bottom edge is drawn.
     const std::vector<glm::vec2> column = menus::mainMenuColumn(600);
-    EXPECT_EQ(column[1], glm::vec2(350, 107));
+    EXPECT_EQ(column[1], glm::vec2(350, 100));
     EXPECT_EQ(menus::columnWidgetCentre(800, 600, false, column, 0), glm::vec2(50 + 175, 15));
-    EXPECT_EQ(menus::columnWidgetCentre(800, 600, false, column, 2), glm::vec2(225, 151 + 25));
-    EXPECT_EQ(menus::columnWidgetCentre(800, 600, false, column, 9), glm::vec2(225, 151 + 7 * 57 + 25));
+    EXPECT_EQ(menus::columnWidgetCentre(800, 600, false, column, 2), glm::vec2(225, 144 + 25));
+    EXPECT_EQ(menus::columnWidgetCentre(800, 600, false, column, 9), glm::vec2(225, 600 - 7 - 25));
     // A column that fits keeps the whole picture.
     EXPECT_EQ(menus::mainMenuColumn(1440)[1], glm::vec2(350, 175));
     EXPECT_EQ(menus::titlePictureHeight(600, true, {}), 175);
-    // The single-player pages begin 205 pixels down, where they end at YRES.
-    EXPECT_EQ(menus::spColumn(600)[1], glm::vec2(350, 161));
+    // The single-player pages begin 198 pixels down, where they end 7 above YRES.
+    EXPECT_EQ(menus::spColumn(600)[1], glm::vec2(350, 154));
     EXPECT_EQ(menus::nestedWidgetCentre(800, 600, menus::spColumn(600), 2, 4, menus::spPage0(600), 1),
-              glm::vec2(225, 205 + 57 + 25));
+              glm::vec2(225, 198 + 57 + 25));
 }
 
 TEST(MenuText, Int2StrWritesPlainDecimals)

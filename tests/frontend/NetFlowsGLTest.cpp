@@ -208,7 +208,7 @@ TEST_F(NetFlowsGL, OnlineScreenListChatAndJoin)
     EXPECT_NE(dynamic_cast<IconButton*>(cellOf(1, 0)), nullptr);
     EXPECT_EQ(static_cast<Label*>(cellOf(0, 1))->getText(), "Alpha   2/4");
     EXPECT_EQ(static_cast<Label*>(cellOf(1, 1))->getText(), "Beta   1/6");
-    EXPECT_EQ(rows[0].second->getSize(), glm::vec2(640, 24));
+    EXPECT_EQ(rows[0].second->getSize(), glm::vec2(800 - 260, 24));
     EXPECT_GT(menutest::saveScreen(*onlineContainer, "net_online_list"), 10000);
 
     // Game 9 withdrawn while its row still shows: its "Join" does nothing.

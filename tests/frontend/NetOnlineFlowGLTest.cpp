@@ -19,7 +19,7 @@ namespace {
 enum OnlineWidget { kGameName, kPassword, kHostGame, kLeave, kOnlineMessage };
 glm::vec2 onlineWidget(int index)
 {
-    const float w = 0.2f * kW, h30 = float(menus::onlineFieldHeight(kH)), h = float(menus::buttonHeight(kH));
+    const float w = float(menus::onlineColumnWidth(kW)), h30 = float(menus::onlineFieldHeight(kH)), h = float(menus::buttonHeight(kH));
     return laidOut(3, w, {{w, h30}, {w, h30}, {w, h}, {w, h}, {w, h30}})[size_t(index)];
 }
 
@@ -27,21 +27,22 @@ glm::vec2 onlineWidget(int index)
 const int kRowH = std::min(kH / 25, 50);
 glm::vec2 joinButton(int row)
 {
-    return {0.2f * kW + 0.6f * kW + 0.1f * kW, float(row * kRowH + kRowH / 2)};
+    const int left = menus::onlineColumnWidth(kW), join = (kW - left) / 4;
+    return {float(kW - join / 2), float(row * kRowH + kRowH / 2)};
 }
 
 bool onlineShown(const Frame& f)
 {
-    return buttonAt(f, onlineWidget(kHostGame), 0.1f * kW) && buttonAt(f, onlineWidget(kLeave), 0.1f * kW) &&
-           !lobbyShown(f);
+    const float half = float(menus::onlineColumnWidth(kW)) / 2.0f;
+    return buttonAt(f, onlineWidget(kHostGame), half) && buttonAt(f, onlineWidget(kLeave), half) && !lobbyShown(f);
 }
 
 // The online list's first row: a game with its lock drawn.
 bool lockedGameListed(const Frame& f)
 {
-    const int x0 = int(0.2f * kW);
+    const int x0 = menus::onlineColumnWidth(kW);
     return onlineShown(f) && f.lit(x0, 0, x0 + kRowH, kRowH) > kRowH * kRowH / 4 &&
-           buttonAt(f, joinButton(0), 0.1f * kW);
+           buttonAt(f, joinButton(0), float((kW - x0) / 4) / 2.0f);
 }
 
 bool messageShown(const Frame& f)
@@ -97,11 +98,11 @@ TEST(NetOnlineFlow, HostWithAPasswordAndJoinThroughTheLobbyServer)
     ASSERT_TRUE(host.game.type("abc"));
     // The password's field shows what was typed.
     const glm::vec2 password = onlineWidget(kPassword);
-    const float half = 0.1f * kW;
+    const float half = float(menus::onlineColumnWidth(kW)) / 2.0f;
     ASSERT_TRUE(host.waitScreen(
         [&](const Frame& f) {
-            return f.differing(untyped, int(password.x - half), int(password.y) - 8, int(password.x), int(password.y) + 8) >
-                   10;
+            return f.differing(untyped, int(password.x - half), int(password.y) - 8, int(password.x + half),
+                               int(password.y) + 8) > 10;
         },
         "host_typed"));
     ASSERT_TRUE(host.game.click(onlineWidget(kHostGame)));

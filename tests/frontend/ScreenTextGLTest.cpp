@@ -1,12 +1,13 @@
 // Every text the screens draw fits the room its widget gives it, at the three
-// window sizes players use, and none is smaller than 9 pixels to the em at
-// 1024 x 768: the menus, the lobbies with every tip, the settings and key
-// screens, a score screen, the in-game menu pages, the hint and tutorial
-// boxes and the studio's panels with the command card of every module kind.
+// window sizes players use, and none is smaller than 9 pixels to the em: the
+// menus, the lobbies with every tip, the settings and key screens, a score
+// screen, the in-game menu pages, the hint, message and tutorial boxes and
+// the studio's panels with the command card of every module kind. The
+// column screens' widgets lie wholly inside the window, and the lines of a
+// lobby tip share one size.
 // The widths come from the rasteriser the widgets draw with, in the face the
 // language file names.
 #include <algorithm>
-#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -69,9 +70,17 @@ float frameFaceRight(float w)
     return 0.775f * w - 5.0f;
 }
 
+/** A widget of a column screen and where it lies in the window. */
+struct Placed {
+    std::string where;
+    glm::vec2 corner{0.0f};
+    glm::vec2 size{0.0f};
+};
+
 class TextWalk {
 public:
     std::vector<TextLine> lines;
+    std::vector<Placed> placed;   // the widgets of the screens walked with `column`
 
     void add(const std::string& where, const std::string& text, float size, float room)
     {
@@ -87,6 +96,28 @@ public:
         ASSERT_NE(c, nullptr) << where;
         c->update();
         walk(c, where);
+    }
+
+    // A column screen (a spacer, the column, the print spinner): its texts,
+    // and where each widget of its column lies.
+    void column(Component* c, const std::string& where)
+    {
+        screen(c, where);
+        const auto& [pos, column] = static_cast<Container*>(c)->getChildren().at(1);
+        place(column, where, pos);
+    }
+
+    void place(Component* c, const std::string& where, glm::vec2 corner)
+    {
+        auto* box = dynamic_cast<Container*>(c);
+        if (!box) {
+            placed.push_back({where, corner, c->getSize()});
+            return;
+        }
+        // A widget of pages counts whole.
+        int n = 0;
+        for (const auto& [pos, child] : box->getChildren())
+            place(child, where + "/" + std::to_string(n++), corner + pos);
     }
 
     void walk(Component* c, const std::string& where)
@@ -118,16 +149,6 @@ public:
         }
     }
 };
-
-// The texts whose size a layout rule fixes so that no face fits them: the
-// online screen's fields are a fifth of the window wide and at least 50
-// high, which gives their prompts ("Game Name:", "Password:") 20-point type
-// in a field 160 or 204 wide. While a player types, the line slides left so
-// the typed end stays in sight.
-bool sizeFixedByRule(const TextLine& l)
-{
-    return l.where.rfind("online", 0) == 0 && l.where.find(" prompt") != std::string::npos;
-}
 
 std::string describe(const TextLine& l)
 {
@@ -166,12 +187,16 @@ protected:
     void screens(TextWalk& walk)
     {
         const std::pair<const char*, Component*> shown[] = {
-            {"loading", loadingContainer}, {"main", mainContainer},        {"lan", multiContainer},
-            {"online", onlineContainer},   {"single", spContainer},        {"end", endContainer},
-            {"replay", replayContainer},   {"settings", settingsContainer}, {"keys", keyContainer},
+            {"loading", loadingContainer}, {"online", onlineContainer},      {"end", endContainer},
+            {"settings", settingsContainer}, {"keys", keyContainer},
         };
         for (const auto& [name, screen] : shown)
             walk.screen(screen, name);
+        const std::pair<const char*, Component*> columns[] = {
+            {"main", mainContainer}, {"lan", multiContainer}, {"single", spContainer}, {"replay", replayContainer}};
+        for (const auto& [name, screen] : columns)
+            walk.column(screen, name);
+        picture(*mainContainer, "main", windowSize);
         // The messages the connection flows put under the buttons.
         for (const std::string& message :
              {std::string("Bad Password"), getLocalText("DC7"), getLocalText("DC2"), getLocalText("DC8")}) {
@@ -204,7 +229,14 @@ protected:
             motion.motion.x = int(at.x);
             motion.motion.y = int(at.y);
             Lobby::showTip(motion, singleLobby->getTipContainer());
-            walk.screen(singleLobby->getTipContainer(), "lobby tip at " + std::to_string(int(at.x)));
+            const std::string where = "lobby tip at " + std::to_string(int(at.x));
+            walk.screen(singleLobby->getTipContainer(), where);
+            std::vector<float> sizes;
+            for (const auto& [pos, child] : singleLobby->getTipContainer()->getChildren())
+                sizes.push_back(static_cast<Label*>(child)->getFontSize());
+            if (!sizes.empty())
+                EXPECT_EQ(*std::min_element(sizes.begin(), sizes.end()), *std::max_element(sizes.begin(), sizes.end()))
+                    << where;
             if (at == zones[1])
                 picture(*singleLobby->getMainPane(), "lobby-tip", windowSize);
         }
@@ -238,10 +270,13 @@ protected:
             getLocalText("TIP1") + " Tab " + getLocalText("TIP3"), getLocalText("TIP4"), getLocalText("TIP6"),
             getLocalText("TIP7"), getLocalText("TIP8"), Studio::crossTip()};
         for (const std::string& hint : hints) {
-            TipBox box(hint, 400, true);
+            TipBox box(hint, 400, false);
             box.render();
             walk.screen(box.getContainer(), "hint");
         }
+        TipBox message("Could not load Friday night battle", 400, true);
+        message.render();
+        walk.screen(message.getContainer(), "message");
         Tutorial tut;
         TipBox pager(&tut, 400);
         for (int page = 0; page <= 20; ++page) {
@@ -270,9 +305,8 @@ protected:
         theStudio = nullptr;
     }
 
-    std::vector<TextLine> everyText()
+    std::vector<TextLine> everyText(TextWalk& walk)
     {
-        TextWalk walk;
         screens(walk);
         lobbyTips(walk);
         scoreScreen(walk);
@@ -283,21 +317,23 @@ protected:
     }
 };
 
-TEST_P(ScreenTextGL, EveryTextFitsItsWidgetAndReadsAt1024)
+TEST_P(ScreenTextGL, EveryTextFitsItsWidgetAndReads)
 {
-    const std::vector<TextLine> lines = everyText();
+    TextWalk walk;
+    const std::vector<TextLine> lines = everyText(walk);
     ASSERT_GT(lines.size(), 200u);
-    // The height is checked at 1024 x 768, the window most players have.
-    const bool checkHeight = GetParam() == glm::ivec2(1024, 768);
     for (const TextLine& l : lines) {
-        if (checkHeight)
-            EXPECT_GE(l.em, 9) << describe(l);
-        if (sizeFixedByRule(l)) {
-            if (float(l.width) > l.room)
-                std::printf("over its room at the size a rule fixes: %s\n", describe(l).c_str());
-            continue;
-        }
+        EXPECT_GE(l.em, 9) << describe(l);
         EXPECT_LE(float(l.width), l.room) << describe(l);
+    }
+    // The last row of pixels of a window can hide a frame's bottom edge: a
+    // widget ends above it.
+    const glm::vec2 window(GetParam());
+    ASSERT_FALSE(walk.placed.empty());
+    for (const Placed& p : walk.placed) {
+        EXPECT_GE(glm::min(p.corner.x, p.corner.y), 0.0f) << p.where;
+        EXPECT_LE(p.corner.x + p.size.x, window.x) << p.where;
+        EXPECT_LT(p.corner.y + p.size.y, window.y) << p.where;
     }
 }
 

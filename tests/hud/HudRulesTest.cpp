@@ -1,5 +1,6 @@
 // The HUD's pure rules: measures, the command card's offer, the tool text,
 // the panel's rows and the low-stock blink.
+#include <list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -69,16 +70,55 @@ TEST(HudRules, GeneralFormAndToolText)
     EXPECT_EQ(hud::generalForm(2.5), "2.5");
     EXPECT_EQ(hud::generalForm(1234567.0), "1.23457e+06");
 
-    const std::string first(29, 'a');
-    const auto pieces = hud::splitTip(first + "\nbbbbbb");
-    ASSERT_EQ(pieces.size(), 3u);
-    EXPECT_EQ(pieces[0], first.substr(0, 18));
-    EXPECT_EQ(pieces[1].size(), 11u);
-    EXPECT_EQ(pieces[2], "bbbbbb");
-    EXPECT_EQ(hud::splitTip("a\n\nb"), (std::vector<std::string>{"a", "b"}));
-    EXPECT_TRUE(hud::splitTip("").empty());
-    EXPECT_EQ(hud::splitTip("a\n"), std::vector<std::string>{"a"});
-    EXPECT_EQ(hud::splitTip(std::string(36, 'c')).size(), 2u);
+    const struct {
+        std::string text;
+        int perLine;
+        std::vector<std::string> pieces;
+    } cases[] = {
+        // Broken at the last space within reach, never inside a word.
+        {"A fixed base. It mines carbon", 14, {"A fixed base.", "It mines", "carbon"}},
+        {"HR Base\n300C 200H\nhydrogen", 14, {"HR Base", "300C 200H", "hydrogen"}},
+        // A word longer than a line is cut.
+        {std::string(29, 'a') + "\nbbbbbb", 18, {std::string(18, 'a'), std::string(11, 'a'), "bbbbbb"}},
+        {"a\n\nb", 14, {"a", "b"}},
+        {"", 14, {}},
+        {"a\n", 14, {"a"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(hud::splitTip(c.text, c.perLine), c.pieces) << c.text;
+}
+
+// The tool text stays left of the command card and inside the window at
+// the window sizes players use: a long build tip wraps to the column's room
+// and, where the strip is too low for it, grows above the strip.
+TEST(HudRules, ToolTextFitsItsColumn)
+{
+    const std::string tip = "HR Base\n300C 200H\nA fixed base. It mines carbon and hydrogen nearby and builds "
+                            "miners, builders, fighters, turrets and repairers.";
+    for (const glm::ivec2& window : {glm::ivec2(800, 600), glm::ivec2(1024, 768), glm::ivec2(1920, 1080)}) {
+        const hud::Geometry g = hud::geometry(window.x, window.y, 0.1f, 300);
+        const std::vector<std::string> lines = hud::splitTip(tip, hud::toolTextChars(g));
+        hud::PanelView view;
+        view.toolText = &lines;
+        int c = 0, h = 0;
+        const std::vector<hud::PanelRow> rows = hud::panelRows(g, {}, view, c, h);
+        ASSERT_EQ(rows.size(), lines.size());
+        const glm::vec4 box = hud::toolTextBox(g, lines.size());
+        for (const hud::PanelRow& r : rows) {
+            SCOPED_TRACE(std::to_string(window.x) + " " + r.text);
+            EXPECT_LE(r.pos.x + float(r.text.size()) * g.glyphWidth, g.cardCorner.x);
+            EXPECT_GE(r.pos.y - float(g.textHeight), 0.0f);   // above the bottom edge
+            EXPECT_LE(r.pos.y, box.y + box.w);                // under the top of strip or box
+            EXPECT_NE(r.text.back(), ' ');
+        }
+        // The strip's rows are used before the column grows.
+        EXPECT_EQ(box.w > 0.0f, int(lines.size()) > hud::stripRows(g));
+    }
+    const hud::Geometry g800 = hud::geometry(800, 600, 0.1f, 300);
+    EXPECT_EQ(hud::toolTextChars(g800), 14);
+    EXPECT_EQ(hud::stripRows(g800), 5);
+    EXPECT_EQ(hud::toolTextBox(g800, 5).w, 0.0f);
+    EXPECT_EQ(hud::toolTextBox(g800, 7), glm::vec4(621.0f, 80.0f, 103.0f, 24.0f));
 }
 
 namespace {
@@ -333,4 +373,38 @@ TEST(HudRules, PanelViewReachesFactionsThroughTheWorld)
     thisPlayer = 9;
     EXPECT_FALSE(hud::panelView(w.world, nullptr).stocks.known);
     thisPlayer = 1;
+}
+
+// The chat over the game keeps below a tip box drawn at the top, above the
+// chat bar and the strip, and inside the window's width: a long line wraps,
+// and when more rows come than fit, the oldest are left out.
+TEST(HudRules, ChatRowsStayInTheirRoom)
+{
+    std::list<std::string> view;   // newest first
+    view.push_back("Ann: on my way");
+    view.push_back("Ann: the enemy base is to the north east past the second ridge, bring miners and two fighters");
+    for (int i = 0; i < 30; ++i)
+        view.push_back("Bob: " + std::to_string(i));
+    for (const glm::ivec2& window : {glm::ivec2(800, 600), glm::ivec2(1024, 768), glm::ivec2(1920, 1080)}) {
+        const hud::Geometry g = hud::geometry(window.x, window.y, 0.1f, 300);
+        // No tip box, and the bottom edge of a hint of three lines at the top.
+        for (const float top : {float(window.y), float(window.y - 5 * 30)}) {
+            SCOPED_TRACE(std::to_string(window.x) + " from " + std::to_string(int(top)));
+            const hud::ChatArea a = hud::chatArea(g, top);
+            const std::vector<std::string> rows = hud::chatRows(view, a);
+            ASSERT_EQ(rows.size(), size_t(a.rows));
+            EXPECT_EQ(rows.back(), "Ann: on my way");
+            EXPECT_LE(a.top, top);
+            for (size_t i = 0; i < rows.size(); ++i) {
+                EXPECT_LE(a.left + float(rows[i].size()) * a.cell.x, float(window.x) - 10.0f) << rows[i];
+                EXPECT_GE(a.top - a.pitch * float(i) - a.cell.y, float(g.hudHeight + g.rowHeight)) << i;
+            }
+        }
+    }
+    const hud::ChatArea a800 = hud::chatArea(hud::geometry(800, 600, 0.1f, 300), 450.0f);
+    EXPECT_EQ(a800.perLine, 48);
+    EXPECT_EQ(a800.rows, 12);
+    const std::vector<std::string> two = hud::chatRows({"Ann: " + std::string(50, 'x')}, a800);
+    EXPECT_EQ(two, (std::vector<std::string>{"Ann:", std::string(48, 'x'), "xx"}));
+    EXPECT_EQ(hud::chatArea(hud::geometry(800, 600, 0.1f, 300), 120.0f).rows, 0);
 }

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,7 @@
 #include "support/RecordingAbility.h"
 #include "support/WorldBuild.h"
 #include "ui/Container.h"
+#include "ui/KButton.h"
 #include "world/World.h"
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -142,12 +144,19 @@ TEST_F(TipBoxGLTest, HiddenAndForcedHints)
                                ev::motion(512, 45), ev::down(SDLK_a), ev::wheel(1)})
         EXPECT_FALSE(hidden.input(e));
 
-    TipBox forced("A hint", 400, true);
+    // A message shows all the same, over "Dismiss" alone: it is no tip, so
+    // it offers no "No More Tips!".
+    TipBox forced("Could not load x", 400, true);
     forced.setPos(worldTipPlace(1024, 768));
     forced.render();
     ASSERT_NE(forced.getContainer(), nullptr);
-    EXPECT_EQ(forced.getContainer()->getSize(), glm::vec2(400, 90));
-    EXPECT_GT(count(frame(), 312, 0, 712, 90, lit), 500);
+    EXPECT_EQ(forced.getContainer()->getSize(), glm::vec2(400, 60));
+    std::vector<std::string> buttons;
+    for (const auto& [at, child] : forced.getContainer()->getChildren())
+        if (auto* b = dynamic_cast<KButton*>(child))
+            buttons.push_back(b->getText());
+    EXPECT_EQ(buttons, std::vector<std::string>{"Dismiss"});
+    EXPECT_GT(count(frame(), 312, 0, 712, 60, lit), 500);
     EXPECT_TRUE(forced.input(ev::motion(512, 45)));
 }
 

@@ -1,5 +1,7 @@
 #include "ui/KChatBox.h"
 
+#include <algorithm>
+
 #include "ui/WidgetFixture.h"
 
 using namespace uitest;
@@ -46,25 +48,36 @@ TEST_F(WidgetGL, ChatLinesRenderOnePerUpdate)
     EXPECT_EQ(bytesOf(box.getLog()[4]), 16u);
 }
 
-TEST_F(WidgetGL, ChatScrollFollowsTheNewestFive)
+// The log shows the newest lines that end above the input panel, a line's
+// height apart: the lobby's box at 800 x 600 (640 x 114) holds three, a
+// taller box more.
+TEST_F(WidgetGL, ChatScrollFollowsTheNewestLinesThatFit)
 {
-    KChatBox box(400, 300, nullptr);
-    for (int i = 1; i <= 10; ++i) {
-        box.addChat("line " + std::to_string(i));
-        if (i == 5) {
-            EXPECT_EQ(box.getScroll(), 0);
-        } else if (i == 6) {
-            EXPECT_EQ(box.getScroll(), 1);
+    const struct {
+        glm::ivec2 size;
+        int rows;
+    } boxes[] = {{{640, 114}, 3}, {{400, 300}, 10}};
+    for (const auto& b : boxes) {
+        KChatBox box(b.size.x, b.size.y, nullptr);
+        const float ts = box.getTextSize();
+        const RenText tall("Ag", ts);
+        const ui::ChatLogRows rows = ui::chatLogRows(float(b.size.x), float(b.size.y), ts, float(tall.getSize().y));
+        EXPECT_EQ(rows.rows, b.rows) << b.size.y;
+        EXPECT_GE(rows.pitch, float(tall.getSize().y));
+        const float inputTop = float(b.size.y) - std::min(b.size.x / 40.0f, b.size.y / 40.0f) - 2.0f * ts;
+        EXPECT_LE(rows.first + rows.pitch * float(rows.rows - 1) + float(tall.getSize().y), inputTop);
+        for (int i = 1; i <= 12; ++i) {
+            box.addChat("line " + std::to_string(i));
+            EXPECT_EQ(box.getScroll(), std::max(0, i - b.rows)) << i;
         }
+        box.setHover(true);
+        SDL_Event up = wheel(1), down = wheel(-30);
+        for (int i = 0; i < 12; ++i)
+            box.handleEvent(up);
+        EXPECT_EQ(box.getScroll(), 0);
+        box.handleEvent(down);
+        EXPECT_EQ(box.getScroll(), 30);  // no upper limit
     }
-    EXPECT_EQ(box.getScroll(), 5);
-    box.setHover(true);
-    SDL_Event up = wheel(1), down = wheel(-30);
-    for (int i = 0; i < 7; ++i)
-        box.handleEvent(up);
-    EXPECT_EQ(box.getScroll(), 0);
-    box.handleEvent(down);
-    EXPECT_EQ(box.getScroll(), 30);  // no upper limit
 }
 
 TEST_F(WidgetGL, ChatReturnSendsAndEmpties)
@@ -126,7 +139,7 @@ TEST_F(WidgetGL, ChatKeepsTheNewest200Lines)
     EXPECT_TRUE(box.getLog().empty());
     EXPECT_EQ(box.getQueue().front(), "line 800");
     EXPECT_EQ(box.getQueue().back(), "line 999");
-    EXPECT_EQ(box.getScroll(), 195);
+    EXPECT_EQ(box.getScroll(), 190);   // the box shows the newest ten
 }
 
 TEST_F(WidgetGL, GalleryOfChat)

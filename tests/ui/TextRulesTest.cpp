@@ -36,6 +36,18 @@ TEST(WidgetText, FontSizes)
     EXPECT_FLOAT_EQ(ui::buttonFontSize(100, 40, "\xC3", 0.4f), 16.0f);
 }
 
+// The lines of one text read alike: a short line takes the long line's size,
+// at which both fit, not a larger one of its own.
+TEST(WidgetText, LinesOfOneTextShareTheSizeTheLongestFitsAt)
+{
+    const std::vector<std::string> tip = {"Supremacy: a player is defeated", "build or repair."};
+    const float size = ui::linesFontSize(160, 30, tip, 0.4f);
+    EXPECT_FLOAT_EQ(size, ui::labelFontSize(160, 30, tip[0], 0, 0.4f));
+    EXPECT_LT(size, ui::labelFontSize(160, 30, tip[1], 0, 0.4f));
+    EXPECT_FLOAT_EQ(ui::linesFontSize(160, 30, {"a", ""}, 0.4f), 12.0f);   // the height bounds it
+    EXPECT_FLOAT_EQ(ui::linesFontSize(160, 30, {}, 0.4f), 12.0f);
+}
+
 TEST(WidgetText, SplitLines)
 {
     EXPECT_EQ(ui::splitLines("a\n\nb\n"), (std::vector<std::string>{"a", "", "b"}));
