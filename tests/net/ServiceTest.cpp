@@ -504,6 +504,36 @@ TEST(NetConnections, AReusedSlotGetsNothingOfThePlayerWhoLeftIt)
     ASSERT_TRUE(pumpUntil({&stranger}, [&] { return h.world.playerCount() == 2; }));
 }
 
+TEST(NetConnections, APlayerLeavingAGameStaysAndIsNamedToTheHostAndTheOthers)
+{
+    HostLobby h;
+    RawHost two, three;
+    h.join(two, "Rigel");
+    h.join(three, "Deneb");
+    h.world.setRunning(true);
+    three.received.clear();
+    testing::internal::CaptureStdout();
+    enet_peer_disconnect(two.connected[0], kLeaving);
+    const std::string line = "Rigel disconnected.";
+    EXPECT_TRUE(pumpUntil({&two, &three}, [&] { return !three.received.empty(); }));
+    const std::string out = testing::internal::GetCapturedStdout();
+    // The player stays in the game, without its connection.
+    ASSERT_EQ(h.world.playerCount(), 4);
+    EXPECT_EQ(h.world.getPlayer(2)->name, "Rigel");
+    EXPECT_FALSE(h.world.getPlayer(2)->peer);
+    // The host's chat and console, and the other player, read the same line.
+    EXPECT_EQ(h.world.getChatView().front(), line);
+    EXPECT_NE(out.find(line + "\n"), std::string::npos) << out;
+    ASSERT_EQ(three.received.size(), 1u);
+    EXPECT_EQ(three.received[0], netpackets::bytesOf(makeChatPacket(0, 0, line)));
+    // The other player's game shows it as it came.
+    World seen(false);
+    seen.addPlayer(Player(1, "host", false));
+    seen.setRunning(true);
+    seen.getChat(0, 0, line);
+    EXPECT_EQ(seen.getChatView().front(), line);
+}
+
 TEST(NetConnections, WhatWasDecodedForALeftGameIsNotAppliedToTheNext)
 {
     GameNet net;
