@@ -1,6 +1,7 @@
 // The network host and its threads on loopback: who may connect, what a lost
 // connection shows, and how a host stands up to a hostile client.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include <limits>
@@ -62,6 +63,27 @@ void connectLobby(RawHost& lobby)
     EXPECT_TRUE(lobbyConnect("127.0.0.1"));
     serve.join();
 }
+
+/** Services raw hosts on a thread of the test's while a blocking call waits. */
+class Servicing {
+public:
+    explicit Servicing(std::vector<RawHost*> hosts) : thread([this, hosts] {
+        while (!done)
+            for (RawHost* h : hosts)
+                h->service();
+    })
+    {
+    }
+    ~Servicing()
+    {
+        done = true;
+        thread.join();
+    }
+
+private:
+    std::atomic<bool> done{false};
+    std::thread thread;
+};
 
 /** A host's network world in the lobby: player 0, the host 1, and clients joining through packet 0. */
 struct HostLobby {
@@ -532,6 +554,41 @@ TEST(NetConnections, APlayerLeavingAGameStaysAndIsNamedToTheHostAndTheOthers)
     seen.setRunning(true);
     seen.getChat(0, 0, line);
     EXPECT_EQ(seen.getChatView().front(), line);
+}
+
+TEST(NetConnections, QuittingTheProgramTellsEveryPeerAtOnce)
+{
+    // A client in a game and on the online screen: its game host is told it
+    // left (6), the lobby server that it left the online screen (0).
+    {
+        GameNet net;
+        RawHost lobby, game;
+        connectLobby(lobby);
+        joinHost(game);
+        {
+            Servicing serve({&lobby, &game});
+            cleanupENet();
+        }
+        // Well within ENet's time-out, which a dropped connection waits for.
+        EXPECT_TRUE(pumpUntil({&lobby, &game}, [&] { return !lobby.disconnects.empty() && !game.disconnects.empty(); },
+                              1000, false));
+        EXPECT_EQ(game.disconnects, std::vector<uint32_t>{kLeaving});
+        EXPECT_EQ(lobby.disconnects, std::vector<uint32_t>{kLeaveOnline});
+    }
+    // An online host: its game is withdrawn from the list first, then its
+    // player and the lobby server are disconnected.
+    OnlineHost h;
+    h.lobby.received.clear();
+    {
+        Servicing serve(h.raws());
+        cleanupENet();
+    }
+    EXPECT_TRUE(pumpUntil(h.raws(), [&] { return !h.lobby.disconnects.empty() && !h.player.disconnects.empty(); },
+                          1000, false));
+    EXPECT_EQ(h.player.disconnects, std::vector<uint32_t>{kLeaving});
+    EXPECT_EQ(h.lobby.disconnects, std::vector<uint32_t>{kLeaveOnline});
+    ASSERT_FALSE(h.lobby.received.empty());
+    EXPECT_EQ(h.lobby.received.back(), netpackets::bytesOf(makeHostStatPacket("dead", 0, 0, 0, 0)));
 }
 
 TEST(NetConnections, WhatWasDecodedForALeftGameIsNotAppliedToTheNext)
