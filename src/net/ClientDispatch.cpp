@@ -334,6 +334,7 @@ public:
                 p->units = lines[x].units;
                 p->stats = lines[x].stats;
             }
+        netWorld->setDecided();
         netWorld->addEvent(new GOEvent());
     }
 };

@@ -340,6 +340,11 @@ public:
     bool isUnitReady() const { return !sectors.empty(); }
     void end() { quit = true; }
     bool hasQuit() const { return quit; }
+    // Whether the game came to its end by its rules (the victory test of a
+    // host or a single player, the game over a client is told), rather
+    // than by a player leaving it or a recording running out.
+    bool isDecided() const { return decided; }
+    void setDecided() { decided = true; }
     void togPause() { pause = !pause; }
     void toggleUI() { showUI = !showUI; }
     void setPathing(int i, bool b)
@@ -632,6 +637,7 @@ private:
     bool pause = false;
     bool running = false;
     bool quit = false;
+    bool decided = false;
     bool showUI = true;
     Model* terrainModel = nullptr;     // owned
     Replay* replay = nullptr;          // owned

@@ -69,6 +69,7 @@ void World::testGameOver()
             timWin = false;
     if ((alive <= 1 && factions.size() > 2) || (timWin && team)) {
         quit = true;
+        decided = true;
         if (server)
             broadcastPacket(makeGOPacket(factions));
     }

@@ -2,6 +2,7 @@
 // the online screen with a lobby server of the test's, its list and chat,
 // leaving, the ready button and the start handlers' guards.
 #include <atomic>
+#include <functional>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include "net/HostLobby.h"
 #include "net/Packet.h"
 #include "net/online/Lobby.h"
+#include "support/ChildProcess.h"
 #include "support/NetPeers.h"
 #include "ui/IconButton.h"
 #include "ui/KButton.h"
@@ -411,6 +413,68 @@ TEST_F(NetFlowsGL, HostAloneReadyLoadsAndStartsTheGame)
     resetMulti(nullptr);
     EXPECT_EQ(server.load(), nullptr);
     EXPECT_EQ(mainUI->getMainPane(), multiContainer);
+}
+
+// A player leaving a game in play, between this program and the game's
+// net code in another: its peer is told within seconds, not once the
+// score screen is left.
+TEST_F(NetFlowsGL, AHostQuittingMidGameTellsItsClientAtOnce)
+{
+    installHostLobby();
+    gameOptions.setInt("HOST_PORT", 0);
+    namePlace->setText("Vega");
+    hostGame(nullptr);
+    ASSERT_NE(server.load(), nullptr);
+    multiLobby->setWST(2, 7);
+    // The host leaves its game after a few frames, as by the menu's "QT".
+    netWorld->setFrameLimit(30);
+    RunningChild guest(testProgram("replay_probe"), {"client", std::to_string(server.load()->address.port)},
+                       dir.path());
+    const auto menusUntil = [&](const std::function<bool()>& done, uint32_t ms) {
+        const uint32_t start = SDL_GetTicks();
+        while (!done() && SDL_GetTicks() - start < ms) {
+            drainInbox();
+            dispatch();
+            SDL_Delay(5);
+        }
+        return done();
+    };
+    ASSERT_TRUE(menusUntil([] { return netWorld->playerCount() == 3 && netWorld->getPlayer(2)->ready; }, 30000))
+        << guest.out();
+    ready(nullptr);
+    ASSERT_TRUE(menusUntil([] { return netStep() == NetStep::Over; }, 60000)) << guest.out();
+    EXPECT_EQ(mainUI->getMainPane(), endContainer);
+    EXPECT_TRUE(guest.waitForOutput("host lost", 5)) << guest.out();
+    guest.finish(30);
+}
+
+TEST_F(NetFlowsGL, AClientQuittingMidGameIsNamedToItsHost)
+{
+    RunningChild host(testProgram("replay_probe"), {"host", "7", "stay"}, dir.path());
+    ASSERT_TRUE(host.waitForOutput("port ", 30)) << host.out();
+    ASSERT_TRUE(host.waitForOutput("\n", 5));
+    const std::string port = host.out().substr(host.out().find("port ") + 5);
+    gameOptions.setInt("HOST_PORT", std::stoi(port));
+    namePlace->setText("Rigel");
+    ipPlace->setText("127.0.0.1");
+    joinGame(nullptr);
+    ASSERT_NE(clientPeer.load(), nullptr);
+    const uint32_t start = SDL_GetTicks();
+    bool pressed = false;
+    while (netStep() != NetStep::Over && SDL_GetTicks() - start < 60000) {
+        drainInbox();
+        dispatch();
+        if (!pressed && thisPlayer == 2 && netWorld && netWorld->playerCount() == 3) {
+            // The client leaves its game after a few frames, as by "QT".
+            netWorld->setFrameLimit(30);
+            ready(nullptr);
+            pressed = true;
+        }
+        SDL_Delay(5);
+    }
+    ASSERT_EQ(netStep(), NetStep::Over) << host.out();
+    EXPECT_TRUE(host.waitForOutput("Rigel disconnected.", 5)) << host.out();
+    EXPECT_EQ(host.finish(30).status, 0);
 }
 
 TEST_F(NetFlowsGL, HostingOnATakenPortStaysOnTheLanScreenAndSaysWhy)
