@@ -1,9 +1,7 @@
 // The network flows of the menus on a real context and loopback: joining,
 // the online screen with a lobby server of the test's, its list and chat,
 // leaving, the ready button and the start handlers' guards.
-#include <atomic>
 #include <functional>
-#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -47,26 +45,6 @@ Bytes bytesOf(const ENetPacket& p)
     return Bytes(p.data, p.data + p.dataLength);
 }
 
-/** Services a raw host on a thread of its own while a blocking flow waits. */
-class Servicing {
-public:
-    explicit Servicing(RawHost& raw) : thread([this, &raw] {
-        while (!done)
-            raw.service();
-    })
-    {
-    }
-    ~Servicing()
-    {
-        done = true;
-        thread.join();
-    }
-
-private:
-    std::atomic<bool> done{false};
-    std::thread thread;
-};
-
 // A packet 19 as the lobby server sends it.
 Bytes status(int id, int maxPlayers, int players, uint16_t password, const std::string& name)
 {
@@ -107,7 +85,7 @@ protected:
         gameOptions.setString("LOBBY_HOST", "127.0.0.1");
         namePlace->setText("Vega");
         {
-            Servicing s(raw);
+            Servicing s({&raw});
             onlineMultiPlayer(nullptr);
         }
         ASSERT_NE(lobbyPeer.load(), nullptr);
@@ -287,7 +265,7 @@ TEST_F(NetFlowsGL, ClientJoinsAndReadiesTwice)
     namePlace->setText("Rigel");
     ipPlace->setText("127.0.0.1");
     {
-        Servicing s(host);
+        Servicing s({&host});
         joinGame(nullptr);
     }
     ASSERT_NE(clientPeer.load(), nullptr);

@@ -1,7 +1,6 @@
 // The network host and its threads on loopback: who may connect, what a lost
 // connection shows, and how a host stands up to a hostile client.
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <memory>
 #include <limits>
@@ -63,27 +62,6 @@ void connectLobby(RawHost& lobby)
     EXPECT_TRUE(lobbyConnect("127.0.0.1"));
     serve.join();
 }
-
-/** Services raw hosts on a thread of the test's while a blocking call waits. */
-class Servicing {
-public:
-    explicit Servicing(std::vector<RawHost*> hosts) : thread([this, hosts] {
-        while (!done)
-            for (RawHost* h : hosts)
-                h->service();
-    })
-    {
-    }
-    ~Servicing()
-    {
-        done = true;
-        thread.join();
-    }
-
-private:
-    std::atomic<bool> done{false};
-    std::thread thread;
-};
 
 /** A host's network world in the lobby: player 0, the host 1, and clients joining through packet 0. */
 struct HostLobby {
