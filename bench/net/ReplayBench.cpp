@@ -1,7 +1,7 @@
 // Replays: a frame's records of host traffic for 1,000 units (1,000
 // position records and 100 structure records) written by a recorder and
-// flushed, and the same records fed back from a recording into a world of
-// those units.
+// flushed, the same records fed back from a recording into a world of
+// those units, and a recording of small records opened and checked whole.
 #include <cstdio>
 #include <span>
 #include <string>
@@ -87,5 +87,41 @@ void BM_FeedFrame(benchmark::State& state)
     std::remove(name.c_str());
 }
 BENCHMARK(BM_FeedFrame)->Unit(benchmark::kMillisecond);
+
+// A recording of small records opened and checked whole, as the replay
+// screen's "WT" does: its lobby state, then ready flags and resources (3
+// and 9 bytes) up to the size given in MiB (the cap, 256, for the figure
+// that matters).
+void BM_OpenRecording(benchmark::State& state)
+{
+    const std::string name = scratchName("open");
+    {
+        Replay recorder(name, false);
+        recorder.setTemp(false);
+        const std::vector<std::vector<uint8_t>> small = {packetBytes(make2BPacket(4, 1, 1)),
+                                                          packetBytes(make2fPacket(14, 1.0f, 2.0f))};
+        const uint64_t target = uint64_t(state.range(0)) << 20;
+        uint64_t bytes = 2;
+        for (uint32_t i = 0; bytes + 8 + small[i % 2].size() <= target; ++i) {
+            recorder.writePacket(i, small[i % 2]);
+            bytes += 8 + small[i % 2].size();
+            if (i % 4096 == 0)
+                recorder.flush();
+        }
+    }
+    size_t records = 0;
+    uint64_t calls = 0;
+    for (auto _ : state) {
+        const uint64_t before = allocTotals().calls;
+        Replay playback(name, true);
+        calls += allocTotals().calls - before;
+        records = playback.recordCount();
+        if (!playback.good())
+            state.SkipWithError("the recording was refused");
+    }
+    perRecord(state, calls, records);
+    std::remove(name.c_str());
+}
+BENCHMARK(BM_OpenRecording)->Arg(16)->Arg(256)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

@@ -184,8 +184,10 @@ void buildReplayScreen(KButton* replayButton)
     chooser->setFilter(".replay");
     // A recording cut off before its first record would open an empty lobby.
     chooser->setFileCheck(Replay::opens);
+    replayMessage = new Label(kColumn, 50, "", 0);
     replayContainer = columnScreen(true, {chooser, new KButton(kColumn, 50, enterReplayLobby, getLocalText("WT"), chooser),
-                                          new KButton(kColumn, 50, backToMain, getLocalText("BK"), nullptr)});
+                                          new KButton(kColumn, 50, backToMain, getLocalText("BK"), nullptr),
+                                          replayMessage});
     replayButton->setArg(chooser);
 }
 

@@ -12,6 +12,7 @@
 #include "frontend/MultiFlows.h"
 #include "frontend/NetFlows.h"
 #include "frontend/NetGame.h"
+#include "frontend/ReplayFlows.h"
 #include "frontend/Settings.h"
 #include "ui/Container.h"
 #include "ui/KFileChooser.h"
@@ -42,6 +43,7 @@ KTextField* ipPlace = nullptr;
 KTextField* campName = nullptr;
 KDropMenu* campLoad = nullptr;
 Label* multiMessage = nullptr;
+Label* replayMessage = nullptr;
 KButton* saveReplayButton = nullptr;
 OnlineGroup onlineGroup;
 World* preWorld = nullptr;
@@ -80,6 +82,7 @@ void setupMenus(SDL_Window* window)
     mainUI = new UI(window);
     USER_EVENT = SDL_RegisterEvents(1);
     mainUI->enableUserEvent(USER_EVENT);
+    mainUI->setEscapeHook(leaveReplayLoading);
     for (int code = 0; code < int(kUserEvents.size()); ++code)
         if (code != 7)
             mainUI->registerUserEvent(code, kUserEvents[size_t(code)]);
@@ -117,7 +120,7 @@ void cleanupMenus()
     // The widgets went with their screens.
     spOptions = nullptr;
     gameStatContainer = nullptr;
-    outcome = theTask = multiMessage = nullptr;
+    outcome = theTask = multiMessage = replayMessage = nullptr;
     theBar = nullptr;
     namePlace = ipPlace = campName = nullptr;
     campLoad = nullptr;
@@ -231,6 +234,8 @@ void toReplayMenu(void* chooser)
 {
     if (chooser)
         static_cast<KFileChooser*>(chooser)->scanDir();
+    if (replayMessage)
+        replayMessage->setText("");
     setScreen(replayContainer);
 }
 

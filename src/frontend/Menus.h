@@ -45,6 +45,8 @@ extern KTextField* ipPlace;
 extern KTextField* campName;
 extern KDropMenu* campLoad;
 extern Label* multiMessage;
+// The replay screen's message line: why a recording was not opened.
+extern Label* replayMessage;
 extern KButton* saveReplayButton;
 
 /** The online screen's widgets, which the network flows fill and read. */

@@ -26,10 +26,15 @@ void deletePreWorld()
     preWorld = nullptr;
 }
 
-void resetMulti(void*)
+void leaveNetRoles()
 {
     withdrawHostedGame();
     resetHosts();
+}
+
+void resetMulti(void*)
+{
+    leaveNetRoles();
     const bool replay = playsReplay(netWorld);
     const bool networked = netWorld != nullptr;
     deleteNetWorld();

@@ -11,6 +11,9 @@
 // else the main menu). No loading sequence is under way then: a progress
 // report runs no handler.
 void resetMulti(void* = nullptr);
+// Leaves the game's network roles: withdraws a game hosted online, then the
+// game's peers are disconnected (a host's clients, a client's host).
+void leaveNetRoles();
 // User event 8: the connection to the game host was refused or lost.
 void resetMultiEvent(SDL_Event&);
 // Delete `netWorld`, or `preWorld` (a skirmish's or the tutorial's), if set,

@@ -6,6 +6,7 @@
 #include "frontend/LobbyHooks.h"
 #include "frontend/LobbySlots.h"
 #include "frontend/Menus.h"
+#include "frontend/MultiFlows.h"
 #include "frontend/NetFlows.h"
 #include "frontend/ScoreScreen.h"
 #include "hud/PointerInput.h"
@@ -169,6 +170,11 @@ void startEvent(SDL_Event&)
     theWorld = nullptr;
     resetInput();
     step = NetStep::Over;
+    // A player who left before the game's end leaves its peers at once: a
+    // host's clients and a client's host are told now, not when the score
+    // screen is left.
+    if (!world->isDecided())
+        leaveNetRoles();
     generateScoreScreen(world);
     setScreen(endContainer);
 }

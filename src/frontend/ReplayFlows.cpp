@@ -9,6 +9,8 @@
 #include "net/Replay.h"
 #include "ui/KButton.h"
 #include "ui/KFileChooser.h"
+#include "ui/Label.h"
+#include "ui/UI.h"
 #include "world/World.h"
 
 namespace {
@@ -36,6 +38,17 @@ void enterReplayLobby(void* chooser)
     // Checking a long recording shows its progress.
     setScreen(loadingContainer);
     netWorld->setupReplay(true, path);
+    // One that cannot be played (refused by the check, or ending before its
+    // world is whole) stays on the replay screen, which says so.
+    const Replay* recording = netWorld->getReplay();
+    if (!recording || !recording->good() || !recording->worldIsWhole()) {
+        detachLobbies();
+        deleteNetWorld();
+        toReplayMenu(files);
+        if (replayMessage)
+            replayMessage->setText(getLocalText("RPB"));
+        return;
+    }
     if (replayLobby)
         replayLobby->setJoined(true);
     openLobby(replayLobby, netWorld);
@@ -63,6 +76,14 @@ void saveReplay(void* world)
 bool playsReplay(const World* world)
 {
     return world && world->getReplay() && world->getReplay()->isReadReplay();
+}
+
+bool leaveReplayLoading()
+{
+    if (!mainUI || mainUI->getMainPane() != loadingContainer || !playsReplay(netWorld))
+        return false;
+    resetMulti(nullptr);
+    return true;
 }
 
 void backToReplayScreen()

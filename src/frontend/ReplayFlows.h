@@ -8,7 +8,9 @@ class World;
 // The replay screen's "WT", given its file chooser: a chosen name containing
 // ".replay" becomes the replay world (`netWorld`, not recording), whose
 // lobby part is fed at once, shown in the replay lobby, locked. Any other
-// name does nothing.
+// name does nothing. A recording that cannot be played (refused by its
+// check, or ending before its world is whole) opens nothing: the replay
+// screen stays and its message line says so.
 void enterReplayLobby(void* chooser);
 // The replay lobby's "BG": the replay world runs (`theWorld`), its loading
 // part is fed (the size and the last sector fire the loading events, the
@@ -22,3 +24,7 @@ void saveReplay(void* world);
 bool playsReplay(const World* world);
 // Shows the replay screen with its list read again.
 void backToReplayScreen();
+// The menu loop's Escape: on the loading screen of a recording, the
+// recording is let go and the replay screen shows (true); anywhere else
+// false, and Escape ends the program.
+bool leaveReplayLoading();

@@ -101,6 +101,10 @@ void generateScoreScreen(World* w)
     rows->setScrollScale(10);
     for (const auto& cells : table.rows)
         rows->add(row(cells, cell, xres));
+    // A recording that ran out before the game's end (cut short, or its
+    // host left) played what it had: the figures are not the game's.
+    if (playsReplay(w) && !w->isDecided())
+        rows->add(new Label(xres, cell.y, getLocalText("RPE"), 0));
     gameStatContainer->add(rows);
 
     gameStatContainer->add(new KButton(cell.x, cell.y, resetMulti, getLocalText("AC"), nullptr));

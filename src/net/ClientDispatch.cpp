@@ -3,10 +3,11 @@
 // on the main thread. One decoder and one message per type.
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <iostream>
 #include <string>
 #include <vector>
+
+#include <SDL.h>
 
 #include "engine/Analytic.h"
 #include "engine/ByteStream.h"
@@ -334,6 +335,7 @@ public:
                 p->units = lines[x].units;
                 p->stats = lines[x].stats;
             }
+        netWorld->setDecided();
         netWorld->addEvent(new GOEvent());
     }
 };
@@ -558,10 +560,28 @@ Message decodePallet(ByteReader& in, const std::string& from)
     return m;
 }
 
-// Fixed-length packets: exactly this many bytes after the type, else a line.
-bool sized(const ByteReader& in, size_t length, const std::string& from, const char* what)
+// The bytes after the type of a packet of fixed length (4, 5, 13, 14, 16);
+// 0 for the others.
+size_t fixedLength(int type)
 {
-    if (in.remaining() == length)
+    switch (type) {
+    case 4:
+    case 5:
+        return 2;
+    case 13:
+    case 16:
+        return 4;
+    case 14:
+        return 8;
+    default:
+        return 0;
+    }
+}
+
+// Fixed-length packets: exactly their length after the type, else a line.
+bool sized(const ByteReader& in, int type, const std::string& from, const char* what)
+{
+    if (in.remaining() == fixedLength(type))
         return true;
     drop(from, std::string(what) + " of the wrong length");
     return false;
@@ -572,6 +592,24 @@ bool onlineType(int type)
     return type == 18 || type == 19 || type == 20;
 }
 
+// Game packets only from the game host (or a replay), the online ones from
+// the lobby server; 18 from either.
+bool mayTake(int type, PacketSource source)
+{
+    const bool fromHost = source == PacketSource::Host || source == PacketSource::Replay;
+    if (type == 18)
+        return fromHost || source == PacketSource::Lobby;
+    return onlineType(type) ? source == PacketSource::Lobby : fromHost;
+}
+
+// The checkpoint of the thread taking a packet: its type and SDL's clock,
+// written in place.
+void noteTaken(std::span<const uint8_t> packet)
+{
+    t2Point.reset("");
+    t2Point << "do c" << int(int8_t(packet[0])) << " " << SDL_GetTicks() << "\n";
+}
+
 } // namespace
 
 std::unique_ptr<NetMessage> decodeClientPacket(std::span<const uint8_t> packet, PacketSource source,
@@ -580,26 +618,20 @@ std::unique_ptr<NetMessage> decodeClientPacket(std::span<const uint8_t> packet, 
     if (packet.empty())
         return drop(from, "empty packet");
     const int type = int8_t(packet[0]);
-    t2Point.str("do c" + std::to_string(type) + " " + std::to_string(std::clock()) + "\n");
-    // Game packets only from the game host (or a replay), the online ones
-    // from the lobby server; 18 from either.
-    const bool fromHost = source == PacketSource::Host || source == PacketSource::Replay;
-    const bool allowed = type == 18 ? (fromHost || source == PacketSource::Lobby)
-                                    : onlineType(type) ? source == PacketSource::Lobby : fromHost;
-    if (!allowed)
+    if (!mayTake(type, source))
         return drop(from, "packet " + std::to_string(type) + " from a peer that may not send it");
     ByteReader in(packet.subspan(1));
     switch (type) {
     case 3:
         return decodeLobby(in, from);
     case 4: {
-        if (!sized(in, 2, from, "ready flag"))
+        if (!sized(in, type, from, "ready flag"))
             return nullptr;
         const int index = in.u8();
         return std::make_unique<ReadyFlag>(index, in.u8() != 0);
     }
     case 5: {
-        if (!sized(in, 2, from, "phase"))
+        if (!sized(in, type, from, "phase"))
             return nullptr;
         const int phase = in.u8();
         return std::make_unique<Phase>(phase, in.u8());
@@ -613,11 +645,11 @@ std::unique_ptr<NetMessage> decodeClientPacket(std::span<const uint8_t> packet, 
     case 10:
         return decodeSummaryPacket(in, from);
     case 13:
-        if (!sized(in, 4, from, "unit removal"))
+        if (!sized(in, type, from, "unit removal"))
             return nullptr;
         return std::make_unique<UnitRemoved>(in.i32());
     case 14: {
-        if (!sized(in, 8, from, "resources"))
+        if (!sized(in, type, from, "resources"))
             return nullptr;
         const float carbon = in.f32();
         return std::make_unique<Resources>(carbon, in.f32());
@@ -625,7 +657,7 @@ std::unique_ptr<NetMessage> decodeClientPacket(std::span<const uint8_t> packet, 
     case 15:
         return decodeGameOver(in, from);
     case 16: {
-        if (!sized(in, 4, from, "world size"))
+        if (!sized(in, type, from, "world size"))
             return nullptr;
         in.u8();
         const int w = in.u8();
@@ -654,10 +686,25 @@ std::unique_ptr<NetMessage> decodeClientPacket(std::span<const uint8_t> packet, 
     }
 }
 
+bool checkClientPacket(std::span<const uint8_t> packet, PacketSource source, const std::string& from)
+{
+    // A packet of fixed length is whole when its length is right: nothing
+    // is made to check it.
+    if (!packet.empty()) {
+        const int type = int8_t(packet[0]);
+        if (fixedLength(type) != 0 && mayTake(type, source) && packet.size() - 1 == fixedLength(type))
+            return true;
+    }
+    return decodeClientPacket(packet, source, from) != nullptr;
+}
+
 void handleClientPacket(std::span<const uint8_t> packet)
 {
+    if (packet.empty())
+        return;
+    noteTaken(packet);
     // A recorded design request is never answered: nobody asks.
-    if (!packet.empty() && packet[0] == 6)
+    if (packet[0] == 6)
         return;
     if (auto m = decodeClientPacket(packet, PacketSource::Replay, "replay"))
         m->apply(PeerLink());
@@ -688,6 +735,8 @@ private:
 std::unique_ptr<NetMessage> decodeReceivedPacket(std::span<const uint8_t> packet, PacketSource source,
                                                  const std::string& from)
 {
+    if (!packet.empty())
+        noteTaken(packet);
     auto m = decodeClientPacket(packet, source, from);
     if (!m || source != PacketSource::Host)
         return m;

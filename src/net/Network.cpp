@@ -3,7 +3,7 @@
 #include "net/Network.h"
 
 #include <cstdio>
-#include <ctime>
+#include <iostream>
 
 #include "engine/Analytic.h"
 #include "engine/Local.h"
@@ -96,7 +96,8 @@ private:
 
 // On a host, the player of the lost peer: in the lobby it leaves and the
 // rest move down; once loading has begun (its units may exist) it stays
-// without a peer, counted as loaded so it does not hold up the start.
+// without a peer, counted as loaded so it does not hold up the start, and
+// the host and the other players are told in the chat who left.
 void LostNotice::leaveHost(const PeerLink& peer)
 {
     const int index = playerOfPeer(peer);
@@ -106,6 +107,10 @@ void LostNotice::leaveHost(const PeerLink& peer)
         Player* p = netWorld->getPlayer(index);
         p->peer = PeerLink();
         p->ready = true;
+        const std::string line = p->name + " disconnected.";
+        std::cout << line << std::endl;
+        netWorld->getChat(0, 0, line);
+        netWorld->relayChat(0, 0, line);
         if (hostLobbyHooks().playersChanged)
             hostLobbyHooks().playersChanged();
         return;

@@ -38,6 +38,10 @@ std::unique_ptr<NetMessage> decodeClientPacket(std::span<const uint8_t> packet, 
 // world's replay when it is applied.
 std::unique_ptr<NetMessage> decodeReceivedPacket(std::span<const uint8_t> packet, PacketSource source,
                                                  const std::string& from);
+// Whether the packet would be taken: what `decodeClientPacket` checks, but a
+// packet of fixed length is checked by its length alone, making nothing (a
+// whole recording is checked so when it opens).
+bool checkClientPacket(std::span<const uint8_t> packet, PacketSource source, const std::string& from);
 // Decodes and applies at once on the main thread (a replay's packets; a
 // design request, 6, is not answered).
 void handleClientPacket(std::span<const uint8_t> packet);

@@ -219,13 +219,32 @@ bool Replay::load(const std::string& path)
         if (length == 0 || length > kMaxPacket)
             return refuse(index, at, "length " + std::to_string(length));
         const std::span<const uint8_t> p = std::span(bytes).subspan(at + kHeader, length);
-        if (!decodeClientPacket(p, PacketSource::Replay, path + " record " + std::to_string(index)))
+        if (!checkClientPacket(p, PacketSource::Replay, path))
             return refuse(index, at, "packet " + std::to_string(int(p[0])) + " refused");
+        noteParts(p);
         ++records;
         at += kHeader + length;
     }
     next = sizeof kMagic;
+    if (!worldWhole)
+        std::cerr << path << ": the recording ends before its world was whole; it cannot be played" << std::endl;
     return true;
+}
+
+void Replay::noteParts(std::span<const uint8_t> packet)
+{
+    // Checked whole already: a size is 5 bytes, a sector at least 4.
+    switch (packet[0]) {
+    case 16:
+        lastSector = {packet[2] - 1, packet[3] - 1, packet[4] - 1};
+        break;
+    case 17:
+        if (packet[1] == lastSector[0] && packet[2] == lastSector[1] && packet[3] == lastSector[2])
+            worldWhole = true;
+        break;
+    default:
+        break;
+    }
 }
 
 bool Replay::opens(const std::string& path)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
@@ -20,11 +21,13 @@
  * Recordings are shared files: one larger than `kMaxReplayBytes` is refused
  * before anything of it is read. Playback reads and checks the whole file
  * when it opens: every record's length (1 to `kMaxPacket`) and its packet by
- * the client's decoders. A record cut off by the end of the file (a recorder
- * that crashed) ends the recording there, with one line; anything else wrong
- * refuses the file whole: "Bad replay file format!", nothing is fed, and
- * `simGame` is false. Playback keeps the file's bytes and a cursor into
- * them, nothing per record.
+ * the client's checks (`checkClientPacket`: no system call, and nothing
+ * made for a packet of fixed length). A record cut off by the end of the
+ * file (a recorder that crashed) ends the recording there, with one line;
+ * anything else wrong refuses the file whole: "Bad replay file format!",
+ * nothing is fed, and `simGame` is false. A recording that ends before its
+ * world is whole is read but cannot be played (`worldIsWhole`). Playback
+ * keeps the file's bytes and a cursor into them, nothing per record.
  *
  * A recorder claims its file exclusively (" 2", " 3", ... before ".replay"
  * while the name is taken), buffers records and writes them out at each
@@ -77,6 +80,11 @@ public:
     void simLoad();
     bool simGame(int time);
 
+    // Playback: whether the recording holds a whole world (its size and,
+    // after it, the last sector of that size), without which it cannot be
+    // played.
+    bool worldIsWhole() const { return worldWhole; }
+
     // Playback: records in the file and records fed so far.
     size_t recordCount() const { return records; }
     size_t fedCount() const { return fed; }
@@ -93,6 +101,8 @@ private:
     uint32_t timeAt(size_t at) const;
     std::span<const uint8_t> packetAt(size_t at) const;
     bool atEnd() const { return fed == records; }
+    // Notes what a checked record tells of the recording's parts.
+    void noteParts(std::span<const uint8_t> packet);
     void feed();
     // Feeds records until one of a stopping type (left unfed) or the end.
     void feedUntil(bool (*stop)(uint8_t type));
@@ -117,6 +127,8 @@ private:
     size_t fed = 0;                 // records fed so far
     size_t next = 0;                // where the first record not yet fed starts
     int32_t lastTime = 0;           // the time of that record, once loading is over
+    std::array<int, 3> lastSector{-1, -1, -1};   // the grid index of the last sector of the size read
+    bool worldWhole = false;
 };
 
 // A calendar time in local time as recordings are named: "%m-%d-%y

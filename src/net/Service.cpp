@@ -11,6 +11,7 @@
 #include "engine/Analytic.h"
 #include "engine/NumericSettings.h"
 #include "net/Admission.h"
+#include "net/HostLobby.h"
 #include "net/Network.h"
 #include "net/Packet.h"
 
@@ -28,6 +29,8 @@ namespace {
 constexpr size_t kPeers = 256;
 constexpr size_t kChannels = 2;
 constexpr uint32_t kConnectWaitMs = 6000;
+// How long shut-down waits for its disconnects to be taken.
+constexpr uint32_t kLeaveWaitMs = 500;
 // How long a pass waits on the socket; the lock is not held meanwhile.
 constexpr uint32_t kSocketWaitMs = 10;
 
@@ -296,6 +299,52 @@ void endServerRole()
     server = nullptr;
 }
 
+// Whether a peer of the host still has a connection or is ending one.
+bool anyConnection(const ENetHost* host)
+{
+    for (ENetPeer* p = host->peers; p < host->peers + host->peerCount; ++p)
+        if (inState(p, {ENET_PEER_STATE_CONNECTED, ENET_PEER_STATE_DISCONNECT_LATER, ENET_PEER_STATE_DISCONNECTING,
+                        ENET_PEER_STATE_ACKNOWLEDGING_DISCONNECT}))
+            return true;
+    return false;
+}
+
+// The program leaves the network: every connection of the host is ended,
+// the game host's (and an online host's players') with data 6, the lobby
+// server's with data 0 once what is queued for it (a withdrawal) is out.
+// The "net client" thread sends them; this waits, polling under the lock,
+// until every connection has ended or the time is up.
+void leaveEveryone(ENetHost* host)
+{
+    {
+        std::lock_guard hold(netLock());
+        const ENetPeer* lobby = lobbyPeer.load();
+        for (ENetPeer* p = host->peers; p < host->peers + host->peerCount; ++p) {
+            if (p->state != ENET_PEER_STATE_CONNECTED)
+                continue;
+            if (p == lobby)
+                enet_peer_disconnect_later(p, kLeaveOnline);
+            else
+                enet_peer_disconnect(p, kLeaving);
+        }
+        if (!clientThread) {
+            enet_host_flush(host);   // nobody services the host: out once
+            return;
+        }
+    }
+    const uint32_t start = SDL_GetTicks();
+    for (;;) {
+        {
+            std::lock_guard hold(netLock());
+            if (!anyConnection(host))
+                return;
+        }
+        if (SDL_GetTicks() - start >= kLeaveWaitMs)
+            return;
+        SDL_Delay(1);
+    }
+}
+
 // Waits, polling under the lock each millisecond on SDL's clock, until
 // `done` holds (true), the peer has failed (false) or the time is up (the
 // peer reset; false).
@@ -358,13 +407,18 @@ void setupENet()
 
 void cleanupENet()
 {
+    // A game listed online is withdrawn while this process still hosts it.
+    withdrawHostedGame();
     endServerRole();
-    ENetHost* host;
+    ENetHost* host = client.load();
+    if (host)
+        leaveEveryone(host);
     {
         std::lock_guard hold(netLock());
         host = client.load();
         if (!host)
             return;
+        // Those that did not answer in time are dropped.
         for (ENetPeer* p : {clientPeer.load(), lobbyPeer.load()})
             if (p)
                 enet_peer_reset(p);

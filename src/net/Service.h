@@ -44,11 +44,14 @@ enum DisconnectData : uint32_t {
 // starts the "net client" thread servicing it. Failures print one line on
 // standard error and leave `client` null.
 void setupENet();
-// Destroys a separate server host (after its thread has ended), resets
-// `clientPeer` and `lobbyPeer`, clears `client`, joins the "net client"
-// thread and only then destroys the host. Called at shut-down, and by the
-// crash report's clean-up after a crash on the main thread. Safe to call
-// again (and without `setupENet`).
+// Leaves the network and ends it: withdraws a game listed online, ends the
+// server role (its peers disconnected with data 6), disconnects every other
+// connection (the game host with data 6, the lobby server with data 0 after
+// the withdrawal) and waits up to half a second for those disconnects to be
+// taken; then resets what is left of `clientPeer` and `lobbyPeer`, clears
+// `client`, joins the "net client" thread and only then destroys the host.
+// Called at shut-down, and by the crash report's clean-up after a crash on
+// the main thread. Safe to call again (and without `setupENet`).
 void cleanupENet();
 // Leaves the game's network roles: clears `server` (a separate host is
 // destroyed after its thread ends) and disconnects `clientPeer` with data 6.

@@ -55,8 +55,12 @@ void UI::input()
     }
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
-        if ((e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE) || e.type == SDL_QUIT)
+        if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE) {
+            if (!escapeHook || !escapeHook())
+                exit();
+        } else if (e.type == SDL_QUIT) {
             exit();
+        }
         // Only codes the table holds: a negative code indexes nothing.
         if (UserEvent != UINT32_MAX && e.type == UserEvent && e.user.code >= 0 &&
             size_t(e.user.code) < customCall.size() && customCall[size_t(e.user.code)])

@@ -13,6 +13,9 @@ using UserCallback = void (*)(SDL_Event&);
 // Run at the start of every input pass, before the events: hands what other
 // threads queued for the widgets to the main thread.
 using DrainHook = void (*)();
+// Asked first when Escape is pressed: true when it took the key, which then
+// does not end the loop.
+using EscapeHook = bool (*)();
 
 /**
  * The menu loop over a widget tree on the program window: each pass drains
@@ -50,13 +53,16 @@ public:
         return code >= 0 && size_t(code) < customCall.size() ? customCall[size_t(code)] : nullptr;
     }
 
-    // Passes until `exit` or Escape or closing the window; returns at once
-    // without a root. Clears `quit` on entry.
+    // Passes until `exit` or Escape (unless the Escape hook takes it) or
+    // closing the window; returns at once without a root. Clears `quit` on
+    // entry.
     void run();
     // One input and one render pass, without the sleep.
     void tick();
     void exit() { quit = true; }
     bool quitting() const { return quit; }
+    // Null (the default): Escape always ends the loop.
+    void setEscapeHook(EscapeHook hook) { escapeHook = hook; }
 
     void input();
     void render();
@@ -72,6 +78,7 @@ private:
     Uint32 UserEvent = UINT32_MAX;
     std::vector<UserCallback> customCall;
     bool rehoverDue = false;
+    EscapeHook escapeHook = nullptr;
 
     static DrainHook drainHook;
 };

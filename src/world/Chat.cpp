@@ -27,13 +27,14 @@ void setLobbyChatHook(LobbyChatHook hook)
 
 void World::getChat(int sender, int kind, const std::string& text)
 {
-    // The neutral faction never speaks.
+    // The neutral faction speaks only in the host's notices, to everyone.
     const Player* from = sender > 0 ? getPlayer(sender) : nullptr;
-    if (!from)
+    const bool notice = sender == 0 && kind == 0;
+    if (!from && !notice)
         return;
     if (kind == 1 && !from->isAlly(thisPlayer))
         return;
-    const std::string line = from->name + ": " + text;
+    const std::string line = notice ? text : from->name + ": " + text;
     chatLog.push_back(line);
     if (chatLog.size() > kChatLogLines)
         chatLog.erase(chatLog.begin());

@@ -348,8 +348,11 @@ public:
         quit = true;
     }
     bool hasQuit() const { return quit; }
-    // Whether the last run ended decided rather than left.
+    // Whether the game came to its end by its rules (the victory test of a
+    // host or a single player, the game over a client is told), rather
+    // than by a player leaving it or a recording running out.
     bool isDecided() const { return decided; }
+    void setDecided() { decided = true; }
     void togPause() { pause = !pause; }
     void toggleUI() { showUI = !showUI; }
     void setPathing(int i, bool b)
@@ -507,7 +510,8 @@ public:
     // A line from faction `sender` (1 .. factions - 1) of kind 0 (everyone)
     // or 1 (the sender's team, dropped unless the local player is an ally):
     // logged as "Name: text" and shown on top, or before the game runs
-    // handed to the lobby's chat.
+    // handed to the lobby's chat. Faction 0 speaks only in the host's
+    // notices to everyone (kind 0: a player left), logged as the text alone.
     void getChat(int sender, int kind, const std::string& text);
     // The local player's line. The host shows and sends it, or runs a
     // command ("/kick <name>" disconnects the players of that name; other

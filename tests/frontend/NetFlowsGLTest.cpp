@@ -3,6 +3,7 @@
 // leaving, the ready button and the start handlers' guards.
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include "net/Network.h"
 #include "net/Packet.h"
 #include "net/online/Lobby.h"
+#include "support/ChildProcess.h"
 #include "support/NetPeers.h"
 #include "ui/IconButton.h"
 #include "ui/KButton.h"
@@ -48,26 +50,6 @@ Bytes bytesOf(const ENetPacket& p)
 {
     return Bytes(p.data, p.data + p.dataLength);
 }
-
-/** Services a raw host on a thread of its own while a blocking flow waits. */
-class Servicing {
-public:
-    explicit Servicing(RawHost& raw) : thread([this, &raw] {
-        while (!done)
-            raw.service();
-    })
-    {
-    }
-    ~Servicing()
-    {
-        done = true;
-        thread.join();
-    }
-
-private:
-    std::atomic<bool> done{false};
-    std::thread thread;
-};
 
 // A packet 19 as the lobby server sends it.
 Bytes status(int id, int maxPlayers, int players, uint16_t password, const std::string& name)
@@ -109,7 +91,7 @@ protected:
         gameOptions.setString("LOBBY_HOST", "127.0.0.1");
         namePlace->setText("Vega");
         {
-            Servicing s(raw);
+            Servicing s({&raw});
             onlineMultiPlayer(nullptr);
         }
         ASSERT_NE(lobbyPeer.load(), nullptr);
@@ -387,7 +369,7 @@ TEST_F(NetFlowsGL, ClientJoinsAndReadiesTwice)
     namePlace->setText("Rigel");
     ipPlace->setText("127.0.0.1");
     {
-        Servicing s(host);
+        Servicing s({&host});
         joinGame(nullptr);
     }
     ASSERT_NE(clientPeer.load(), nullptr);
@@ -513,6 +495,68 @@ TEST_F(NetFlowsGL, HostAloneReadyLoadsAndStartsTheGame)
     resetMulti(nullptr);
     EXPECT_EQ(server.load(), nullptr);
     EXPECT_EQ(mainUI->getMainPane(), multiContainer);
+}
+
+// A player leaving a game in play, between this program and the game's
+// net code in another: its peer is told within seconds, not once the
+// score screen is left.
+TEST_F(NetFlowsGL, AHostQuittingMidGameTellsItsClientAtOnce)
+{
+    installHostLobby();
+    gameOptions.setInt("HOST_PORT", 0);
+    namePlace->setText("Vega");
+    hostGame(nullptr);
+    ASSERT_NE(server.load(), nullptr);
+    multiLobby->setWST(2, 7);
+    // The host leaves its game after a few frames, as by the menu's "QT".
+    netWorld->setFrameLimit(30);
+    RunningChild guest(testProgram("replay_probe"), {"client", std::to_string(server.load()->address.port)},
+                       dir.path());
+    const auto menusUntil = [&](const std::function<bool()>& done, uint32_t ms) {
+        const uint32_t start = SDL_GetTicks();
+        while (!done() && SDL_GetTicks() - start < ms) {
+            drainInbox();
+            dispatch();
+            SDL_Delay(5);
+        }
+        return done();
+    };
+    ASSERT_TRUE(menusUntil([] { return netWorld->playerCount() == 3 && netWorld->getPlayer(2)->ready; }, 30000))
+        << guest.out();
+    ready(nullptr);
+    ASSERT_TRUE(menusUntil([] { return netStep() == NetStep::Over; }, 60000)) << guest.out();
+    EXPECT_EQ(mainUI->getMainPane(), endContainer);
+    EXPECT_TRUE(guest.waitForOutput("host lost", 5)) << guest.out();
+    guest.finish(30);
+}
+
+TEST_F(NetFlowsGL, AClientQuittingMidGameIsNamedToItsHost)
+{
+    RunningChild host(testProgram("replay_probe"), {"host", "7", "stay"}, dir.path());
+    ASSERT_TRUE(host.waitForOutput("port ", 30)) << host.out();
+    ASSERT_TRUE(host.waitForOutput("\n", 5));
+    const std::string port = host.out().substr(host.out().find("port ") + 5);
+    gameOptions.setInt("HOST_PORT", std::stoi(port));
+    namePlace->setText("Rigel");
+    ipPlace->setText("127.0.0.1");
+    joinGame(nullptr);
+    ASSERT_NE(clientPeer.load(), nullptr);
+    const uint32_t start = SDL_GetTicks();
+    bool pressed = false;
+    while (netStep() != NetStep::Over && SDL_GetTicks() - start < 60000) {
+        drainInbox();
+        dispatch();
+        if (!pressed && thisPlayer == 2 && netWorld && netWorld->playerCount() == 3) {
+            // The client leaves its game after a few frames, as by "QT".
+            netWorld->setFrameLimit(30);
+            ready(nullptr);
+            pressed = true;
+        }
+        SDL_Delay(5);
+    }
+    ASSERT_EQ(netStep(), NetStep::Over) << host.out();
+    EXPECT_TRUE(host.waitForOutput("Rigel disconnected.", 5)) << host.out();
+    EXPECT_EQ(host.finish(30).status, 0);
 }
 
 TEST_F(NetFlowsGL, HostingOnATakenPortStaysOnTheLanScreenAndSaysWhy)

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/Local.h"
+
 #include "frontend/Lobby.h"
+#include "frontend/Menus.h"
 #include "frontend/MenuFixture.h"
 #include "frontend/MultiFlows.h"
 #include "frontend/ReplayFlows.h"
@@ -46,19 +49,24 @@ protected:
         return static_cast<KFileChooser*>(column->getChildren()[2].second);
     }
     // A recording of a lobby of three (this player 1), a 1 x 1 x 1 world,
-    // its one sector, the start, resources at time 5 and, when `overAt` is
-    // not 0, the host's game over at that time, won by player 2.
-    void writeRecording(const std::string& rel, uint32_t overAt = 0)
+    // its one sector, the start, and resources at time 5; cut after its
+    // first `records` records; when `overAt` is not 0, the host's game over
+    // follows at that time, won by player 2.
+    void writeRecording(const std::string& rel, size_t records = 6, uint32_t overAt = 0)
     {
         Replay r(dir / rel, false);
-        r.writePacket(0, netpackets::lobbyPacket(1, 3));
-        r.writePacket(0, bytesOf(make2BPacket(4, 2, 1)));
-        r.writePacket(0, bytesOf(make4BPacket(16, 0, 1, 1, 1)));
         Sector s(0, 0, 0);
         s.addBlock(1, 0, 1, Block(1, 0, 1, 1));
-        r.writePacket(0, bytesOf(makeSecPacket(s)));
-        r.writePacket(0, bytesOf(make2BPacket(5, 2, 2)));
-        r.writePacket(5, bytesOf(make2fPacket(14, 1.0f, 2.0f)));
+        const std::vector<std::pair<uint32_t, std::vector<uint8_t>>> all = {
+            {0, netpackets::lobbyPacket(1, 3)},
+            {0, bytesOf(make2BPacket(4, 2, 1))},
+            {0, bytesOf(make4BPacket(16, 0, 1, 1, 1))},
+            {0, bytesOf(makeSecPacket(s))},
+            {0, bytesOf(make2BPacket(5, 2, 2))},
+            {5, bytesOf(make2fPacket(14, 1.0f, 2.0f))},
+        };
+        for (size_t i = 0; i < records && i < all.size(); ++i)
+            r.writePacket(all[i].first, all[i].second);
         if (overAt != 0) {
             std::vector<Player> players(3);
             players[1].units = 0;
@@ -66,6 +74,25 @@ protected:
             r.writePacket(overAt, bytesOf(makeGOPacket(players)));
         }
         r.setTemp(false);
+    }
+    // Watch on the named recording from the replay screen.
+    void watch(const std::string& name)
+    {
+        KFileChooser* files = chooser();
+        toReplayMenu(files);
+        files->setText(name);
+        enterReplayLobby(files);
+    }
+    // The score screen's line saying the recording ended before the game.
+    static bool saysCutShort(const Container& c)
+    {
+        for (const auto& child : c.getChildren()) {
+            if (auto* l = dynamic_cast<Label*>(child.second); l && l->getText() == getLocalText("RPE"))
+                return true;
+            if (auto* inner = dynamic_cast<Container*>(child.second); inner && saysCutShort(*inner))
+                return true;
+        }
+        return false;
     }
 };
 
@@ -142,7 +169,7 @@ TEST_F(ReplayFlowsGL, AReplaysScoreScreenShowsItsOwnGamesResult)
     KFileChooser* files = chooser();
     for (uint32_t overAt : {30u, 0u}) {
         const std::string file = overAt ? "over.replay" : "left.replay";
-        writeRecording("Replays/" + file, overAt);
+        writeRecording("Replays/" + file, 6, overAt);
         toReplayMenu(files);
         files->setText(file);
         enterReplayLobby(files);
@@ -159,6 +186,90 @@ TEST_F(ReplayFlowsGL, AReplaysScoreScreenShowsItsOwnGamesResult)
         resetMulti(nullptr);
         EXPECT_EQ(mainUI->getMainPane(), replayContainer);
     }
+}
+
+TEST_F(ReplayFlowsGL, ARecordingThatCannotBePlayedIsRefusedAtWatchWithAMessage)
+{
+    build();
+    // Cut inside its world (the size, no sector), and junk after a whole
+    // first record: both are listed, neither can be played.
+    writeRecording("Replays/cut.replay", 3);
+    {
+        Replay r(dir / "Replays/junk.replay", false);
+        r.writePacket(0, netpackets::lobbyPacket(1, 3));
+        r.writePacket(0, std::vector<uint8_t>{7, 'j', 'u', 'n', 'k'});
+        r.setTemp(false);
+    }
+    for (const char* name : {"cut.replay", "junk.replay"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(Replay::opens(dir / (std::string("Replays/") + name)));
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        watch(name);
+        testing::internal::GetCapturedStdout();
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(netWorld, nullptr);
+        EXPECT_EQ(replayLobby->getWorld(), nullptr);
+        EXPECT_EQ(mainUI->getMainPane(), replayContainer);
+        EXPECT_EQ(replayMessage->getText(), getLocalText("RPB"));
+    }
+    EXPECT_GT(menutest::saveScreen(*replayContainer, "replay_refused"), 10000);
+    // The message goes when the screen is shown again.
+    toReplayMenu(chooser());
+    EXPECT_EQ(replayMessage->getText(), "");
+}
+
+TEST_F(ReplayFlowsGL, ARecordingWithoutTheGamesEndPlaysWhatItHasThenSaysSo)
+{
+    build();
+    writeRecording("Replays/cut.replay");
+    writeRecording("Replays/whole.replay", 6, 6);
+    for (const char* name : {"cut.replay", "whole.replay"}) {
+        SCOPED_TRACE(name);
+        const bool cut = name == std::string("cut.replay");
+        watch(name);
+        ASSERT_NE(netWorld, nullptr);
+        World* played = netWorld;
+        startReplay(nullptr);
+        // The loading events, then the start: the recording plays to its end.
+        for (int pass = 0; pass < 3 && mainUI->getMainPane() != endContainer; ++pass)
+            mainUI->input();
+        ASSERT_EQ(mainUI->getMainPane(), endContainer);
+        EXPECT_EQ(netWorld->getReplay()->fedCount(), netWorld->getReplay()->recordCount());
+        EXPECT_EQ(played->isDecided(), !cut);
+        EXPECT_EQ(saysCutShort(*gameStatContainer), cut);
+        if (cut)
+            EXPECT_GT(menutest::saveScreen(*endContainer, "replay_cut_short"), 4000);
+        resetMulti(nullptr);
+        EXPECT_EQ(mainUI->getMainPane(), replayContainer);
+    }
+}
+
+TEST_F(ReplayFlowsGL, EscapeWhileARecordingLoadsGoesBackToTheReplayScreen)
+{
+    build();
+    writeRecording("Replays/game.replay");
+    watch("game.replay");
+    ASSERT_NE(netWorld, nullptr);
+    startReplay(nullptr);
+    SDL_Event escape{};
+    escape.type = SDL_KEYDOWN;
+    escape.key.keysym.sym = SDLK_ESCAPE;
+    SDL_PushEvent(&escape);
+    // The loading events, then the key.
+    mainUI->input();
+    EXPECT_FALSE(mainUI->quitting());
+    EXPECT_EQ(netWorld, nullptr);
+    EXPECT_EQ(theWorld, nullptr);
+    EXPECT_EQ(mainUI->getMainPane(), replayContainer);
+    // The start that loading queued finds nothing to start.
+    mainUI->input();
+    EXPECT_EQ(mainUI->getMainPane(), replayContainer);
+
+    // Anywhere else Escape still ends the menus.
+    SDL_PushEvent(&escape);
+    mainUI->input();
+    EXPECT_TRUE(mainUI->quitting());
 }
 
 // A lobby state fed while the replay lobby shows reaches its table, as it

@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/Analytic.h"
 #include "engine/FileSystem.h"
 #include "engine/GameOptions.h"
+#include "net/Network.h"
 #include "net/Packet.h"
 #include "net/Replay.h"
 #include "support/ChildProcess.h"
@@ -169,6 +171,50 @@ TEST(ReplayFile, RefusesABadFileWhole)
     Playback fine(good);
     fine.replay->simLobby();
     EXPECT_EQ(fine.fed, std::vector<int>{3});
+}
+
+TEST(ReplayFile, OnlyARecordingWithItsWholeWorldCanBePlayed)
+{
+    // The size is 2 x 1 x 2: the sector (1, 0, 1) is the last.
+    Sector first(0, 0, 0);
+    const Bytes firstSector = bytesOf(makeSecPacket(first));
+    const struct {
+        const char* what;
+        std::vector<Rec> records;
+        bool whole;
+    } cases[] = {
+        {"lobby, world and game", {{0, packetOfType(3)}, {0, packetOfType(16)}, {0, firstSector}, {0, packetOfType(17)},
+                                   {0, packetOfType(5)}, {4, packetOfType(9)}}, true},
+        {"cut after the last sector", {{0, packetOfType(3)}, {0, packetOfType(16)}, {0, packetOfType(17)}}, true},
+        {"cut inside the world", {{0, packetOfType(3)}, {0, packetOfType(16)}, {0, firstSector}}, false},
+        {"cut before the world", {{0, packetOfType(3)}, {0, packetOfType(4)}}, false},
+        {"a sector before any size", {{0, packetOfType(3)}, {0, packetOfType(17)}, {0, packetOfType(16)}}, false},
+    };
+    for (const auto& c : cases) {
+        testing::internal::CaptureStderr();
+        Playback p(fileOf(c.records));
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(p.replay->good()) << c.what;
+        EXPECT_EQ(p.replay->worldIsWhole(), c.whole) << c.what;
+        EXPECT_EQ(err.find("before its world was whole") == std::string::npos, c.whole) << c.what << err;
+    }
+}
+
+TEST(ReplayFile, CheckingARecordingTakesNoPacketAndFeedingOneDoes)
+{
+    // A long run of small records, as a long game's are: the check writes
+    // no checkpoint of the network thread for any of them.
+    std::vector<Rec> records = {{0, packetOfType(3)}};
+    for (int i = 0; i < 1000; ++i)
+        records.push_back({uint32_t(i), packetOfType(i % 2 == 0 ? 4 : 14)});
+    t2Point.reset("idle\n");
+    Playback p(fileOf(records));
+    ASSERT_TRUE(p.replay->good());
+    EXPECT_EQ(p.replay->recordCount(), records.size());
+    EXPECT_EQ(t2Point.str(), "idle\n");
+    // A record played through the client dispatch notes its type.
+    handleClientPacket(packetOfType(14));
+    EXPECT_EQ(t2Point.str().rfind("do c14 ", 0), 0u) << t2Point.str();
 }
 
 TEST(ReplayFile, AFileOverTheCapIsRefusedBeforeItIsRead)

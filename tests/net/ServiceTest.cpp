@@ -507,6 +507,71 @@ TEST(NetConnections, AReusedSlotGetsNothingOfThePlayerWhoLeftIt)
     ASSERT_TRUE(pumpUntil({&stranger}, [&] { return h.world.playerCount() == 2; }));
 }
 
+TEST(NetConnections, APlayerLeavingAGameStaysAndIsNamedToTheHostAndTheOthers)
+{
+    HostLobby h;
+    RawHost two, three;
+    h.join(two, "Rigel");
+    h.join(three, "Deneb");
+    h.world.setRunning(true);
+    three.received.clear();
+    testing::internal::CaptureStdout();
+    enet_peer_disconnect(two.connected[0], kLeaving);
+    const std::string line = "Rigel disconnected.";
+    EXPECT_TRUE(pumpUntil({&two, &three}, [&] { return !three.received.empty(); }));
+    const std::string out = testing::internal::GetCapturedStdout();
+    // The player stays in the game, without its connection.
+    ASSERT_EQ(h.world.playerCount(), 4);
+    EXPECT_EQ(h.world.getPlayer(2)->name, "Rigel");
+    EXPECT_FALSE(h.world.getPlayer(2)->peer);
+    // The host's chat and console, and the other player, read the same line.
+    EXPECT_EQ(h.world.getChatView().front(), line);
+    EXPECT_NE(out.find(line + "\n"), std::string::npos) << out;
+    ASSERT_EQ(three.received.size(), 1u);
+    EXPECT_EQ(three.received[0], netpackets::bytesOf(makeChatPacket(0, 0, line)));
+    // The other player's game shows it as it came.
+    World seen(false);
+    seen.addPlayer(Player(1, "host", false));
+    seen.setRunning(true);
+    seen.getChat(0, 0, line);
+    EXPECT_EQ(seen.getChatView().front(), line);
+}
+
+TEST(NetConnections, QuittingTheProgramTellsEveryPeerAtOnce)
+{
+    // A client in a game and on the online screen: its game host is told it
+    // left (6), the lobby server that it left the online screen (0).
+    {
+        GameNet net;
+        RawHost lobby, game;
+        connectLobby(lobby);
+        joinHost(game);
+        {
+            Servicing serve({&lobby, &game});
+            cleanupENet();
+        }
+        // Well within ENet's time-out, which a dropped connection waits for.
+        EXPECT_TRUE(pumpUntil({&lobby, &game}, [&] { return !lobby.disconnects.empty() && !game.disconnects.empty(); },
+                              1000, false));
+        EXPECT_EQ(game.disconnects, std::vector<uint32_t>{kLeaving});
+        EXPECT_EQ(lobby.disconnects, std::vector<uint32_t>{kLeaveOnline});
+    }
+    // An online host: its game is withdrawn from the list first, then its
+    // player and the lobby server are disconnected.
+    OnlineHost h;
+    h.lobby.received.clear();
+    {
+        Servicing serve(h.raws());
+        cleanupENet();
+    }
+    EXPECT_TRUE(pumpUntil(h.raws(), [&] { return !h.lobby.disconnects.empty() && !h.player.disconnects.empty(); },
+                          1000, false));
+    EXPECT_EQ(h.player.disconnects, std::vector<uint32_t>{kLeaving});
+    EXPECT_EQ(h.lobby.disconnects, std::vector<uint32_t>{kLeaveOnline});
+    ASSERT_FALSE(h.lobby.received.empty());
+    EXPECT_EQ(h.lobby.received.back(), netpackets::bytesOf(makeHostStatPacket("dead", 0, 0, 0, 0)));
+}
+
 TEST(NetConnections, WhatWasDecodedForALeftGameIsNotAppliedToTheNext)
 {
     GameNet net;

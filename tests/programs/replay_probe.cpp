@@ -2,10 +2,14 @@
 // process, all headless on the game's code:
 //   replay_probe record           a network world recording frame after frame
 //                                 until killed ("frames written" after 300)
-//   replay_probe host <seed>      hosts a seeded game on loopback ("port <n>")
+//   replay_probe host <seed> [stay]
+//                                 hosts a seeded game on loopback ("port <n>")
 //                                 through the host's lobby and start handshake,
-//                                 destroys the client's precursor after a while
-//   replay_probe client <port>    joins, commands its units, records
+//                                 destroys the client's precursor after a while;
+//                                 with "stay" it does not, and ends once its
+//                                 client has left the game
+//   replay_probe client <port>    joins, commands its units, records; prints
+//                                 "host lost" and ends when its host goes
 //   replay_probe play <file>      plays a recording back with no network
 // The game roles print their end as a summary between "summary {" and "}"
 // and the recording they kept after "kept ".
@@ -142,7 +146,7 @@ bool took(std::vector<int>& events, int code)
     return true;
 }
 
-int runHost(uint32_t seed)
+int runHost(uint32_t seed, bool stay)
 {
     setupENet();
     setupServer(0);
@@ -199,7 +203,9 @@ int runHost(uint32_t seed)
     w.setRunning(true);
     for (int frame = 0; !w.hasQuit() && frame < 20000; ++frame) {
         w.step(kTicks);
-        if (frame == kFramesBeforeEnd)
+        if (stay && !w.getPlayer(2)->peer)
+            break;
+        if (frame == kFramesBeforeEnd && !stay)
             for (const auto& [id, u] : w.getUnits())
                 if (u->getFaction() == 2 && u->getPrint() == w.getPlayer(2)->getPrecursor()) {
                     u->kill();
@@ -214,7 +220,7 @@ int runHost(uint32_t seed)
     pause(500);
     netWorld = theWorld = nullptr;
     cleanupENet();
-    return w.hasQuit() ? 0 : 4;
+    return w.hasQuit() || stay ? 0 : 4;
 }
 
 int runClient(const std::string& port)
@@ -250,8 +256,15 @@ int runClient(const std::string& port)
     if (!ready)
         return 2;
     w.setRunning(true);
+    bool lost = false;
     for (int frame = 0; !w.hasQuit() && frame < 20000; ++frame) {
         w.step(kTicks);
+        if (took(events, 8)) {
+            std::printf("host lost\n");
+            std::fflush(stdout);
+            lost = true;
+            break;
+        }
         if (frame % 25 == 10) {
             // Its own units, sent off around the centre of the world.
             std::list<Unit*> own;
@@ -271,7 +284,7 @@ int runClient(const std::string& port)
     keep(w);
     netWorld = theWorld = nullptr;
     cleanupENet();
-    return w.hasQuit() ? 0 : 4;
+    return w.hasQuit() || lost ? 0 : 4;
 }
 
 int runPlay(const std::string& file)
@@ -307,11 +320,11 @@ int main(int argc, char** argv)
     if (mode == "record")
         return runRecord();
     if (mode == "host" && argc > 2)
-        return runHost(uint32_t(std::stoul(argv[2])));
+        return runHost(uint32_t(std::stoul(argv[2])), argc > 3 && std::string(argv[3]) == "stay");
     if (mode == "client" && argc > 2)
         return runClient(argv[2]);
     if (mode == "play" && argc > 2)
         return runPlay(argv[2]);
-    std::fprintf(stderr, "usage: replay_probe record | host <seed> | client <port> | play <file>\n");
+    std::fprintf(stderr, "usage: replay_probe record | host <seed> [stay] | client <port> | play <file>\n");
     return 64;
 }

@@ -2,6 +2,7 @@
 // Loopback networking for tests: the game's own host and threads started
 // and ended around a test, and raw ENet peers of the test's own that play
 // game hosts, clients, lobby servers and strangers on 127.0.0.1.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -89,6 +90,29 @@ inline bool pumpUntil(std::vector<RawHost*> hosts, const std::function<bool()>& 
     }
     return false;
 }
+
+/** Services raw hosts on a thread of the test's while a blocking call of the game waits. */
+class Servicing {
+public:
+    explicit Servicing(std::vector<RawHost*> hosts) : thread([this, hosts] {
+        while (!done)
+            for (RawHost* h : hosts)
+                h->service();
+    })
+    {
+    }
+    ~Servicing()
+    {
+        done = true;
+        thread.join();
+    }
+    Servicing(const Servicing&) = delete;
+    Servicing& operator=(const Servicing&) = delete;
+
+private:
+    std::atomic<bool> done{false};
+    std::thread thread;
+};
 
 /** The game's network started for a test and ended after it. */
 struct GameNet {

@@ -145,15 +145,16 @@ TEST(Chat, LinesAreCheckedAndShown)
         int sender, kind;
         bool shown;
     } cases[] = {
-        {0, 0, false}, {4, 0, false}, {-1, 0, false}, {3, 1, false},
+        {0, 1, false}, {4, 0, false}, {-1, 0, false}, {3, 1, false},
         {3, 0, true},  {2, 1, true},  {1, 1, true},   {3, 7, true},
+        {0, 0, true},   // the host's notice to everyone, shown as it is
     };
     for (const Case& c : cases) {
         const size_t before = cw.world.getChatLog().size();
         cw.world.getChat(c.sender, c.kind, "hi");
         ASSERT_EQ(cw.world.getChatLog().size(), before + (c.shown ? 1 : 0)) << c.sender << ' ' << c.kind;
         if (c.shown) {
-            const std::string line = cw.world.getPlayer(c.sender)->name + ": hi";
+            const std::string line = c.sender == 0 ? "hi" : cw.world.getPlayer(c.sender)->name + ": hi";
             EXPECT_EQ(cw.world.getChatLog().back(), line);
             EXPECT_EQ(cw.world.getChatView().front(), line);
         }
