@@ -257,7 +257,7 @@ TEST_F(NetFlowsGL, GoingOnlineRefusesAnEmptyOrOverlongName)
     const std::string longest(kMaxPlayerName, 'y');
     namePlace->setText(longest);
     {
-        Servicing s(server);
+        Servicing s({&server});
         onlineMultiPlayer(nullptr);
     }
     ASSERT_NE(lobbyPeer.load(), nullptr);
