@@ -1,5 +1,6 @@
 // The map maker's pointer ray across the widest new map and the load of a
 // large map file, which builds and meshes every filled cell.
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -90,13 +91,9 @@ void BM_Load50x26x50(benchmark::State& state)
 }
 BENCHMARK(BM_Load50x26x50)->Unit(benchmark::kMillisecond)->Iterations(30);
 
-// The largest maps of one feature the layout reader accepts, loaded into a
-// fresh map maker: the peak resident memory the load adds, against the
-// world budget the reader holds such a map to ("budget_MiB"). Arg: the
-// feature kind; the side is the largest cube within the budget.
-void BM_LoadLargestMap(benchmark::State& state)
+// The side of the largest cube of one feature the layout reader accepts.
+int largestSide(int kind)
 {
-    const int kind = int(state.range(0));
     std::unique_ptr<Feature> probe(int2Feature(kind));
     int side = 1;
     for (int n = 1; n <= 125; ++n) {
@@ -105,20 +102,37 @@ void BM_LoadLargestMap(benchmark::State& state)
             break;
         side = n;
     }
+    return side;
+}
+
+// Writes "Maps/<name>.kmap": a cube of that side with the feature in every cell.
+void writeFilledMap(TempDir& dir, const std::string& name, int kind, int side)
+{
+    Map map(side, side, side);
+    for (int x = 0; x < side; ++x)
+        for (int y = 0; y < side; ++y)
+            for (int z = 0; z < side; ++z)
+                map.getProto()->set(x, y, z, int2Feature(kind));
+    ByteWriter out;
+    map.write(out);
+    dir.write("Maps/" + name + ".kmap",
+              std::string(reinterpret_cast<const char*>(out.data().data()), out.data().size()));
+}
+
+constexpr int kFeatureKinds[] = {kFlatform, kFullStair, kPath, kLanding, kBuilding, kLevel};
+
+// The largest maps of one feature the layout reader accepts, loaded into a
+// fresh map maker: the peak resident memory the load adds, against the
+// world budget the reader holds such a map to ("budget_MiB"). Arg: the
+// feature kind; the side is the largest cube within the budget.
+void BM_LoadLargestMap(benchmark::State& state)
+{
+    const int kind = int(state.range(0));
+    const int side = largestSide(kind);
     TempDir dir;
     ScopedCwd cwd(dir.path());
     dir.write("Maps/.keep", "");
-    {
-        Map map(side, side, side);
-        for (int x = 0; x < side; ++x)
-            for (int y = 0; y < side; ++y)
-                for (int z = 0; z < side; ++z)
-                    map.getProto()->set(x, y, z, int2Feature(kind));
-        ByteWriter out;
-        map.write(out);
-        dir.write("Maps/largest.kmap",
-                  std::string(reinterpret_cast<const char*>(out.data().data()), out.data().size()));
-    }
+    writeFilledMap(dir, "largest", kind, side);
     const uint64_t cellsN = uint64_t(side) * side * side;
     long peakKb = 0;
     for (auto _ : state) {
@@ -136,10 +150,54 @@ void BM_LoadLargestMap(benchmark::State& state)
         maker.reset();
         state.ResumeTiming();
     }
+    std::unique_ptr<Feature> probe(int2Feature(kind));
     state.counters["side"] = side;
     state.counters["peak_MiB"] = double(peakKb) / 1024.0;
     state.counters["budget_MiB"] = double(worldBytes(cellsN, cellsN * featureBytes(*probe)) >> 20);
 }
 BENCHMARK(BM_LoadLargestMap)->Arg(kFlatform)->Arg(kFullStair)->Arg(kPath)->Arg(kLanding)->Arg(kBuilding)->Arg(kLevel)->ArgName("kind")->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// One map maker run loading the six largest maps above in turn, then
+// closing: the resident memory at the start, its peak over the run, after
+// each load and once the map maker is gone ("start_MiB", "peak_MiB",
+// "load1_MiB" ... "load6_MiB", "end_MiB"), against the world budget
+// ("budget_MiB"). Each load replaces the map before it, so the peak should
+// stay near one map's.
+// Run it alone (--benchmark_filter): what earlier benchmarks left resident
+// counts in its start.
+void BM_LoadLargestMapsInTurn(benchmark::State& state)
+{
+    TempDir dir;
+    ScopedCwd cwd(dir.path());
+    dir.write("Maps/.keep", "");
+    for (int kind : kFeatureKinds)
+        writeFilledMap(dir, "largest" + std::to_string(kind), kind, largestSide(kind));
+    long startKb = 0, peakKb = 0, endKb = 0;
+    long afterKb[std::size(kFeatureKinds)] = {};
+    for (auto _ : state) {
+        state.PauseTiming();
+        startKb = statusKb("VmRSS");
+        resetPeak();
+        state.ResumeTiming();
+        auto maker = std::make_unique<MapMaker>();
+        for (size_t i = 0; i < std::size(kFeatureKinds); ++i) {
+            maker->setFile("Maps/largest" + std::to_string(kFeatureKinds[i]) + ".kmap");
+            if (!maker->load())
+                state.SkipWithError("a largest map was refused");
+            afterKb[i] = statusKb("VmRSS");
+        }
+        maker.reset();
+        endKb = statusKb("VmRSS");
+        peakKb = statusKb("VmHWM");
+    }
+    state.counters["start_MiB"] = double(startKb) / 1024.0;
+    state.counters["peak_MiB"] = double(peakKb) / 1024.0;
+    state.counters["end_MiB"] = double(endKb) / 1024.0;
+    // The resident memory after each load, in the order above.
+    for (size_t i = 0; i < std::size(kFeatureKinds); ++i)
+        state.counters["load" + std::to_string(i + 1) + "_MiB"] = double(afterKb[i]) / 1024.0;
+    state.counters["budget_MiB"] = double(kWorldMemoryBudget >> 20);
+}
+BENCHMARK(BM_LoadLargestMapsInTurn)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

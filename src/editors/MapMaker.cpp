@@ -12,6 +12,7 @@
 #include "engine/FileSystem.h"
 #include "engine/Model.h"
 #include "engine/MarkerMeshes.h"
+#include "engine/Recycle.h"
 #include "engine/Vao.h"
 #include "units/BluePrint.h"
 #include "world/Feature.h"
@@ -306,6 +307,10 @@ void MapMaker::deleteSectors()
         delete[] previewMods;
     }
     previewMods = nullptr;
+    // The map's sectors, block trees, features and meshes came from the
+    // recycled memory; the next map (of other features, other sizes) takes
+    // afresh only what it needs.
+    releaseRecycled();
 }
 
 void MapMaker::setMap(Map* m)

@@ -75,6 +75,9 @@ public:
     Sector* getSector(int x, int y, int z) const;
     void setSector(int x, int y, int z, Sector* s);
     void initSectors(int x, int y, int z);
+    // Frees the preview grid, and gives the heap back what the recycled
+    // memory keeps waiting (see `releaseRecycled`): called when a map is
+    // replaced, after the old map is gone, and when the map maker closes.
     void deleteSectors();
     void setMap(Map* m);
     Map* getMap() const { return curMap; }

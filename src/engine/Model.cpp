@@ -26,19 +26,20 @@ std::atomic<long> liveCount{0};
 
 namespace {
 
-// The arrays of a small mesh (a sector of the map maker's preview) wait in
-// the recycled buffers for the next one: a map loaded again takes no new
-// room. A large one (a whole world's terrain) goes back to the heap.
+// Recycled arrays of a small mesh (a sector of the map maker's preview) wait
+// in the recycled buffers for the next one. A large one goes back to the heap.
 constexpr size_t kKeptFloats = 16384;
 
-void keepSmallLists(std::vector<float>& a, std::vector<float>& b)
+} // namespace
+
+void Model::letArraysGo()
 {
-    for (std::vector<float>* list : {&a, &b})
+    if (!recycledArrays)
+        return;
+    for (std::vector<float>* list : {&vertex, &color})
         if (list->capacity() <= kKeptFloats)
             giveBuffer(*list);
 }
-
-} // namespace
 
 Model::Model(int vertexCount) : primNum(vertexCount)
 {
@@ -53,7 +54,7 @@ long Model::liveModels()
 Model::~Model()
 {
     liveCount.fetch_sub(1, std::memory_order_relaxed);
-    keepSmallLists(vertex, color);
+    letArraysGo();
     if (vao != 0) {
         glBindVertexArray(0);
         glDeleteVertexArrays(1, &vao);
@@ -145,7 +146,7 @@ void Model::render()
 
 void Model::discardLists()
 {
-    keepSmallLists(vertex, color);
+    letArraysGo();
     std::vector<float>().swap(vertex);
     std::vector<float>().swap(color);
     std::vector<float>().swap(norm);

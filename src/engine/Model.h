@@ -35,6 +35,11 @@ public:
     // Three floats per vertex, as many as the positions.
     void setNormalData(std::vector<float> data);
     void setElementData(std::vector<uint16_t> data);
+    // The position and colour arrays were taken from the recycled buffers
+    // (`takeBuffer`): the model hands them back when it lets them go, for
+    // the next mesh that takes arrays of their size. Other arrays go back
+    // to the heap, since nothing would take them again.
+    void recycleArrays() { recycledArrays = true; }
     void setMode(GLenum primitiveMode) { mode = primitiveMode; }
 
     // Uploads the arrays into the vertex array object (made on the first
@@ -75,6 +80,9 @@ public:
     const std::vector<uint16_t>& indices() const { return elements; }
 
 private:
+    // Gives recycled position and colour arrays back to the recycled buffers.
+    void letArraysGo();
+
     int vsize = 0;
     int csize = 0;
     int esize = 0;
@@ -88,6 +96,7 @@ private:
     GLuint vbn = 0;
     GLenum mode = GL_TRIANGLES;
     bool discarded = false;
+    bool recycledArrays = false;
 };
 
 // Meshes kept for the program's life (the shared module meshes and the like)

@@ -19,11 +19,12 @@ constexpr std::size_t kGrain = 16;
 constexpr std::size_t kSlabBytes = 16384;
 constexpr std::size_t kLargestSlab = std::size_t(1) << 20;
 
-// Every slab ever cut, kept for the whole run: a block may live on in
-// another thread's list or object after the thread that cut it has ended.
+// Every slab cut and not released: a block may live on in another thread's
+// list or object after the thread that cut it has ended.
 struct Slab {
-    const char* start;
+    char* start;
     std::size_t bytes;
+    std::size_t block;   // the size of its blocks
 };
 std::mutex slabLock;
 std::vector<Slab>& slabs()
@@ -87,7 +88,7 @@ char* cutSlab(std::size_t c, std::size_t count)
     char* slab = static_cast<char*>(::operator new(block * count));
     try {
         const std::lock_guard<std::mutex> hold(slabLock);
-        slabs().push_back({slab, block * count});
+        slabs().push_back({slab, block * count, block});
     } catch (...) {
         ::operator delete(slab);
         throw;
@@ -147,6 +148,97 @@ void recycledDelete(void* p, std::size_t size) noexcept
         return;
     const std::size_t c = classOf(size);
     putBack(lists.heads[c], p, (c + 1) * kGrain);
+}
+
+namespace {
+
+// How to free each buffer type's waiting buffers on this thread.
+std::vector<void (*)()>& bufferDrops()
+{
+    thread_local std::vector<void (*)()> drops;
+    return drops;
+}
+
+// Frees the slabs all of whose blocks wait on this thread's lists, and takes
+// their blocks off the lists (the others keep their order).
+void releaseSlabs()
+{
+    if (listsGone)
+        return;
+    const std::lock_guard<std::mutex> hold(slabLock);
+    std::vector<Slab>& all = slabs();
+    const auto before = [](const Slab& a, const Slab& b) { return std::less<const char*>()(a.start, b.start); };
+    std::sort(all.begin(), all.end(), before);
+    // The slab a waiting block lies in (every block lies in one).
+    const auto slabOf = [&](const void* p) {
+        const Slab key{static_cast<char*>(const_cast<void*>(p)), 0, 0};
+        return std::size_t(std::upper_bound(all.begin(), all.end(), key, before) - all.begin()) - 1;
+    };
+    // Walks class c's list, reading each block's link unpoisoned.
+    const auto walk = [](std::size_t c, auto&& visit) {
+        const std::size_t block = (c + 1) * kGrain;
+        for (FreeBlock* b = lists.heads[c]; b;) {
+            ASAN_UNPOISON_MEMORY_REGION(b, block);
+            FreeBlock* next = b->next;
+            ASAN_POISON_MEMORY_REGION(b, block);
+            visit(b);
+            b = next;
+        }
+    };
+    std::vector<std::size_t> waiting(all.size(), 0);
+    for (std::size_t c = 0; c < kClasses; ++c)
+        walk(c, [&](FreeBlock* b) { ++waiting[slabOf(b)]; });
+    std::vector<bool> freed(all.size(), false);
+    bool any = false;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        freed[i] = waiting[i] * all[i].block == all[i].bytes;
+        any = any || freed[i];
+    }
+    if (!any)
+        return;
+    std::vector<FreeBlock*> kept;
+    for (std::size_t c = 0; c < kClasses; ++c) {
+        if (!lists.heads[c])
+            continue;
+        kept.clear();
+        walk(c, [&](FreeBlock* b) {
+            if (!freed[slabOf(b)])
+                kept.push_back(b);
+        });
+        const std::size_t block = (c + 1) * kGrain;
+        lists.heads[c] = nullptr;
+        for (auto b = kept.rbegin(); b != kept.rend(); ++b) {
+            ASAN_UNPOISON_MEMORY_REGION(*b, block);
+            putBack(lists.heads[c], *b, block);
+        }
+    }
+    std::size_t keep = 0;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        if (!freed[i]) {
+            all[keep++] = all[i];
+            continue;
+        }
+        const std::size_t c = classOf(all[i].block);
+        // A slab cut on another thread counts against this one's cut bytes.
+        lists.cut[c] -= std::min(lists.cut[c], all[i].bytes);
+        ASAN_UNPOISON_MEMORY_REGION(all[i].start, all[i].bytes);
+        ::operator delete(all[i].start);
+    }
+    all.resize(keep);
+}
+
+} // namespace
+
+void recycle_detail::dropOnRelease(void (*drop)())
+{
+    bufferDrops().push_back(drop);
+}
+
+void releaseRecycled()
+{
+    for (void (*drop)() : bufferDrops())
+        drop();
+    releaseSlabs();
 }
 
 std::size_t recycledSlabBytes()

@@ -14,7 +14,8 @@
  * object of that size, so a steady state allocates nothing. A list that
  * runs dry takes a whole slab of blocks from the heap at once, each slab as
  * large as all its size's slabs before it (up to a megabyte). Each thread
- * keeps its own lists; the slabs stay for the whole run. A block may be
+ * keeps its own lists; a slab stays until `releaseRecycled` finds all its
+ * blocks waiting. A block may be
  * freed on another thread than the one it came from, but it then joins the
  * freeing thread's lists: objects one thread keeps making and another keeps
  * freeing make the first cut slabs without end. Blocks above
@@ -32,9 +33,15 @@ bool recycledWaits(std::size_t size) noexcept;
 // lists a game makes in the thousands, so that reaching a new high mid-game
 // finds the room already there.
 void recycledStock(std::size_t size, std::size_t count);
-// The bytes of every slab cut so far, by every thread: the memory the
-// recycled blocks hold, which is never given back.
+// The bytes of every slab cut so far and not released, by every thread: the
+// memory the recycled blocks hold.
 std::size_t recycledSlabBytes();
+// Gives the heap back what waits on this thread: every recycled buffer, and
+// every slab all of whose blocks wait on this thread's lists. For the end of
+// something that made many objects or buffers of sizes nothing made later
+// needs (a map the map maker unloads, the map maker closing); never inside
+// a game, whose stocked blocks it would release.
+void releaseRecycled();
 
 // An allocator for the standard containers whose nodes or buffers come and
 // go every tick: their memory is the recycled blocks (the heap above
@@ -60,6 +67,8 @@ using RecycledList = std::vector<T, RecycledAllocator<T>>;
 
 namespace recycle_detail {
 inline constexpr int kBuckets = 48;
+// Has `releaseRecycled` call `drop` on this thread (once per buffer type).
+void dropOnRelease(void (*drop)());
 // Set when the thread's buffers of that type are gone (the thread ends).
 template <typename T>
 bool& buffersGone()
@@ -77,8 +86,11 @@ struct BufferLists {
     {
         for (std::vector<std::vector<T>>& list : buckets)
             list.reserve(64);
+        dropOnRelease(&drop);
     }
     ~BufferLists() { buffersGone<T>() = true; }
+    // Frees every waiting buffer; the lists keep their room.
+    static void drop();
 };
 template <typename T>
 BufferLists<T>& bufferLists()
@@ -86,12 +98,36 @@ BufferLists<T>& bufferLists()
     thread_local BufferLists<T> lists;
     return lists;
 }
+template <typename T>
+void BufferLists<T>::drop()
+{
+    if (buffersGone<T>())
+        return;
+    for (std::vector<std::vector<T>>& list : bufferLists<T>().buckets)
+        list.clear();
+}
 } // namespace recycle_detail
+
+// The bytes of the buffers of T waiting on this thread.
+template <typename T>
+std::size_t waitingBufferBytes()
+{
+    using namespace recycle_detail;
+    std::size_t bytes = 0;
+    if (!buffersGone<T>())
+        for (const std::vector<std::vector<T>>& list : bufferLists<T>().buckets)
+            for (const std::vector<T>& buffer : list)
+                bytes += buffer.capacity() * sizeof(T);
+    return bytes;
+}
 
 // Buffers handed from one short-lived owner to the next with
 // their room. `takeRoom` gives a buffer with room for at least n elements
 // whose size and contents are what its last owner left; `giveBuffer` keeps
 // the buffer's room for later (the vector is left empty, without room).
+// A buffer waits until a take of its size or `releaseRecycled`: give back
+// only buffers taken here, so that the waiting ones are never more than
+// their takers held at once.
 template <typename T>
 std::vector<T> takeRoom(std::size_t n)
 {

@@ -184,7 +184,9 @@ std::unique_ptr<Model> genMesh(const Sector& s)
     lists.attributes = takeBuffer<float>(scratch.attributes.size());
     lists.positions.assign(scratch.positions.begin(), scratch.positions.end());
     lists.attributes.assign(scratch.attributes.begin(), scratch.attributes.end());
-    return toModel(lists);
+    std::unique_ptr<Model> model = toModel(lists);
+    model->recycleArrays();
+    return model;
 }
 
 std::unique_ptr<Model> genMesh2(std::span<Sector* const> sectors, int width, int height, int depth)

@@ -10,6 +10,7 @@
 
 #include "editors/StudioRecorders.h"
 #include "engine/ByteStream.h"
+#include "engine/Recycle.h"
 #include "units/BluePrint.h"
 #include "world/Feature.h"
 #include "world/GridIndex.h"
@@ -50,6 +51,20 @@ protected:
             maker->place();
         else
             maker->remove();
+    }
+
+    // Writes "Maps/<name>.kmap": a w x h x d map with the feature in every cell.
+    void writeFilled(const std::string& name, int kind, int w, int h, int d)
+    {
+        Map map(w, h, d);
+        for (int x = 0; x < w; ++x)
+            for (int y = 0; y < h; ++y)
+                for (int z = 0; z < d; ++z)
+                    map.getProto()->set(x, y, z, int2Feature(kind));
+        ByteWriter out;
+        map.write(out);
+        dir.write("Maps/" + name + ".kmap",
+                  std::string(reinterpret_cast<const char*>(out.data().data()), out.data().size()));
     }
 
     static int typeOneBlocks(const Sector* s)
@@ -551,4 +566,30 @@ TEST_F(MapMakerFixture, LevelsTheReaderRefusesAreNotPlaced)
     EXPECT_FALSE(Map("Maps/levels.kmap", false).isGood());
     EXPECT_EQ(errors.count, 4);
     EXPECT_EQ(maker->notice, "Saved, but the game cannot open it");
+}
+
+// The recycled memory a map maker holds is what its current map takes: maps
+// of other features loaded before leave nothing waiting, and closing the map
+// maker gives back what its map took.
+TEST_F(MapMakerFixture, RecycledMemoryFollowsTheCurrentMap)
+{
+    writeFilled("stairs", kFullStair, 6, 6, 6);
+    writeFilled("buildings", kBuilding, 6, 6, 6);
+    writeFilled("flats", kFlatform, 12, 1, 12);
+    const auto held = [] { return recycledSlabBytes() + waitingBufferBytes<float>(); };
+    maker.reset();
+    const size_t start = held();
+
+    maker = std::make_unique<MapMaker>();
+    ASSERT_TRUE(maker->loadAs("Maps", "flats"));
+    const size_t flatsAlone = held();
+    maker.reset();
+    EXPECT_LE(held(), start);
+
+    maker = std::make_unique<MapMaker>();
+    for (const char* name : {"stairs", "buildings", "flats"})
+        ASSERT_TRUE(maker->loadAs("Maps", name));
+    EXPECT_LE(held(), flatsAlone);
+    maker.reset();
+    EXPECT_LE(held(), start);
 }

@@ -222,3 +222,21 @@ TEST(World, LargeWorldIsMadeMeshedAndDeletedWithoutGL)
     EXPECT_EQ(world->getSector(7, 0, 9)->getTerrain().buildSpace, 256);
     world.reset();
 }
+
+// Worlds made and destroyed one after another hold no more recycled memory
+// than the first: what a world hands back (its marker meshes, its sectors)
+// is what the next one takes again.
+TEST(World, WorldsMadeInTurnHoldNoMoreRecycledMemory)
+{
+    const auto held = [] { return recycledSlabBytes() + waitingBufferBytes<float>(); };
+    const auto makeOne = [] {
+        World world(false);
+        world.setSize(3, 2, 3);
+        world.readySectors();
+    };
+    makeOne();
+    const size_t first = held();
+    for (int i = 0; i < 50; ++i)
+        makeOne();
+    EXPECT_EQ(held(), first);
+}
