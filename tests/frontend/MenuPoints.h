@@ -200,9 +200,10 @@ inline glm::vec2 lanWidget(int index)
 enum ReplayWidget { kChooser, kWatch, kReplayBack };
 inline glm::vec2 replayWidget(int index)
 {
+    // The chooser, Watch, Back and the message line under them.
     const glm::vec2 button(350, 50);
     return menus::columnWidgetCentre(kW, kH, true,
-                                     menus::columnSizes(kH, true, {{450, float(kH / 2)}, button, button}),
+                                     menus::columnSizes(kH, true, {{450, float(kH / 2)}, button, button, button}),
                                      index + 2);
 }
 // The middle of the chooser's listed entry `row` (0 is the first below the

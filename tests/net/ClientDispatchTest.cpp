@@ -252,7 +252,12 @@ TEST(ClientDispatch, WrongTypesPeersAndEveryTruncationAreDropped)
     for (const Bytes& good : goodPackets()) {
         const int type = good[0];
         SCOPED_TRACE(type);
-        EXPECT_NE(decodeClientPacket(good, sourceFor(type), "test"), nullptr);
+        // An introduction is taken only while a join of ours waits for one
+        // (the connections' tests ask for one): none is asked here.
+        if (type == 20)
+            EXPECT_EQ(decodeClientPacket(good, sourceFor(type), "test"), nullptr);
+        else
+            EXPECT_NE(decodeClientPacket(good, sourceFor(type), "test"), nullptr);
         // A game packet from anybody but the game host, an online one from
         // anybody but the lobby server: dropped.
         const PacketSource wrong = type == 18 ? PacketSource::Stranger

@@ -514,11 +514,20 @@ TEST(NetConnections, APlayerLeavingAGameStaysAndIsNamedToTheHostAndTheOthers)
     h.join(two, "Rigel");
     h.join(three, "Deneb");
     h.world.setRunning(true);
-    three.received.clear();
+    // What the other player is sent as chat (the lobby states of the joins
+    // may still be on their way).
+    const std::string line = "Rigel disconnected.";
+    const Bytes notice = netpackets::bytesOf(makeChatPacket(0, 0, line));
+    const auto chatTo = [&](const RawHost& c) {
+        std::vector<Bytes> lines;
+        for (const Bytes& p : c.received)
+            if (!p.empty() && p[0] == notice[0])
+                lines.push_back(p);
+        return lines;
+    };
     testing::internal::CaptureStdout();
     enet_peer_disconnect(two.connected[0], kLeaving);
-    const std::string line = "Rigel disconnected.";
-    EXPECT_TRUE(pumpUntil({&two, &three}, [&] { return !three.received.empty(); }));
+    EXPECT_TRUE(pumpUntil({&two, &three}, [&] { return !chatTo(three).empty(); }));
     const std::string out = testing::internal::GetCapturedStdout();
     // The player stays in the game, without its connection.
     ASSERT_EQ(h.world.playerCount(), 4);
@@ -527,8 +536,8 @@ TEST(NetConnections, APlayerLeavingAGameStaysAndIsNamedToTheHostAndTheOthers)
     // The host's chat and console, and the other player, read the same line.
     EXPECT_EQ(h.world.getChatView().front(), line);
     EXPECT_NE(out.find(line + "\n"), std::string::npos) << out;
-    ASSERT_EQ(three.received.size(), 1u);
-    EXPECT_EQ(three.received[0], netpackets::bytesOf(makeChatPacket(0, 0, line)));
+    ASSERT_EQ(chatTo(three).size(), 1u);
+    EXPECT_EQ(chatTo(three)[0], notice);
     // The other player's game shows it as it came.
     World seen(false);
     seen.addPlayer(Player(1, "host", false));
