@@ -211,7 +211,7 @@ public:
     // box reaches the blast.
     // The units' spills land here, the sector whose list holds them.
     void doAOE(glm::vec3 p, int fac, float rad, Damage d);
-    // The neutral unit nearest to p in this sector and its 26 neighbours
+    // The living neutral unit nearest to p in this sector and its 26 neighbours
     // holding the resource asked for (resource 0 any, 1 carbon, 2 hydrogen);
     // the first found wins a tie. Null when none.
     Unit* findHarvest(glm::vec3 p, int resource) const;

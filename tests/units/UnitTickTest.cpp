@@ -448,3 +448,21 @@ TEST(UnitAttack, AUnitWithEveryGunShotAwayAttacksNothing)
     } while (std::next_permutation(order, order + 3));
 }
 
+// A unit that died this frame stays listed until its sector's tick: an idle
+// unit's search passes over it to the living enemy behind it.
+TEST(UnitAttack, TheDeadAreNotOffered)
+{
+    UnitWorld w(1, 1, 1);
+    auto print = armed(0, 10);
+    auto targetPrint = makePrint("Target", {int2Mod(1, 0, 0, 0)});
+    Unit* u = w.place(*print, 1, {4, 8, 8});
+    Unit* dead = w.place(*targetPrint, 2, {6, 8, 8});
+    Unit* living = w.place(*targetPrint, 2, {10, 8, 8});
+    dead->removeMod(glm::vec3(0.0f), 2, true);
+    ASSERT_FALSE(dead->isAlive());
+    EXPECT_FALSE(u->tryAttack(dead, true));
+    u->tick(1);
+    const ChannelOrder* o = frontChannel(u);
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->getTarget(), living->getUUID());
+}
