@@ -205,16 +205,18 @@ protected:
         int shunned = 0;         // a target it let go of
         int shunnedAt = 0;
         bool cutOff = false;     // a defender with no way to the enemy
-        // A miner's last mine, until it harvests there, and the mines it
-        // gave up on since it last harvested (a wall or a unit in its way,
-        // which the path map does not know): sent to the same one again, it
-        // walked into the same wall for good while its player starved.
+        // The mine a miner's harvest names (or named when it ended), and
+        // the mines it gave up on since it last got to one (a wall or a
+        // unit in its way, which the path map does not know): sent to the
+        // same one again, it walked into the same wall for good while its
+        // player starved.
         int mine = 0;
         std::array<int, kMineChoices> givenUp{};
     };
     RecycledList<Headway> headway;
-    // Gives an idle miner a harvest of the kind (0 any) at the mine it gets
-    // to soonest, leaving out those it gave up on; true when it did.
+    // Gives a miner a harvest of the kind (0 any) at the mine it gets to
+    // soonest, leaving out those it gave up on, in place of its orders;
+    // true when it did (its orders stay when it did not).
     bool sendToMine(Unit& u, int kind, Headway& h);
     // Gives a unit stuck on its way a detour; true when it did.
     bool unstick(Unit& u, size_t index);

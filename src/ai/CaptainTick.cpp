@@ -96,6 +96,21 @@ bool isChannelling(const Unit& u, int type)
     return u.getChannel() && u.getChannel()->getType() == type;
 }
 
+// The mine a miner's harvest names: its last order when that is a harvest
+// of a neutral unit (the walks toward the mine go in front of it); null for
+// none, or when the mine is gone.
+const Unit* harvestTarget(const Unit& u)
+{
+    const auto& orders = u.getOrders();
+    if (orders.empty() || orders.back()->getType() != int(OrderType::Channel))
+        return nullptr;
+    const auto* harvest = static_cast<const ChannelOrder*>(orders.back());
+    if (!harvest->getAble() || harvest->getAble()->getType() != AMine::kType)
+        return nullptr;
+    const Unit* mine = theWorld->getUnit(harvest->getTarget());
+    return mine && mine->getFaction() == 0 ? mine : nullptr;
+}
+
 // Whether the faction's units in the sector all drive through it (there is
 // at least one, and none stands there), so that none is there by the time
 // a wave sent for them arrives.
@@ -206,22 +221,37 @@ void Captain::tick(int /*dt*/)
     switch (objective) {
     case kMine:
         visit([this](Unit& u, Headway& h) {
-            // Harvesting at its mine: it got there.
-            if (isChannelling(u, AMine::kType) && u.peekFrontOrder() && u.peekFrontOrder()->getType() == int(OrderType::Channel)) {
-                h.mine = 0;
-                h.givenUp.fill(0);
-            }
-            if (u.getOrderSize() == 0 && !u.isUnderAttack() && u.getStats().speed > 0) {
+            // The resource the player is short of, unless the miner cannot take it.
+            const auto wanted = [this](const Unit& m) {
                 const Player* p = ai->getPlayer();
                 int kind = 0;
                 if (p->getCarb() < 1.5f * p->getHydro())
                     kind = 1;
                 else if (p->getHydro() < 1.5f * p->getCarb())
                     kind = 2;
-                if (u.getStats().cmine <= 0)
+                if (m.getStats().cmine <= 0)
                     kind = 2;
-                if (u.getStats().hmine <= 0)
+                if (m.getStats().hmine <= 0)
                     kind = 1;
+                return kind;
+            };
+            // The mine its harvest names, which the harvest may change by
+            // itself when its own runs dry. Only where the miner stands
+            // tells whether it got there: the walk in front of the harvest
+            // gives up on its own, and the unit's channel still names the
+            // harvest then from its last tick.
+            if (const Unit* mine = harvestTarget(u)) {
+                h.mine = mine->getUUID();
+                if (distance(u, mine->getPos()) <= u.getRadius() + mine->getRadius() + AMine::kReach) {
+                    h.givenUp.fill(0);
+                } else if (std::find(h.givenUp.begin(), h.givenUp.end(), h.mine) != h.givenUp.end()) {
+                    // The harvest turned to a mine the miner gave up on:
+                    // another one, or, with all given up on, all again.
+                    if (!sendToMine(u, wanted(u), h))
+                        h.givenUp.fill(0);
+                }
+            }
+            if (u.getOrderSize() == 0 && !u.isUnderAttack() && u.getStats().speed > 0) {
                 // Idle away from the mine it was sent to, which is still
                 // there: it gave up on the way.
                 const Unit* last = h.mine ? theWorld->getUnit(h.mine) : nullptr;
@@ -231,7 +261,7 @@ void Captain::tick(int /*dt*/)
                 }
                 h.mine = 0;
                 // With every mine around given up on it tries them all again.
-                if (!sendToMine(u, kind, h) && h.givenUp[0] != 0)
+                if (!sendToMine(u, wanted(u), h) && h.givenUp[0] != 0)
                     h.givenUp.fill(0);
                 return kKeep;
             }
@@ -748,6 +778,7 @@ bool Captain::sendToMine(Unit& u, int kind, Headway& h)
     Ability* harvest = mine && u.getPrint() ? u.getPrint()->findAbility(AMine::kType, 1, false) : nullptr;
     if (!harvest)
         return false;
+    u.clearOrders(true);
     u.addOrder(new ChannelOrder(harvest, mine->getUUID(), glm::vec3(0.0f)));
     h.mine = mine->getUUID();
     return true;

@@ -106,6 +106,7 @@ void Unit::removeMod(glm::vec3 cell, uint8_t cause, bool update)
     }
     if (auto it = std::find_if(blocks.begin(), blocks.end(), atCell); it != blocks.end()) {
         Module* m = *it;
+        const bool gun = m->isOn() && m->isWep();
         if (m->isOn())
             m->unapply(&stats);
         underAttack = 210;
@@ -121,6 +122,8 @@ void Unit::removeMod(glm::vec3 cell, uint8_t cause, bool update)
         }
         *it = blocks.back();
         blocks.pop_back();
+        if (gun)
+            sumDamage();
         if (blocks.empty())
             alive = false;
     }
@@ -144,6 +147,18 @@ void Unit::processMod(Module* m)
 void Unit::activateMod(Module* m)
 {
     m->apply(&stats);
+    if (m->isWep())
+        sumDamage();
+}
+
+void Unit::sumDamage()
+{
+    UnitStats fresh;
+    for (Module* m : blocks)
+        if (m->isOn())
+            m->apply(&fresh);
+    stats.ldps = fresh.ldps;
+    stats.hdps = fresh.hdps;
 }
 
 Module* Unit::getMod(glm::vec3 cell) const

@@ -70,7 +70,7 @@ public:
     // Registers a module just added to the list: the extra drawing pass, and
     // the owner's colours (the neutral ones for a faction the world lacks).
     void processMod(Module* m);
-    // A switched-on module adds to the statistics.
+    // A switched-on module of the list adds to the statistics.
     void activateMod(Module* m);
     // The first module at exactly that cell, or null.
     Module* getMod(glm::vec3 cell) const;
@@ -337,6 +337,11 @@ protected:
 
     // Step length per tick: the speed shared by the modules, 0 without any.
     float stepLength() const;
+    // The damage per second, light and heavy, summed afresh from the
+    // switched-on modules whenever a weapon comes or goes: a weapon's share
+    // is seldom exact in float (a mortar's 0.7), and a running sum kept a
+    // crumb once every gun was gone, so that the unit still attacked.
+    void sumDamage();
     // Moves up to `step` toward the point; a zero-length move stays put.
     void stepToward(glm::vec3 destination, float step);
     // The listing sector's entry follows a change of place, size, design or

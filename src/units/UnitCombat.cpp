@@ -115,9 +115,12 @@ void Unit::upgrade(BluePrint* next)
             continue;
         }
         if (want->getSize() != m->getSize()) {
+            const bool gun = m->isOn() && m->isWep();
             if (m->isOn())
                 m->unapply(&stats);
             m->setOn(false);
+            if (gun)
+                sumDamage();
             m->setSize(want->getSize());
             m->setRes(m->getCarb(), m->getHydro());
         }

@@ -239,9 +239,9 @@ void Unit::applyRecord(StructureRecord&& r)
         Module* m = owned.release();
         stats.hp += m->getHP();
         processMod(m);
+        blocks.push_back(m);
         if (m->isOn())
             activateMod(m);
-        blocks.push_back(m);
     }
     oldModel = true;
     if (!r.cause)

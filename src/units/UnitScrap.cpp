@@ -44,8 +44,8 @@ Unit* Unit::makeScrap(float& carbon, float& hydrogen)
         depot->fillHP();
         depot->setOn(true);
         u->processMod(depot);
-        u->activateMod(depot);
         u->blocks.push_back(depot);
+        u->activateMod(depot);
         u->stats.hp += depot->getHP();
     }
     u->radius = 1.5f;

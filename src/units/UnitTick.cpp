@@ -255,8 +255,9 @@ void Unit::interact(Unit* other, int dt)
 
 bool Unit::tryAttack(Unit* target, bool hunt)
 {
-    // Neutral units (resources, scrap) are never attacked or drained.
-    if (target == this || target->faction == 0)
+    // Neutral units (resources, scrap) are never attacked or drained, nor
+    // one that died this frame and is still listed until its sector's tick.
+    if (target == this || target->faction == 0 || !target->alive)
         return false;
     // Out of reach and not hunting: neither an attack nor a drain follows,
     // so the cheap test goes before the ally and ability look-ups.

@@ -211,7 +211,7 @@ public:
     // box reaches the blast.
     // The units' spills land here, the sector whose list holds them.
     void doAOE(glm::vec3 p, int fac, float rad, Damage d);
-    // The neutral unit nearest to p in this sector and its 26 neighbours
+    // The living neutral unit nearest to p in this sector and its 26 neighbours
     // holding the resource asked for (resource 0 any, 1 carbon, 2 hydrogen);
     // the first found wins a tie. Null when none.
     Unit* findHarvest(glm::vec3 p, int resource) const;
@@ -280,9 +280,11 @@ public:
     float getHydro() const { return hydro; }
 
 private:
-    // The falling part of `applyTerrainPhysics`: one tick of the fall, then
-    // the rest of the frame's ticks in the sector the unit has come to.
-    bool keepFalling(int dt, Unit* u);
+    // What the blocks around the unit do to it in this sector's view: it
+    // climbs a step or is pushed off a wall (Moved), rests on them, or
+    // touches none and falls or, a flyer, hovers (None).
+    enum class Contact { None, Rests, Moved };
+    Contact meetTerrain(int dt, Unit* u) const;
     // The tick's test of the waiting resources for a scrap pile.
     void formScrap();
     void stir()

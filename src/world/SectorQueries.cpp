@@ -104,7 +104,7 @@ Unit* Sector::findHarvest(glm::vec3 p, int resource) const
                 if (!s)
                     continue;
                 for (Unit* v : s->units) {
-                    if (v->getFaction() != 0 || (resource != 0 && !v->findMod(resource)))
+                    if (v->getFaction() != 0 || !v->isAlive() || (resource != 0 && !v->findMod(resource)))
                         continue;
                     const float dist = glm::length(v->getPos() - p);
                     if (!best || bestDist > dist) {

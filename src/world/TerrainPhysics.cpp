@@ -18,6 +18,37 @@ const glm::vec3 kNoBlock(-1.0f);
 
 bool Sector::applyTerrainPhysics(int dt, Unit* u)
 {
+    // A fall goes a tick at a time, the terrain looked for again after each
+    // in the sector the unit has come to: a frame of several ticks drops a
+    // unit exactly as far as as many frames of one tick would, and never
+    // past the first block under it. The frame's first ticks, while the
+    // countdown still held the unit, drop nothing; what the terrain does to
+    // a unit that comes to touch a block takes the ticks that are left. A
+    // loop, not a call per tick: a frame may hold any number of ticks.
+    for (Sector* s = this;;) {
+        const Contact contact = s->meetTerrain(dt, u);
+        if (contact != Contact::None)
+            return contact == Contact::Moved;
+        if (u->canFly()) {
+            u->support();
+            return false;
+        }
+        const int left = int(std::min(int64_t(dt), 1 - int64_t(u->getFallCD())));
+        if (left <= 0)
+            return true;
+        u->fallTick(left - 1);
+        if (left == 1)
+            return true;
+        if (theWorld)
+            s = theWorld->sectorAt(u->getPos());
+        if (!s)
+            return true;
+        dt = left - 1;
+    }
+}
+
+Sector::Contact Sector::meetTerrain(int dt, Unit* u) const
+{
     const glm::vec3 q = u->getPos();
     const glm::ivec3 local = cellIndex(q) % 16;
     const BluePrint* print = u->getPrint();
@@ -48,43 +79,21 @@ bool Sector::applyTerrainPhysics(int dt, Unit* u)
                     bestOff = off;
                 }
             }
-    if (best == kNoBlock) {
-        if (!u->canFly())
-            return keepFalling(dt, u);
-        u->support();
-        return false;
-    }
+    if (best == kNoBlock)
+        return Contact::None;
     const glm::vec3 cell = best + bestOff;
     const float d = q.y - cell.y;
     if (d > h - kStepHeight && d < h) {
         u->push(2 * dt, q + glm::vec3(0.0f, 3.0f, 0.0f));
         u->support();
-        return true;
+        return Contact::Moved;
     }
     if (d < h - kStepHeight) {
         u->push(2 * dt, q - (cell - q));
-        return true;
+        return Contact::Moved;
     }
     u->support();
-    return false;
-}
-
-bool Sector::keepFalling(int dt, Unit* u)
-{
-    // A fall goes a tick at a time, the terrain looked for again after each
-    // in the sector the unit has come to: a frame of several ticks drops a
-    // unit exactly as far as as many frames of one tick would, and never
-    // past the first block under it. The frame's first ticks, while the
-    // countdown still held the unit, drop nothing; what the terrain does to
-    // a unit that comes to touch a block takes the ticks that are left.
-    const int left = int(std::min(int64_t(dt), 1 - int64_t(u->getFallCD())));
-    if (left <= 0)
-        return true;
-    u->fallTick(left - 1);
-    if (left == 1)
-        return true;
-    Sector* next = theWorld ? theWorld->sectorAt(u->getPos()) : this;
-    return next ? next->applyTerrainPhysics(left - 1, u) : true;
+    return Contact::Rests;
 }
 
 bool World::hasGroundBelow(glm::vec3 p, float depth) const

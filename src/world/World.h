@@ -530,8 +530,8 @@ public:
     // Adds the enemy totals to `data` and sets the rest, for the computer
     // player of faction f with c as its chosen enemy.
     void updateAIData(WorldData& data, int f, int c);
-    // The nearest neutral unit whose first module suits resource f (1
-    // carbon, 2 hydrogen, else any), height counted twice; null beyond
+    // The nearest living neutral unit whose first module suits resource f
+    // (1 carbon, 2 hydrogen, else any), height counted twice; null beyond
     // a squared distance of 16000.
     Unit* findClosestMine(glm::vec3 p, int f);
     // The same reckoning for up to `out.size()` mines: the nearest first,

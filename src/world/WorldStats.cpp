@@ -100,12 +100,14 @@ int World::findClosestMines(glm::vec3 p, int f, std::span<Unit*> out)
     const size_t cap = std::min(out.size(), kMost);
     size_t count = 0;
     for (const auto& [id, u] : unitLookup) {
-        if (u->getFaction() != 0)
+        // A mine emptied this frame is still registered until the world
+        // takes it off: dead, it offers nothing of any kind.
+        if (u->getFaction() != 0 || !u->isAlive())
             continue;
-        if (const Module* m = u->findMod(0)) {
-            if ((f == 1 && m->getType() != int(ModKind::CDepot)) || (f == 2 && m->getType() != int(ModKind::HDepot)))
-                continue;
-        }
+        const Module* m = u->findMod(0);
+        const int kind = m ? m->getType() : -1;
+        if ((f == 1 && kind != int(ModKind::CDepot)) || (f == 2 && kind != int(ModKind::HDepot)))
+            continue;
         glm::vec3 d = u->getPos() - p;
         d.y *= 2;
         const float dd = glm::dot(d, d);

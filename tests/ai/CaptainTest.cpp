@@ -51,6 +51,27 @@ Captain& waveOfOne(AI& ai, int objective, Unit& u)
     return wave;
 }
 
+// A computer player's miner at (40, 2, 40) among three carbon mines at
+// (50, 2, 40), (40, 2, 60) and (20, 2, 40): nearest first.
+struct MinerAmongMines {
+    MinerAmongMines()
+    {
+        linkBottomLayer(w.world);
+        w.world.getPlayer(1)->setResource(100, 100);
+        for (glm::vec3 p : {glm::vec3(50, 2, 40), glm::vec3(40, 2, 60), glm::vec3(20, 2, 40)})
+            mines.push_back(w.place(*minePrint, 0, p));
+        u = w.place(*digger, 1, {40, 2, 40});
+        ai.miner->addUnit(u->getUUID());
+    }
+
+    ComputerPlayerWorld w;
+    AI& ai = w.ready(1);
+    std::unique_ptr<BluePrint> minePrint = makePrint("mine", {int2Mod(int(ModKind::CDepot), 0, 0, 0)});
+    std::unique_ptr<BluePrint> digger = statPrint("digger", minerStats(), {new AMine()});
+    std::vector<Unit*> mines;
+    Unit* u = nullptr;
+};
+
 } // namespace
 
 TEST(CaptainWaves, AFullWaveMakesTheNextAttackerStartAnother)
@@ -435,16 +456,10 @@ TEST(CaptainMiners, TheNearestMineAMinerCanReach)
 // harvest ended there) goes back to it.
 TEST(CaptainMiners, AMinerThatGaveUpOnAMineTriesTheNext)
 {
-    ComputerPlayerWorld w;
-    linkBottomLayer(w.world);
-    AI& ai = w.ready(1);
-    w.world.getPlayer(1)->setResource(100, 100);
-    auto minePrint = makePrint("mine", {int2Mod(int(ModKind::CDepot), 0, 0, 0)});
-    const std::vector<Unit*> mines = {w.place(*minePrint, 0, {50, 2, 40}), w.place(*minePrint, 0, {40, 2, 60}),
-                                      w.place(*minePrint, 0, {20, 2, 40})};
-    auto digger = statPrint("digger", minerStats(), {new AMine()});
-    Unit* u = w.place(*digger, 1, {40, 2, 40});
-    ai.miner->addUnit(u->getUUID());
+    MinerAmongMines m;
+    AI& ai = m.ai;
+    Unit* u = m.u;
+    const std::vector<Unit*>& mines = m.mines;
     const auto sentTo = [&] {
         ai.miner->tick(1);
         const int target = u->getOrderSize() ? static_cast<const ChannelOrder*>(u->peekFrontOrder())->getTarget() : 0;
@@ -458,6 +473,67 @@ TEST(CaptainMiners, AMinerThatGaveUpOnAMineTriesTheNext)
     EXPECT_EQ(sentTo(), mines[0]->getUUID()) << "then all again";
     u->setPos(glm::vec3(46, 2, 40));
     EXPECT_EQ(sentTo(), mines[0]->getUUID()) << "idle beside its mine: the same";
+}
+
+// The same through the game's own frames: a trench through the floor (the
+// path map knows nothing of it) lies between a miner and the nearest mine.
+// The miner gives up on that one and harvests at the next; when that one
+// runs dry and its harvest turns by itself to the mine across the trench,
+// the miner gives up on it again and goes on to the third.
+TEST(CaptainMiners, AMinerGivesUpOnAMineAcrossATrench)
+{
+    ComputerPlayerWorld w;
+    linkBottomLayer(w.world);
+    for (int sz = 0; sz < w.world.getDepth(); ++sz)
+        for (int x = 0; x < 4; ++x)
+            for (int z = 0; z < 16; ++z)
+                w.world.getSector(3, 0, sz)->removeBlock(x, 0, z);  // x 48 to 51
+    AI& ai = w.ready(1);
+    w.world.getPlayer(1)->setResource(100, 100);
+    auto minePrint = makePrint("mine", {int2Mod(int(ModKind::CDepot), 0, 0, 0)});
+    Unit* across = w.place(*minePrint, 0, {55, 2, 56});
+    Unit* small = w.place(*minePrint, 0, {32, 2, 56});
+    Unit* third = w.place(*minePrint, 0, {32, 2, 84});
+    small->getBlocks().front()->setRes(5, 0);
+    const int smallId = small->getUUID();
+    const float full = third->getBlocks().front()->getCarb();
+    auto digger = statPrint("digger", minerStats(), {new AMine()});
+    Unit* u = w.place(*digger, 1, {44, 2, 56});
+    const int id = u->getUUID();
+    ai.miner->addUnit(id);
+    testing::internal::CaptureStdout();
+    int ticks = 0;
+    for (; ticks < 30000 && third->getBlocks().front()->getCarb() == full; ++ticks)
+        w.world.step(1);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(w.world.getUnit(smallId), nullptr) << "the second mine, harvested dry";
+    EXPECT_LT(third->getBlocks().front()->getCarb(), full) << "the third, harvested after " << ticks << " ticks";
+    EXPECT_EQ(across->getBlocks().front()->getCarb(), full) << "out of reach across the trench";
+    EXPECT_NE(w.world.getUnit(id), nullptr) << "never into the trench";
+}
+
+// A harvest whose mine is gone before its miner gets there turns by itself
+// to the nearest mine around; when that is one the miner gave up on, the
+// miner is sent on to another.
+TEST(CaptainMiners, AHarvestThatTurnsToAMineGivenUpOnIsSentElsewhere)
+{
+    MinerAmongMines m;
+    AI& ai = m.ai;
+    Unit* u = m.u;
+    const std::vector<Unit*>& mines = m.mines;
+    const auto target = [&] {
+        return u->getOrderSize() ? static_cast<const ChannelOrder*>(u->getOrders().back())->getTarget() : 0;
+    };
+    ai.miner->tick(1);
+    ASSERT_EQ(target(), mines[0]->getUUID());
+    u->clearOrders(true);  // it gave up on the way
+    ai.miner->tick(1);
+    ASSERT_EQ(target(), mines[1]->getUUID());
+    m.w.world.removeUnit(mines[1]->getUUID());
+    u->tick(1);
+    ASSERT_EQ(target(), mines[0]->getUUID()) << "the harvest's own choice: the nearest";
+    ai.miner->tick(1);
+    EXPECT_EQ(target(), mines[2]->getUUID());
 }
 
 TEST(CaptainMiners, RedirectionWaitsTwoHundredTicksAndItsPicksAreCapped)

@@ -1,6 +1,7 @@
 // The unit's tick, movement and automatic attack.
 #include "units/Unit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -418,4 +419,50 @@ TEST(UnitAttack, HuntingMinerDrains)
     ASSERT_NE(o, nullptr);
     EXPECT_EQ(o->getAble(), miner->findAbility(AMine::kType, 1, false));
     EXPECT_EQ(o->getTarget(), enemy->getUUID());
+}
+
+// However its guns went, one by one in any order, a unit with none left has
+// no damage and attacks nothing: a mortar's share is not exact in float, and
+// a running sum kept a crumb of it.
+TEST(UnitAttack, AUnitWithEveryGunShotAwayAttacksNothing)
+{
+    const glm::vec3 guns[3] = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}};
+    int order[3] = {0, 1, 2};
+    do {
+        UnitWorld w(1, 1, 1);
+        auto print = makePrint("Battery",
+                               {int2Mod(int(ModKind::Mortar), 0, 0, 0), int2Mod(int(ModKind::BWep), 1, 0, 0),
+                                int2Mod(int(ModKind::Mortar), 2, 0, 0), int2Mod(int(ModKind::Structure), 3, 0, 0)},
+                               {new AAttack()});
+        auto targetPrint = makePrint("Target", {int2Mod(1, 0, 0, 0)});
+        Unit* u = w.place(*print, 1, {4, 8, 8});
+        w.place(*targetPrint, 2, {10, 8, 8});
+        ASSERT_GT(u->getStats().ldps, 0.0f);
+        for (int i : order)
+            u->removeMod(guns[i], 2, true);
+        const std::string what = std::to_string(order[0]) + std::to_string(order[1]) + std::to_string(order[2]);
+        EXPECT_EQ(u->getStats().ldps, 0.0f) << what;
+        EXPECT_EQ(u->getStats().hdps, 0.0f) << what;
+        u->tick(1);
+        EXPECT_EQ(u->getOrderSize(), 0) << what;
+    } while (std::next_permutation(order, order + 3));
+}
+
+// A unit that died this frame stays listed until its sector's tick: an idle
+// unit's search passes over it to the living enemy behind it.
+TEST(UnitAttack, TheDeadAreNotOffered)
+{
+    UnitWorld w(1, 1, 1);
+    auto print = armed(0, 10);
+    auto targetPrint = makePrint("Target", {int2Mod(1, 0, 0, 0)});
+    Unit* u = w.place(*print, 1, {4, 8, 8});
+    Unit* dead = w.place(*targetPrint, 2, {6, 8, 8});
+    Unit* living = w.place(*targetPrint, 2, {10, 8, 8});
+    dead->removeMod(glm::vec3(0.0f), 2, true);
+    ASSERT_FALSE(dead->isAlive());
+    EXPECT_FALSE(u->tryAttack(dead, true));
+    u->tick(1);
+    const ChannelOrder* o = frontChannel(u);
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->getTarget(), living->getUUID());
 }

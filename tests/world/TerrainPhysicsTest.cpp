@@ -1,3 +1,8 @@
+#include <pthread.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -19,6 +24,34 @@ struct PhysicsWorld : RunningWorld {
         s->addBlock(x % 16, y % 16, z % 16, Block(char(x % 16), char(y % 16), char(z % 16), 1));
     }
 };
+
+// How deep the work took the stack of a thread it ran on, in bytes: the
+// stack is filled with a mark first, and the mark left at its far end
+// (stacks grow down) was never reached.
+__attribute__((no_sanitize("address"))) size_t stackReached(const std::function<void()>& work)
+{
+    constexpr size_t kStack = size_t(16) << 20;
+    constexpr unsigned char kMark = 0xA5;
+    auto* stack = static_cast<unsigned char*>(std::aligned_alloc(4096, kStack));
+    std::memset(stack, kMark, kStack);
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstack(&attr, stack, kStack);
+    pthread_t thread;
+    const auto run = [](void* w) -> void* {
+        (*static_cast<const std::function<void()>*>(w))();
+        return nullptr;
+    };
+    const bool started = pthread_create(&thread, &attr, run, const_cast<std::function<void()>*>(&work)) == 0;
+    if (started)
+        pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+    size_t untouched = 0;
+    while (untouched < kStack && stack[untouched] == kMark)
+        ++untouched;
+    std::free(stack);
+    return started ? kStack - untouched : kStack;
+}
 
 }
 
@@ -136,4 +169,20 @@ TEST(TerrainPhysics, AFallIsTheSameHoweverTheTicksAreCutIntoFrames)
         EXPECT_LE(heights[0].back(), 4.0f) << print->getName();
         EXPECT_EQ(heights[0].back(), heights[0][heights[0].size() - 2]) << print->getName();
     }
+}
+
+// A frame may hold any number of ticks (the drawn clock has no cap): a fall
+// down the tallest column in one frame of 6,000 ticks lands on the floor
+// without the stack growing with the ticks.
+TEST(TerrainPhysics, AFallOfAnyLengthInOneFrameTakesLittleStack)
+{
+    RunningWorld w(1, kMaxSide, 1);
+    w.world.getSector(0, 0, 0)->addBlock(8, 0, 8, Block(8, 0, 8, 1));
+    auto print = boxPrint("Still", glm::ivec3(1), 0.5f, 0.5f);
+    Unit* u = unitAt(*print, 1, glm::vec3(8.5f, 16.0f * float(kMaxSide) - 2.0f, 8.5f));
+    ASSERT_TRUE(w.world.placeUnit(u));
+    const size_t reached = stackReached([&] { w.world.step(6000); });
+    EXPECT_GE(u->getPos().y, 1.0f);
+    EXPECT_LE(u->getPos().y, 2.0f);
+    EXPECT_LT(reached, size_t(256) << 10);
 }

@@ -69,6 +69,20 @@ TEST(AIQueries, ClosestMinesInTheOrderOfTheSingleSearch)
     EXPECT_EQ(s.world.findClosestMines(glm::vec3(8), 1, std::span<Unit*>()), 0);
 }
 
+// A mine mined out this frame stays registered until the world takes it
+// off: no search offers it, whatever kind is asked for.
+TEST(AIQueries, AMineMinedOutIsNotOffered)
+{
+    StatsWorld s(1);
+    Unit* dry = s.place(*s.hydrogen, 0, glm::vec3(9, 8, 8));
+    Unit* carbon = s.place(*s.carbon, 0, glm::vec3(20, 8, 8));
+    dry->removeMod(glm::vec3(0.0f), 1, true);
+    ASSERT_FALSE(dry->isAlive());
+    EXPECT_EQ(s.world.findClosestMine(glm::vec3(8), 0), carbon);
+    EXPECT_EQ(s.world.findClosestMine(glm::vec3(8), 1), carbon);
+    EXPECT_EQ(s.world.findClosestMine(glm::vec3(8), 2), nullptr);
+}
+
 TEST(AIQueries, ClosestMineTargetsAndData)
 {
     StatsWorld s(3);
