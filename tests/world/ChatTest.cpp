@@ -80,6 +80,8 @@ struct ChatNet : ChatWorld {
             }
             EXPECT_TRUE(peer && clientSide);
             world.getPlayer(f)->peer = openLink(peer);
+            // Let in, as the host's join does: broadcasts reach players only.
+            setPeerIndex(world.getPlayer(f)->peer, f);
         }
     }
     ~ChatNet()

@@ -84,7 +84,8 @@ struct Scene {
     explicit Scene(const std::vector<std::string>& args)
     {
         dir.copyData({"Textures", "Shaders", "Fonts", "Locals", "Packs", "Sounds", "Blueprints"});
-        dir.settings("FULLSCREEN=2\nX_RES=800\nY_RES=600\nMSAA=0\n");
+        // No opening tip: its box would take the clicks aimed at Blue's unit.
+        dir.settings("FULLSCREEN=2\nX_RES=800\nY_RES=600\nMSAA=0\nSHOW_TIPS=false\n");
         probe = std::make_unique<RunningChild>(testProgram("scene_probe"), args, dir.path(), x.env());
     }
     bool started()
