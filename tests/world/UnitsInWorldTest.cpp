@@ -190,7 +190,12 @@ struct Loopback {
         for (int i = 0; i < 200 && !(hostSide && clientSide); ++i) {
             ENetEvent e;
             while (enet_host_service(host, &e, 5) > 0)
-                hostSide |= e.type == ENET_EVENT_TYPE_CONNECT;
+                if (e.type == ENET_EVENT_TYPE_CONNECT) {
+                    hostSide = true;
+                    // Let in as player 2, as the host's join does: broadcasts
+                    // reach players only.
+                    e.peer->data = reinterpret_cast<void*>(intptr_t(2));
+                }
             while (enet_host_service(client, &e, 5) > 0)
                 clientSide |= e.type == ENET_EVENT_TYPE_CONNECT;
         }
