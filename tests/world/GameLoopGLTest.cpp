@@ -11,6 +11,7 @@
 #include "engine/Random.h"
 #include "hud/GameInput.h"
 #include "hud/PointerInput.h"
+#include "hud/TipBox.h"
 #include "support/GLFixture.h"
 #include "support/WorldBuild.h"
 #include "units/Ability.h"
@@ -115,8 +116,11 @@ TEST_F(GameLoopGLTest, RunDrawsTheOverlaysAndEndsByTheHook)
     EXPECT_GT(countNear(pixels, glm::vec3(255, 255, 0), 40.0f), 5) << "the path to the repair";
     EXPECT_GT(countNear(pixels, glm::vec3(255, 0, 0), 20.0f), 5) << "the attack-move";
     const auto white = [](const uint8_t* p) { return p[0] > 200 && p[1] > 200 && p[2] > 200; };
-    EXPECT_GT(countIn(pixels, 10, 0, 250, 26, white), 40) << "the older line";
-    EXPECT_GT(countIn(pixels, 10, 28, 250, 54, white), 40) << "the newer line";
+    // The lines stand below the opening tip's box, a row pitch apart.
+    ASSERT_NE(world.getTipBox(), nullptr);
+    const int first = kHeight - int(world.getTipBox()->bottomEdge());
+    EXPECT_GT(countIn(pixels, 10, first, 250, first + 26, white), 40) << "the older line";
+    EXPECT_GT(countIn(pixels, 10, first + 28, 250, first + 54, white), 40) << "the newer line";
 }
 
 TEST_F(GameLoopGLTest, AGameOverEventEndsRunAfterItsFrame)
