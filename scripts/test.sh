@@ -8,6 +8,8 @@ scripts/setup-deps.sh
 # Both sanitizer builds use clang: one library compiled with AddressSanitizer,
 # UndefinedBehaviorSanitizer and the fuzzer's coverage serves the tests and
 # the fuzz targets. A build directory another compiler configured starts afresh.
+# Both compile the library as a few large files (KORV_UNITY): a fresh build
+# reads each header once a batch of files rather than once a file.
 export CC=clang-14 CXX=clang++-14
 use_clang() {
     if [ -f "$1/CMakeCache.txt" ] && ! grep -q '^CMAKE_CXX_COMPILER:.*clang' "$1/CMakeCache.txt"; then
@@ -20,7 +22,7 @@ build=build-test
 use_clang "$build"
 # The benchmarks are not run here: they are built without sanitizers.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORV_SANITIZE=ON \
-      -DKORV_FUZZ=ON -DKORV_BENCH=OFF > /dev/null
+      -DKORV_FUZZ=ON -DKORV_BENCH=OFF -DKORV_UNITY=ON > /dev/null
 cmake --build "$build"
 
 # The ThreadSanitizer build of the tests of what crosses threads: it runs in
@@ -32,7 +34,7 @@ cmake --build "$build"
 tsan=build-tsan
 use_clang "$tsan"
 cmake -S . -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORV_TSAN=ON \
-      -DKORV_BENCH=OFF -DKORV_FUZZ=OFF > /dev/null
+      -DKORV_BENCH=OFF -DKORV_FUZZ=OFF -DKORV_UNITY=ON > /dev/null
 set -m
 nice -n 19 cmake --build "$tsan" --target korvanthel_thread_tests > "$tsan/build.log" 2>&1 &
 tsan_build=$!

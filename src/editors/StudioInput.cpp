@@ -17,11 +17,6 @@
 
 namespace {
 
-bool is(const KeyBind& b, const SDL_Event& e)
-{
-    return testKeyCombo(b.key, e);
-}
-
 bool pointerMode()
 {
     return mainCam.mode != 0;
@@ -45,7 +40,7 @@ bool nudge(Studio& s, const SDL_Event& e)
         {keyBinds.right, {0, 0, -1}},   {keyBinds.down, {0, -1, 0}},    {keyBinds.up, {0, 1, 0}},
     };
     for (const auto& n : nudges) {
-        if (is(n.bind, e)) {
+        if (isKey(n.bind, e)) {
             s.nudge(n.step);
             return true;
         }
@@ -114,19 +109,19 @@ void keyDown(SDL_Event& e, bool& quit)
     // default section step) before the generator.
     if (key == SDLK_KP_PLUS && !studioBinds(key))
         genTestFaction();
-    if (is(keyBinds.togUI, e) && !pointerMode() && s)
+    if (isKey(keyBinds.togUI, e) && !pointerMode() && s)
         s->togglePresent();
     if (s) {
-        if (is(keyBinds.cssInc, e))
+        if (isKey(keyBinds.cssInc, e))
             s->moveCSS(1);
-        if (is(keyBinds.cssDec, e))
+        if (isKey(keyBinds.cssDec, e))
             s->moveCSS(-1);
-        if (is(keyBinds.cssMode, e))
+        if (isKey(keyBinds.cssMode, e))
             s->incCSSMode(1);
-        if (is(keyBinds.clone, e))
+        if (isKey(keyBinds.clone, e))
             s->cloneMod();
     }
-    if (is(keyBinds.studioShift, e))
+    if (isKey(keyBinds.studioShift, e))
         shiftMod = true;
 }
 
@@ -135,7 +130,7 @@ void keyUp(const SDL_Event& e, bool& quit)
     moveKeyUp(e);
     if (e.key.keysym.sym == SDLK_ESCAPE)
         quit = true;
-    if (is(keyBinds.studioShift, e))
+    if (isKey(keyBinds.studioShift, e))
         shiftMod = false;
 }
 

@@ -11,7 +11,7 @@ namespace {
 constexpr double kSegment = 3.1415 / 6;
 constexpr int kSegments = 12;
 constexpr int kSectors = 3;
-constexpr double kQuarterTurn = 1.570795;
+constexpr double kRightAngle = 1.570795;
 
 // Quad corners in stored order: (a0, low), (a0, high), (a1, high), (a1, low).
 const glm::vec3 kBand[4] = {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}};
@@ -181,7 +181,7 @@ std::unique_ptr<Model> genCField(const glm::vec3& tex)
     MeshBuilder mesh;
     for (int k = 0; k < 4; ++k) {
         // Copy k is turned by k quarter turns about the vertical centre line.
-        const double sn = std::sin(k * kQuarterTurn), cs = std::cos(k * kQuarterTurn);
+        const double sn = std::sin(k * kRightAngle), cs = std::cos(k * kRightAngle);
         for (const auto& tri : piece) {
             glm::vec3 p[3];
             for (int i = 0; i < 3; ++i) {

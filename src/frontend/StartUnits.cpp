@@ -11,11 +11,11 @@ std::set<std::string> startUnitList;
 
 namespace {
 
-const char* const kFolder = "Blueprints";
+const char* const kPrintFolder = "Blueprints";
 
 std::string markerPath(const std::string& name)
 {
-    return std::string(kFolder) + "/" + name + ".start";
+    return std::string(kPrintFolder) + "/" + name + ".start";
 }
 
 bool refused(const std::string& name)
@@ -30,9 +30,9 @@ bool refused(const std::string& name)
 
 void populateSUL()
 {
-    const auto names = listDirectory(kFolder);
+    const auto names = listDirectory(kPrintFolder);
     if (!names) {
-        std::cout << "Could not open " << kFolder << " Folder!" << std::endl;
+        std::cout << "Could not open " << kPrintFolder << " Folder!" << std::endl;
         return;
     }
     for (const std::string& file : *names)

@@ -12,11 +12,6 @@ bool shiftMod = false;
 
 namespace {
 
-bool is(const KeyBind& b, const SDL_Event& e)
-{
-    return testKeyCombo(b.key, e);
-}
-
 bool isShiftKey(SDL_Keycode k)
 {
     return k == SDLK_LSHIFT || k == SDLK_RSHIFT;
@@ -26,9 +21,9 @@ void onKeyDown(const SDL_Event& e, GameInputTarget& t)
 {
     if (e.key.keysym.sym == SDLK_ESCAPE)
         t.toggleMenu();
-    if (is(keyBinds.incChatMode, e))
+    if (isKey(keyBinds.incChatMode, e))
         t.hudIncChat();
-    if (is(keyBinds.togChat, e)) {
+    if (isKey(keyBinds.togChat, e)) {
         t.hudChat();
         chatBar = !chatBar;
     }
@@ -38,38 +33,38 @@ void onKeyDown(const SDL_Event& e, GameInputTarget& t)
         return;
     }
     moveKeyDown(e);
-    if (is(keyBinds.absPath, e))
+    if (isKey(keyBinds.absPath, e))
         t.setPathing(thisPlayer, false);
-    if (is(keyBinds.togUI, e))
+    if (isKey(keyBinds.togUI, e))
         t.toggleUI();
     const int extend = (e.key.keysym.mod & KMOD_SHIFT) ? 1 : 0;
-    if (is(keyBinds.selAttack, e))
+    if (isKey(keyBinds.selAttack, e))
         t.selectMask(2 + extend);
-    if (is(keyBinds.selRepair, e))
+    if (isKey(keyBinds.selRepair, e))
         t.selectMask(4 + extend);
-    if (is(keyBinds.selHarvest, e))
+    if (isKey(keyBinds.selHarvest, e))
         t.selectMask(8 + extend);
-    if (is(keyBinds.selMove, e))
+    if (isKey(keyBinds.selMove, e))
         t.selectMask(16 + extend);
     if (isShiftKey(e.key.keysym.sym))
         shiftMod = true;
-    if (is(keyBinds.attack, e))
+    if (isKey(keyBinds.attack, e))
         t.activateHotkey(3, 1);
-    if (is(keyBinds.repair, e))
+    if (isKey(keyBinds.repair, e))
         t.activateHotkey(1, 1);
-    if (is(keyBinds.harvest, e))
+    if (isKey(keyBinds.harvest, e))
         t.activateHotkey(2, 1);
-    if (is(keyBinds.stop, e))
+    if (isKey(keyBinds.stop, e))
         t.activateHotkey(5, 1);
-    if (is(keyBinds.hold, e))
+    if (isKey(keyBinds.hold, e))
         t.activateHotkey(9, 1);
-    if (is(keyBinds.pause, e))
+    if (isKey(keyBinds.pause, e))
         t.togPause();
     const bool ctrl = (e.key.keysym.mod & KMOD_CTRL) != 0;
     for (int n = 0; n < 8; ++n) {
-        if (is(keyBinds.build[n], e))
+        if (isKey(keyBinds.build[n], e))
             t.activateHotkey(0, n + 1);
-        if (is(keyBinds.ctrlGroup[n], e)) {
+        if (isKey(keyBinds.ctrlGroup[n], e)) {
             if (ctrl)
                 t.setCtrlGroup(n);
             else
@@ -82,7 +77,7 @@ void onKeyDown(const SDL_Event& e, GameInputTarget& t)
 void onKeyUp(const SDL_Event& e, GameInputTarget& t)
 {
     moveKeyUp(e);
-    if (is(keyBinds.absPath, e))
+    if (isKey(keyBinds.absPath, e))
         t.setPathing(thisPlayer, true);
     if (isShiftKey(e.key.keysym.sym)) {
         shiftMod = false;

@@ -29,3 +29,9 @@ struct KeyBind {
 // compared, so a binding fires with Shift, Ctrl or Alt held, and for key-up
 // as for key-down (the caller tells them apart).
 bool testKeyCombo(const KeyCombo& combo, const SDL_Event& event);
+
+// True when the key event's key is the binding's (as `testKeyCombo`).
+inline bool isKey(const KeyBind& bind, const SDL_Event& event)
+{
+    return testKeyCombo(bind.key, event);
+}

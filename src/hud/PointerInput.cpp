@@ -26,11 +26,6 @@ constexpr float kPitchLimit = 1.570795f;
 // A right drag turns the camera once `dragging` passes this.
 constexpr int kTurnDrag = 15;
 
-bool is(const KeyBind& b, const SDL_Event& e)
-{
-    return testKeyCombo(b.key, e);
-}
-
 } // namespace
 
 namespace {
@@ -78,34 +73,34 @@ void resetInput()
 void moveKeyDown(const SDL_Event& e)
 {
     glm::vec3& vel = mainCam.vel;
-    if (is(keyBinds.forward, e))
+    if (isKey(keyBinds.forward, e))
         vel.z = -1;
-    if (is(keyBinds.backward, e))
+    if (isKey(keyBinds.backward, e))
         vel.z = 1;
-    if (is(keyBinds.left, e))
+    if (isKey(keyBinds.left, e))
         vel.x = -1;
-    if (is(keyBinds.right, e))
+    if (isKey(keyBinds.right, e))
         vel.x = 1;
-    if (is(keyBinds.down, e))
+    if (isKey(keyBinds.down, e))
         vel.y = -1;
-    if (is(keyBinds.up, e))
+    if (isKey(keyBinds.up, e))
         vel.y = 1;
-    if (is(keyBinds.togCam, e))
+    if (isKey(keyBinds.togCam, e))
         mainCam.toggleMode();
-    if (is(keyBinds.sprint, e))
+    if (isKey(keyBinds.sprint, e))
         mainCam.setSprint(true);
 }
 
 void moveKeyUp(const SDL_Event& e)
 {
     glm::vec3& vel = mainCam.vel;
-    if (is(keyBinds.forward, e) || is(keyBinds.backward, e))
+    if (isKey(keyBinds.forward, e) || isKey(keyBinds.backward, e))
         vel.z = 0;
-    if (is(keyBinds.left, e) || is(keyBinds.right, e))
+    if (isKey(keyBinds.left, e) || isKey(keyBinds.right, e))
         vel.x = 0;
-    if (is(keyBinds.down, e) || is(keyBinds.up, e))
+    if (isKey(keyBinds.down, e) || isKey(keyBinds.up, e))
         vel.y = 0;
-    if (is(keyBinds.sprint, e))
+    if (isKey(keyBinds.sprint, e))
         mainCam.setSprint(false);
 }
 

@@ -6,6 +6,7 @@
 #include "engine/Analytic.h"
 #include "units/Ability.h"
 #include "units/BluePrint.h"
+#include "units/RecordVec.h"
 #include "units/Unit.h"
 #include "units/UnitRecords.h"
 #include "world/Sector.h"
@@ -26,26 +27,6 @@ float dist2(glm::vec3 a, glm::vec3 b)
 {
     const glm::vec3 d = a - b;
     return glm::dot(d, d);
-}
-
-void writeVec(ByteWriter& out, glm::vec3 v)
-{
-    out.f32(v.x);
-    out.f32(v.y);
-    out.f32(v.z);
-}
-
-bool finite(glm::vec3 v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
-glm::vec3 readVec(ByteReader& in)
-{
-    const float x = in.f32();
-    const float y = in.f32();
-    const float z = in.f32();
-    return glm::vec3(x, y, z);
 }
 
 }
@@ -278,10 +259,10 @@ bool inRange(const Order& o)
     case OrderType::Move:
     case OrderType::AttackMove: {
         const auto& m = static_cast<const MoveOrder&>(o);
-        return finite(m.getDest()) && std::isfinite(m.getProx());
+        return allFinite(m.getDest()) && std::isfinite(m.getProx());
     }
     case OrderType::ProxMove: return std::isfinite(static_cast<const ProxMoveOrder&>(o).getProx());
-    case OrderType::Channel: return finite(static_cast<const ChannelOrder&>(o).getLoc());
+    case OrderType::Channel: return allFinite(static_cast<const ChannelOrder&>(o).getLoc());
     case OrderType::Follow: return true;
     }
     return true;

@@ -19,6 +19,7 @@
 #include "units/Module.h"
 #include "units/Order.h"
 #include "units/Player.h"
+#include "units/RecordVec.h"
 #include "units/SimpleAbilities.h"
 #include "units/UnitRecords.h"
 #include "world/Effect.h"
@@ -283,13 +284,6 @@ uint8_t cellByte(float v)
 {
     const int i = gridInt(v);
     return static_cast<uint8_t>(i == kOffGrid ? 0 : i);
-}
-
-void writeVec(ByteWriter& out, glm::vec3 v)
-{
-    out.f32(v.x);
-    out.f32(v.y);
-    out.f32(v.z);
 }
 
 // The code a record carries for an ability: a client's proxy stands for the

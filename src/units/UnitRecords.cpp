@@ -4,24 +4,12 @@
 #include <iostream>
 
 #include "engine/ByteStream.h"
+#include "units/RecordVec.h"
 #include "units/Unit.h"
 #include "world/Event.h"
 #include "world/World.h"
 
 namespace {
-
-bool finite(glm::vec3 v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
-glm::vec3 readVec(ByteReader& in)
-{
-    const float x = in.f32();
-    const float y = in.f32();
-    const float z = in.f32();
-    return {x, y, z};
-}
 
 // A cell of the unit's grid, or false for a coordinate above 15.
 bool readCell(ByteReader& in, glm::ivec3& cell)
@@ -60,7 +48,7 @@ std::optional<SummaryRecord> decodeSummary(ByteReader& in, std::string& why)
     r.radius = in.f32();
     if (!in.ok())
         return refuse<SummaryRecord>(why, kCut);
-    if (!finite(r.center) || !std::isfinite(r.radius))
+    if (!allFinite(r.center) || !std::isfinite(r.radius))
         return refuse<SummaryRecord>(why, "centre or radius not finite");
     r.print = std::make_unique<BluePrint>("");
     if (!r.print->readMini(in))
@@ -135,7 +123,7 @@ std::optional<PositionRecord> decodePosition(ByteReader& in, std::string& why)
     const uint8_t count = in.u8();
     if (!in.ok())
         return refuse<PositionRecord>(why, kCut);
-    if (!finite(r.angle) || !finite(r.pos))
+    if (!allFinite(r.angle) || !allFinite(r.pos))
         return refuse<PositionRecord>(why, "orientation or position not finite");
     if (count > kMaxRecordCount)
         return refuse<PositionRecord>(why, "order count " + std::to_string(count));

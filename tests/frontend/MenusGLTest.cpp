@@ -43,6 +43,21 @@ uint32_t fakeClock()
     return now;
 }
 
+// The menus read the fake clock from `now`, each reading `step` ms after the
+// last. One redraw first, long after the last and taking no time, so that no
+// slow redraw of an earlier test spaces out this one's.
+void useFakeClock(uint32_t now, uint32_t step)
+{
+    setMenuClock(fakeClock);
+    fakeStep = 0;
+    fakeNow = 100000;
+    uiTickTime = 0;
+    updateProgress("", 0.0f);
+    fakeNow = now;
+    fakeStep = step;
+    uiTickTime = 0;
+}
+
 std::vector<std::pair<std::string, float>> reports;
 void recordReport(const std::string& text, float fraction)
 {
@@ -125,8 +140,7 @@ TEST_F(MenuGL, ProgressRedrawsAtMostOnceIn17Milliseconds)
 {
     build();
     showLoadingScreen();
-    setMenuClock(fakeClock);
-    uiTickTime = 0;
+    useFakeClock(0, 0);
     const struct {
         uint32_t now;
         float fraction;
@@ -150,9 +164,7 @@ TEST_F(MenuGL, ASlowProgressRedrawWaitsFourTimesItsLengthForTheNext)
 {
     build();
     showLoadingScreen();
-    setMenuClock(fakeClock);
-    fakeNow = 500;
-    fakeStep = 50;
+    useFakeClock(500, 50);
     updateProgress("first", 0.0f);   // drawn, and it took 50 ms
     ASSERT_EQ(uiTickTime, 500u);
     const struct {
