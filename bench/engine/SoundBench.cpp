@@ -31,7 +31,7 @@ void BM_MixBuffer(benchmark::State& state)
 
     const AllocTotals before = allocTotals();
     for (auto _ : state) {
-        mixSounds(Listener{glm::vec3(1.0f, 2.0f, 3.0f), 0.7f}, playing, finished, library, 0.5f, out.data(), 1024);
+        mixSounds(Ears{glm::vec3(1.0f, 2.0f, 3.0f), 0.7f}, playing, finished, library, 0.5f, out.data(), 1024);
         benchmark::DoNotOptimize(out.data());
     }
     reportAllocs(state, before);

@@ -102,7 +102,7 @@ bool chunksFit(std::span<const uint8_t> bytes, std::string& error)
 
 } // namespace
 
-void mixSounds(const Listener& listener, std::list<ActiveSample>& playing, std::list<ActiveSample>& finished,
+void mixSounds(const Ears& listener, std::list<ActiveSample>& playing, std::list<ActiveSample>& finished,
                const std::vector<sample>& library, float master, int16_t* out, int values)
 {
     std::fill(out, out + values, int16_t(0));
@@ -347,7 +347,7 @@ std::atomic<int32_t>* SoundManager::loop(const std::string& name, int32_t unit, 
 void SoundManager::setListener(glm::vec3 eye, float yaw)
 {
     DeviceLock lock(device);
-    listener = Listener{eye, yaw};
+    listener = Ears{eye, yaw};
 }
 
 void SoundManager::updateLoops(const UnitLocator& where)

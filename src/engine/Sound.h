@@ -47,7 +47,7 @@ struct ActiveSample {
 };
 
 /** Where the listener's ears are: the eye and the camera's yaw in radians. */
-struct Listener {
+struct Ears {
     glm::vec3 eye{0.0f};
     float yaw = 0.0f;
 };
@@ -57,7 +57,7 @@ struct Listener {
 // (a one-shot past its end, a stopped loop past its pass) move from `playing`
 // to `finished` without touching the allocator; the caller frees them.
 // Allocates nothing, prints nothing: it runs on the audio thread.
-void mixSounds(const Listener& listener, std::list<ActiveSample>& playing, std::list<ActiveSample>& finished,
+void mixSounds(const Ears& listener, std::list<ActiveSample>& playing, std::list<ActiveSample>& finished,
                const std::vector<sample>& library, float master, int16_t* out, int values);
 
 // Decodes a WAV file held in memory and converts it to the mixer's format.
@@ -126,7 +126,7 @@ private:
     std::list<ActiveSample> curSounds;
     std::list<ActiveSample> doneSounds;  // finished by the mixer, freed on the main thread
     std::map<std::string, int32_t> soundMap;
-    Listener listener;
+    Ears listener;
     SDL_AudioDeviceID device = 0;
 };
 

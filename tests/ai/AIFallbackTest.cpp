@@ -17,16 +17,6 @@
 #include "units/Ability.h"
 #include "units/Order.h"
 
-namespace {
-
-int frontTarget(const Unit& u)
-{
-    const Order* o = u.peekFrontOrder();
-    return o && o->getType() == int(OrderType::Channel) ? static_cast<const ChannelOrder*>(o)->getTarget() : 0;
-}
-
-} // namespace
-
 // A wave's unit with a route goes along it. With none (the attacker or
 // the target across water): a wave answering an attack gathers where its
 // first unit stands instead of answering for ever, and an attacker leaves

@@ -21,13 +21,6 @@
 
 namespace {
 
-// The target of a unit's front channel order, 0 when its front order is none.
-int frontTarget(const Unit& u)
-{
-    const Order* o = u.peekFrontOrder();
-    return o && o->getType() == int(OrderType::Channel) ? static_cast<const ChannelOrder*>(o)->getTarget() : 0;
-}
-
 // Player 1's computer player with a site that cannot build itself at
 // (40, 2, 40) and a repairer design; the floor's sectors linked or not.
 struct SiteWorld {

@@ -30,7 +30,7 @@
 
 namespace {
 
-constexpr int kSize = 512;
+constexpr int kMapShot = 512;
 constexpr int kStrip = 160;   // "STUDIO_WIDTH"
 
 using testgl::countNear;
@@ -42,7 +42,7 @@ int changedIn(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int 
     int n = 0;
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x) {
-            const size_t i = (size_t(y) * kSize + size_t(x)) * 4;
+            const size_t i = (size_t(y) * kMapShot + size_t(x)) * 4;
             n += a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2];
         }
     return n;
@@ -56,8 +56,8 @@ protected:
     void SetUp() override
     {
         GameDataGLTest::SetUp();
-        gameOptions.setInt("XRES", kSize);
-        gameOptions.setInt("YRES", kSize);
+        gameOptions.setInt("XRES", kMapShot);
+        gameOptions.setInt("YRES", kMapShot);
         gameOptions.setInt("STUDIO_WIDTH", kStrip);
         gameOptions.setInt("MSAA", 0);
         loadGameData({"Textures", "Shaders", "Fonts", "Locals", "Blueprints", "Maps"});
@@ -107,7 +107,7 @@ protected:
     // Frames of the loop into an offscreen picture; the last is saved.
     std::vector<uint8_t> frames(const std::string& name, int count = 3)
     {
-        TestFramebuffer fb(kSize, kSize);
+        TestFramebuffer fb(kMapShot, kMapShot);
         fb.bind();
         glEnable(GL_DEPTH_TEST);
         glClearColor(0, 0, 0, 1);
@@ -115,7 +115,7 @@ protected:
         for (int i = 0; i < count; ++i)
             maker->frame(quit);
         std::vector<uint8_t> pixels = fb.read();
-        testgl::saveScreenshot("mapmaker-" + name, kSize, kSize, pixels);
+        testgl::saveScreenshot("mapmaker-" + name, kMapShot, kMapShot, pixels);
         return pixels;
     }
 
@@ -182,8 +182,8 @@ TEST_F(MapMakerGLTest, DrawsTheMapItsMarkersAndThePanel)
     maker->preSelect = glm::vec3(0.5f, 0.0f, 0.5f);
     const auto start = frames("start");
     const glm::vec3 previewSpot(24, 17, 24);   // the middle of cell (1, 1, 1)'s floor
-    EXPECT_NE(testgl::pixelAt(full, kSize, projView, previewSpot),
-              testgl::pixelAt(start, kSize, projView, previewSpot));
+    EXPECT_NE(testgl::pixelAt(full, kMapShot, projView, previewSpot),
+              testgl::pixelAt(start, kMapShot, projView, previewSpot));
 
     // The start markers float 4 blocks above their spots.
     const auto spots = maker->curMap->getProto()->startLoc;
@@ -193,22 +193,22 @@ TEST_F(MapMakerGLTest, DrawsTheMapItsMarkersAndThePanel)
     maker->curMap->getProto()->startLoc = spots;
     const auto withSpots = frames("spots");
     for (const glm::vec3& s : spots)
-        EXPECT_NE(testgl::pixelAt(noSpots, kSize, projView, s + glm::vec3(0, 4, 0)),
-                  testgl::pixelAt(withSpots, kSize, projView, s + glm::vec3(0, 4, 0)));
+        EXPECT_NE(testgl::pixelAt(noSpots, kMapShot, projView, s + glm::vec3(0, 4, 0)),
+                  testgl::pixelAt(withSpots, kMapShot, projView, s + glm::vec3(0, 4, 0)));
 
     // The panel on the left strip: its buttons change the picture there.
     maker->ui = nullptr;
     const auto bare = frames("no-panel");
     maker->setDialog(0);
     const auto panel = frames("panel");
-    EXPECT_GT(changedIn(bare, panel, 0, 0, kStrip, kSize / 4), 2000);
+    EXPECT_GT(changedIn(bare, panel, 0, 0, kStrip, kMapShot / 4), 2000);
     // Elsewhere only the spinning markers move.
-    EXPECT_LT(changedIn(bare, panel, kStrip + 40, 0, kSize, kSize), 100);
+    EXPECT_LT(changedIn(bare, panel, kStrip + 40, 0, kMapShot, kMapShot), 100);
 
     // The units: drawn where they stand.
     maker->curMap->units.clear();
     const auto noUnits = frames("no-units");
-    EXPECT_GT(changedIn(noUnits, panel, kStrip, 0, kSize, kSize), 200);
+    EXPECT_GT(changedIn(noUnits, panel, kStrip, 0, kMapShot, kMapShot), 200);
 }
 
 TEST_F(MapMakerGLTest, PointerModeInput)
@@ -339,7 +339,7 @@ TEST_F(MapMakerGLTest, TheNewMapDialogSaysWhenAMapIsTooLarge)
     const auto refused = frames("too-large");
     // The reason stands below the size fields.
     const glm::vec2 note = maker->newDialog->getChildren().at(5).first;
-    EXPECT_GT(changedIn(asked, refused, 0, int(note.y), kStrip, int(note.y) + kSize / 25), 30);
+    EXPECT_GT(changedIn(asked, refused, 0, int(note.y), kStrip, int(note.y) + kMapShot / 25), 30);
 
     makeMap("125", "22", "125");
     EXPECT_EQ(maker->ui, maker->mainUI);

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int kSize = 512;
+constexpr int kStudioShot = 512;
 
 using testgl::countNear;
 
@@ -26,7 +26,7 @@ protected:
     void SetUp() override
     {
         GameDataGLTest::SetUp();
-        setWindowSize(kSize, kSize);
+        setWindowSize(kStudioShot, kStudioShot);
         loadGameData({"Textures", "Shaders"}, Terrain::Skip);
         makeStars(7);
         dir.write("Blueprints/.keep", "");
@@ -56,19 +56,19 @@ protected:
     // One studio frame into an offscreen picture, saved for a person to look at.
     std::vector<uint8_t> frameOf(const std::string& name)
     {
-        TestFramebuffer fb(kSize, kSize);
+        TestFramebuffer fb(kStudioShot, kStudioShot);
         fb.bind();
         glEnable(GL_DEPTH_TEST);
         glClearColor(0, 0, 0, 1);
         studio->frame(nullptr, 0);
         std::vector<uint8_t> pixels = fb.read();
-        testgl::saveScreenshot("studio-" + name, kSize, kSize, pixels);
+        testgl::saveScreenshot("studio-" + name, kStudioShot, kStudioShot, pixels);
         return pixels;
     }
 
     glm::vec3 at(const std::vector<uint8_t>& pixels, glm::vec3 p) const
     {
-        return testgl::pixelAt(pixels, kSize, projView, p);
+        return testgl::pixelAt(pixels, kStudioShot, projView, p);
     }
 
     std::unique_ptr<Studio> studio;

@@ -52,7 +52,7 @@ std::vector<int16_t> mix(std::list<ActiveSample>& playing, const std::vector<sam
     std::list<ActiveSample> done;
     std::vector<int16_t> out(size_t(kValues) * size_t(buffers));
     for (int b = 0; b < buffers; ++b)
-        mixSounds(Listener{}, playing, finished ? *finished : done, library, 0.5f, out.data() + b * kValues, kValues);
+        mixSounds(Ears{}, playing, finished ? *finished : done, library, 0.5f, out.data() + b * kValues, kValues);
     return out;
 }
 

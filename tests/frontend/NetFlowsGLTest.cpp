@@ -108,11 +108,11 @@ protected:
     std::vector<Bytes> broadcast;
 };
 
-std::vector<std::string> progressTexts;
+std::vector<std::string> netProgressTexts;
 void recordProgress(const std::string& text, float fraction)
 {
-    if (progressTexts.empty() || progressTexts.back() != text)
-        progressTexts.push_back(text);
+    if (netProgressTexts.empty() || netProgressTexts.back() != text)
+        netProgressTexts.push_back(text);
     menuProgress(text, fraction);
 }
 
@@ -472,7 +472,7 @@ TEST_F(NetFlowsGL, HostAloneReadyLoadsAndStartsTheGame)
     multiLobby->setWST(2, 7);
     netWorld->setFrameLimit(3);
 
-    progressTexts.clear();
+    netProgressTexts.clear();
     setProgressHook(recordProgress);
     broadcast.clear();
     ready(nullptr);
@@ -481,9 +481,9 @@ TEST_F(NetFlowsGL, HostAloneReadyLoadsAndStartsTheGame)
     dispatch();   // the loading
     dispatch();   // the start: the game runs its frames, then the score screen
     setProgressHook(menuProgress);
-    ASSERT_GE(progressTexts.size(), 2u);
-    EXPECT_EQ(progressTexts.front(), "Initiating");
-    EXPECT_EQ(progressTexts.back(), getLocalText("WFP"));
+    ASSERT_GE(netProgressTexts.size(), 2u);
+    EXPECT_EQ(netProgressTexts.front(), "Initiating");
+    EXPECT_EQ(netProgressTexts.back(), getLocalText("WFP"));
     EXPECT_EQ(netStep(), NetStep::Over);
     EXPECT_EQ(mainUI->getMainPane(), endContainer);
     EXPECT_EQ(theWorld, nullptr);

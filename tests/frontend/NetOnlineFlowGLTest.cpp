@@ -51,8 +51,8 @@ bool messageShown(const Frame& f)
     return onlineShown(f) && f.lit(int(c.x) - 60, int(c.y) - 8, int(c.x) + 60, int(c.y) + 8) > 30;
 }
 
-struct Side {
-    Side(const std::string& name, int lobbyPort)
+struct OnlineSide {
+    OnlineSide(const std::string& name, int lobbyPort)
         : name(name), game("STAR_RES=256\nDYNAMIC_DIFF=false\nMSAA=0\nLOBBY_HOST=127.0.0.1\nLOBBY_PORT=" +
                                std::to_string(lobbyPort) + "\n", kW, kH)
     {
@@ -87,7 +87,7 @@ TEST(NetOnlineFlow, HostWithAPasswordAndJoinThroughTheLobbyServer)
     const int port = std::stoi(server.out().substr(at));
     ASSERT_GT(port, 0);
 
-    Side host("host", port), joiner("client", port);
+    OnlineSide host("host", port), joiner("client", port);
     ASSERT_TRUE(host.game.start());
     ASSERT_TRUE(joiner.game.start());
     ASSERT_TRUE(host.toOnline("Vega"));
@@ -127,7 +127,7 @@ TEST(NetOnlineFlow, HostWithAPasswordAndJoinThroughTheLobbyServer)
     ASSERT_TRUE(host.waitScreen(lobbyWithRows(2), "lobby"));
 
     // Out again: each lobby's "QT" leads back to the online screen.
-    for (Side* side : {&joiner, &host}) {
+    for (OnlineSide* side : {&joiner, &host}) {
         ASSERT_TRUE(side->game.click(lobbyWidget(kQuit, 1)));
         ASSERT_TRUE(side->waitScreen(onlineShown, "online_after"));
         ASSERT_TRUE(side->game.click(onlineWidget(kLeave)));

@@ -47,8 +47,8 @@ std::vector<std::string> replaysIn(const TempDir& folder)
 }
 
 /** One of the two programs, with the screens it passes through saved. */
-struct Side {
-    Side(const std::string& name, int port)
+struct LanSide {
+    LanSide(const std::string& name, int port)
         : name(name), game("STAR_RES=256\nDYNAMIC_DIFF=false\nMSAA=0\nHOST_PORT=" + std::to_string(port) + "\n", kW, kH)
     {
     }
@@ -114,7 +114,7 @@ struct LanPair {
     }
 
     int port = freePort();
-    Side host, joiner;
+    LanSide host, joiner;
 };
 
 } // namespace
@@ -122,7 +122,7 @@ struct LanPair {
 TEST(NetPlayFlow, LanGameBetweenTwoProgramsThenTheClientsRecordingPlayedBack)
 {
     LanPair pair;
-    Side &host = pair.host, &joiner = pair.joiner;
+    LanSide &host = pair.host, &joiner = pair.joiner;
     ASSERT_TRUE(pair.meetInLobby());
 
     // The client readies first: the host shows the client's name cell as
@@ -146,7 +146,7 @@ TEST(NetPlayFlow, LanGameBetweenTwoProgramsThenTheClientsRecordingPlayedBack)
     const auto terrain = [](const Frame& f) { return hudShown(f) && f.lit(0, 0, kW, kH / 2) > kW * kH / 8; };
     ASSERT_TRUE(host.waitScreen(hudShown, "game", walk::kLoad));
     ASSERT_TRUE(joiner.waitScreen(hudShown, "game", walk::kLoad));
-    for (Side* side : {&host, &joiner})
+    for (LanSide* side : {&host, &joiner})
         EXPECT_TRUE(side->waitScreen(terrain, "game_terrain")) << side->name;
 
     // Both leave by the in-game menu, the client first: the score screens.
@@ -157,7 +157,7 @@ TEST(NetPlayFlow, LanGameBetweenTwoProgramsThenTheClientsRecordingPlayedBack)
 
     // The client keeps its recording: "SR" becomes "RS". The host lets its
     // own go.
-    for (Side* side : {&joiner, &host})
+    for (LanSide* side : {&joiner, &host})
         EXPECT_TRUE(saveReplayShown(side->game.capture())) << side->name;
     const Frame unsaved = joiner.game.capture();
     ASSERT_TRUE(joiner.game.click(saveReplayPoint()));
@@ -170,7 +170,7 @@ TEST(NetPlayFlow, LanGameBetweenTwoProgramsThenTheClientsRecordingPlayedBack)
     ASSERT_TRUE(joiner.waitScreen(relabelled, "score_saved"));
 
     // "AC": back on the LAN screen; only the kept recording stays.
-    for (Side* side : {&joiner, &host}) {
+    for (LanSide* side : {&joiner, &host}) {
         ASSERT_TRUE(side->game.click(acceptButton()));
         ASSERT_TRUE(side->waitScreen(lanShown, "lan_after"));
     }
@@ -178,7 +178,7 @@ TEST(NetPlayFlow, LanGameBetweenTwoProgramsThenTheClientsRecordingPlayedBack)
     EXPECT_EQ(replaysIn(host.game.folder()).size(), 0u);
 
     // The host is gone before the client plays the recording back.
-    for (Side* side : {&host, &joiner}) {
+    for (LanSide* side : {&host, &joiner}) {
         ASSERT_TRUE(side->game.click(lanWidget(kBack)));
         ASSERT_TRUE(side->waitScreen(mainShown, "main_after"));
     }
@@ -227,7 +227,7 @@ TEST(NetPlayFlow, LanGameBetweenTwoProgramsThenTheClientsRecordingPlayedBack)
 TEST(NetPlayFlow, AHostLeavingItsLobbySendsTheClientBackWithTheMessage)
 {
     LanPair pair;
-    Side &host = pair.host, &joiner = pair.joiner;
+    LanSide &host = pair.host, &joiner = pair.joiner;
     ASSERT_TRUE(pair.meetInLobby());
 
     // The host's "QT": the client is back on the LAN screen with a message.
@@ -239,7 +239,7 @@ TEST(NetPlayFlow, AHostLeavingItsLobbySendsTheClientBackWithTheMessage)
     };
     ASSERT_TRUE(joiner.waitScreen(told, "host_left"));
 
-    for (Side* side : {&host, &joiner}) {
+    for (LanSide* side : {&host, &joiner}) {
         ASSERT_TRUE(side->game.click(lanWidget(kBack)));
         ASSERT_TRUE(side->waitScreen(mainShown, "main_after"));
         side->exit();

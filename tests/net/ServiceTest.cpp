@@ -492,11 +492,13 @@ TEST(NetConnections, AReusedSlotGetsNothingOfThePlayerWhoLeftIt)
     ASSERT_TRUE(pumpUntil({&two}, [] { return inbox::size() > 0; }, 3000, false));
     RawHost stranger(false);
     stranger.connect(serverPort(), 3);
-    ASSERT_TRUE(pumpUntil({&stranger}, [&] { return !stranger.connected.empty(); }, 3000, false));
-    {
+    // The stranger counts itself connected a round trip before the host's
+    // side of the slot does.
+    const auto slotTaken = [&] {
         std::lock_guard hold(netLock());
-        ASSERT_EQ(left.peer->state, ENET_PEER_STATE_CONNECTED);
-    }
+        return !stranger.connected.empty() && left.peer->state == ENET_PEER_STATE_CONNECTED;
+    };
+    ASSERT_TRUE(pumpUntil({&stranger}, slotTaken, 3000, false));
     // The frame before the notice: the host sends the lobby, then kicks two.
     broadcastLobby();
     pumpUntil({&stranger}, [&] { return !stranger.received.empty(); }, 300, false);

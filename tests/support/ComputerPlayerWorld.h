@@ -10,6 +10,14 @@
 #include "ai/Equate.h"
 #include "ai/PathMap.h"
 #include "support/UnitWorld.h"
+#include "units/Order.h"
+
+// The target of a unit's front channel order, 0 when its front order is none.
+inline int frontTarget(const Unit& u)
+{
+    const Order* o = u.peekFrontOrder();
+    return o && o->getType() == int(OrderType::Channel) ? static_cast<const ChannelOrder*>(o)->getTarget() : 0;
+}
 
 /**
  * A floored 7 x 4 x 7 world whose players 1 and 2 (hostile) have computer

@@ -150,6 +150,12 @@ inline glm::vec3 pixelAt(const std::vector<uint8_t>& pixels, int size, glm::mat4
     return glm::vec3(px[0], px[1], px[2]);
 }
 
+// A pixel colour that is not the black of the cleared background.
+inline bool lit(glm::vec3 c)
+{
+    return c.r + c.g + c.b > 30.0f;
+}
+
 // Draws into a fresh square framebuffer cleared to black, with depth
 // testing on, and reads it back (top row first).
 template <typename Draw>

@@ -111,7 +111,7 @@ TEST(SoundData, TheGameLoadsEverySoundAndMixesABattle)
         beam.pos.x = -12.0f + 24.0f * float(b) / 100.0f;  // what the game loop hands over each frame
         if (b == 100)
             beam.unit = 0;
-        mixSounds(Listener{}, playing, finished, manager->library(), 0.5f, battle.data() + size_t(b) * kValues,
+        mixSounds(Ears{}, playing, finished, manager->library(), 0.5f, battle.data() + size_t(b) * kValues,
                   kValues);
     }
     EXPECT_TRUE(playing.empty()) << "everything played out";

@@ -11,11 +11,11 @@ using namespace uitest;
 
 namespace {
 
-int menuCalls = 0;
+int kindMenuCalls = 0;
 std::string textAtCall;
-void onMenu(KDropMenu* m, void*)
+void onKindMenu(KDropMenu* m, void*)
 {
-    ++menuCalls;
+    ++kindMenuCalls;
     if (auto* box = dynamic_cast<KComboBox*>(m))
         textAtCall = box->getText();
 }
@@ -33,7 +33,7 @@ protected:
     void SetUp() override
     {
         WidgetGL::SetUp();
-        menuCalls = 0;
+        kindMenuCalls = 0;
         textAtCall.clear();
         commands.clear();
     }
@@ -55,7 +55,7 @@ const std::vector<glm::vec3> swatches = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1,
 
 TEST_F(MenuKinds, DoubleMenuSideChoosesTheSelection)
 {
-    KDoubleDropMenu m(200, 30, onMenu);
+    KDoubleDropMenu m(200, 30, onKindMenu);
     for (glm::vec3 c : swatches)
         m.addItem(new ColorItem(60, 20, c));
     press(m, 78, 10);  // 39 per cent: the first selection
@@ -70,14 +70,14 @@ TEST_F(MenuKinds, DoubleMenuSideChoosesTheSelection)
     press(m, 10, 20);  // the head
     EXPECT_EQ(m.getSelection(), 3);
     EXPECT_EQ(m.getSelection2(), 3);
-    EXPECT_EQ(menuCalls, 3);
+    EXPECT_EQ(kindMenuCalls, 3);
     // Motion moves no highlight.
     press(m, 10, 10);
     SDL_Event motion = mouse(SDL_MOUSEMOTION, 10, 40);
     m.handleEvent(motion);
     EXPECT_EQ(m.getItemHover(), -1);
 
-    KDoubleDropMenu three(200, 30, onMenu);
+    KDoubleDropMenu three(200, 30, onKindMenu);
     for (int i = 0; i < 3; ++i)
         three.addItem(new ColorItem(60, 20, swatches[size_t(i)]));
     three.setSelection2(2);
@@ -89,7 +89,7 @@ TEST_F(MenuKinds, DoubleMenuSideChoosesTheSelection)
 
 TEST_F(MenuKinds, ComboBoxTextFromRowsAndTyping)
 {
-    KComboBox box(200, 40, onMenu, "Scout");
+    KComboBox box(200, 40, onKindMenu, "Scout");
     addTexts(box, {"Tank", "Miner", "Ship"});
     box.setText("Custom");
     EXPECT_EQ(box.getSelection(), -1);
@@ -97,7 +97,7 @@ TEST_F(MenuKinds, ComboBoxTextFromRowsAndTyping)
     press(box, 10, 40 + 30);  // row 1
     EXPECT_EQ(box.getText(), "Miner");
     EXPECT_EQ(box.getSelection(), -1);
-    EXPECT_EQ(menuCalls, 1);
+    EXPECT_EQ(kindMenuCalls, 1);
     box.setSelection(7);  // silently nothing
     EXPECT_EQ(box.getText(), "Miner");
 
@@ -109,10 +109,10 @@ TEST_F(MenuKinds, ComboBoxTextFromRowsAndTyping)
         SDL_Event typed = textInput(part);
         box.handleEvent(typed);
     }
-    menuCalls = 0;
+    kindMenuCalls = 0;
     SDL_Event ret = key(SDLK_RETURN);
     box.handleEvent(ret);
-    EXPECT_EQ(menuCalls, 1);
+    EXPECT_EQ(kindMenuCalls, 1);
     EXPECT_EQ(textAtCall, hello);
     EXPECT_FALSE(box.isDropped());
     EXPECT_EQ(box.getSize(), glm::vec2(200, 40));
@@ -121,7 +121,7 @@ TEST_F(MenuKinds, ComboBoxTextFromRowsAndTyping)
 
     // Not focused: typing changes nothing.
     box.setLastClick(false);
-    menuCalls = 0;
+    kindMenuCalls = 0;
     SDL_Event typed = textInput("x");
     box.handleEvent(typed);
     EXPECT_EQ(box.getText(), hello);
@@ -131,7 +131,7 @@ TEST_F(MenuKinds, ComboBoxCallsBackOnEveryPressAndReleaseElsewhere)
 {
     Container c(300, 200);
     c.setLayout(3);
-    auto* box = new KComboBox(200, 40, onMenu, "Scout");
+    auto* box = new KComboBox(200, 40, onKindMenu, "Scout");
     addTexts(*box, {"Tank", "Miner"});
     c.add(box);
     c.add(new KButton(200, 30, nullptr, "Elsewhere", nullptr));
@@ -139,14 +139,14 @@ TEST_F(MenuKinds, ComboBoxCallsBackOnEveryPressAndReleaseElsewhere)
     c.hitEvent(e);
     ASSERT_TRUE(box->isDropped());
     ASSERT_TRUE(box->getLastClick());
-    menuCalls = 0;
+    kindMenuCalls = 0;
     e = mouse(SDL_MOUSEBUTTONDOWN, 250, 190);
     c.hitEvent(e);
     EXPECT_FALSE(box->isDropped());
     EXPECT_FALSE(box->getImportant());
     e = mouse(SDL_MOUSEBUTTONUP, 250, 190);
     c.hitEvent(e);
-    EXPECT_EQ(menuCalls, 2);
+    EXPECT_EQ(kindMenuCalls, 2);
     EXPECT_EQ(box->getSelection(), 0);
     EXPECT_EQ(box->getText(), "Scout");
 }
@@ -162,7 +162,7 @@ TEST_F(MenuKinds, NameMenuFadesWithReady)
 {
     Container c(200, 30);
     c.setBackground(glm::vec4(0.3f, 0.3f, 0.3f, 1));
-    auto* m = new KNameMenu(200, 30, onMenu);
+    auto* m = new KNameMenu(200, 30, onKindMenu);
     c.add(m);
     EXPECT_EQ(m->getName(), "");
     for (int i = 0; i < 60; ++i)
@@ -225,15 +225,15 @@ TEST_F(MenuKinds, GalleryOfMenuKinds)
     Container c(440, 260);
     c.setBackground(glm::vec4(0.3f, 0.3f, 0.3f, 1));
     c.setLayout(4);
-    auto* colours = new KDoubleDropMenu(200, 30, onMenu);
+    auto* colours = new KDoubleDropMenu(200, 30, onKindMenu);
     for (glm::vec3 s : swatches)
         colours->addItem(new ColorItem(60, 20, s));
     colours->setSelection(1);
     colours->setSelection2(3);
-    auto* box = new KComboBox(200, 30, onMenu, "Scout");
+    auto* box = new KComboBox(200, 30, onKindMenu, "Scout");
     addTexts(*box, {"Tank", "Miner"});
-    auto* ready = new KNameMenu(200, 30, onMenu);
-    auto* waiting = new KNameMenu(200, 30, onMenu);
+    auto* ready = new KNameMenu(200, 30, onKindMenu);
+    auto* waiting = new KNameMenu(200, 30, onKindMenu);
     for (KNameMenu* m : {ready, waiting})
         addTexts(*m, {"Ada", "Brin"});
     ready->setReady(true);
@@ -242,7 +242,7 @@ TEST_F(MenuKinds, GalleryOfMenuKinds)
     int arg = 0;
     menu->addItem(new TextItem(150, 22, "Load", glm::vec3(1, 1, 1)), onCommand, &arg);
     menu->addItem(new TextItem(150, 22, "Save", glm::vec3(1, 1, 1)), onCommand, &arg);
-    auto* openColours = new KDoubleDropMenu(200, 30, onMenu);
+    auto* openColours = new KDoubleDropMenu(200, 30, onKindMenu);
     for (glm::vec3 s : swatches)
         openColours->addItem(new ColorItem(60, 20, s));
     for (Component* w : std::initializer_list<Component*>{colours, box, ready, waiting, menu, openColours})

@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr int kSize = 256;
+constexpr int kPrintShot = 256;
 
 class BluePrintRenderGLTest : public GameDataGLTest {
 protected:
@@ -59,7 +59,7 @@ protected:
     template <typename Draw>
     static std::vector<uint8_t> drawn(Draw draw)
     {
-        return testgl::drawnFrame(kSize, draw);
+        return testgl::drawnFrame(kPrintShot, draw);
     }
 };
 
@@ -145,12 +145,12 @@ TEST_F(BluePrintRenderGLTest, DrawsTheBuiltinDesignsAndHRBase)
             print->render(view, 0.4f, true, glm::ivec3(0), glm::ivec3(16));
         });
         const int covered = testgl::countNot(lit, 0, 0, 0);
-        EXPECT_GT(covered, kSize * kSize / 50) << name;
-        testgl::saveScreenshot("blueprint-" + name, kSize, kSize, lit);
+        EXPECT_GT(covered, kPrintShot * kPrintShot / 50) << name;
+        testgl::saveScreenshot("blueprint-" + name, kPrintShot, kPrintShot, lit);
 
         const auto heat = drawn([&] { print->renderHeat(view, 0, 0.4f); });
-        EXPECT_GT(testgl::countNot(heat, 0, 0, 0), kSize * kSize / 50) << name;
-        testgl::saveScreenshot("blueprint-heat-" + name, kSize, kSize, heat);
+        EXPECT_GT(testgl::countNot(heat, 0, 0, 0), kPrintShot * kPrintShot / 50) << name;
+        testgl::saveScreenshot("blueprint-heat-" + name, kPrintShot, kPrintShot, heat);
 
         // A cross-section box holding no cell draws nothing in the main pass.
         const auto none = drawn([&] {
@@ -214,17 +214,17 @@ TEST_F(BluePrintRenderGLTest, DrawsAGeneratedFaction)
         const auto lit = drawn([&] {
             print->render(viewOf(*print), 0.4f, true, glm::ivec3(0), glm::ivec3(16));
         });
-        testgl::saveScreenshot(std::string("generated-") + name, kSize, kSize, lit);
+        testgl::saveScreenshot(std::string("generated-") + name, kPrintShot, kPrintShot, lit);
         // The design's centre is in the middle of the view: most of the
         // middle square is covered.
         int middle = 0;
-        for (int y = kSize / 2 - 16; y < kSize / 2 + 16; ++y)
-            for (int x = kSize / 2 - 16; x < kSize / 2 + 16; ++x) {
-                const size_t i = size_t(y * kSize + x) * 4;
+        for (int y = kPrintShot / 2 - 16; y < kPrintShot / 2 + 16; ++y)
+            for (int x = kPrintShot / 2 - 16; x < kPrintShot / 2 + 16; ++x) {
+                const size_t i = size_t(y * kPrintShot + x) * 4;
                 middle += lit[i] || lit[i + 1] || lit[i + 2];
             }
         EXPECT_GT(middle, 32 * 32 / 2) << name;
-        EXPECT_GT(testgl::countNot(lit, 0, 0, 0), kSize * kSize / 20) << name;
+        EXPECT_GT(testgl::countNot(lit, 0, 0, 0), kPrintShot * kPrintShot / 20) << name;
     }
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }

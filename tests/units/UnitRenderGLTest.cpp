@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr int kSize = 256;
+constexpr int kUnitShot = 256;
 
 /** A thruster that counts its extra passes. */
 class CountingThruster : public Thruster {
@@ -122,7 +122,7 @@ protected:
     template <typename Draw>
     static std::vector<uint8_t> drawn(Draw draw)
     {
-        return testgl::drawnFrame(kSize, [&] {
+        return testgl::drawnFrame(kUnitShot, [&] {
             BluePrint::bindModuleTextures();
             draw();
         });
@@ -186,11 +186,11 @@ TEST_F(UnitRenderGLTest, DrawsLikeItsDesignInEachPlayersColours)
             const auto asUnit = drawn([&] { unit->render(view, 7, 0); });
             const auto asDesign = drawn([&] { print->render(view, heading, false, glm::ivec3(0), glm::ivec3(16)); });
             const int covered = testgl::countNot(asDesign, 0, 0, 0);
-            EXPECT_GT(covered, kSize * kSize / 50);
+            EXPECT_GT(covered, kUnitShot * kUnitShot / 50);
             EXPECT_LE(coverageDiff(asUnit, asDesign), covered / 200 + 4);
             const std::string tag = name + (heading == 0.0f ? "-0" : "-1.2");
-            testgl::saveScreenshot("unit-" + tag, kSize, kSize, asUnit);
-            testgl::saveScreenshot("unit-design-" + tag, kSize, kSize, asDesign);
+            testgl::saveScreenshot("unit-" + tag, kUnitShot, kUnitShot, asUnit);
+            testgl::saveScreenshot("unit-design-" + tag, kUnitShot, kUnitShot, asDesign);
         }
         // Another owner, another paint; a faction no player has is drawn in
         // the neutral colours.
@@ -198,7 +198,7 @@ TEST_F(UnitRenderGLTest, DrawsLikeItsDesignInEachPlayersColours)
         unit->setFaction(2);
         const auto second = drawn([&] { unit->render(view, 7, 0); });
         EXPECT_NE(first, second) << name;
-        testgl::saveScreenshot("unit-" + name + "-player2", kSize, kSize, second);
+        testgl::saveScreenshot("unit-" + name + "-player2", kUnitShot, kUnitShot, second);
         unit->setFaction(0);
         const auto neutral = drawn([&] { unit->render(view, 7, 0); });
         unit->setFaction(99);
@@ -342,7 +342,7 @@ TEST_F(UnitRenderGLTest, RenderDataTurnsModulesAboutTheirCellCentre)
         const auto still = drawn([&] { block->render(&unit, glm::mat4(1.0f), mod); });
 
         const int covered = testgl::countNot(expected, 0, 0, 0);
-        ASSERT_GT(covered, kSize * kSize / 50);
+        ASSERT_GT(covered, kUnitShot * kUnitShot / 50);
         EXPECT_LE(coverageDiff(turned, expected), covered / 100 + 4);
         EXPECT_GT(coverageDiff(still, expected), covered / 10);
     }

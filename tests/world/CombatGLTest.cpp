@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int kSize = 160;
+constexpr int kCombatShot = 160;
 
 class CombatGLTest : public GameDataGLTest {
 protected:
@@ -122,14 +122,14 @@ TEST_F(CombatGLTest, EffectsAndShotsDraw)
         auto e = c.make();
         for (int i = 1; i < c.ticks; ++i)
             e->tick(1);
-        const auto pixels = testgl::drawnFrame(kSize, [&] {
+        const auto pixels = testgl::drawnFrame(kCombatShot, [&] {
             e->tick(1);
             ASSERT_FALSE(e->isDone());
             // The game loop leaves the module textures bound from the units.
             BluePrint::bindModuleTextures();
             e->render(view);
         });
-        testgl::saveScreenshot("effect-" + c.name, kSize, kSize, pixels);
+        testgl::saveScreenshot("effect-" + c.name, kCombatShot, kCombatShot, pixels);
         EXPECT_GT(testgl::countNot(pixels, 0, 0, 0), 15);
         if (c.name == "mine") {
             // The mined module is drawn whole, lit as in its unit.
@@ -145,8 +145,8 @@ TEST_F(CombatGLTest, EffectsAndShotsDraw)
     const Projectile shell(mid, mid + glm::vec3(20, 0, 0), Damage(1.0f), 0.5f, 1, 2);
     for (const auto& [name, drawn] : {std::pair{"bolt", &bolt}, std::pair{"shell", &shell}}) {
         const Projectile* p = drawn;   // a lambda may capture a variable, not a binding
-        const auto pixels = testgl::drawnFrame(kSize, [&] { p->render(view); });
-        testgl::saveScreenshot(std::string("projectile-") + name, kSize, kSize, pixels);
+        const auto pixels = testgl::drawnFrame(kCombatShot, [&] { p->render(view); });
+        testgl::saveScreenshot(std::string("projectile-") + name, kCombatShot, kCombatShot, pixels);
         EXPECT_GT(lit(pixels), 15) << name;
     }
 }
@@ -160,15 +160,15 @@ TEST_F(CombatGLTest, ModuleGlowsAndUpgradeMesh)
     const glm::mat4 view = look(glm::vec3(8.0f, 8.0f, 17.0f), s.worker->getPos());
     s.channel(&s.attack);
     const auto drawUnit = [&](int lod) {
-        return testgl::drawnFrame(kSize, [&] {
+        return testgl::drawnFrame(kCombatShot, [&] {
             BluePrint::bindModuleTextures();
             s.worker->render(view, lod, 1);
         });
     };
     const auto plain = drawUnit(5);
     const auto glowing = drawUnit(10);
-    testgl::saveScreenshot("unit-plain", kSize, kSize, plain);
-    testgl::saveScreenshot("unit-glows", kSize, kSize, glowing);
+    testgl::saveScreenshot("unit-plain", kCombatShot, kCombatShot, plain);
+    testgl::saveScreenshot("unit-glows", kCombatShot, kCombatShot, glowing);
     EXPECT_GT(lit(plain), 100);
     EXPECT_GT(testgl::countNot(glowing, 0, 0, 0), testgl::countNot(plain, 0, 0, 0));
     EXPECT_FALSE(s.worker->isOldModel());

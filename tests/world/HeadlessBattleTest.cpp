@@ -9,7 +9,7 @@
 
 namespace {
 
-struct Outcome {
+struct BattleOutcome {
     uint32_t endTime = 0;
     // Faction, position and hit points of every registered unit, in id order.
     std::vector<std::tuple<int, glm::vec3, float>> survivors;
@@ -18,7 +18,7 @@ struct Outcome {
 // Two factions of four armed units each face each other on a floor and
 // fight until one loses its precursor. Each frame one side, drawn from the
 // game's generator, also hits a random enemy module.
-Outcome fight(uint32_t seed)
+BattleOutcome fight(uint32_t seed)
 {
     seedRandom(seed);
     UnitWorld w(2, 1, 2);
@@ -84,7 +84,7 @@ Outcome fight(uint32_t seed)
         w.world.step(1);
     EXPECT_TRUE(w.world.getDeadUnits().empty());
 
-    Outcome out;
+    BattleOutcome out;
     out.endTime = w.world.getTime();
     for (const auto& [id, u] : w.world.getUnits())
         out.survivors.emplace_back(u->getFaction(), u->getPos(), u->getStats().hp);
@@ -95,8 +95,8 @@ Outcome fight(uint32_t seed)
 
 TEST(HeadlessBattle, FoughtToTheEndTheSameWayTwice)
 {
-    const Outcome a = fight(4242);
-    const Outcome b = fight(4242);
+    const BattleOutcome a = fight(4242);
+    const BattleOutcome b = fight(4242);
     EXPECT_EQ(a.endTime, b.endTime);
     EXPECT_EQ(a.survivors, b.survivors);
     EXPECT_FALSE(a.survivors.empty());

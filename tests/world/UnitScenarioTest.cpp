@@ -48,7 +48,7 @@ void linkFloor(World& w)
                     map->get(x, 0, z)->ground.push_back(n);
 }
 
-struct Outcome {
+struct ScenarioOutcome {
     std::vector<glm::vec3> positions;
     std::set<std::tuple<int, int, int>> sectors;
     float settledY = 0;
@@ -56,14 +56,14 @@ struct Outcome {
     glm::vec3 dest{0.0f};
 };
 
-Outcome scenario()
+ScenarioOutcome scenario()
 {
     seedRandom(5);
     UnitWorld w(4, 1, 4);
     w.addFloor();
     linkFloor(w.world);
     auto print = makePrint("Tracks", fourTracks());
-    Outcome run;
+    ScenarioOutcome run;
 
     Unit* mover = w.place(*print, 1, {8.5f, 6, 8.5f});
     for (int i = 0; i < 150; ++i)
@@ -101,7 +101,7 @@ Outcome scenario()
 
 TEST(UnitScenario, SettleCrossPushRepeat)
 {
-    const Outcome first = scenario();
+    const ScenarioOutcome first = scenario();
     EXPECT_GT(first.settledY, 1.0f);   // on the floor (blocks fill y 0..1)
     EXPECT_LT(first.settledY, 3.0f);
     ASSERT_FALSE(first.positions.empty());
@@ -111,6 +111,6 @@ TEST(UnitScenario, SettleCrossPushRepeat)
     EXPECT_GE(first.sectors.size(), 4u);  // the start and three more
     EXPECT_GT(first.apart, 1.0f);
 
-    const Outcome second = scenario();
+    const ScenarioOutcome second = scenario();
     EXPECT_EQ(second.positions, first.positions);
 }

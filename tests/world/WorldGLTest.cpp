@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int kSize = 256;
+constexpr int kWorldShot = 256;
 
 // A 2 x 1 x 2 world: a railed floor, a floor with a ramp, a floor with a
 // pillar of each type 0 to 4, and a bare floor of type 2.
@@ -59,22 +59,17 @@ protected:
     template <typename Draw>
     std::vector<uint8_t> drawn(const std::string& name, Draw draw)
     {
-        std::vector<uint8_t> pixels = testgl::drawnFrame(kSize, draw);
-        testgl::saveScreenshot(name + (GetParam() ? "-gl4" : "-gl3"), kSize, kSize, pixels);
+        std::vector<uint8_t> pixels = testgl::drawnFrame(kWorldShot, draw);
+        testgl::saveScreenshot(name + (GetParam() ? "-gl4" : "-gl3"), kWorldShot, kWorldShot, pixels);
         return pixels;
     }
 
     // The pixel a world point lands on (rows from the top, as read back).
     static glm::vec3 pixelAt(const std::vector<uint8_t>& pixels, glm::mat4 view, glm::vec3 p)
     {
-        return testgl::pixelAt(pixels, kSize, glm::perspective(0.9f, 1.0f, 1.0f, 5000.0f) * view, p);
+        return testgl::pixelAt(pixels, kWorldShot, glm::perspective(0.9f, 1.0f, 1.0f, 5000.0f) * view, p);
     }
 };
-
-bool lit(glm::vec3 c)
-{
-    return c.r + c.g + c.b > 30.0f;
-}
 
 }
 
@@ -90,14 +85,14 @@ TEST_P(WorldGLTest, TerrainDrawsAndTypesReadApart)
     EXPECT_TRUE(world->getTerrainModel()->vertices().empty());
 
     const glm::vec3 floorTop = pixelAt(pixels, view, glm::vec3(8, 1, 8));
-    EXPECT_TRUE(lit(floorTop));
-    EXPECT_FALSE(lit(pixelAt(pixels, view, glm::vec3(80, 60, 80))));  // sky beyond the world
+    EXPECT_TRUE(testgl::lit(floorTop));
+    EXPECT_FALSE(testgl::lit(pixelAt(pixels, view, glm::vec3(80, 60, 80))));  // sky beyond the world
     // Pillar tops of the five types, and the amber rail against the grey plate.
     std::vector<glm::vec3> tops;
     for (int type = 0; type < 5; ++type)
         tops.push_back(pixelAt(pixels, view, glm::vec3(2 + 3 * type, 7, 24)));
     for (int a = 0; a < 5; ++a) {
-        EXPECT_TRUE(lit(tops[size_t(a)])) << a;
+        EXPECT_TRUE(testgl::lit(tops[size_t(a)])) << a;
         for (int b = a + 1; b < 5; ++b)
             EXPECT_GT(glm::length(tops[size_t(a)] - tops[size_t(b)]), 12.0f) << a << " " << b;
     }
@@ -123,8 +118,8 @@ TEST_P(WorldGLTest, SectorSkinIsNullWhenEmptyAndDrawsWhenFull)
         none.renderTerrain(view);  // program and textures bound; it has no mesh
         s.getModel()->render();
     });
-    EXPECT_TRUE(lit(pixelAt(pixels, view, glm::vec3(8, 16, 8))));
-    EXPECT_TRUE(lit(pixelAt(pixels, view, glm::vec3(16, 8, 8))));
+    EXPECT_TRUE(testgl::lit(pixelAt(pixels, view, glm::vec3(8, 16, 8))));
+    EXPECT_TRUE(testgl::lit(pixelAt(pixels, view, glm::vec3(16, 8, 8))));
 }
 
 TEST_P(WorldGLTest, ReadyCameraAsObserver)

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int kSize = 256;
+constexpr int kGenShot = 256;
 constexpr float kFov = 0.9f;
 
 struct TypeCase {
@@ -44,12 +44,7 @@ protected:
 
 glm::vec3 pixelAt(const std::vector<uint8_t>& pixels, glm::mat4 view, glm::vec3 p)
 {
-    return testgl::pixelAt(pixels, kSize, glm::perspective(kFov, 1.0f, 1.0f, 5000.0f) * view, p);
-}
-
-bool lit(glm::vec3 c)
-{
-    return c.r + c.g + c.b > 30.0f;
+    return testgl::pixelAt(pixels, kGenShot, glm::perspective(kFov, 1.0f, 1.0f, 5000.0f) * view, p);
 }
 
 } // namespace
@@ -79,9 +74,9 @@ TEST_F(WorldGenGLTest, EveryTypeSeenFromAbove)
         std::unique_ptr<ProtoWorld> pro(c.layout ? c.layout(size.x, size.y, size.z, 4) : nullptr);
         testing::internal::GetCapturedStdout();
 
-        std::vector<uint8_t> pixels = testgl::drawnFrame(kSize, [&] { world.renderTerrain(view); });
-        testgl::saveScreenshot(std::string("worldgen-") + c.label, kSize, kSize, pixels);
-        EXPECT_GT(testgl::countNot(pixels, 0, 0, 0), kSize * kSize / 20);
+        std::vector<uint8_t> pixels = testgl::drawnFrame(kGenShot, [&] { world.renderTerrain(view); });
+        testgl::saveScreenshot(std::string("worldgen-") + c.label, kGenShot, kGenShot, pixels);
+        EXPECT_GT(testgl::countNot(pixels, 0, 0, 0), kGenShot * kGenShot / 20);
         // Every column's topmost feature that covers its centre shows there.
         for (int x = 0; x < size.x && pro; ++x)
             for (int z = 0; z < size.z; ++z)
@@ -90,12 +85,12 @@ TEST_F(WorldGenGLTest, EveryTypeSeenFromAbove)
                     if (!f)
                         continue;
                     if (f->getType() != kLanding)
-                        EXPECT_TRUE(lit(pixelAt(pixels, view, glm::vec3(16 * x + 8, 16 * y + 1, 16 * z + 8))))
+                        EXPECT_TRUE(testgl::lit(pixelAt(pixels, view, glm::vec3(16 * x + 8, 16 * y + 1, 16 * z + 8))))
                             << "column " << x << ", " << z << " level " << y;
                     break;
                 }
         if (c.type == 2)
-            EXPECT_TRUE(lit(pixelAt(pixels, view, centre)));
+            EXPECT_TRUE(testgl::lit(pixelAt(pixels, view, centre)));
         pictures.push_back(std::move(pixels));
     }
     for (size_t a = 0; a < pictures.size(); ++a)
@@ -103,6 +98,6 @@ TEST_F(WorldGenGLTest, EveryTypeSeenFromAbove)
             int differ = 0;
             for (size_t i = 0; i < pictures[a].size(); i += 4)
                 differ += pictures[a][i] != pictures[b][i] || pictures[a][i + 1] != pictures[b][i + 1];
-            EXPECT_GT(differ, kSize * kSize / 50) << kTypes[a].label << " and " << kTypes[b].label;
+            EXPECT_GT(differ, kGenShot * kGenShot / 50) << kTypes[a].label << " and " << kTypes[b].label;
         }
 }

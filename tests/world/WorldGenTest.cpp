@@ -183,16 +183,16 @@ uint64_t mix(uint64_t h, uint64_t v)
 
 // Everything generation makes: every sector's blocks, every path list, the
 // units in id order, and the next draw.
-struct Outcome {
+struct GenOutcome {
     uint64_t blocks = 1469598103934665603ull;
     uint64_t paths = 1469598103934665603ull;
     size_t blockCount = 0;
     std::vector<std::pair<std::string, glm::vec3>> units;
     int nextDraw = 0;
-    bool operator==(const Outcome&) const = default;
+    bool operator==(const GenOutcome&) const = default;
 };
 
-Outcome generate(int type, glm::ivec3 size, uint32_t seed, GenWorld*& keep, std::unique_ptr<GenWorld>& owner)
+GenOutcome generate(int type, glm::ivec3 size, uint32_t seed, GenWorld*& keep, std::unique_ptr<GenWorld>& owner)
 {
     owner = std::make_unique<GenWorld>(size.x, size.y, size.z, std::vector<int>{1, 2, 3, 4});
     keep = owner.get();
@@ -203,7 +203,7 @@ Outcome generate(int type, glm::ivec3 size, uint32_t seed, GenWorld*& keep, std:
     testing::internal::CaptureStdout();
     w.runGenerator(type);
     testing::internal::GetCapturedStdout();
-    Outcome o;
+    GenOutcome o;
     o.nextDraw = randomInt();
     for (int x = 0; x < size.x; ++x)
         for (int y = 0; y < size.y; ++y)
@@ -236,8 +236,8 @@ TEST(WorldGen, EveryTypeRepeatsFromItsSeed)
             const uint32_t seed = uint32_t(100 + type);
             GenWorld* g = nullptr;
             std::unique_ptr<GenWorld> first, second;
-            const Outcome a = generate(type, size, seed, g, first);
-            const Outcome b = generate(type, size, seed, g, second);
+            const GenOutcome a = generate(type, size, seed, g, first);
+            const GenOutcome b = generate(type, size, seed, g, second);
             EXPECT_TRUE(a == b);
             EXPECT_GT(a.blockCount, 0u);
             int precursors = 0;
