@@ -16,6 +16,7 @@
 #include "net/NetScreens.h"
 #include "net/Network.h"
 #include "net/Packet.h"
+#include "net/Replay.h"
 #include "net/Service.h"
 #include "net/online/Lobby.h"
 #include "units/BluePrint.h"
@@ -309,7 +310,9 @@ public:
     {
         if (!netWorld)
             return;
-        if (Player* p = netWorld->getPlayer(thisPlayer))
+        // Played back, they are the recording player's; the viewer is 0.
+        const Replay* r = netWorld->getReplay();
+        if (Player* p = netWorld->getPlayer(r && r->isReadReplay() ? r->recordedBy() : thisPlayer))
             p->setResource(carbon, hydrogen);
     }
 
