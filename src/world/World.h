@@ -407,7 +407,7 @@ public:
     // a host tells its players the figures its own score screen shows, as
     // the game over when the game was decided, else as the standings of a
     // game left before its end. A client and a replay show only figures the
-    // host told (each frame at the resource beat, then these).
+    // host told (its standings each 70 ticks of play, then these).
     void closeGame();
     // Ends `run` after that many frames (the last one completes); 0: never.
     void setFrameLimit(int frames) { frameLimit = frames; }
