@@ -102,7 +102,6 @@ TEST(ReplayGame, BothRecordingsPlayBackToTheEndTheGameHad)
     }
 }
 
-} // namespace
 
 // A game with a computer player that mines and builds, ended by its rules
 // (the other precursors die in a frame of the host's) or left by the host's
@@ -140,3 +139,5 @@ TEST(ReplayGame, AComputerPlayersGameScoresTheSameLiveAndPlayedBack)
         }
     }
 }
+
+} // namespace

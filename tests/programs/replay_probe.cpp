@@ -9,9 +9,10 @@
 //                                 with "stay" it does not, and ends once its
 //                                 client has left the game; with "ai" a
 //                                 computer player (the tuning files in "ai")
-//                                 plays too, and both precursors die in a
-//                                 frame, as a battle ends; with "ai-quit" the
-//                                 host quits that game instead
+//                                 plays too, and once it has built, the host's
+//                                 and the client's precursors die in a frame
+//                                 (the computer player wins); with "ai-quit"
+//                                 the host quits that game then instead
 //   replay_probe client <port>    joins, commands its units, records; prints
 //                                 "host lost" and ends when its host goes
 //   replay_probe play <file>      plays a recording back with no network
