@@ -16,6 +16,7 @@
 #include "net/NetScreens.h"
 #include "net/Network.h"
 #include "net/Packet.h"
+#include "net/Replay.h"
 #include "net/Service.h"
 #include "net/online/Lobby.h"
 #include "units/BluePrint.h"
@@ -287,7 +288,7 @@ Message decodeSummaryPacket(ByteReader& in, const std::string& from)
     return std::make_unique<SummaryUpdate>(record);
 }
 
-// ---- 13, 14, 15: removals, resources, game over ------------------------------------------
+// ---- 13, 14, 15, 23: removals, resources, figures ---------------------------------------
 
 class UnitRemoved : public NetMessage {
 public:
@@ -309,7 +310,9 @@ public:
     {
         if (!netWorld)
             return;
-        if (Player* p = netWorld->getPlayer(thisPlayer))
+        // Played back, they are the recording player's; the viewer is 0.
+        const Replay* r = netWorld->getReplay();
+        if (Player* p = netWorld->getPlayer(r && r->isReadReplay() ? r->recordedBy() : thisPlayer))
             p->setResource(carbon, hydrogen);
     }
 
@@ -318,12 +321,16 @@ private:
     float hydrogen;
 };
 
-class GameOver : public NetMessage {
+// The host's figures of every player: the standings while the game goes on
+// or when it was left, the game over when it ended by its rules. From the
+// first on, a client and a replay show these, never figures of their own.
+class Figures : public NetMessage {
 public:
     struct Line {
         int32_t units;
         PlayerStats stats;
     };
+    explicit Figures(bool over) : over(over) {}
     std::vector<Line> lines;   // players 1 to n - 1
 
     void apply(const PeerLink&) override
@@ -334,20 +341,26 @@ public:
             if (Player* p = netWorld->getPlayer(int(x) + 1)) {
                 p->units = lines[x].units;
                 p->stats = lines[x].stats;
+                p->figuresTold = true;
             }
+        if (!over)
+            return;
         netWorld->setDecided();
         netWorld->addEvent(new GOEvent());
     }
+
+private:
+    bool over;
 };
 
-Message decodeGameOver(ByteReader& in, const std::string& from)
+Message decodeFigures(ByteReader& in, const std::string& from, bool over)
 {
     const int n = in.u8();
     if (!in.ok() || n < 1 || in.remaining() != size_t(60) * size_t(n - 1))
-        return drop(from, "game over of the wrong length");
-    auto m = std::make_unique<GameOver>();
+        return drop(from, over ? "game over of the wrong length" : "standings of the wrong length");
+    auto m = std::make_unique<Figures>(over);
     m->lines.resize(size_t(n - 1));
-    for (GameOver::Line& l : m->lines) {
+    for (Figures::Line& l : m->lines) {
         l.units = in.i32();
         PlayerStats& s = l.stats;
         s.built = in.i32();
@@ -655,7 +668,8 @@ std::unique_ptr<NetMessage> decodeClientPacket(std::span<const uint8_t> packet, 
         return std::make_unique<Resources>(carbon, in.f32());
     }
     case 15:
-        return decodeGameOver(in, from);
+    case 23:
+        return decodeFigures(in, from, type == 15);
     case 16: {
         if (!sized(in, type, from, "world size"))
             return nullptr;

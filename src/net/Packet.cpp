@@ -98,10 +98,14 @@ ENetPacket* makeChatPacket(int sender, int kind, const std::string& text)
     return reliable(out);
 }
 
-ENetPacket* makeGOPacket(const std::vector<Player>& players)
+namespace {
+
+// The players' figures after the type: the count, then for each player from
+// 1 on its unit count and statistics (game over and standings alike).
+ENetPacket* makeFiguresPacket(uint8_t type, const std::vector<Player>& players)
 {
     ByteWriter out;
-    out.u8(15);
+    out.u8(type);
     out.u8(uint8_t(players.size()));
     for (size_t x = 1; x < players.size(); ++x) {
         out.i32(players[x].units);
@@ -112,6 +116,18 @@ ENetPacket* makeGOPacket(const std::vector<Player>& players)
             out.f32(f);
     }
     return reliable(out);
+}
+
+}
+
+ENetPacket* makeGOPacket(const std::vector<Player>& players)
+{
+    return makeFiguresPacket(15, players);
+}
+
+ENetPacket* makeStandingsPacket(const std::vector<Player>& players)
+{
+    return makeFiguresPacket(23, players);
 }
 
 ENetPacket* makeSafeStringPacket(int type, const std::string& text)

@@ -64,6 +64,9 @@ ENetPacket* makeChatPacket(int sender, int kind, const std::string& text);
 // Game over (15): the player count, then for each player from 1 on its unit
 // count and its 56-byte statistics; 2 + 60 x (count - 1) bytes.
 ENetPacket* makeGOPacket(const std::vector<Player>& players);
+// Standings (23): laid out as the game over, the figures of a game going on
+// or left before its end.
+ENetPacket* makeStandingsPacket(const std::vector<Player>& players);
 
 // The type, n = the text's length cut to 255 (u8) and the first n bytes; no
 // terminator (the map name, 21).

@@ -233,8 +233,12 @@ bool Replay::load(const std::string& path)
 
 void Replay::noteParts(std::span<const uint8_t> packet)
 {
-    // Checked whole already: a size is 5 bytes, a sector at least 4.
+    // Checked whole already: a lobby state is at least 8 bytes, a size 5, a
+    // sector at least 4.
     switch (packet[0]) {
+    case 3:
+        recorder = packet[1];
+        break;
     case 16:
         lastSector = {packet[2] - 1, packet[3] - 1, packet[4] - 1};
         break;

@@ -85,6 +85,11 @@ public:
     // played.
     bool worldIsWhole() const { return worldWhole; }
 
+    // Playback: the player whose copy made the recording, the receiver of
+    // its last lobby state (1 on a host's): what its host told that player
+    // alone (its resources) is that player's, not the viewer's.
+    int recordedBy() const { return recorder; }
+
     // Playback: records in the file and records fed so far.
     size_t recordCount() const { return records; }
     size_t fedCount() const { return fed; }
@@ -129,6 +134,7 @@ private:
     int32_t lastTime = 0;           // the time of that record, once loading is over
     std::array<int, 3> lastSector{-1, -1, -1};   // the grid index of the last sector of the size read
     bool worldWhole = false;
+    int recorder = 0;
 };
 
 // A calendar time in local time as recordings are named: "%m-%d-%y

@@ -63,6 +63,8 @@ void Player::useResource(float carbon, float hydrogen)
         return;
     carb -= carbon;
     hydro -= hydrogen;
+    if (figuresTold)
+        return;
     stats.cUsed += carbon;
     stats.hUsed += hydrogen;
 }
@@ -73,6 +75,8 @@ void Player::addResource(float carbon, float hydrogen)
         return;
     carb += carbon;
     hydro += hydrogen;
+    if (figuresTold)
+        return;
     stats.cMined += carbon;
     stats.hMined += hydrogen;
 }

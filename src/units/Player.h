@@ -51,7 +51,8 @@ public:
     Player(int index, const std::string& name, bool netLoad);
 
     // Resources. Either amount not a number: nothing changes. Stocks may go
-    // below zero; callers check first.
+    // below zero; callers check first. The statistics count them unless a
+    // host tells them (`figuresTold`).
     void useResource(float carbon, float hydrogen);
     void addResource(float carbon, float hydrogen);
     // Sets the stocks without touching the statistics.
@@ -135,6 +136,11 @@ public:
     // victory test leaves the player alone (its precursor is yet to come).
     bool hadUnits = false;
     PlayerStats stats;
+    // A host tells this player's figures (on a client, or in a replay, once
+    // its first standings came): they are what the host counted, and
+    // nothing spent or mined here by this world's own reckoning adds to
+    // them.
+    bool figuresTold = false;
 
 private:
     float carb = 50;

@@ -403,6 +403,12 @@ public:
     // simulation runs the same steps in the same order either way.
     void frame(SDL_Window* window, int ticks);
     void step(int ticks) { frame(nullptr, ticks); }
+    // The game is over (after `run`'s last frame, or a headless caller's):
+    // a host tells its players the figures its own score screen shows, as
+    // the game over when the game was decided, else as the standings of a
+    // game left before its end. A client and a replay show only figures the
+    // host told (its standings each 70 ticks of play, then these).
+    void closeGame();
     // Ends `run` after that many frames (the last one completes); 0: never.
     void setFrameLimit(int frames) { frameLimit = frames; }
     int getDeltaTime() const { return deltaTime; }

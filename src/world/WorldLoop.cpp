@@ -95,6 +95,13 @@ void World::run(SDL_Window* window)
         if (++framesRun == frameLimit)
             quit = true;
     }
+    closeGame();
+}
+
+void World::closeGame()
+{
+    if (server)
+        broadcastPacket(decided ? makeGOPacket(factions) : makeStandingsPacket(factions));
 }
 
 void World::frame(SDL_Window* window, int ticks)
@@ -209,6 +216,10 @@ void World::frame(SDL_Window* window, int ticks)
             else if (time % 70 == 0 && p.peer)
                 sendPacket(p.peer, make2fPacket(14, p.getCarb(), p.getHydro()));
         }
+        // Everybody's figures go to the players (and the recordings) once
+        // each 70 ticks: a client's score screen shows the host's.
+        if (server && deltaTime > 0 && time / 70 != (time - uint32_t(deltaTime)) / 70)
+            broadcastPacket(makeStandingsPacket(factions));
     }
 
     t1Point.str("do Replay/n");

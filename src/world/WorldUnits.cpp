@@ -67,11 +67,10 @@ void World::testGameOver()
     for (size_t x = 1; x < factions.size(); ++x)
         if (factions[x].units > 0 && (factions[x].team.empty() || !team || factions[x].team != *team))
             timWin = false;
-    if ((alive <= 1 && factions.size() > 2) || (timWin && team)) {
+    // The players are told when the game loop ends (`closeGame`), with what
+    // the rest of this frame still adds.
+    if ((alive <= 1 && factions.size() > 2) || (timWin && team))
         decide();
-        if (server)
-            broadcastPacket(makeGOPacket(factions));
-    }
 }
 
 void World::testVictory(Unit* u)

@@ -96,6 +96,7 @@ std::vector<Bytes> goodPackets()
         bytesOf(makeAddressPacket(a)),
         bytesOf(makeSafeStringPacket(21, "Map")),
         bytesOf(makePalletPacket(pal)),
+        bytesOf(makeStandingsPacket(four)),
     };
 }
 
@@ -276,6 +277,34 @@ TEST(ClientDispatch, WrongTypesPeersAndEveryTruncationAreDropped)
         if (type != 17)
             EXPECT_EQ(decodeClientPacket(longer, sourceFor(type), "test"), nullptr);
     }
+}
+
+// The host's standings replace a client's figures and end nothing; from
+// then on, what the client's own world mines or spends moves its stocks only.
+TEST(ClientDispatch, StandingsAreTheHostsFiguresFromThenOn)
+{
+    ClientWorld w(4);
+    Player& mine = *w.world.getPlayer(2);
+    mine.addResource(5.0f, 6.0f);
+    std::vector<Player> four(4);
+    four[2].units = 3;
+    four[2].stats.built = 2;
+    four[2].stats.cMined = 40.0f;
+    four[2].stats.hUsed = 7.0f;
+    ASSERT_TRUE(w.take(bytesOf(makeStandingsPacket(four))));
+    EXPECT_EQ(mine.units, 3);
+    EXPECT_EQ(mine.stats.built, 2);
+    EXPECT_EQ(mine.stats.cMined, 40.0f);
+    EXPECT_EQ(mine.stats.hMined, 0.0f);
+    EXPECT_EQ(w.world.pendingEvents(), 0u);
+    EXPECT_FALSE(w.world.isDecided());
+
+    const float carbon = mine.getCarb();
+    mine.addResource(5.0f, 6.0f);
+    mine.useResource(1.0f, 2.0f);
+    EXPECT_EQ(mine.getCarb(), carbon + 4.0f);
+    EXPECT_EQ(mine.stats.cMined, 40.0f);
+    EXPECT_EQ(mine.stats.hUsed, 7.0f);
 }
 
 TEST(ClientDispatch, GameOverAndSizeAreCheckedAgainstTheirLength)

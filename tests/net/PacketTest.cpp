@@ -62,6 +62,7 @@ TEST(Packets, BuildersGiveTheirBytes)
         {"safe string of none", take(makeSafeStringPacket(21, "")), 2, {0x15, 0x00}},
         {"string of none", take(makeStringPacket(6, std::string())), 2, {0x06, 0x00}},
         {"game over of players 0 to 3", take(makeGOPacket(players)), 182, {0x0F, 0x04, 101, 0, 0, 0}},
+        {"standings of players 0 to 3", take(makeStandingsPacket(players)), 182, {0x17, 0x04, 101, 0, 0, 0}},
         {"sector of 10 blocks", take(makeSecPacket(tenBlocks)), 44, {0x11, 1, 2, 3, 5}},
         {"sector of none", take(makeSecPacket(none)), 4, {0x11, 4, 0, 0}},
         {"design image", take(makePrintPacket(7, "a", emptyImage)), 5, {0x07, 0x01, 0x61, 0x25, 0x00}},

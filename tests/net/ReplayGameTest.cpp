@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -31,23 +33,52 @@ std::string keptIn(const std::string& out, const TempDir& dir)
     return dir / out.substr(at + 5, out.find('\n', at) - at - 5);
 }
 
+// The players' lines of a summary: the score screen's figures.
+std::string scoreOf(const std::string& summary)
+{
+    std::string out;
+    for (size_t at = summary.find("\nplayer "); at != std::string::npos; at = summary.find("\nplayer ", at + 1))
+        out += summary.substr(at + 1, summary.find('\n', at + 1) - at);
+    return out;
+}
+
+// A game between a host and a client, each its own probe process on
+// loopback in its own folder (the designs and tuning files copied in).
+struct LoopbackGame {
+    TempDir hostDir, clientDir;
+    ChildResult host, client;
+
+    explicit LoopbackGame(std::vector<std::string> hostArgs)
+    {
+        const std::string probe = testProgram("replay_probe");
+        for (const char* data : {"Blueprints", "ai"})
+            if (std::filesystem::exists(std::string(KORV_RUNDIR) + "/" + data)) {
+                hostDir.copyData({data});
+                clientDir.copyData({data});
+            }
+        hostArgs.insert(hostArgs.begin(), "host");
+        RunningChild h(probe, hostArgs, hostDir.path());
+        if (!h.waitForOutput("port ", 30) || !h.waitForOutput("\n", 5)) {
+            host = h.finish(5);
+            return;
+        }
+        const std::string port = h.out().substr(h.out().find("port ") + 5, 5);
+        client = runChild(probe, {"client", std::to_string(std::stoi(port))}, clientDir.path(), {}, 120);
+        host = h.finish(60);
+    }
+};
+
 TEST(ReplayGame, BothRecordingsPlayBackToTheEndTheGameHad)
 {
     const std::string probe = testProgram("replay_probe");
     for (const char* seed : {"7", "20240611"}) {
         SCOPED_TRACE(seed);
-        TempDir hostDir, clientDir, viewer;
-        // The resources' designs, where the build has made them.
-        if (std::filesystem::exists(std::string(KORV_RUNDIR) + "/Blueprints")) {
-            hostDir.copyData({"Blueprints"});
-            clientDir.copyData({"Blueprints"});
-        }
-        RunningChild host(probe, {"host", seed}, hostDir.path());
-        ASSERT_TRUE(host.waitForOutput("port ", 30)) << host.out();
-        ASSERT_TRUE(host.waitForOutput("\n", 5));
-        const std::string port = host.out().substr(host.out().find("port ") + 5, 5);
-        const ChildResult c = runChild(probe, {"client", std::to_string(std::stoi(port))}, clientDir.path(), {}, 120);
-        const ChildResult h = host.finish(60);
+        TempDir viewer;
+        const LoopbackGame game({seed});
+        const ChildResult& h = game.host;
+        const ChildResult& c = game.client;
+        const TempDir& hostDir = game.hostDir;
+        const TempDir& clientDir = game.clientDir;
         ASSERT_EQ(h.status, 0) << h.out << h.err;
         ASSERT_EQ(c.status, 0) << c.out << c.err;
 
@@ -67,6 +98,44 @@ TEST(ReplayGame, BothRecordingsPlayBackToTheEndTheGameHad)
             const ChildResult played = runChild(probe, {"play", kept}, viewer.path(), {}, 120);
             EXPECT_EQ(played.status, 0) << kept << played.err;
             EXPECT_EQ(summaryOf(played.out), end) << kept;
+        }
+    }
+}
+
+
+// A game with a computer player that mines and builds, ended by its rules
+// (the other precursors die in a frame of the host's) or left by the host's
+// Quit: each copy's recording played back scores what that copy's score
+// screen showed; a game over shows the client the host's own figures, a
+// game left the last the host told before it went.
+TEST(ReplayGame, AComputerPlayersGameScoresTheSameLiveAndPlayedBack)
+{
+    const std::string probe = testProgram("replay_probe");
+    for (const auto& [mode, over] : {std::pair{"ai", true}, std::pair{"ai-quit", false}}) {
+        SCOPED_TRACE(mode);
+        const LoopbackGame game({"7", mode});
+        ASSERT_EQ(game.host.status, 0) << game.host.out << game.host.err;
+        ASSERT_EQ(game.client.status, 0) << game.client.out << game.client.err;
+        const std::string live = scoreOf(summaryOf(game.host.out));
+        // The computer player (3) built a unit and mined, and won or plays on.
+        const size_t at = live.find("player 3 units ");
+        ASSERT_NE(at, std::string::npos) << live;
+        const std::string computer = live.substr(at, live.find('\n', at) - at);
+        EXPECT_NE(computer.find(" won built "), std::string::npos) << live;
+        EXPECT_EQ(computer.find(" built 0 "), std::string::npos) << live;
+        EXPECT_EQ(computer.find(" carbon 0x0p+0 "), std::string::npos) << live;
+        if (over)
+            EXPECT_EQ(scoreOf(summaryOf(game.client.out)), live);
+
+        TempDir viewer;
+        const std::pair<const std::string*, const TempDir*> copies[] = {{&game.host.out, &game.hostDir},
+                                                                         {&game.client.out, &game.clientDir}};
+        for (const auto& [out, dir] : copies) {
+            const std::string kept = keptIn(*out, *dir);
+            ASSERT_FALSE(kept.empty()) << *out;
+            const ChildResult played = runChild(probe, {"play", kept}, viewer.path(), {}, 120);
+            EXPECT_EQ(played.status, 0) << kept << played.err;
+            EXPECT_EQ(scoreOf(summaryOf(played.out)), scoreOf(summaryOf(*out))) << kept;
         }
     }
 }

@@ -128,6 +128,30 @@ TEST(ReplayFile, FeedsEachPartInItsPhaseAndTheGameByTime)
     }
 }
 
+// A client's recording holds the resources its host told that client alone
+// (14); played back, they are the recording player's (the receiver of its
+// lobby states), not the observing viewer's.
+TEST(ReplayFile, ARecordedResourceRecordIsTheRecordingPlayersOwn)
+{
+    std::vector<Rec> recs = {{0, netpackets::lobbyPacket(2, 3)}, {0, packetOfType(16)}, {0, packetOfType(17)},
+                             {0, packetOfType(5)}, {3, packetOfType(14)}};
+    TempDir dir;
+    dir.write("r.replay", text(fileOf(recs)));
+    World w(false);
+    netWorld = theWorld = &w;
+    w.setupReplay(true, dir / "r.replay");
+    w.loadReplay();
+    thisPlayer = 0;
+    const float neutral = w.getPlayer(0)->getCarb();
+    for (int frame = 0; frame < 10 && !w.hasQuit(); ++frame)
+        w.step(2);
+    EXPECT_TRUE(w.hasQuit());
+    EXPECT_EQ(w.getPlayer(2)->getCarb(), 1.0f);
+    EXPECT_EQ(w.getPlayer(2)->getHydro(), 2.0f);
+    EXPECT_EQ(w.getPlayer(0)->getCarb(), neutral);
+    netWorld = theWorld = nullptr;
+}
+
 TEST(ReplayFile, RefusesABadFileWhole)
 {
     Bytes good = fileOf({{0, packetOfType(3)}, {0, packetOfType(16)}});

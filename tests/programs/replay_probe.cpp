@@ -2,12 +2,17 @@
 // process, all headless on the game's code:
 //   replay_probe record           a network world recording frame after frame
 //                                 until killed ("frames written" after 300)
-//   replay_probe host <seed> [stay]
+//   replay_probe host <seed> [stay | ai | ai-quit]
 //                                 hosts a seeded game on loopback ("port <n>")
 //                                 through the host's lobby and start handshake,
 //                                 destroys the client's precursor after a while;
 //                                 with "stay" it does not, and ends once its
-//                                 client has left the game
+//                                 client has left the game; with "ai" a
+//                                 computer player (the tuning files in "ai")
+//                                 plays too, and once it has built, the host's
+//                                 and the client's precursors die in a frame
+//                                 (the computer player wins); with "ai-quit"
+//                                 the host quits that game then instead
 //   replay_probe client <port>    joins, commands its units, records; prints
 //                                 "host lost" and ends when its host goes
 //   replay_probe play <file>      plays a recording back with no network
@@ -23,6 +28,8 @@
 #include <tuple>
 #include <vector>
 
+#include "ai/AI.h"
+#include "ai/InstalledAIs.h"
 #include "engine/GameOptions.h"
 #include "engine/Random.h"
 #include "net/HostLobby.h"
@@ -44,7 +51,10 @@ namespace {
 constexpr int kTicks = 2;          // world ticks a frame
 constexpr int kWorldType = 2;      // Flat
 constexpr int kSide = 2;           // sectors a side
+constexpr int kComputerSide = 5;   // and with a computer player: room to build
 constexpr int kFramesBeforeEnd = 400;
+// A computer player's game goes on for this long after it first built.
+constexpr int kFramesAfterBuilding = 300;
 
 void pause(int ms)
 {
@@ -57,7 +67,7 @@ struct Outcome {
 };
 
 // Live units (id, faction, modules by cell and kind) and each player's units,
-// statistics and outcome as the game-over packet carried them.
+// statistics and outcome as the score screen shows them.
 void printSummary(const World& w, const std::vector<Outcome>& players)
 {
     std::printf("summary {\n");
@@ -146,8 +156,11 @@ bool took(std::vector<int>& events, int code)
     return true;
 }
 
-int runHost(uint32_t seed, bool stay)
+int runHost(uint32_t seed, const std::string& mode)
 {
+    const bool stay = mode == "stay";
+    const bool computer = mode == "ai" || mode == "ai-quit";
+    const bool quits = mode == "ai-quit";
     setupENet();
     setupServer(0);
     if (!server.load())
@@ -157,7 +170,8 @@ int runHost(uint32_t seed, bool stay)
     w.addPlayer(Player(1, "Host", false));
     w.setWinMode(2);
     w.maxPlayers = 4;
-    w.setSize(kSide, 1, kSide);
+    const int side = computer ? kComputerSide : kSide;
+    w.setSize(side, 1, side);
     // The host's side of the lobby and the start as the game has it; only
     // the join is the probe's, so the guest's designs are its own files and
     // it starts at place 2.
@@ -175,18 +189,22 @@ int runHost(uint32_t seed, bool stay)
     std::vector<int> events;
     netScreens().triggerEvent = [&](int code) { events.push_back(code); };
     netScreens().lobbyWorldType = [] { return kWorldType; };
-    netScreens().lobbyWorldSize = [] { return kSide; };
-    // The statistics as the game-over packet tells them.
-    std::vector<Outcome> told;
-    setBroadcastTap([&](const ENetPacket& p) {
-        if (p.dataLength > 0 && p.data[0] == 15)
-            told = outcomes(w);
-    });
+    netScreens().lobbyWorldSize = [side] { return side; };
     std::printf("port %u\n", unsigned(server.load()->address.port));
     std::fflush(stdout);
     if (!waitFor(20000, [&] { return bool(guest); }))
         return 2;
 
+    if (computer) {
+        // As the lobby adds one: the last tuning file found, ready at once.
+        findInstalledAIs();
+        Player ai(3, "ai2", false);
+        ai.ai = std::make_shared<AI>();
+        ai.startPos = 3;
+        ai.ready = true;
+        w.addPlayer(ai);
+        broadcastLobby();
+    }
     // Ready: the host's own press; the guest's ready orders all to load.
     w.getPlayer(1)->ready = true;
     broadcastReadies();
@@ -201,20 +219,37 @@ int runHost(uint32_t seed, bool stay)
         return 3;
 
     w.setRunning(true);
+    int endFrame = -1;
     for (int frame = 0; !w.hasQuit() && frame < 20000; ++frame) {
         w.step(kTicks);
         if (stay && !w.getPlayer(2)->peer)
             break;
-        if (frame == kFramesBeforeEnd && !stay)
+        if (computer && endFrame < 0 && w.getPlayer(3)->stats.built > 0)
+            endFrame = frame + kFramesAfterBuilding;
+        if (frame == kFramesBeforeEnd && !stay && !computer)
             for (const auto& [id, u] : w.getUnits())
                 if (u->getFaction() == 2 && u->getPrint() == w.getPlayer(2)->getPrecursor()) {
                     u->kill();
                     w.removeUnit(id);
                     break;
                 }
+        if (frame == endFrame && quits)
+            w.end();
+        else if (frame == endFrame)
+            // Dead, they leave the world in the next frame's tick.
+            for (const auto& [id, u] : w.getUnits())
+                for (int f : {1, 2})
+                    if (u->getFaction() == f && u->getPrint() == w.getPlayer(f)->getPrecursor())
+                        u->kill();
         pause(2);
     }
-    printSummary(w, told);
+    // As the game loop ends, then leaving a game not decided.
+    w.closeGame();
+    if (!w.isDecided()) {
+        withdrawHostedGame();
+        resetHosts();
+    }
+    printSummary(w, outcomes(w));
     keep(w);
     // Time for the last packets to leave.
     pause(500);
@@ -320,11 +355,11 @@ int main(int argc, char** argv)
     if (mode == "record")
         return runRecord();
     if (mode == "host" && argc > 2)
-        return runHost(uint32_t(std::stoul(argv[2])), argc > 3 && std::string(argv[3]) == "stay");
+        return runHost(uint32_t(std::stoul(argv[2])), argc > 3 ? argv[3] : "");
     if (mode == "client" && argc > 2)
         return runClient(argv[2]);
     if (mode == "play" && argc > 2)
         return runPlay(argv[2]);
-    std::fprintf(stderr, "usage: replay_probe record | host <seed> [stay] | client <port> | play <file>\n");
+    std::fprintf(stderr, "usage: replay_probe record | host <seed> [stay | ai | ai-quit] | client <port> | play <file>\n");
     return 64;
 }

@@ -243,18 +243,20 @@ TEST(UnitsInWorld, HostAnnouncesRemovalsAndTheEndAClientOnlyDeselects)
         b.world.removeUnit(999999);   // unknown: nothing sent
         b.kill(first);
         b.kill(last);
+        EXPECT_TRUE(b.world.hasQuit());
+        // The game over goes out as the game loop ends, after the removals.
+        b.world.closeGame();
         const auto got = net.received();
         ASSERT_EQ(got.size(), 3u);
         EXPECT_EQ(got[0], (std::vector<uint8_t>{13, uint8_t(firstId), uint8_t(firstId >> 8), uint8_t(firstId >> 16),
                                                 uint8_t(firstId >> 24)}));
-        ASSERT_EQ(got[1].size(), 182u);
-        EXPECT_EQ(got[1][0], 15);
-        EXPECT_EQ(got[1][1], 4);
-        EXPECT_EQ(got[1][2 + 60], 0) << "player 2's unit count";
-        EXPECT_EQ(got[1][2 + 60 + 8], 1) << "player 2's deaths";
-        EXPECT_EQ(got[2].size(), 5u);
-        EXPECT_EQ(got[2][1], uint8_t(lastId));
-        EXPECT_TRUE(b.world.hasQuit());
+        EXPECT_EQ(got[1].size(), 5u);
+        EXPECT_EQ(got[1][1], uint8_t(lastId));
+        ASSERT_EQ(got[2].size(), 182u);
+        EXPECT_EQ(got[2][0], 15);
+        EXPECT_EQ(got[2][1], 4);
+        EXPECT_EQ(got[2][2 + 60], 0) << "player 2's unit count";
+        EXPECT_EQ(got[2][2 + 60 + 8], 1) << "player 2's deaths";
         server = nullptr;
     }
     {
