@@ -19,6 +19,7 @@
 #include "hud/Tutorial.h"
 #include "frontend/MenuFixture.h"
 #include "net/Replay.h"
+#include "support/InputEvents.h"
 #include "ui/KButton.h"
 #include "ui/KDropMenu.h"
 #include "ui/KFileChooser.h"
@@ -74,16 +75,6 @@ void collectTexts(Component* c, std::vector<std::string>& out)
     if (auto* k = dynamic_cast<Container*>(c))
         for (const auto& [pos, child] : k->getChildren())
             collectTexts(child, out);
-}
-
-// A left click on a button, as the pointer gives it.
-void press(KButton* button)
-{
-    ASSERT_NE(button, nullptr);
-    SDL_Event e{};
-    e.type = SDL_MOUSEBUTTONDOWN;
-    e.button.button = SDL_BUTTON_LEFT;
-    button->handleEvent(e);
 }
 
 // The first button of the widget tree showing `text`.
@@ -381,8 +372,8 @@ TEST_F(MenuGL, SkirmishRunsFromTheLoadingScreenToTheScoreScreenAndBack)
     type->setSelection(2);
     updateWorldType(type, singleLobby);
     singleLobby->getSizeSlider()->setValue(7.0f);
-    press(singleLobby->getAddAIButton());
-    press(singleLobby->getAddAIButton());
+    ev::pressOn(singleLobby->getAddAIButton());
+    ev::pressOn(singleLobby->getAddAIButton());
     ASSERT_EQ(preWorld->playerCount(), 4);
     for (int pid : {2, 3}) {
         EXPECT_NE(preWorld->getPlayer(pid)->ai, nullptr);
@@ -394,7 +385,7 @@ TEST_F(MenuGL, SkirmishRunsFromTheLoadingScreenToTheScoreScreenAndBack)
     setProgressHook(recordAndShow);
     progressTexts.clear();
     testing::internal::CaptureStdout();
-    press(singleLobby->getReadyButton());  // "BG"
+    ev::pressOn(singleLobby->getReadyButton());  // "BG"
     testing::internal::GetCapturedStdout();
     setProgressHook(menuProgress);
 
@@ -413,7 +404,7 @@ TEST_F(MenuGL, SkirmishRunsFromTheLoadingScreenToTheScoreScreenAndBack)
     EXPECT_GT(menutest::saveScreen(*endContainer, "menu_skirmish_end"), 4000);
 
     // "AC" leaves through the reset.
-    press(static_cast<KButton*>(gameStatContainer->getChildren()[2].second));
+    ev::pressOn(static_cast<KButton*>(gameStatContainer->getChildren()[2].second));
     EXPECT_EQ(preWorld, nullptr);
     EXPECT_EQ(mainUI->getMainPane(), mainContainer);
 }
@@ -496,7 +487,7 @@ TEST_F(MenuGL, ACloseWhileASkirmishLoadsEndsTheMenusInsteadOfPlaying)
     quit.type = SDL_QUIT;
     SDL_PushEvent(&quit);
     testing::internal::CaptureStdout();
-    press(singleLobby->getReadyButton());  // "BG"
+    ev::pressOn(singleLobby->getReadyButton());  // "BG"
     testing::internal::GetCapturedStdout();
 
     ASSERT_NE(preWorld, nullptr);
@@ -514,11 +505,11 @@ TEST_F(MenuGL, QuitInTheLobbyDeletesTheUnstartedWorld)
 {
     build();
     skirmish(nullptr);
-    press(singleLobby->getAddAIButton());
+    ev::pressOn(singleLobby->getAddAIButton());
     ASSERT_EQ(preWorld->playerCount(), 3);
     const std::weak_ptr<AI> ai = preWorld->getPlayer(2)->ai;
     ASSERT_FALSE(ai.expired());
-    press(buttonLabelled(singleLobby->getOptions()->getPane(0), getLocalText("QT")));
+    ev::pressOn(buttonLabelled(singleLobby->getOptions()->getPane(0), getLocalText("QT")));
     EXPECT_EQ(preWorld, nullptr);
     EXPECT_TRUE(ai.expired());
     EXPECT_EQ(singleLobby->getWorld(), nullptr);

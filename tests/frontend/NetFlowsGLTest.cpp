@@ -21,6 +21,7 @@
 #include "net/Packet.h"
 #include "net/online/Lobby.h"
 #include "support/ChildProcess.h"
+#include "support/InputEvents.h"
 #include "support/NetPeers.h"
 #include "ui/IconButton.h"
 #include "ui/KButton.h"
@@ -36,15 +37,6 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-// A left press on a button, as the pointer gives it.
-void press(Component* button)
-{
-    SDL_Event e{};
-    e.type = SDL_MOUSEBUTTONDOWN;
-    e.button.button = SDL_BUTTON_LEFT;
-    button->handleEvent(e);
-}
 
 Bytes bytesOf(const ENetPacket& p)
 {
@@ -199,10 +191,10 @@ TEST_F(NetFlowsGL, OnlineScreenListChatAndJoin)
     server.send(player, status(9, 0, 0, 0, ""));
     ASSERT_TRUE(pumpUntil({&server}, [] { return onlineHosts.size() == 1; }));
     sent.clear();
-    press(join9);
+    ev::pressOn(join9);
     EXPECT_TRUE(sent.empty());
     onlineGroup.gamePass->setText("abc");
-    press(join3);
+    ev::pressOn(join3);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0], (Bytes{20, 0xFB, 0x07, 0, 0, 3, 0, 0, 0}));   // hash 2043, game 3
     dispatch();
@@ -283,7 +275,7 @@ TEST_F(NetFlowsGL, AComputerPlayerHasOneNameOnEveryScreen)
     ASSERT_TRUE(pumpUntil({&rigel}, [&] { return netWorld->playerCount() == 3; }));
     dispatch();
 
-    press(multiLobby->getAddAIButton());
+    ev::pressOn(multiLobby->getAddAIButton());
     ASSERT_EQ(netWorld->playerCount(), 4);
     const std::string name = netWorld->getPlayer(3)->name;
     EXPECT_EQ(static_cast<KNameMenu*>(multiLobby->cell(2, 0))->getName(), name);
@@ -587,7 +579,7 @@ TEST_F(NetFlowsGL, RowsFollowTheirPlayersWhenTheListMoves)
     multiLobby->setJoined(false);
     ASSERT_TRUE(openLobby(multiLobby, netWorld));
     for (int i = 0; i < 11; ++i)
-        press(multiLobby->getAddAIButton());
+        ev::pressOn(multiLobby->getAddAIButton());
     ASSERT_EQ(netWorld->playerCount(), 13);
     ASSERT_EQ(multiLobby->rowCount(), 12);
     for (int row : {0, 11}) {
@@ -597,7 +589,7 @@ TEST_F(NetFlowsGL, RowsFollowTheirPlayersWhenTheListMoves)
         EXPECT_EQ(netWorld->getPlayer(row + 1)->team, "red" + std::to_string(row));
     }
     // Removing one moves those behind it: the table follows at once.
-    press(multiLobby->getRemAIButton());
+    ev::pressOn(multiLobby->getRemAIButton());
     EXPECT_EQ(multiLobby->rowCount(), 11);
     auto* last = static_cast<KTextField*>(multiLobby->cell(10, 4));
     last->setText("blue");

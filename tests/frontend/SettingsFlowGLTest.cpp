@@ -118,8 +118,9 @@ void quit(GameDriver& game)
 
 TEST(SettingsFlow, WindowSizeAndVolumeSavedAndUsedAtTheNextStart)
 {
-    // Room on the X server for the larger window of the second start.
-    GameDriver game("X_RES=800\nY_RES=600\n", 1024, 768);
+    // Room on the X server for the larger window of the second start. The
+    // quick star backdrop; the widgets multisampled as by default.
+    GameDriver game("X_RES=800\nY_RES=600\nSTAR_RES=256\nDYNAMIC_DIFF=false\n", 1024, 768);
     ASSERT_TRUE(game.display().ok());
     ASSERT_TRUE(game.start());
     const Screens small{800, 600};
@@ -171,7 +172,7 @@ TEST(SettingsFlow, WindowSizeAndVolumeSavedAndUsedAtTheNextStart)
 
 TEST(SettingsFlow, KeyRebindingSavedAndShownAfterARestart)
 {
-    GameDriver game("MSAA=0\n", 800, 600);
+    GameDriver game("STAR_RES=256\nDYNAMIC_DIFF=false\nMSAA=0\n", 800, 600);
     ASSERT_TRUE(game.display().ok());
     ASSERT_TRUE(game.start());
     const Screens s{800, 600};

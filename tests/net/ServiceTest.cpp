@@ -1,9 +1,10 @@
 // The network host and its threads on loopback: who may connect, what a lost
 // connection shows, and how a host stands up to a hostile client.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
-#include <memory>
 #include <limits>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -759,7 +760,16 @@ TEST(NetService, StartsAndEndsCleanlyFiftyTimes)
         RawHost game;
         joinHost(game);
         EXPECT_NE(clientPeer.load(), nullptr);
+        // The game host answers the disconnect while the service ends, as a
+        // live one does: the end waits a round trip, not its whole limit.
+        std::atomic<bool> ended{false};
+        std::thread answers([&] {
+            while (!ended)
+                game.service();
+        });
         cleanupENet();
+        ended = true;
+        answers.join();
         EXPECT_EQ(client.load(), nullptr);
         EXPECT_EQ(clientPeer.load(), nullptr);
         inbox::clear();

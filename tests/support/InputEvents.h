@@ -12,6 +12,7 @@
 #include "hud/GameInput.h"
 #include "hud/KeyBinding.h"
 #include "hud/PointerInput.h"
+#include "ui/Component.h"
 
 // SDL events built by hand, as the window would deliver them.
 namespace ev {
@@ -79,6 +80,16 @@ inline SDL_Event window(Uint8 what)
     e.type = SDL_WINDOWEVENT;
     e.window.event = what;
     return e;
+}
+
+// A left press on a widget (a button), as the pointer gives it.
+inline void pressOn(Component* widget)
+{
+    ASSERT_NE(widget, nullptr);
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT;
+    widget->handleEvent(e);
 }
 
 } // namespace ev
