@@ -7,13 +7,11 @@
 #include <benchmark/benchmark.h>
 
 #include "editors/MapMaker.h"
-#include "engine/ByteStream.h"
 #include "support/AllocCount.h"
+#include "support/MapFiles.h"
 #include "support/ProcMemory.h"
 #include "support/TempDir.h"
 #include "world/Feature.h"
-#include "world/Map.h"
-#include "world/ProtoWorld.h"
 #include "world/WorldLimits.h"
 
 namespace {
@@ -105,20 +103,6 @@ int largestSide(int kind)
     return side;
 }
 
-// Writes "Maps/<name>.kmap": a cube of that side with the feature in every cell.
-void writeFilledMap(TempDir& dir, const std::string& name, int kind, int side)
-{
-    Map map(side, side, side);
-    for (int x = 0; x < side; ++x)
-        for (int y = 0; y < side; ++y)
-            for (int z = 0; z < side; ++z)
-                map.getProto()->set(x, y, z, int2Feature(kind));
-    ByteWriter out;
-    map.write(out);
-    dir.write("Maps/" + name + ".kmap",
-              std::string(reinterpret_cast<const char*>(out.data().data()), out.data().size()));
-}
-
 constexpr int kFeatureKinds[] = {kFlatform, kFullStair, kPath, kLanding, kBuilding, kLevel};
 
 // The largest maps of one feature the layout reader accepts, loaded into a
@@ -132,7 +116,7 @@ void BM_LoadLargestMap(benchmark::State& state)
     TempDir dir;
     ScopedCwd cwd(dir.path());
     dir.write("Maps/.keep", "");
-    writeFilledMap(dir, "largest", kind, side);
+    writeFilledMap(dir, "largest", kind, side, side, side);
     const uint64_t cellsN = uint64_t(side) * side * side;
     long peakKb = 0;
     for (auto _ : state) {
@@ -170,8 +154,10 @@ void BM_LoadLargestMapsInTurn(benchmark::State& state)
     TempDir dir;
     ScopedCwd cwd(dir.path());
     dir.write("Maps/.keep", "");
-    for (int kind : kFeatureKinds)
-        writeFilledMap(dir, "largest" + std::to_string(kind), kind, largestSide(kind));
+    for (int kind : kFeatureKinds) {
+        const int side = largestSide(kind);
+        writeFilledMap(dir, "largest" + std::to_string(kind), kind, side, side, side);
+    }
     long startKb = 0, peakKb = 0, endKb = 0;
     long afterKb[std::size(kFeatureKinds)] = {};
     for (auto _ : state) {

@@ -11,6 +11,7 @@
 #include "editors/StudioRecorders.h"
 #include "engine/ByteStream.h"
 #include "engine/Recycle.h"
+#include "support/MapFiles.h"
 #include "units/BluePrint.h"
 #include "world/Feature.h"
 #include "world/GridIndex.h"
@@ -51,20 +52,6 @@ protected:
             maker->place();
         else
             maker->remove();
-    }
-
-    // Writes "Maps/<name>.kmap": a w x h x d map with the feature in every cell.
-    void writeFilled(const std::string& name, int kind, int w, int h, int d)
-    {
-        Map map(w, h, d);
-        for (int x = 0; x < w; ++x)
-            for (int y = 0; y < h; ++y)
-                for (int z = 0; z < d; ++z)
-                    map.getProto()->set(x, y, z, int2Feature(kind));
-        ByteWriter out;
-        map.write(out);
-        dir.write("Maps/" + name + ".kmap",
-                  std::string(reinterpret_cast<const char*>(out.data().data()), out.data().size()));
     }
 
     static int typeOneBlocks(const Sector* s)
@@ -573,9 +560,9 @@ TEST_F(MapMakerFixture, LevelsTheReaderRefusesAreNotPlaced)
 // maker gives back what its map took.
 TEST_F(MapMakerFixture, RecycledMemoryFollowsTheCurrentMap)
 {
-    writeFilled("stairs", kFullStair, 6, 6, 6);
-    writeFilled("buildings", kBuilding, 6, 6, 6);
-    writeFilled("flats", kFlatform, 12, 1, 12);
+    writeFilledMap(dir, "stairs", kFullStair, 6, 6, 6);
+    writeFilledMap(dir, "buildings", kBuilding, 6, 6, 6);
+    writeFilledMap(dir, "flats", kFlatform, 12, 1, 12);
     const auto held = [] { return recycledSlabBytes() + waitingBufferBytes<float>(); };
     maker.reset();
     const size_t start = held();

@@ -75,6 +75,15 @@ protected:
         MenuGL::TearDown();
     }
 
+    // Hosts a local game on any free port as "Vega".
+    void hostAsVega()
+    {
+        installHostLobby();
+        gameOptions.setInt("HOST_PORT", 0);
+        namePlace->setText("Vega");
+        hostGame(nullptr);
+    }
+
     // Connects the game to `raw` as its online lobby server and opens the
     // online screen.
     void goOnline(RawHost& raw)
@@ -263,10 +272,7 @@ TEST_F(NetFlowsGL, GoingOnlineRefusesAnEmptyOrOverlongName)
 // state carries, a client's row shows it, and so do both score screens.
 TEST_F(NetFlowsGL, AComputerPlayerHasOneNameOnEveryScreen)
 {
-    installHostLobby();
-    gameOptions.setInt("HOST_PORT", 0);
-    namePlace->setText("Vega");
-    hostGame(nullptr);
+    hostAsVega();
     ASSERT_NE(server.load(), nullptr);
     RawHost rigel(false);
     rigel.connect(server.load()->address.port, 3);
@@ -451,10 +457,7 @@ TEST_F(NetFlowsGL, LostHostDuringLoadingWaitsForTheLoadingToReturn)
 
 TEST_F(NetFlowsGL, HostAloneReadyLoadsAndStartsTheGame)
 {
-    installHostLobby();
-    gameOptions.setInt("HOST_PORT", 0);
-    namePlace->setText("Vega");
-    hostGame(nullptr);
+    hostAsVega();
     ASSERT_NE(server.load(), nullptr);
     ASSERT_NE(netWorld, nullptr);
     EXPECT_EQ(netWorld->getPlayer(1)->name, "Vega");
@@ -494,10 +497,7 @@ TEST_F(NetFlowsGL, HostAloneReadyLoadsAndStartsTheGame)
 // score screen is left.
 TEST_F(NetFlowsGL, AHostQuittingMidGameTellsItsClientAtOnce)
 {
-    installHostLobby();
-    gameOptions.setInt("HOST_PORT", 0);
-    namePlace->setText("Vega");
-    hostGame(nullptr);
+    hostAsVega();
     ASSERT_NE(server.load(), nullptr);
     multiLobby->setWST(2, 7);
     // The host leaves its game after a few frames, as by the menu's "QT".
