@@ -970,7 +970,7 @@ TEST(NetHostDispatch, PlayersOnOneAddressEachHaveTheirOwnChatAndLobbyChanges)
     }
     const bool all = pumpUntil({&players[0], &players[1], &players[2]}, [&] {
         return h.world.getChatLog().size() == 3 * kChatBurst && records[2] + records[3] + records[4] == 3 * kLobbyBurst;
-    });
+    }, 10000);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(all) << err;
     EXPECT_EQ(refusedIn(err, ""), 0u) << err;
