@@ -125,10 +125,7 @@ void hostOnlineGame(void*)
 {
     if (!lobbyPeer.load())
         return;
-    {
-        std::lock_guard hold(netLock());
-        server = client.load();
-    }
+    setupOnlineServer();
     newNetWorld(true);
     ownGame.name = getGameName();
     ownGame.password = getGamePass();

@@ -8,6 +8,20 @@ namespace {
 constexpr uint32_t kTellEveryMs = 1000;
 // Reasons named one by one in a line; more are counted as "other".
 constexpr size_t kReasonsNamed = 8;
+// What an address keeps of the allowances its players left owing: as many
+// as a host has connections; beyond, the oldest (most refilled) goes.
+constexpr size_t kOwedKept = 256;
+
+// Lowers a count, never below zero.
+void lower(size_t& count, size_t by)
+{
+    count -= std::min(count, by);
+}
+
+std::string more(size_t limit, const char* what, const char* whose)
+{
+    return "more than " + std::to_string(limit) + " " + what + " waiting" + whose;
+}
 
 } // namespace
 
@@ -18,7 +32,7 @@ bool Admission::Bucket::take(uint32_t burst, uint32_t each, uint32_t now)
         last = now;
         fresh = false;
     }
-    // The clock only goes forward; credit grows with the time since.
+    // The admission's clock only goes forward; credit grows with the time since.
     credit = uint32_t(std::min<uint64_t>(uint64_t(credit) + (now - last), uint64_t(burst) * each));
     last = now;
     if (credit < each)
@@ -30,6 +44,33 @@ bool Admission::Bucket::take(uint32_t burst, uint32_t each, uint32_t now)
 bool Admission::Bucket::full(uint32_t burst, uint32_t each, uint32_t now) const
 {
     return fresh || uint64_t(credit) + (now - last) >= uint64_t(burst) * each;
+}
+
+bool Admission::Allowance::full(uint32_t now) const
+{
+    return chat.full(kChatBurst, kChatLineMs, now) && lobby.full(kLobbyBurst, kLobbyChangeMs, now);
+}
+
+uint32_t Admission::advance(uint32_t now)
+{
+    // Threads read SDL's clock before taking the lock, so their readings may
+    // come in either order: an earlier one counts as the latest seen.
+    if (!clockSet || int32_t(now - clock) > 0)
+        clock = now;
+    clockSet = true;
+    return clock;
+}
+
+Admission::Allowance& Admission::allowanceOf(Connection& c, Address& a)
+{
+    if (!c.allowed) {
+        c.allowed = true;
+        if (!a.owed.empty()) {
+            c.allowance = a.owed.front();
+            a.owed.erase(a.owed.begin());
+        }
+    }
+    return c.allowance;
 }
 
 void Admission::note(Address& a, const std::string& reason)
@@ -58,7 +99,7 @@ void Admission::tell(uint32_t address, Address& a, uint32_t now)
 }
 
 Admission::Verdict Admission::refuse(Connection& c, Address& a, const std::string& reason, bool counts,
-                                     uint32_t now)
+                                     uint32_t now, std::vector<PeerLink>& cut)
 {
     note(a, reason);
     if (!a.told || now - a.toldAt >= kTellEveryMs)
@@ -68,24 +109,113 @@ Admission::Verdict Admission::refuse(Connection& c, Address& a, const std::strin
     if (c.refusedRun++ == 0)
         c.runStart = now;
     if (c.refusedRun >= kRefusedRunPackets || (c.refusedRun >= kRefusedRunMin && now - c.runStart >= kRefusedRunMs))
-        return cutOff(c, "sent only refused packets (" + std::to_string(c.refusedRun) + " in a row)");
+        return cutOff(c, "sent only refused packets (" + std::to_string(c.refusedRun) + " in a row)", cut);
     return Verdict::Refuse;
 }
 
-Admission::Verdict Admission::cutOff(Connection& c, const std::string& why)
+void Admission::forget(Connection& c)
+{
+    auto a = addresses.find(c.address);
+    if (a != addresses.end()) {
+        lower(a->second.packets, c.packets);
+        lower(a->second.bytes, c.bytes);
+    }
+    lower(total, c.bytes);
+    c.packets = 0;
+    c.bytes = 0;
+}
+
+Admission::Verdict Admission::cutOff(Connection& c, const std::string& why, std::vector<PeerLink>& cut)
 {
     c.cutOff = true;
     std::fprintf(stderr, "%s: %s; disconnected\n", addressName(c.address).c_str(), why.c_str());
+    // What it has waiting is dropped by the caller: it counts for nothing now.
+    forget(c);
+    cut.push_back(c.link);
     return Verdict::CutOff;
 }
 
-Admission::Verdict Admission::admit(const Sender& from, std::span<const uint8_t> packet, uint32_t now,
-                                    const Decoder& decode, std::unique_ptr<NetMessage>& message)
+bool Admission::evict(Connection& c, size_t bytes, bool packets, bool sameAddress, const std::string& why,
+                      std::vector<PeerLink>& cut)
+{
+    const auto share = [&](const Connection& x) { return packets ? x.packets : x.bytes; };
+    Connection* most = nullptr;
+    for (auto& [id, x] : connections)
+        if (&x != &c && !x.cutOff && (!sameAddress || x.address == c.address) && (!most || share(x) > share(*most)))
+            most = &x;
+    // The sender's share counts the packet; on a tie the sender goes.
+    if (!most || share(*most) <= share(c) + (packets ? 1 : bytes)) {
+        cutOff(c, why, cut);
+        return false;
+    }
+    // It held more than the packet needs: the packet fits once it is gone.
+    cutOff(*most, why, cut);
+    if (!most->open)
+        connections.erase(most->link.id);
+    return true;
+}
+
+bool Admission::makeRoom(Connection& c, Address& a, size_t bytes, std::vector<PeerLink>& cut)
+{
+    // The sender's own budget is its alone.
+    if (c.packets >= kMaxPendingPackets) {
+        cutOff(c, more(kMaxPendingPackets, "packets", ""), cut);
+        return false;
+    }
+    if (c.bytes + bytes > kMaxPendingBytes) {
+        cutOff(c, more(kMaxPendingBytes, "bytes", ""), cut);
+        return false;
+    }
+    // Its address's and everybody's go to whoever holds the most of them.
+    if (a.packets >= kMaxAddressPackets &&
+        !evict(c, bytes, true, true, more(kMaxAddressPackets, "packets", " from one address"), cut))
+        return false;
+    if (a.bytes + bytes > kMaxAddressBytes &&
+        !evict(c, bytes, false, true, more(kMaxAddressBytes, "bytes", " from one address"), cut))
+        return false;
+    if (total + bytes > kMaxWaitingBytes &&
+        !evict(c, bytes, false, false, more(kMaxWaitingBytes, "bytes", " from all clients"), cut))
+        return false;
+    return true;
+}
+
+void Admission::restart(bool admit)
 {
     std::lock_guard hold(lock);
-    auto [at, made] = connections.try_emplace(from.id);
+    connections.clear();
+    addresses.clear();
+    total = 0;
+    admitting = admit;
+}
+
+void Admission::open()
+{
+    restart(true);
+}
+
+void Admission::shut()
+{
+    std::lock_guard hold(lock);
+    admitting = false;
+}
+
+void Admission::clear()
+{
+    restart(false);
+}
+
+Admission::Verdict Admission::admit(const Sender& from, std::span<const uint8_t> packet, uint32_t now,
+                                    const Decoder& decode, std::unique_ptr<NetMessage>& message,
+                                    std::vector<PeerLink>& cut)
+{
+    std::lock_guard hold(lock);
+    if (!admitting)
+        return Verdict::Refuse;   // no server role: nothing recorded, nothing told
+    now = advance(now);
+    auto [at, made] = connections.try_emplace(from.link.id);
     Connection& c = at->second;
     if (made) {
+        c.link = from.link;
         c.address = from.address;
         ++addresses[from.address].connections;
     }
@@ -97,37 +227,35 @@ Admission::Verdict Admission::admit(const Sender& from, std::span<const uint8_t>
     // What joining needs, and nothing else before it.
     if (!from.joined) {
         if (type != 0)
-            return refuse(c, a, "before joining", true, now);
+            return refuse(c, a, "before joining", true, now, cut);
         if (c.joinWaiting)
-            return refuse(c, a, "a join while one waits", true, now);
+            return refuse(c, a, "a join while one waits", true, now, cut);
         if (packet.size() > kMaxJoinBytes)
-            return refuse(c, a, "a join over " + std::to_string(kMaxJoinBytes) + " bytes", true, now);
+            return refuse(c, a, "a join over " + std::to_string(kMaxJoinBytes) + " bytes", true, now, cut);
     } else if (type == 0) {
-        return refuse(c, a, "a second join", true, now);
+        return refuse(c, a, "a second join", true, now, cut);
     }
     // Rates: over them a packet is refused, but the sender is not held to
     // have sent only refused ones.
-    if (type == 18 && !a.chat.take(kChatBurst, kChatLineMs, now))
-        return refuse(c, a, "chat lines over " + std::to_string(1000 / kChatLineMs) + " a second", false, now);
-    if ((type == 2 || type == 4) && !a.lobby.take(kLobbyBurst, kLobbyChangeMs, now))
+    if (type == 18 && !allowanceOf(c, a).chat.take(kChatBurst, kChatLineMs, now))
+        return refuse(c, a, "chat lines over " + std::to_string(1000 / kChatLineMs) + " a second", false, now, cut);
+    if ((type == 2 || type == 4) && !allowanceOf(c, a).lobby.take(kLobbyBurst, kLobbyChangeMs, now))
         return refuse(c, a, "lobby changes over " + std::to_string(1000 / kLobbyChangeMs) + " a second", false,
-                      now);
-
-    // Room to wait.
-    if (a.packets >= kMaxPendingPackets)
-        return cutOff(c, "more than " + std::to_string(kMaxPendingPackets) + " packets waiting");
-    if (a.bytes + packet.size() > kMaxPendingBytes)
-        return cutOff(c, "more than " + std::to_string(kMaxPendingBytes) + " bytes waiting");
-    if (total + packet.size() > kMaxWaitingBytes)
-        return cutOff(c, "more than " + std::to_string(kMaxWaitingBytes) + " bytes waiting from all clients");
+                      now, cut);
 
     std::string fault;
     message = decode(packet, fault);
     if (!message)
-        return refuse(c, a, fault, true, now);
+        return refuse(c, a, fault, true, now, cut);
+    // Room to wait.
+    if (!makeRoom(c, a, packet.size(), cut)) {
+        message.reset();
+        return Verdict::CutOff;
+    }
     c.refusedRun = 0;
     c.joinWaiting = c.joinWaiting || type == 0;
-    ++c.waiting;
+    ++c.packets;
+    c.bytes += packet.size();
     ++a.packets;
     a.bytes += packet.size();
     total += packet.size();
@@ -139,50 +267,57 @@ Admission::Verdict Admission::admit(const Sender& from, std::span<const uint8_t>
 void Admission::released(uint32_t id, size_t bytes)
 {
     std::lock_guard hold(lock);
-    auto c = connections.find(id);
-    if (c == connections.end())
+    auto it = connections.find(id);
+    if (it == connections.end())
         return;   // forgotten with its game
-    Connection& conn = c->second;
-    conn.joinWaiting = false;
-    --conn.waiting;
-    Address& a = addresses[conn.address];
-    --a.packets;
-    a.bytes -= bytes;
-    total -= bytes;
-    if (!conn.open && conn.waiting == 0)
-        connections.erase(c);
+    Connection& c = it->second;
+    c.joinWaiting = false;
+    if (c.packets == 0)
+        return;   // nothing of it counts (cut off)
+    const size_t n = std::min(bytes, c.bytes);
+    --c.packets;
+    c.bytes -= n;
+    auto a = addresses.find(c.address);
+    if (a != addresses.end()) {
+        lower(a->second.packets, 1);
+        lower(a->second.bytes, n);
+    }
+    lower(total, n);
+    if (!c.open && c.packets == 0)
+        connections.erase(it);
 }
 
 void Admission::closed(uint32_t id, uint32_t now)
 {
     std::lock_guard hold(lock);
-    auto c = connections.find(id);
-    if (c == connections.end())
+    now = advance(now);
+    auto it = connections.find(id);
+    if (it == connections.end() || !it->second.open)
         return;
-    const uint32_t address = c->second.address;
-    c->second.open = false;
-    if (c->second.waiting == 0)
-        connections.erase(c);   // else when the last of its packets leaves the queue
+    Connection& c = it->second;
+    const uint32_t address = c.address;
     Address& a = addresses[address];
+    // What the player owed of its allowance stays with its address.
+    if (c.allowed && !c.allowance.full(now)) {
+        if (a.owed.size() >= kOwedKept)
+            a.owed.erase(a.owed.begin());
+        a.owed.push_back(c.allowance);
+    }
+    c.allowed = false;
+    c.open = false;
+    if (c.packets == 0)
+        connections.erase(it);   // else when the last of its packets leaves the queue
     --a.connections;
     if (a.connections == 0 && !a.untold.empty())
         tell(address, a, now);
     // Addresses nobody is connected from go once nothing waits of them and
-    // their limits have refilled.
-    for (auto it = addresses.begin(); it != addresses.end();) {
-        const Address& x = it->second;
-        const bool idle = x.connections == 0 && x.packets == 0 && x.chat.full(kChatBurst, kChatLineMs, now) &&
-                          x.lobby.full(kLobbyBurst, kLobbyChangeMs, now);
-        it = idle ? addresses.erase(it) : std::next(it);
+    // what their players owed has refilled.
+    for (auto at = addresses.begin(); at != addresses.end();) {
+        Address& x = at->second;
+        std::erase_if(x.owed, [&](const Allowance& o) { return o.full(now); });
+        const bool idle = x.connections == 0 && x.packets == 0 && x.owed.empty();
+        at = idle ? addresses.erase(at) : std::next(at);
     }
-}
-
-void Admission::clear()
-{
-    std::lock_guard hold(lock);
-    connections.clear();
-    addresses.clear();
-    total = 0;
 }
 
 std::pair<size_t, size_t> Admission::waitingOf(uint32_t address)

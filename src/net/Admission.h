@@ -12,16 +12,24 @@
 #include <vector>
 
 #include "net/Inbox.h"
+#include "net/PeerLink.h"
 
-// What a host holds of one address (every connection from it together)
-// waiting for its main thread, and of everybody together; a packet past
-// either cuts its sender off with data 4 (`kFlooded`).
+// What a host holds waiting for its main thread: of each connection (one
+// player), of each address (every connection from it together) and of
+// everybody. A packet past one of them cuts off with data 4 (`kFlooded`) the
+// connection holding the most of that budget: the sender itself, or another
+// whose waiting packets are dropped to make room for the packet. An address
+// holds at most two connections' worth, half of everybody's, so players
+// behind one router each keep their own room and one address never fills
+// the host.
 inline constexpr size_t kMaxPendingPackets = 1024;
 inline constexpr size_t kMaxPendingBytes = 16u << 20;
+inline constexpr size_t kMaxAddressPackets = 2 * kMaxPendingPackets;
+inline constexpr size_t kMaxAddressBytes = 2 * kMaxPendingBytes;
 inline constexpr size_t kMaxWaitingBytes = 64u << 20;
 // The longest join (0): the type, a name of at most 255 bytes, its zero.
 inline constexpr size_t kMaxJoinBytes = 257;
-// How many chat lines (18) an address gets at once, then how often one more.
+// How many chat lines (18) a player gets at once, then how often one more.
 inline constexpr uint32_t kChatBurst = 5;
 inline constexpr uint32_t kChatLineMs = 500;
 // The same for lobby changes: lobby records (2) and ready presses (4).
@@ -40,12 +48,20 @@ inline constexpr uint32_t kRefusedRunMs = 10000;
  * address, naming how many packets it refused and why, and what is left
  * when the address's last connection ends.
  *
+ * Its records last as long as the server role: `open` starts them empty,
+ * `shut` stops admitting when the role ends, and `clear` forgets them once
+ * the role's thread has stopped and the inbox has dropped what they counted.
+ * While shut every packet is refused, untold and unrecorded.
+ *
  * A connection that has not joined (its player index is still 0) may send
  * one join at a time and nothing else; once cut off, nothing more of it is
- * taken. Packets waiting are counted per address and in total until the
- * main thread applies or drops them (`released`). Chat lines and lobby
- * changes are limited per address, so a reconnect starts with what the
- * address had left. Safe on any thread.
+ * taken. Packets waiting are counted per connection, per address and in
+ * total until the main thread applies or drops them (`released`); no count
+ * goes below zero, and a release the records do not hold changes nothing.
+ * Each player let in has its own chat lines and lobby changes; one who
+ * leaves leaves what it owed of them with its address, and the next player
+ * from the address to chat or change the lobby starts from there, so a
+ * reconnect refills nothing. Its clock only goes forward. Safe on any thread.
  */
 class Admission {
 public:
@@ -53,7 +69,7 @@ public:
 
     // The sending connection as the network thread sees it.
     struct Sender {
-        uint32_t id = 0;        // the connection id
+        PeerLink link;          // the connection (its id is the record's key)
         uint32_t address = 0;   // the peer's address (its host)
         bool joined = false;    // the host has given it a player
     };
@@ -61,19 +77,29 @@ public:
     // Reads a packet into its message; null with `fault` set when refused.
     using Decoder = std::function<std::unique_ptr<NetMessage>(std::span<const uint8_t>, std::string& fault)>;
 
+    // The server role begins: packets are admitted from now on, into empty records.
+    void open();
+    // The server role ends: no packet is admitted from now on.
+    void shut();
+    // Forgets every record and admits nothing until `open` (the server role
+    // has ended and the inbox has dropped what the records counted).
+    void clear();
+
     // Decides for one packet arriving at `now` (SDL milliseconds). Queue: the
     // message is in `message` and counts as waiting until `released`.
-    // CutOff: the caller disconnects the connection (data 4) and drops what
-    // it has waiting; whatever it sends afterwards is refused unlogged.
+    // CutOff: the sender is cut off. Every connection cut off by this packet
+    // (the sender, or the one holding the most of a budget the packet would
+    // overflow) is appended to `cut`: the caller disconnects it (data 4) and
+    // drops what it has waiting, which counts for nothing from now on;
+    // whatever it sends afterwards is refused unlogged.
     Verdict admit(const Sender& from, std::span<const uint8_t> packet, uint32_t now, const Decoder& decode,
-                  std::unique_ptr<NetMessage>& message);
+                  std::unique_ptr<NetMessage>& message, std::vector<PeerLink>& cut);
     // A queued packet of the connection left the queue (applied or dropped).
     void released(uint32_t id, size_t bytes);
-    // The connection ended: it is forgotten; its address keeps its limits
-    // while they are not refilled, and is told what it had left untold.
+    // The connection ended: it is forgotten once nothing of it waits; its
+    // address keeps what it owed of its chat and lobby allowance while that
+    // is not refilled, and is told what it had left untold.
     void closed(uint32_t id, uint32_t now);
-    // Forgets everything (the host's game ended).
-    void clear();
 
     // What waits now of the address, and of everybody (bytes).
     std::pair<size_t, size_t> waitingOf(uint32_t address);
@@ -88,32 +114,51 @@ private:
         bool take(uint32_t burst, uint32_t each, uint32_t now);
         bool full(uint32_t burst, uint32_t each, uint32_t now) const;
     };
+    // A player's chat lines and lobby changes.
+    struct Allowance {
+        Bucket chat, lobby;
+        bool full(uint32_t now) const;
+    };
     struct Address {
         int connections = 0;
         size_t packets = 0;
         size_t bytes = 0;
-        Bucket chat, lobby;
+        std::vector<Allowance> owed;   // what players who left still owed, oldest first
         std::vector<std::pair<std::string, uint32_t>> untold;   // reasons in order first met
         uint32_t toldAt = 0;
         bool told = false;
     };
     struct Connection {
+        PeerLink link;
         uint32_t address = 0;
-        size_t waiting = 0;   // its packets queued and not yet released
+        size_t packets = 0;   // its packets queued and not yet released
+        size_t bytes = 0;
+        Allowance allowance;   // once `allowed`: taken at its first chat line or lobby change
+        bool allowed = false;
         bool open = true;
         bool cutOff = false;
         bool joinWaiting = false;
         uint32_t refusedRun = 0;
         uint32_t runStart = 0;
     };
-
-    Verdict refuse(Connection& c, Address& a, const std::string& reason, bool counts, uint32_t now);
-    Verdict cutOff(Connection& c, const std::string& why);
+    void restart(bool admit);
+    uint32_t advance(uint32_t now);
+    Allowance& allowanceOf(Connection& c, Address& a);
+    bool makeRoom(Connection& c, Address& a, size_t bytes, std::vector<PeerLink>& cut);
+    bool evict(Connection& c, size_t bytes, bool packets, bool sameAddress, const std::string& why,
+               std::vector<PeerLink>& cut);
+    Verdict refuse(Connection& c, Address& a, const std::string& reason, bool counts, uint32_t now,
+                   std::vector<PeerLink>& cut);
+    Verdict cutOff(Connection& c, const std::string& why, std::vector<PeerLink>& cut);
+    void forget(Connection& c);
     void note(Address& a, const std::string& reason);
     void tell(uint32_t address, Address& a, uint32_t now);
 
     std::mutex lock;
-    std::unordered_map<uint32_t, Connection> connections;   // by connection id; never walked
+    bool admitting = false;
+    uint32_t clock = 0;
+    bool clockSet = false;
+    std::unordered_map<uint32_t, Connection> connections;   // by connection id; walked only when a budget is full
     std::unordered_map<uint32_t, Address> addresses;         // by address host
     size_t total = 0;
 };

@@ -98,24 +98,22 @@ PacketSource sourceOf(ENetPeer* peer)
     return PacketSource::Stranger;
 }
 
-// A client's packet on a host, as the host's admission decides: queued,
-// refused, or its sender cut off (data 4) and all it has waiting dropped.
+// A client's packet on a host, as the host's admission decides: queued or
+// refused; whoever it cut off (the sender, or the one holding the most of a
+// budget the packet would overflow) is disconnected (data 4) and all it has
+// waiting dropped.
 void hostPacket(const Happening& h, std::span<const uint8_t> bytes)
 {
     if (h.link.id == 0)
         return;   // a connection refused as it was made
-    const Admission::Sender from{h.link.id, h.address.host, h.index != 0};
+    const Admission::Sender from{h.link, h.address.host, h.index != 0};
     std::unique_ptr<NetMessage> message;
-    switch (admission().admit(from, bytes, SDL_GetTicks(), decodeServerPacket, message)) {
-    case Admission::Verdict::Queue:
+    std::vector<PeerLink> cut;
+    if (admission().admit(from, bytes, SDL_GetTicks(), decodeServerPacket, message, cut) == Admission::Verdict::Queue)
         inbox::postCounted(h.link, h.game, std::move(message), bytes.size());
-        break;
-    case Admission::Verdict::CutOff:
-        disconnectPeer(h.link, kFlooded);
-        inbox::dropFrom(h.link);
-        break;
-    case Admission::Verdict::Refuse:
-        break;
+    for (const PeerLink& link : cut) {
+        disconnectPeer(link, kFlooded);
+        inbox::dropFrom(link);
     }
 }
 
@@ -286,8 +284,8 @@ void endServerHost()
 // `server` cleared.
 void endServerRole()
 {
-    // What the game's clients were allowed goes with the game.
-    admission().clear();
+    // Nothing more is admitted; what was is counted until the inbox drops it.
+    admission().shut();
     if (serverHost) {
         endServerHost();
         return;
@@ -416,8 +414,10 @@ void cleanupENet()
     {
         std::lock_guard hold(netLock());
         host = client.load();
-        if (!host)
+        if (!host) {
+            admission().clear();
             return;
+        }
         // Those that did not answer in time are dropped.
         for (ENetPeer* p : {clientPeer.load(), lobbyPeer.load()})
             if (p)
@@ -427,6 +427,7 @@ void cleanupENet()
         client = nullptr;   // the thread ends at its next pass
         links.clear();
         inbox::endGame();
+        admission().clear();
         dialled.clear();
         expected.clear();
         haveLobbyAddr = false;
@@ -447,6 +448,9 @@ void resetHosts()
     endServerRole();
     std::lock_guard hold(netLock());
     inbox::endGame();
+    // The game's admission goes with it, now that nothing more is admitted
+    // and the inbox has dropped what it counted.
+    admission().clear();
     ENetPeer* left = clientPeer.load();
     if (left) {
         enet_peer_disconnect(left, kLeaving);
@@ -484,11 +488,19 @@ bool setupServer(uint16_t port)
     }
     {
         std::lock_guard hold(netLock());
+        admission().open();
         serverHost = host;
         server = host;
     }
     serverThread = SDL_CreateThread(netPumper, "net host", reinterpret_cast<void*>(&pumpServer));
     return true;
+}
+
+void setupOnlineServer()
+{
+    std::lock_guard hold(netLock());
+    admission().open();
+    server = client.load();
 }
 
 bool pumpServer()

@@ -53,16 +53,22 @@ void setupENet();
 // Called at shut-down, and by the crash report's clean-up after a crash on
 // the main thread. Safe to call again (and without `setupENet`).
 void cleanupENet();
-// Leaves the game's network roles: clears `server` (a separate host is
-// destroyed after its thread ends) and disconnects `clientPeer` with data 6.
+// Leaves the game's network roles: the host's admission stops admitting,
+// `server` is cleared (a separate host is destroyed after its thread ends),
+// `clientPeer` is disconnected with data 6, the inbox drops what was decoded
+// for the game, and only then is the admission's record of it forgotten.
 // `lobbyPeer` is kept.
 void resetHosts();
 // Creates the local-network server host listening on `port` (0: any; read
-// the port bound from `server`'s address), stores it in `server`, starts
-// the "net host" thread servicing it and gives true. A failure (the port
-// taken or not allowed) prints "An error occurred while trying to create an
+// the port bound from `server`'s address), starts the host's admission
+// afresh, stores the host in `server`, starts the "net host" thread
+// servicing it and gives true. A failure (the port taken or not allowed) prints "An error occurred while trying to create an
 // ENet server host." on standard error, leaves `server` null and gives false.
 bool setupServer(uint16_t port);
+// Makes `client` the server role's host too (an online host): its admission
+// starts afresh and the "net client" thread hands it every packet but the
+// lobby server's. The role ends with `resetHosts` or `cleanupENet`.
+void setupOnlineServer();
 // One service pass over `server` / `client`; false when that host is null
 // (the thread then ends).
 bool pumpServer();

@@ -1,6 +1,7 @@
 // A host's admission of what its clients send: what a connection may send
-// before it joins, the limits each address shares across its connections,
-// what waits, and how refusals are counted and told.
+// before it joins, each player's limits and what an address keeps of them,
+// what waits and who is cut off when it is too much, how long its records
+// last, and how refusals are counted and told.
 #include <string>
 #include <vector>
 
@@ -17,24 +18,34 @@ struct Nothing : NetMessage {
     void apply(const PeerLink&) override {}
 };
 
-/** An admission fed by hand; its decoder takes everything but type 3 and counts its calls. */
+/**
+ * An admission of a server role, fed by hand; its decoder takes everything
+ * but type 3 and counts its calls.
+ */
 struct Fed {
+    Fed() { a.open(); }
     Verdict send(uint32_t id, uint32_t address, bool joined, const Bytes& packet, uint32_t now)
     {
         std::unique_ptr<NetMessage> m;
-        const Verdict v = a.admit({id, address, joined}, packet, now, [this](std::span<const uint8_t> p, std::string& fault) {
+        std::vector<PeerLink> links;
+        const Verdict v = a.admit({PeerLink{nullptr, id}, address, joined}, packet, now,
+                                  [this](std::span<const uint8_t> p, std::string& fault) {
             ++decoded;
             if (p[0] == 3) {
                 fault = "packet 3 is not for a host";
                 return std::unique_ptr<NetMessage>();
             }
             return std::unique_ptr<NetMessage>(std::make_unique<Nothing>());
-        }, m);
+        }, m, links);
         EXPECT_EQ(m != nullptr, v == Verdict::Queue);
+        cut.clear();
+        for (const PeerLink& l : links)
+            cut.push_back(l.id);
         return v;
     }
     Admission a;
     int decoded = 0;
+    std::vector<uint32_t> cut;   // the connections the last packet cut off
 };
 
 const Bytes kChat{18, 0, 0, 1, 'x', 0};
@@ -43,7 +54,7 @@ const Bytes kJoin{0, 'n', 0};
 
 } // namespace
 
-TEST(Admission, ChatAndLobbyChangesHaveABurstThenARatePerAddress)
+TEST(Admission, ChatAndLobbyChangesHaveABurstThenARatePerPlayer)
 {
     Fed f;
     struct Step {
@@ -58,23 +69,26 @@ TEST(Admission, ChatAndLobbyChangesHaveABurstThenARatePerAddress)
     for (int i = 0; i < 5; ++i)
         steps.push_back({1, 7, kChat, 1000, Q});
     steps.push_back({1, 7, kChat, 1000, R});   // the burst is spent
-    steps.push_back({2, 7, kChat, 1000, R});   // a second connection of the address shares it
-    steps.push_back({3, 9, kChat, 1000, Q});   // another address has its own
+    steps.push_back({1, 7, kChat, 400, R});    // an earlier reading of the clock refills nothing
+    steps.push_back({2, 7, kChat, 1000, Q});   // a second player of the address has its own
+    steps.push_back({3, 9, kChat, 1000, Q});
     steps.push_back({1, 7, kChat, 1499, R});
-    steps.push_back({2, 7, kChat, 1500, Q});   // two a second
+    steps.push_back({1, 7, kChat, 1500, Q});   // two a second
     for (int i = 0; i < 8; ++i)
         steps.push_back({1, 7, kReady, 1500, Q});
-    steps.push_back({2, 7, Bytes{2, 0}, 1500, R});   // lobby records and readies share theirs
+    steps.push_back({1, 7, Bytes{2, 0}, 1500, R});   // lobby records and readies share theirs
+    steps.push_back({2, 7, Bytes{2, 0}, 1500, Q});
     steps.push_back({1, 7, kReady, 1750, Q});        // four a second
     steps.push_back({1, 7, kReady, 1750, R});
     for (const Step& s : steps)
         EXPECT_EQ(f.send(s.id, s.address, true, s.packet, s.at), s.verdict) << s.id << " at " << s.at;
 
-    // Leaving and coming back starts from what the address had left.
-    f.a.closed(1, 1600);
-    f.a.closed(2, 1600);
-    EXPECT_EQ(f.send(4, 7, true, kChat, 1700), Verdict::Refuse);
+    // A player who leaves leaves what it owed with its address: the next to
+    // chat from there starts from it.
+    f.a.closed(1, 1750);
+    EXPECT_EQ(f.send(4, 7, true, kChat, 1800), Verdict::Refuse);
     EXPECT_EQ(f.send(4, 7, true, kChat, 2000), Verdict::Queue);
+    EXPECT_EQ(f.send(5, 7, true, kChat, 2000), Verdict::Queue);   // nothing more was owed
     // Refilled to the burst, and no more.
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(f.send(4, 7, true, kChat, 9000), Verdict::Queue);
@@ -103,49 +117,108 @@ TEST(Admission, BeforeJoiningOnlyOneShortJoinIsTaken)
     testing::internal::GetCapturedStderr();
 }
 
-TEST(Admission, WhatWaitsIsBoundedPerAddressAndInTotalAndACutOffIsFinal)
+TEST(Admission, AFullBudgetCutsOffWhoeverHoldsTheMostOfIt)
 {
-    Fed f;
-    testing::internal::CaptureStderr();
-    // Packets of one address over two connections.
     const Bytes command{11, 0};
-    for (size_t i = 0; i < kMaxPendingPackets; ++i)
-        ASSERT_EQ(f.send(1 + uint32_t(i % 2), 7, true, command, 0), Verdict::Queue) << i;
-    EXPECT_EQ(f.send(2, 7, true, command, 0), Verdict::CutOff);
-    // Once cut off nothing more of it is taken, even as the queue empties.
-    for (size_t i = 0; i < kMaxPendingPackets; ++i)
-        f.a.released(1 + uint32_t(i % 2), command.size());
-    EXPECT_EQ(f.send(2, 7, true, command, 0), Verdict::Refuse);
-    EXPECT_EQ(f.send(1, 7, true, command, 0), Verdict::Queue);
-    EXPECT_EQ(f.a.waitingOf(7), std::make_pair(size_t(1), command.size()));
-
-    // Bytes: each address up to its share, all of them up to the total.
     Bytes image(4u << 20, 0);
     image[0] = 7;
-    uint32_t address = 100;
-    size_t queued = 0;
-    Verdict v = Verdict::Queue;
-    for (uint32_t id = 10; v == Verdict::Queue; ++id, ++address) {
-        for (size_t n = 0; n < kMaxPendingBytes / image.size() - 1 && v == Verdict::Queue; ++n) {
-            v = f.send(id, address, true, image, 0);
-            queued += v == Verdict::Queue;
-        }
+    struct Fill {
+        uint32_t id;
+        uint32_t address;
+        const Bytes* packet;
+        size_t count;
+    };
+    const struct {
+        const char* what;
+        std::vector<Fill> fill;
+        Fill last;
+        Verdict verdict;
+        uint32_t cut;
+        const char* line;
+    } cases[] = {
+        {"a connection's own packets", {{1, 7, &command, 1024}}, {1, 7, &command, 1}, Verdict::CutOff, 1,
+         "7: more than 1024 packets waiting; disconnected"},
+        {"a connection's own bytes", {{1, 7, &image, 4}}, {1, 7, &command, 1}, Verdict::CutOff, 1,
+         "7: more than 16777216 bytes waiting; disconnected"},
+        {"an address's packets, another holding the most",
+         {{2, 7, &command, 1000}, {1, 7, &command, 1024}, {3, 7, &command, 24}}, {3, 7, &command, 1}, Verdict::Queue, 1,
+         "7: more than 2048 packets waiting from one address; disconnected"},
+        {"an address's packets, the sender holding the most",
+         {{1, 7, &command, 1000}, {2, 7, &command, 1000}, {3, 7, &command, 48}}, {1, 7, &command, 1},
+         Verdict::CutOff, 1, "7: more than 2048 packets waiting from one address; disconnected"},
+        {"an address's bytes", {{1, 7, &image, 4}, {2, 7, &image, 3}, {3, 7, &image, 1}}, {3, 7, &command, 1},
+         Verdict::Queue, 1, "7: more than 33554432 bytes waiting from one address; disconnected"},
+        {"everybody's bytes",
+         {{1, 100, &image, 4}, {2, 101, &image, 3}, {3, 102, &image, 3}, {4, 103, &image, 3}, {5, 104, &image, 3}},
+         {6, 105, &command, 1}, Verdict::Queue, 1, "64: more than 67108864 bytes waiting from all clients; disconnected"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fed f;
+        testing::internal::CaptureStderr();
+        for (const Fill& fill : c.fill)
+            for (size_t i = 0; i < fill.count; ++i)
+                ASSERT_EQ(f.send(fill.id, fill.address, true, *fill.packet, 0), Verdict::Queue) << fill.id << " " << i;
+        const size_t before = f.a.waitingBytes();
+        EXPECT_EQ(f.send(c.last.id, c.last.address, true, *c.last.packet, 0), c.verdict);
+        EXPECT_EQ(f.cut, std::vector<uint32_t>{c.cut});
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string(c.line) + "\n");
+        // What the connection cut off has waiting counts for nothing now, and
+        // it is held to the packet, as its dropped packets leave the queue.
+        size_t held = 0;
+        for (const Fill& fill : c.fill)
+            held += fill.id == c.cut ? fill.count * fill.packet->size() : 0;
+        const size_t queued = c.verdict == Verdict::Queue ? c.last.packet->size() : 0;
+        EXPECT_EQ(f.a.waitingBytes(), before - held + queued);
+        f.a.released(c.cut, c.fill[0].packet->size());
+        EXPECT_EQ(f.a.waitingBytes(), before - held + queued);
+        EXPECT_EQ(f.send(c.cut, c.fill[0].address, true, command, 0), Verdict::Refuse);
+        EXPECT_TRUE(f.cut.empty());
     }
-    EXPECT_EQ(v, Verdict::CutOff);
-    EXPECT_LE(f.a.waitingBytes(), kMaxWaitingBytes);
-    EXPECT_EQ(queued, kMaxWaitingBytes / image.size() - 1);   // the address's command waits too
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("more than 1024 packets waiting; disconnected"), std::string::npos) << err;
-    EXPECT_NE(err.find("bytes waiting from all clients; disconnected"), std::string::npos) << err;
+}
 
-    // An address's own share.
-    Fed g;
+TEST(Admission, RecordsLastAsLongAsTheServerRole)
+{
+    Admission a;
+    std::unique_ptr<NetMessage> m;
+    std::vector<PeerLink> cut;
+    const auto decode = [](std::span<const uint8_t>, std::string&) {
+        return std::unique_ptr<NetMessage>(std::make_unique<Nothing>());
+    };
+    const auto send = [&](uint32_t id, const Bytes& packet) {
+        return a.admit({PeerLink{nullptr, id}, 7, true}, packet, 0, decode, m, cut);
+    };
     testing::internal::CaptureStderr();
-    for (size_t n = 0; n < kMaxPendingBytes / image.size(); ++n)
-        ASSERT_EQ(g.send(1, 7, true, image, 0), Verdict::Queue);
-    EXPECT_EQ(g.send(2, 7, true, image, 0), Verdict::CutOff);
-    EXPECT_EQ(g.send(3, 8, true, image, 0), Verdict::Queue);
-    testing::internal::GetCapturedStderr();
+    // Before the role: nothing is taken nor recorded.
+    EXPECT_EQ(send(1, kReady), Verdict::Refuse);
+    EXPECT_EQ(a.waitingBytes(), 0u);
+
+    a.open();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(send(1, kReady), Verdict::Queue);
+    // The role ends: what still arrives is refused and counts for nothing;
+    // what waits counts until it leaves the queue, and no further.
+    a.shut();
+    EXPECT_EQ(send(1, kReady), Verdict::Refuse);
+    EXPECT_EQ(send(2, kReady), Verdict::Refuse);
+    EXPECT_EQ(a.waitingOf(7), std::make_pair(size_t(3), 3 * kReady.size()));
+    for (int i = 0; i < 5; ++i)
+        a.released(1, kReady.size());
+    a.released(2, kReady.size());
+    EXPECT_EQ(a.waitingOf(7), std::make_pair(size_t(0), size_t(0)));
+    EXPECT_EQ(a.waitingBytes(), 0u);
+
+    // Forgotten: a release from before changes nothing of the next role.
+    a.open();
+    EXPECT_EQ(send(3, kReady), Verdict::Queue);
+    a.clear();
+    a.released(3, kReady.size());
+    a.open();
+    EXPECT_EQ(send(4, kReady), Verdict::Queue);
+    a.released(3, kReady.size());
+    EXPECT_EQ(a.waitingOf(7), std::make_pair(size_t(1), kReady.size()));
+    EXPECT_TRUE(cut.empty());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 TEST(Admission, RefusalsAreCountedToldOnceASecondAndASenderOfNothingElseCutOff)

@@ -152,8 +152,9 @@ struct Host {
     }
 
     // Sends a packet; a chat line only once the host's limit takes it (a
-    // burst, then one each `kChatLineMs`, for each address: every client
-    // here is on loopback), serving the clients meanwhile. The host counts
+    // burst, then one each `kChatLineMs`; paced here for all the clients
+    // together, within what each player's own limit takes), serving the
+    // clients meanwhile. The host counts
     // from each line's arrival: a line's worth to spare covers a first line
     // slower on its way than the later ones.
     void send(RawHost& c, ENetPeer* toHost, const Bytes& packet)

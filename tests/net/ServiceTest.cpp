@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -383,10 +384,7 @@ struct OnlineHost {
     // A new game hosted online: a fresh world holding the host.
     void host()
     {
-        {
-            std::lock_guard hold(netLock());
-            server = client.load();
-        }
+        setupOnlineServer();
         world = std::make_unique<World>(false);
         world->addPlayer(Player(1, "host", false));
         netWorld = theWorld = world.get();
@@ -945,6 +943,92 @@ TEST(NetHostDispatch, RefusedPacketsAreToldOnceASecondAndTheirSenderCutOff)
     // One line a second at most, and the cut-off's.
     const size_t lines = size_t(std::count(junk.err.begin(), junk.err.end(), '\n'));
     EXPECT_LE(lines, junk.took / 1000 + 3) << junk.err;
+}
+
+TEST(NetHostDispatch, PlayersOnOneAddressEachHaveTheirOwnChatAndLobbyChanges)
+{
+    HostLobby h;
+    std::map<int, uint32_t> records;
+    hostLobbyHooks().lobbyRecord = [&](int pid, const Player&) { ++records[pid]; };
+    // Three players behind one router: all on 127.0.0.1.
+    RawHost players[3];
+    ENetPeer* toHost[3];
+    for (int i = 0; i < 3; ++i)
+        toHost[i] = h.join(players[i], "p" + std::to_string(i + 2));
+    testing::internal::CaptureStderr();
+    // Each, at once, all the chat lines and lobby changes a player may send at once.
+    for (int i = 0; i < 3; ++i) {
+        Player record(0, "p" + std::to_string(i + 2), false);
+        ByteWriter out;
+        out.u8(2);
+        record.writeLobby(out);
+        out.u8(0);
+        for (uint32_t n = 0; n < kChatBurst; ++n)
+            players[i].send(toHost[i], netpackets::bytesOf(makeChatPacket(0, 0, "line " + std::to_string(n))));
+        for (uint32_t n = 0; n < kLobbyBurst; ++n)
+            players[i].send(toHost[i], out.data());
+    }
+    const bool all = pumpUntil({&players[0], &players[1], &players[2]}, [&] {
+        return h.world.getChatLog().size() == 3 * kChatBurst && records[2] + records[3] + records[4] == 3 * kLobbyBurst;
+    }, 10000);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(all) << err;
+    EXPECT_EQ(refusedIn(err, ""), 0u) << err;
+    for (int pid = 2; pid <= 4; ++pid) {
+        EXPECT_EQ(records[pid], kLobbyBurst) << pid;
+        const std::string from = "p" + std::to_string(pid) + ": ";
+        EXPECT_EQ(std::count_if(h.world.getChatLog().begin(), h.world.getChatLog().end(),
+                                [&](const std::string& line) { return line.rfind(from, 0) == 0; }),
+                  kChatBurst)
+            << pid;
+    }
+}
+
+TEST(NetHostDispatch, AHostThatLeftWhileAClientSentTakesJoinsInItsNextGame)
+{
+    HostLobby h;
+    // Each round the host leaves while a client's six hundred small design
+    // images come in, then hosts again.
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        const int joins = h.joins;
+        Hostile images({"bytes", "600", "1024"});
+        const bool sending = pumpUntil({}, [&] { return h.joins == joins + 1; }, 30000) &&
+                             pumpUntil({}, [] { return inbox::size() >= 100; }, 30000, false);
+        resetHosts();
+        const std::string out = images.finish();
+        ASSERT_TRUE(sending) << out;
+        EXPECT_EQ(admission().waitingBytes(), 0u) << images.err;
+        ASSERT_TRUE(setupServer(0));
+        RawHost next;
+        h.join(next, "next");
+        EXPECT_EQ(h.joins, joins + 2) << images.err;
+    }
+}
+
+TEST(NetHostDispatch, AFullBudgetCutsOffWhoeverHoldsTheMostOfIt)
+{
+    HostGame g;
+    // From four other addresses, 16 MiB each: together all a host holds
+    // waiting, while the main thread applies nothing.
+    Hostile crowd({"crowd", "4", "16"});
+    const bool full =
+        pumpUntil({&g.two, &g.three}, [&] { return g.joins == 6; }, 30000) &&
+        pumpUntil({&g.two, &g.three}, [] { return admission().waitingBytes() == kMaxWaitingBytes; }, 120000, false);
+    ASSERT_TRUE(full) << crowd.finish();
+    // A player's one command: one of the crowd goes, the command waits.
+    g.two.send(g.h2, HostGame::command({1}));
+    const uint32_t loopback = 0x0100007f;
+    const bool waits = pumpUntil({&g.two, &g.three}, [&] {
+        return !g.two.disconnects.empty() || admission().waitingOf(loopback).first == 1;
+    }, 30000, false);
+    const bool cut = waits && g.two.disconnects.empty() && crowd.child->waitForOutput("disconnected 4", 60);
+    const bool applied = cut && g.stepUntil([&] { return !g.world.getUnit(1)->getOrders().empty(); }, 30000);
+    const std::string out = crowd.finish();
+    EXPECT_TRUE(g.two.disconnects.empty()) << crowd.err;
+    EXPECT_TRUE(cut) << out;
+    EXPECT_TRUE(applied);
+    EXPECT_NE(crowd.err.find("bytes waiting from all clients; disconnected"), std::string::npos) << crowd.err;
 }
 
 TEST(NetConnections, BroadcastsReachOnlyThePlayersLetIn)

@@ -4,9 +4,9 @@
 //   hostile_client <port> chat <lines> <kind> [<lines a second>]
 //     sends that many chat lines (18) of 200 bytes of that kind, as fast as
 //     ENet takes them or at the pace given, then leaves once they are out;
-//   hostile_client <port> bytes <packets>
-//     sends that many design images (7) of 1 MiB each and stays until the
-//     host cuts it off or 60 seconds pass;
+//   hostile_client <port> bytes <packets> [<bytes each>]
+//     sends that many design images (7) of 1 MiB each (or of that size) and
+//     stays until the host cuts it off or 60 seconds pass;
 //   hostile_client <port> commands <packets>
 //     queues that many right-click commands (11) for no unit and sends them
 //     in one flush, then stays as `bytes` does;
@@ -21,8 +21,15 @@
 //     opens that many connections and sends that many design images of
 //     4 MiB on each, prints "delivered" once the host has them all, and
 //     stays until cut off or 60 seconds pass.
+// From several addresses:
+//   hostile_client <port> crowd <addresses> <images>
+//     joins once from each of that many addresses (127.0.0.2 on), sends that
+//     many design images of 1 MiB from each, prints "disconnected <data>
+//     from <address>" for each connection the host ends, and stays until
+//     all are ended or 60 seconds pass.
 // It prints "joined", "sent <n>" when all are queued, "disconnected <data>"
 // when the host cuts it off and "left" when it left by itself.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -35,12 +42,20 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-ENetHost* host = nullptr;
-ENetPeer* peer = nullptr;
-int connected = 0;
-bool letIn = false;
-bool gone = false;
-uint32_t goneData = 0;
+/** One ENet host of the client's and what it has seen of its connection to the game host. */
+struct Side {
+    ENetHost* host = nullptr;
+    ENetPeer* peer = nullptr;
+    int connected = 0;
+    bool letIn = false;
+    bool gone = false;
+    uint32_t goneData = 0;
+};
+
+// The side the helpers below act on: the client's one host, or in turn each
+// of a crowd's.
+Side own;
+Side* at = &own;
 
 void say(const std::string& line)
 {
@@ -51,14 +66,14 @@ void say(const std::string& line)
 void service(uint32_t ms)
 {
     ENetEvent e;
-    while (enet_host_service(host, &e, ms) > 0) {
+    while (enet_host_service(at->host, &e, ms) > 0) {
         if (e.type == ENET_EVENT_TYPE_CONNECT) {
-            ++connected;
+            ++at->connected;
         } else if (e.type == ENET_EVENT_TYPE_DISCONNECT) {
-            gone = true;
-            goneData = e.data;
+            at->gone = true;
+            at->goneData = e.data;
         } else if (e.type == ENET_EVENT_TYPE_RECEIVE) {
-            letIn = true;
+            at->letIn = true;
             enet_packet_destroy(e.packet);
         }
         ms = 0;
@@ -70,7 +85,7 @@ template <typename Done>
 bool serviceUntil(Done done, uint32_t ms)
 {
     const uint32_t start = SDL_GetTicks();
-    while (!gone && !done()) {
+    while (!at->gone && !done()) {
         if (SDL_GetTicks() - start >= ms)
             return false;
         service(1);
@@ -78,10 +93,10 @@ bool serviceUntil(Done done, uint32_t ms)
     return done();
 }
 
-void send(const Bytes& bytes, ENetPeer* to = peer)
+void send(const Bytes& bytes, ENetPeer* to = nullptr)
 {
     ENetPacket* p = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
-    if (enet_peer_send(to, 0, p) != 0)
+    if (enet_peer_send(to ? to : at->peer, 0, p) != 0)
         enet_packet_destroy(p);
 }
 
@@ -94,21 +109,21 @@ bool delivered(const ENetPeer* p)
 
 ENetPeer* dial(const ENetAddress& to)
 {
-    const int before = connected;
-    ENetPeer* p = enet_host_connect(host, &to, 2, 3);
-    if (!p || !serviceUntil([&] { return connected > before; }, 10000))
+    const int before = at->connected;
+    ENetPeer* p = enet_host_connect(at->host, &to, 2, 3);
+    if (!p || !serviceUntil([&] { return at->connected > before; }, 10000))
         return nullptr;
     return p;
 }
 
 const Bytes kJoin{0, 'f', 'l', 'o', 'o', 'd', 0};
 
-// Joins on `peer` and waits until the host lets it in (its first packet).
+// Joins on the side's peer and waits until the host lets it in (its first packet).
 bool join()
 {
-    letIn = false;
+    at->letIn = false;
     send(kJoin);
-    return serviceUntil([] { return letIn; }, 20000);
+    return serviceUntil([] { return at->letIn; }, 20000);
 }
 
 // Sends the packets, servicing between them so that ENet's queue drains;
@@ -117,7 +132,7 @@ void sendAll(const Bytes& packet, int count, int pace = 0)
 {
     const uint32_t start = SDL_GetTicks();
     int sent = 0;
-    for (; sent < count && !gone; ++sent) {
+    for (; sent < count && !at->gone; ++sent) {
         send(packet);
         if (pace > 0)
             serviceUntil([&] { return SDL_GetTicks() - start >= uint32_t(uint64_t(sent) * 1000 / uint64_t(pace)); },
@@ -125,7 +140,7 @@ void sendAll(const Bytes& packet, int count, int pace = 0)
         else if (sent % 64 == 63 || packet.size() > 65536)
             service(1);
     }
-    if (!gone)
+    if (!at->gone)
         say("sent " + std::to_string(sent));
 }
 
@@ -145,7 +160,7 @@ Bytes designImage(size_t size = 1u << 20)
 }
 
 // A lobby record (2): name, start design and team (length and bytes),
-// start position, colours and precursor choice, and the closing zero.
+// start position, colours and precursor choices, and the closing zero.
 Bytes lobbyRecord(int n)
 {
     Bytes b{2, 5, 'f', 'l', 'o', 'o', 'd', 0, 0, uint8_t(n % 4), uint8_t(n % 7), 0, 0, 0};
@@ -163,8 +178,54 @@ void sendAndLeave(const Bytes& packet, int count, int pace = 0)
 {
     sendAll(packet, count, pace);
     // Everything queued goes out before the disconnect.
-    enet_peer_disconnect_later(peer, 0);
+    enet_peer_disconnect_later(at->peer, 0);
     stay();
+}
+
+// From each of `addresses` addresses its own host joins the game host at
+// `to`, then each sends `images` design images of 1 MiB, in turns; each
+// connection the host ends is named. 0 when all were let in.
+int crowd(const ENetAddress& to, int addresses, int images)
+{
+    std::vector<Side> sides(static_cast<size_t>(addresses));
+    for (size_t i = 0; i < sides.size(); ++i) {
+        ENetAddress from{};
+        enet_address_set_host_ip(&from, ("127.0.0." + std::to_string(i + 2)).c_str());
+        sides[i].host = enet_host_create(&from, 1, 2, 0, 0);
+        at = &sides[i];
+        if (!at->host || !(at->peer = dial(to)) || !join()) {
+            say("not let in");
+            return 1;
+        }
+    }
+    const auto name = [&](const Side& s) { return "127.0.0." + std::to_string(&s - sides.data() + 2); };
+    const auto serviceAll = [&] {
+        for (Side& s : sides) {
+            const bool was = s.gone;
+            at = &s;
+            service(0);
+            if (s.gone && !was)
+                say("disconnected " + std::to_string(s.goneData) + " from " + name(s));
+        }
+    };
+    const Bytes image = designImage();
+    for (int n = 0; n < images; ++n)
+        for (Side& s : sides) {
+            at = &s;
+            if (!s.gone)
+                send(image);
+            serviceAll();
+        }
+    say("sent " + std::to_string(images * addresses));
+    const uint32_t start = SDL_GetTicks();
+    while (SDL_GetTicks() - start < 60000 &&
+           std::any_of(sides.begin(), sides.end(), [](const Side& s) { return !s.gone; })) {
+        serviceAll();
+        SDL_Delay(1);
+    }
+    for (Side& s : sides)
+        enet_host_destroy(s.host);
+    return 0;
 }
 
 } // namespace
@@ -178,12 +239,17 @@ int main(int argc, char* argv[])
     const int extra = argc > 4 ? std::atoi(argv[4]) : 0;
     if (SDL_Init(SDL_INIT_TIMER) != 0 || enet_initialize() != 0)
         return 1;
-    const size_t peers = mode == "strangers" ? size_t(count) : 1;
-    host = enet_host_create(nullptr, peers, 2, 0, 0);
     ENetAddress to{};
     enet_address_set_host_ip(&to, "127.0.0.1");
     to.port = uint16_t(std::atoi(argv[1]));
-    if (!host) {
+    if (mode == "crowd") {
+        const int status = crowd(to, count, extra);
+        enet_deinitialize();
+        return status;
+    }
+    const size_t peers = mode == "strangers" ? size_t(count) : 1;
+    own.host = enet_host_create(nullptr, peers, 2, 0, 0);
+    if (!own.host) {
         say("no host");
         return 1;
     }
@@ -209,19 +275,19 @@ int main(int argc, char* argv[])
         stay();
     } else if (mode == "rejoin") {
         for (int cycle = 0; cycle < count; ++cycle) {
-            gone = false;
-            peer = dial(to);
-            if (!peer || !join()) {
+            own.gone = false;
+            own.peer = dial(to);
+            if (!own.peer || !join()) {
                 say("no host");
                 return 1;
             }
             sendAndLeave(chatLine(0), extra);
-            if (goneData != 0)
+            if (own.goneData != 0)
                 break;
         }
     } else {
-        peer = dial(to);
-        if (!peer) {
+        own.peer = dial(to);
+        if (!own.peer) {
             say("no host");
             return 1;
         }
@@ -233,7 +299,7 @@ int main(int argc, char* argv[])
         if (mode == "chat") {
             sendAndLeave(chatLine(extra), count, argc > 5 ? std::atoi(argv[5]) : 0);
         } else if (mode == "bytes") {
-            sendAll(designImage(), count);
+            sendAll(extra > 0 ? designImage(size_t(extra)) : designImage(), count);
             stay();
         } else if (mode == "commands") {
             // Place data for no unit (location, target, flags, count 0), the zero.
@@ -241,17 +307,17 @@ int main(int argc, char* argv[])
             command[0] = 11;
             for (int i = 0; i < count; ++i)
                 send(command);
-            enet_host_flush(host);
+            enet_host_flush(own.host);
             say("sent " + std::to_string(count));
             stay();
         } else if (mode == "lobby") {
-            for (int i = 0; i < count && !gone; ++i) {
+            for (int i = 0; i < count && !own.gone; ++i) {
                 send(lobbyRecord(i));
                 if (i % 64 == 63)
                     service(1);
             }
             say("sent " + std::to_string(count));
-            enet_peer_disconnect_later(peer, 0);
+            enet_peer_disconnect_later(own.peer, 0);
             stay();
         } else if (mode == "refused") {
             sendAll(Bytes{3}, count);
@@ -260,8 +326,9 @@ int main(int argc, char* argv[])
             return 2;
         }
     }
-    say(gone && goneData != 0 ? "disconnected " + std::to_string(goneData) : gone ? "left" : "still connected");
-    enet_host_destroy(host);
+    say(own.gone && own.goneData != 0 ? "disconnected " + std::to_string(own.goneData)
+                                       : own.gone ? "left" : "still connected");
+    enet_host_destroy(own.host);
     enet_deinitialize();
     return 0;
 }

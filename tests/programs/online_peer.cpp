@@ -50,7 +50,7 @@ int host(const std::string& game, const std::string& password, int most)
     world->maxPlayers = most;
     netWorld = world;
     installHostLobby();
-    server = client.load();
+    setupOnlineServer();
     ownGame.name = game;
     ownGame.password = pjwPassHash(password);
     sendHostStatus();
