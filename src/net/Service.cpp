@@ -115,6 +115,11 @@ void hostPacket(const Happening& h, std::span<const uint8_t> bytes)
         inbox::dropFrom(h.link);
         break;
     case Admission::Verdict::Refuse:
+        // A player's own lobby change the host did not take: its row goes
+        // back to what the host holds.
+        if (from.joined && !bytes.empty() && bytes[0] == 2)
+            if (auto notice = lobbyRecordRefused(h.link.id))
+                inbox::post(h.link, h.game, std::move(notice));
         break;
     }
 }

@@ -936,6 +936,48 @@ TEST(NetHostDispatch, LobbyChangesAreHeldToTheirRate)
     EXPECT_EQ(records + refusedIn(changes.err, "lobby changes over 4 a second"), 2000u) << changes.err;
 }
 
+// A player's lobby records past the host's limit are refused, and the
+// player is then told the lobby as the host holds it, so the row that showed
+// a refused change goes back: one lobby state more than the records taken,
+// the last naming what the host took last.
+TEST(NetHostDispatch, ARefusedLobbyRecordIsAnsweredWithTheLobbyTheHostHolds)
+{
+    HostLobby h;
+    installHostLobby();
+    size_t taken = 0;
+    hostLobbyHooks().lobbyRecord = [&, take = hostLobbyHooks().lobbyRecord](int pid, const Player& record) {
+        take(pid, record);
+        ++taken;
+    };
+    RawHost c;
+    ENetPeer* toHost = h.join(c, "two");
+    ASSERT_TRUE(pumpUntil({&c}, [&] { return !c.received.empty(); }));
+    c.received.clear();
+    // Twenty teams in one flush: the burst is taken, most of the rest refused.
+    for (int i = 1; i <= 20; ++i) {
+        Player mine;
+        mine.startPrint = "Rover";
+        mine.team = std::to_string(i);
+        ByteWriter record;
+        mine.writeLobby(record);
+        c.send(toHost, netpackets::bytesOf(makeStringPacket(2, record.data())));
+    }
+    // The team the player's row shows after each lobby state it is told.
+    const auto teamShown = [](const Bytes& state) {
+        ByteReader in(std::span<const uint8_t>(state).subspan(7));
+        Player host, mine;
+        return host.readLobby(in) && mine.readLobby(in) ? mine.team : std::string("?");
+    };
+    const Player& held = *h.world.getPlayer(2);
+    EXPECT_TRUE(pumpUntil({&c}, [&] {
+        return c.received.size() > taken && !c.received.empty() && teamShown(c.received.back()) == held.team;
+    })) << c.received.size() << " states, " << taken << " records taken";
+    EXPECT_LT(taken, 20u);
+    EXPECT_NE(held.team, "20");
+    for (const Bytes& state : c.received)
+        EXPECT_EQ(state[0], 3);
+}
+
 TEST(NetHostDispatch, RefusedPacketsAreToldOnceASecondAndTheirSenderCutOff)
 {
     HostLobby h;
