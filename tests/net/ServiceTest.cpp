@@ -52,6 +52,16 @@ size_t refusedIn(const std::string& err, const std::string& reason)
     return n;
 }
 
+/** The English texts loaded from the runtime folder, and let go afterwards. */
+struct EnglishTexts {
+    EnglishTexts()
+    {
+        ScopedCwd cwd(KORV_RUNDIR);
+        loadLocal("en");
+    }
+    ~EnglishTexts() { localOptions.clear(); }
+};
+
 // Our client dials the raw host (a game host of the test's) and waits until
 // it is `clientPeer`; the raw host's side of the connection.
 ENetPeer* joinHost(RawHost& h)
@@ -321,6 +331,8 @@ TEST(NetConnections, TheGameHostLeavingOrLostIsShown)
         {"the host left its game", kLeaving, "DC7"},
         {"the connection was lost", 0, "DC2"},
     };
+    const EnglishTexts texts;
+    ASSERT_NE(getLocalText("DC7"), getLocalText("DC2"));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         GameNet net;
@@ -335,22 +347,37 @@ TEST(NetConnections, TheGameHostLeavingOrLostIsShown)
     }
 }
 
-TEST(NetConnections, AHostKilledInPlayIsToldInTheGameChat)
+// During play a game host that left its game is told in the chat as
+// leaving, one lost (killed: its socket closed with no word) as lost.
+TEST(NetConnections, AGameHostGoneInPlayIsToldInTheGameChat)
 {
-    GameNet net;
-    NetRecorder screens;
-    World w(false);
-    netWorld = &w;
-    w.setRunning(true);
-    {
-        RawHost game;
-        ASSERT_NE(joinHost(game), nullptr);
-    }   // its socket closed with no word, as a killed process's
-    // Within ENet's time-out (30 s at most), with room to spare.
-    EXPECT_TRUE(pumpUntil({}, [&] {
-        return std::find(w.getChatView().begin(), w.getChatView().end(), getLocalText("DC2")) != w.getChatView().end();
-    }, 60000));
-    netWorld = nullptr;
+    const EnglishTexts texts;
+    ASSERT_NE(getLocalText("DC7"), getLocalText("DC2"));
+    for (const bool killed : {false, true}) {
+        SCOPED_TRACE(killed ? "killed" : "left");
+        GameNet net;
+        NetRecorder screens;
+        World w(false);
+        netWorld = &w;
+        w.setRunning(true);
+        const std::string told = getLocalText(killed ? "DC2" : "DC7");
+        const auto inChat = [&] {
+            return std::find(w.getChatView().begin(), w.getChatView().end(), told) != w.getChatView().end();
+        };
+        {
+            RawHost game;
+            ENetPeer* fromGame = joinHost(game);
+            ASSERT_NE(fromGame, nullptr);
+            if (!killed) {
+                enet_peer_disconnect(fromGame, kLeaving);
+                EXPECT_TRUE(pumpUntil({&game}, inChat));
+            }
+        }
+        // Within ENet's time-out (30 s at most), with room to spare.
+        EXPECT_TRUE(pumpUntil({}, inChat, 60000));
+        EXPECT_EQ(w.getChatView().size(), 1u);
+        netWorld = nullptr;
+    }
 }
 
 namespace {
