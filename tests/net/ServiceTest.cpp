@@ -52,11 +52,11 @@ size_t refusedIn(const std::string& err, const std::string& reason)
     return n;
 }
 
-/** The English texts loaded from the runtime folder, and let go afterwards. */
+/** The English texts loaded from the game's data, and let go afterwards. */
 struct EnglishTexts {
     EnglishTexts()
     {
-        ScopedCwd cwd(KORV_RUNDIR);
+        ScopedCwd cwd(std::string(KORV_SOURCE_DIR) + "/data");
         loadLocal("en");
     }
     ~EnglishTexts() { localOptions.clear(); }
