@@ -227,10 +227,27 @@ void Lobby::refreshRow(size_t r, Player& p, bool localReady)
         column[r]->setEditable(own);
 }
 
+namespace {
+
+// Stores a row's value in its player and shares the change. The fields call
+// back on every press elsewhere and as they lose the focus, and show the
+// values the host's lobby state set: a value the player holds already is a
+// press that changed nothing, and is neither stored nor shared again.
+template <class T>
+void change(T& held, const T& value)
+{
+    if (held == value)
+        return;
+    held = value;
+    informOthers();
+}
+
+} // namespace
+
 void updateAIType(KDropMenu* m, void* player)
 {
     auto* p = static_cast<Player*>(player);
-    if (!p->ai)
+    if (!p->ai || p->ai->getScriptID() == m->getSelection())
         return;
     p->ai->setEquations(m->getSelection());
     const std::string name = computerName(m->getSelection());
@@ -245,39 +262,38 @@ void updateStartData(KDropMenu* m, void* player)
         return;
     auto* combo = static_cast<KComboBox*>(m);
     auto* p = static_cast<Player*>(player);
-    p->startPrint = combo->getText();
-    const glm::vec3 found = printExists(p->startPrint) ? glm::vec3(0.0f, 0.2f, 0.0f) : glm::vec3(0.2f, 0.0f, 0.0f);
+    const glm::vec3 found = printExists(combo->getText()) ? glm::vec3(0.0f, 0.2f, 0.0f) : glm::vec3(0.2f, 0.0f, 0.0f);
     combo->setColors(found, glm::vec3(0.0f, 0.1f, 0.2f));
-    informOthers();
+    change(p->startPrint, combo->getText());
 }
 
 void updateTeamData(KTextField* t, void* player)
 {
     if (!preparing())
         return;
-    static_cast<Player*>(player)->team = t->getText();
-    informOthers();
+    change(static_cast<Player*>(player)->team, t->getText());
 }
 
 void updateColorData(KDropMenu* m, void* player)
 {
     auto* p = static_cast<Player*>(player);
     auto* colours = static_cast<KDoubleDropMenu*>(m);
-    p->colorChoice = colours->getSelection();
-    p->colorChoice2 = colours->getSelection2();
+    const int first = colours->getSelection(), second = colours->getSelection2();
+    if (p->colorChoice == first && p->colorChoice2 == second)
+        return;
+    p->colorChoice = first;
+    p->colorChoice2 = second;
     informOthers();
 }
 
 void updatePrecursorData(KDropMenu* m, void* player)
 {
-    static_cast<Player*>(player)->precursorChoice = m->getSelection();
-    informOthers();
+    change(static_cast<Player*>(player)->precursorChoice, m->getSelection());
 }
 
 void updateStartPos(KDropMenu* m, void* player)
 {
-    static_cast<Player*>(player)->startPos = m->getSelection();
-    informOthers();
+    change(static_cast<Player*>(player)->startPos, m->getSelection());
 }
 
 void addAI(void* worldAddress)

@@ -97,9 +97,12 @@ bool shareLobby()
 
 void ready(void*)
 {
+    // What the player typed and has not yet confirmed is taken first; a
+    // client's change goes to the host then, once, and the press sends
+    // nothing more of the lobby.
     lobbyCatchRemains(multiLobby);
-    informOthers();
     if (server.load()) {
+        informOthers();
         if (!netWorld || netStep() != NetStep::Lobby)
             return;
         if (Player* host = netWorld->getPlayer(1))

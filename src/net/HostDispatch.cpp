@@ -3,7 +3,9 @@
 // without a player may only ask to join; a command acts only for its
 // sender's faction.
 #include <iostream>
+#include <mutex>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/Analytic.h"
@@ -168,6 +170,42 @@ private:
     std::string text;
 };
 
+// Connections whose refused lobby record has its notice queued and not yet
+// applied, under their own lock (the network thread adds, the main thread
+// removes).
+std::mutex owedLock;
+std::unordered_set<uint32_t> owed;
+
+// A lobby record of the player's refused: it is told the lobby again. Taken
+// off the owed set as it applies (a record refused from then on is not
+// covered by what it sends) or, dropped unapplied, as it goes.
+class RecordRefused : public PlayerMessage {
+public:
+    explicit RecordRefused(uint32_t connection) : PlayerMessage(2), connection(connection) {}
+    ~RecordRefused() override { settle(); }
+
+protected:
+    void applyFor(int pid) override
+    {
+        settle();
+        if (hostLobbyHooks().recordRefused)
+            hostLobbyHooks().recordRefused(pid);
+    }
+
+private:
+    void settle()
+    {
+        if (settled)
+            return;
+        settled = true;
+        std::lock_guard hold(owedLock);
+        owed.erase(connection);
+    }
+
+    uint32_t connection;
+    bool settled = false;
+};
+
 Message decodeJoin(ByteReader& in, std::string& fault)
 {
     std::string name = in.cstr();
@@ -207,6 +245,14 @@ Message decodeChat(ByteReader& in, std::string& fault)
 }
 
 } // namespace
+
+std::unique_ptr<NetMessage> lobbyRecordRefused(uint32_t connection)
+{
+    std::lock_guard hold(owedLock);
+    if (!owed.insert(connection).second)
+        return nullptr;
+    return std::make_unique<RecordRefused>(connection);
+}
 
 std::unique_ptr<NetMessage> decodeServerPacket(std::span<const uint8_t> packet, std::string& fault)
 {

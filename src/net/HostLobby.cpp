@@ -89,6 +89,13 @@ bool readsWhole(std::span<const uint8_t> image, const std::string& source)
     return in.ok();
 }
 
+// The lobby state (3) as player `receiver` is to see it.
+ENetPacket* lobbyPacketFor(int receiver)
+{
+    return makeLobbyPacket(netWorld->getPlayers(), receiver, lobbyValue(netScreens().lobbyWorldType),
+                           lobbyValue(netScreens().lobbyWorldSize), netWorld->maxPlayers, netWorld->getWinMode());
+}
+
 // ---- what clients send ---------------------------------------------------------
 
 void join(const PeerLink& peer, const std::string& name)
@@ -125,6 +132,16 @@ void lobbyRecord(int pid, const Player& record)
     p.colorFromChoice();
     broadcastLobby();
     fireEvent(0);
+}
+
+// A lobby record of the player's was refused: it is told the lobby as the
+// host holds it, so the change it showed goes back.
+void recordRefused(int pid)
+{
+    if (!netWorld || netWorld->hostPhase != kLobby)
+        return;
+    if (const PeerLink& peer = netWorld->getPlayer(pid)->peer)
+        sendPacket(peer, lobbyPacketFor(pid));
 }
 
 void ready(int pid, bool /*the flag the client names: a press toggles*/)
@@ -177,15 +194,11 @@ void broadcastLobby()
     if (!netWorld)
         return;
     const std::vector<Player>& players = netWorld->getPlayers();
-    const int type = lobbyValue(netScreens().lobbyWorldType);
-    const int size = lobbyValue(netScreens().lobbyWorldSize);
-    const int most = netWorld->maxPlayers;
-    const int mode = netWorld->getWinMode();
     for (size_t i = 1; i < players.size(); ++i)
         if (players[i].peer)
-            sendPacket(players[i].peer, makeLobbyPacket(players, int(i), type, size, most, mode));
+            sendPacket(players[i].peer, lobbyPacketFor(int(i)));
     // The replay holds the lobby as the host saw it.
-    ENetPacket* own = makeLobbyPacket(players, 1, type, size, most, mode);
+    ENetPacket* own = lobbyPacketFor(1);
     netWorld->recordPacket(*own);
     enet_packet_destroy(own);
 }
@@ -254,6 +267,7 @@ void installHostLobby()
     h.ready = ready;
     h.phase = loaded;
     h.print = designImage;
+    h.recordRefused = recordRefused;
     h.playersChanged = [] {
         sendHostStatus();
         testPostready();

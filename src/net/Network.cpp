@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <iostream>
+#include <string_view>
 
 #include "engine/Analytic.h"
 #include "engine/Local.h"
@@ -122,14 +123,32 @@ void LostNotice::leaveHost(const PeerLink& peer)
     fireEvent(0);
 }
 
+// The text a lost game host's connection is told with, by its disconnect
+// data: a host that left, refused, removed or cut off this client says so;
+// any other end is a lost connection.
+const char* hostLossText(uint32_t data)
+{
+    switch (data) {
+    case kKicked:
+        return "DC5";
+    case kRefused:
+        return "DC6";
+    case kFlooded:   // or kNoRoom: the same value
+        return admitted() ? "DC7" : "DC8";
+    case kLeaving:
+        return "DC7";
+    default:
+        return "DC2";
+    }
+}
+
 void LostNotice::apply(const PeerLink& from)
 {
     if (hosting && netWorld)
         leaveHost(from);
-    if (wasClient && netWorld && netWorld->isRunning()) {
-        const std::string line = getLocalText("DC2");
-        netWorld->showChat(line);
-    }
+    // During play the game's chat tells it.
+    if (wasClient && netWorld && netWorld->isRunning())
+        netWorld->showChat(getLocalText(hostLossText(data)));
     if (wasLobby) {
         if (data == kLobbyReason)
             showDC("DC3");
@@ -139,16 +158,10 @@ void LostNotice::apply(const PeerLink& from)
             netScreens().multiPlayer();
     }
     if (wasClient) {
-        if (data == kKicked)
-            showDC("DC5");
-        else if (data == kRefused)
-            showDC("DC6");
-        else if (data == kFlooded)   // or kNoRoom: the same value
-            showDC(admitted() ? "DC7" : "DC8");
-        else if (data == kLeaving)
-            showDC("DC7");
-        else if (!netWorld || !netWorld->isRunning())
-            showDC("DC2");   // timed out: a game in play says so in its chat
+        // A connection timed out during play is told in the chat alone.
+        const char* text = hostLossText(data);
+        if (std::string_view(text) != "DC2" || !netWorld || !netWorld->isRunning())
+            showDC(text);
         fireEvent(8);
     }
 }

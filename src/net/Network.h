@@ -51,6 +51,12 @@ void handleClientPacket(std::span<const uint8_t> packet);
 // null with `fault` saying why when refused (the host's admission tells it).
 // The sender is found when applied: the player whose `peer` it is.
 std::unique_ptr<NetMessage> decodeServerPacket(std::span<const uint8_t> packet, std::string& fault);
+// What the host queues when its admission refused a lobby record (2) of a
+// connection that has joined: the player is told the lobby as the host
+// holds it (`HostLobbyHooks::recordRefused`), so its row goes back. Null
+// while one is queued for the connection and not yet applied: however many
+// are refused meanwhile, the one lobby state it sends covers them all.
+std::unique_ptr<NetMessage> lobbyRecordRefused(uint32_t connection);
 
 /**
  * The host's lobby handling of what clients send, filled by the host lobby.
@@ -63,6 +69,8 @@ struct HostLobbyHooks {
     std::function<void(int pid, bool ready)> ready;                               // 4
     std::function<void(int pid, int phase, int argument)> phase;                  // 5
     std::function<void(int pid, const std::string& name, std::span<const uint8_t> print)> print; // 7
+    // A lobby record of the player's (2) was refused by the admission.
+    std::function<void(int pid)> recordRefused;
     // A player left the lobby (the online host resends its status, 19) or
     // lost its peer while loading (the host tests again whether all loaded).
     std::function<void()> playersChanged;

@@ -109,8 +109,20 @@ void hostPacket(const Happening& h, std::span<const uint8_t> bytes)
     const Admission::Sender from{h.link, h.address.host, h.index != 0};
     std::unique_ptr<NetMessage> message;
     std::vector<PeerLink> cut;
-    if (admission().admit(from, bytes, SDL_GetTicks(), decodeServerPacket, message, cut) == Admission::Verdict::Queue)
+    switch (admission().admit(from, bytes, SDL_GetTicks(), decodeServerPacket, message, cut)) {
+    case Admission::Verdict::Queue:
         inbox::postCounted(h.link, h.game, std::move(message), bytes.size());
+        break;
+    case Admission::Verdict::Refuse:
+        // A player's own lobby change the host did not take: its row goes
+        // back to what the host holds.
+        if (from.joined && !bytes.empty() && bytes[0] == 2)
+            if (auto notice = lobbyRecordRefused(h.link.id))
+                inbox::post(h.link, h.game, std::move(notice));
+        break;
+    case Admission::Verdict::CutOff:
+        break;
+    }
     for (const PeerLink& link : cut) {
         disconnectPeer(link, kFlooded);
         inbox::dropFrom(link);
@@ -182,6 +194,12 @@ bool pump(std::atomic<ENetHost*>& which, bool serverPump)
                 batch.push_back(h);
                 break;
             case ENET_EVENT_TYPE_RECEIVE:
+                // A connection this program is leaving: what it still sends
+                // until the leave goes out is not taken.
+                if (ev.peer->state == ENET_PEER_STATE_DISCONNECT_LATER) {
+                    enet_packet_destroy(ev.packet);
+                    break;
+                }
                 h.packet = ev.packet;
                 h.index = int(reinterpret_cast<intptr_t>(ev.peer->data));
                 h.hostRole = serverPump || (server.load() == host && ev.peer != lobbyPeer.load());
@@ -230,17 +248,62 @@ bool inState(ENetPeer* peer, std::initializer_list<ENetPeerState> states)
     return std::find(states.begin(), states.end(), peer->state) != states.end();
 }
 
+// Whether a peer of the host still has a connection or is ending one.
+bool anyConnection(const ENetHost* host)
+{
+    for (ENetPeer* p = host->peers; p < host->peers + host->peerCount; ++p)
+        if (inState(p, {ENET_PEER_STATE_CONNECTED, ENET_PEER_STATE_DISCONNECT_LATER, ENET_PEER_STATE_DISCONNECTING,
+                        ENET_PEER_STATE_ACKNOWLEDGING_DISCONNECT}))
+            return true;
+    return false;
+}
+
+// Waits, polling under the lock each millisecond on SDL's clock, until no
+// peer of the host has a connection or is ending one, or `kLeaveWaitMs`
+// have passed; a thread services the host meanwhile. A peer that has not
+// taken what was queued for it by then is left at once, and told so once.
+void awaitLeaves(ENetHost* host)
+{
+    const uint32_t start = SDL_GetTicks();
+    for (;;) {
+        {
+            std::lock_guard hold(netLock());
+            if (!anyConnection(host))
+                return;
+        }
+        if (SDL_GetTicks() - start >= kLeaveWaitMs)
+            break;
+        SDL_Delay(1);
+    }
+    std::lock_guard hold(netLock());
+    for (ENetPeer* p = host->peers; p < host->peers + host->peerCount; ++p)
+        if (p->state == ENET_PEER_STATE_DISCONNECT_LATER)
+            enet_peer_disconnect(p, p->eventData);
+    enet_host_flush(host);
+}
+
+// Leaves a peer with the data: once what is queued for it is out when a
+// thread services the host (a leave is the last thing a peer is told, after
+// the host's last figures), at once otherwise.
+void leave(ENetPeer* peer, uint32_t data, bool serviced)
+{
+    if (serviced)
+        enet_peer_disconnect_later(peer, data);
+    else
+        enet_peer_disconnect(peer, data);
+}
+
 // Tells every connected peer of the host but the lobby server that this
 // game is over (data 6): its players, and on an online host any partner
 // introduced for it.
-void disconnectGamePeers(ENetHost* host)
+void disconnectGamePeers(ENetHost* host, bool serviced)
 {
     const ENetPeer* lobby = lobbyPeer.load();
     for (ENetPeer* p = host->peers; p < host->peers + host->peerCount; ++p) {
         if (p == lobby)
             continue;
         if (inState(p, {ENET_PEER_STATE_CONNECTED, ENET_PEER_STATE_DISCONNECT_LATER})) {
-            enet_peer_disconnect(p, kLeaving);
+            leave(p, kLeaving, serviced);
         } else if (inState(p, {ENET_PEER_STATE_CONNECTING, ENET_PEER_STATE_ACKNOWLEDGING_CONNECT,
                                 ENET_PEER_STATE_CONNECTION_PENDING, ENET_PEER_STATE_CONNECTION_SUCCEEDED})) {
             enet_peer_reset(p);   // not a connection yet: nobody to tell
@@ -252,17 +315,25 @@ void disconnectGamePeers(ENetHost* host)
     }
 }
 
-// Ends the separate server host: its peers told, `server` cleared, its
-// thread joined, then destroyed.
+// Ends the separate server host: its peers told (its thread sends what is
+// queued, then the disconnects, for at most `kLeaveWaitMs`), `server`
+// cleared, its thread joined, then destroyed.
 void endServerHost()
 {
+    if (serverHost) {
+        {
+            std::lock_guard hold(netLock());
+            disconnectGamePeers(serverHost, serverThread != nullptr);
+        }
+        if (serverThread)
+            awaitLeaves(serverHost);
+    }
     {
         std::lock_guard hold(netLock());
-        if (serverHost) {
-            disconnectGamePeers(serverHost);
-            // Out now: the host is gone before it would service again.
+        // What is left goes out once: the host is gone before it would
+        // service again.
+        if (serverHost)
             enet_host_flush(serverHost);
-        }
         if (server.load() == serverHost)
             server = nullptr;
     }
@@ -293,54 +364,29 @@ void endServerRole()
     std::lock_guard hold(netLock());
     ENetHost* host = server.load();
     if (host && host == client.load())
-        disconnectGamePeers(host);
+        disconnectGamePeers(host, clientThread != nullptr);
     server = nullptr;
 }
 
-// Whether a peer of the host still has a connection or is ending one.
-bool anyConnection(const ENetHost* host)
-{
-    for (ENetPeer* p = host->peers; p < host->peers + host->peerCount; ++p)
-        if (inState(p, {ENET_PEER_STATE_CONNECTED, ENET_PEER_STATE_DISCONNECT_LATER, ENET_PEER_STATE_DISCONNECTING,
-                        ENET_PEER_STATE_ACKNOWLEDGING_DISCONNECT}))
-            return true;
-    return false;
-}
-
-// The program leaves the network: every connection of the host is ended,
-// the game host's (and an online host's players') with data 6, the lobby
-// server's with data 0 once what is queued for it (a withdrawal) is out.
-// The "net client" thread sends them; this waits, polling under the lock,
-// until every connection has ended or the time is up.
+// The program leaves the network: every connection of the host is ended
+// once what is queued for it is out (an online host's last figures, a
+// withdrawal), the game host's (and an online host's players') with data 6,
+// the lobby server's with data 0. The "net client" thread sends them; this
+// waits until every connection has ended or the time is up.
 void leaveEveryone(ENetHost* host)
 {
     {
         std::lock_guard hold(netLock());
         const ENetPeer* lobby = lobbyPeer.load();
-        for (ENetPeer* p = host->peers; p < host->peers + host->peerCount; ++p) {
-            if (p->state != ENET_PEER_STATE_CONNECTED)
-                continue;
-            if (p == lobby)
-                enet_peer_disconnect_later(p, kLeaveOnline);
-            else
-                enet_peer_disconnect(p, kLeaving);
-        }
+        for (ENetPeer* p = host->peers; p < host->peers + host->peerCount; ++p)
+            if (p->state == ENET_PEER_STATE_CONNECTED)
+                leave(p, p == lobby ? kLeaveOnline : kLeaving, clientThread != nullptr);
         if (!clientThread) {
             enet_host_flush(host);   // nobody services the host: out once
             return;
         }
     }
-    const uint32_t start = SDL_GetTicks();
-    for (;;) {
-        {
-            std::lock_guard hold(netLock());
-            if (!anyConnection(host))
-                return;
-        }
-        if (SDL_GetTicks() - start >= kLeaveWaitMs)
-            return;
-        SDL_Delay(1);
-    }
+    awaitLeaves(host);
 }
 
 // Waits, polling under the lock each millisecond on SDL's clock, until
@@ -453,7 +499,7 @@ void resetHosts()
     admission().clear();
     ENetPeer* left = clientPeer.load();
     if (left) {
-        enet_peer_disconnect(left, kLeaving);
+        leave(left, kLeaving, clientThread != nullptr);
         clientPeer = nullptr;
     }
     // A punch-through dial to the game left behind that has not connected

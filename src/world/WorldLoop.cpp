@@ -23,6 +23,21 @@
 #include "world/WorldDraw.h"
 #include "world/WorldHud.h"
 
+namespace {
+
+// A host tells each player its resources (14) and everybody's figures (23)
+// once each this many ticks.
+constexpr uint32_t kTellEvery = 70;
+
+// Whether a frame that stepped `ticks` ticks up to `time` passed a multiple
+// of `every`: once for the frame, however many ticks it stepped.
+bool passedMultiple(uint32_t time, int ticks, uint32_t every)
+{
+    return ticks > 0 && time / every != (time - uint32_t(ticks)) / every;
+}
+
+} // namespace
+
 bool clockAdvances(bool networked, bool paused, int menuDrop)
 {
     return networked || (menuDrop == 0 && !paused);
@@ -209,16 +224,17 @@ void World::frame(SDL_Window* window, int ticks)
     t1Point.str("tick ai\n");
     updatePlayerStats();
     if (!takesRecords()) {
+        const bool tell = passedMultiple(time, deltaTime, kTellEvery);
         for (size_t x = 1; x < factions.size(); ++x) {
             Player& p = factions[x];
             if (p.ai && p.units > 0)
                 p.ai->tick(deltaTime);
-            else if (time % 70 == 0 && p.peer)
+            else if (tell && p.peer)
                 sendPacket(p.peer, make2fPacket(14, p.getCarb(), p.getHydro()));
         }
-        // Everybody's figures go to the players (and the recordings) once
-        // each 70 ticks: a client's score screen shows the host's.
-        if (server && deltaTime > 0 && time / 70 != (time - uint32_t(deltaTime)) / 70)
+        // Everybody's figures go to the players (and the recordings) too:
+        // a client's score screen shows the host's.
+        if (server && tell)
             broadcastPacket(makeStandingsPacket(factions));
     }
 

@@ -107,29 +107,12 @@ protected:
         SDL_Event e = mouse(SDL_MOUSEMOTION, x, y);
         lobby.getMainPane()->hitEvent(e);
     }
-    // The window point at the middle of a widget of the shown screen, found
-    // by walking the tree the way routing does (a paged container's current page).
-    static bool findCentre(Component* node, const Component* widget, glm::vec2 origin, glm::ivec2& out)
-    {
-        if (node == widget) {
-            out = glm::ivec2(origin + node->getSize() * 0.5f);
-            return true;
-        }
-        if (auto* pages = dynamic_cast<MultiContainer*>(node))
-            return findCentre(pages->getPane(pages->getCurrentPane()), widget, origin, out);
-        auto* container = dynamic_cast<Container*>(node);
-        if (!container)
-            return false;
-        for (const auto& [pos, child] : container->getChildren())
-            if (child && findCentre(child, widget, origin + pos + glm::vec2(0.0f, container->getScroll()), out))
-                return true;
-        return false;
-    }
     // A left press and release at the middle of a widget, through the screen's routing.
     static void clickOn(Lobby& lobby, const Component* widget)
     {
-        glm::ivec2 at(0);
-        ASSERT_TRUE(findCentre(lobby.getMainPane(), widget, glm::vec2(0.0f), at));
+        glm::vec2 origin(0.0f);
+        ASSERT_TRUE(originOf(lobby.getMainPane(), widget, origin));
+        const glm::ivec2 at(origin + widget->getSize() * 0.5f);
         for (Uint32 type : {Uint32(SDL_MOUSEBUTTONDOWN), Uint32(SDL_MOUSEBUTTONUP)}) {
             SDL_Event e = mouse(type, at.x, at.y);
             lobby.getMainPane()->hitEvent(e);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -26,6 +27,7 @@
 #include "ui/IconButton.h"
 #include "ui/KButton.h"
 #include "ui/KChatBox.h"
+#include "ui/KDropMenu.h"
 #include "ui/KNameMenu.h"
 #include "ui/KTextField.h"
 #include "ui/Label.h"
@@ -103,6 +105,59 @@ protected:
 
     // The user events queued so far, dispatched as the menu loop would.
     void dispatch() { mainUI->input(); }
+
+    // Menu passes, the inbox drained before each, until `done` holds or the
+    // time (ms) is up; whether it held.
+    bool menusUntil(const std::function<bool()>& done, uint32_t ms)
+    {
+        const uint32_t start = SDL_GetTicks();
+        while (!done() && SDL_GetTicks() - start < ms) {
+            drainInbox();
+            dispatch();
+            SDL_Delay(5);
+        }
+        return done();
+    }
+
+    // Joins, as "Rigel", the game a probe hosts on the port it printed.
+    bool joinProbe(RunningChild& host)
+    {
+        if (!host.waitForOutput("port ", 30) || !host.waitForOutput("\n", 5))
+            return false;
+        const std::string port = host.out().substr(host.out().find("port ") + 5);
+        gameOptions.setInt("HOST_PORT", std::stoi(port));
+        namePlace->setText("Rigel");
+        ipPlace->setText("127.0.0.1");
+        joinGame(nullptr);
+        return clientPeer.load() != nullptr;
+    }
+
+    // A player's left press and release at a point of a widget of the shown
+    // screen (its middle by default), taken by the next menu pass.
+    void clickOn(const Component* widget, std::optional<glm::vec2> point = std::nullopt)
+    {
+        glm::vec2 origin(0.0f);
+        ASSERT_TRUE(uitest::originOf(mainUI->getMainPane(), widget, origin));
+        const glm::ivec2 at(origin + point.value_or(widget->getSize() * 0.5f));
+        for (Uint32 type : {Uint32(SDL_MOUSEBUTTONDOWN), Uint32(SDL_MOUSEBUTTONUP)}) {
+            SDL_Event e = uitest::mouse(type, at.x, at.y);
+            SDL_PushEvent(&e);
+        }
+        dispatch();
+    }
+    // Typing into the widget that has the focus.
+    void type(const std::string& text)
+    {
+        SDL_Event e = uitest::textInput(text);
+        SDL_PushEvent(&e);
+        dispatch();
+    }
+    void press(SDL_Keycode key)
+    {
+        SDL_Event e = uitest::key(key);
+        SDL_PushEvent(&e);
+        dispatch();
+    }
 
     std::unique_ptr<GameNet> net;
     std::vector<Bytes> sent;
@@ -504,15 +559,6 @@ TEST_F(NetFlowsGL, AHostQuittingMidGameTellsItsClientAtOnce)
     netWorld->setFrameLimit(30);
     RunningChild guest(testProgram("replay_probe"), {"client", std::to_string(server.load()->address.port)},
                        dir.path());
-    const auto menusUntil = [&](const std::function<bool()>& done, uint32_t ms) {
-        const uint32_t start = SDL_GetTicks();
-        while (!done() && SDL_GetTicks() - start < ms) {
-            drainInbox();
-            dispatch();
-            SDL_Delay(5);
-        }
-        return done();
-    };
     ASSERT_TRUE(menusUntil([] { return netWorld->playerCount() == 3 && netWorld->getPlayer(2)->ready; }, 30000))
         << guest.out();
     ready(nullptr);
@@ -525,14 +571,7 @@ TEST_F(NetFlowsGL, AHostQuittingMidGameTellsItsClientAtOnce)
 TEST_F(NetFlowsGL, AClientQuittingMidGameIsNamedToItsHost)
 {
     RunningChild host(testProgram("replay_probe"), {"host", "7", "stay"}, dir.path());
-    ASSERT_TRUE(host.waitForOutput("port ", 30)) << host.out();
-    ASSERT_TRUE(host.waitForOutput("\n", 5));
-    const std::string port = host.out().substr(host.out().find("port ") + 5);
-    gameOptions.setInt("HOST_PORT", std::stoi(port));
-    namePlace->setText("Rigel");
-    ipPlace->setText("127.0.0.1");
-    joinGame(nullptr);
-    ASSERT_NE(clientPeer.load(), nullptr);
+    ASSERT_TRUE(joinProbe(host)) << host.out();
     const uint32_t start = SDL_GetTicks();
     bool pressed = false;
     while (netStep() != NetStep::Over && SDL_GetTicks() - start < 60000) {
@@ -549,6 +588,66 @@ TEST_F(NetFlowsGL, AClientQuittingMidGameIsNamedToItsHost)
     ASSERT_EQ(netStep(), NetStep::Over) << host.out();
     EXPECT_TRUE(host.waitForOutput("Rigel disconnected.", 5)) << host.out();
     EXPECT_EQ(host.finish(30).status, 0);
+}
+
+// A person's lobby choices and Ready presses on a client, clicked as fast as
+// the menus take them, each reach the host once and in order: one lobby
+// record for each change, none for a press that changed nothing, and the
+// host refuses none.
+TEST_F(NetFlowsGL, EachLobbyChangeAndReadyPressReachesTheHostOnceInOrder)
+{
+    RunningChild host(testProgram("replay_probe"), {"lobby"}, dir.path());
+    ASSERT_TRUE(joinProbe(host)) << host.out();
+    ASSERT_TRUE(menusUntil([] { return thisPlayer == 2 && multiLobby->rowCount() == 2; }, 30000)) << host.out();
+    const Player& me = *netWorld->getPlayer(2);
+    const std::string start = me.startPrint;
+    Component* ready = multiLobby->getReadyButton();
+    const auto own = [](int column) { return multiLobby->cell(1, column); };
+    const auto readyShown = [&](bool flag) { return menusUntil([&] { return me.ready == flag; }, 30000); };
+    sent.clear();
+
+    // A colour from the colour menu's left half.
+    auto* colours = static_cast<KDropMenu*>(own(3));
+    const glm::vec2 shut = colours->getSize();
+    const int colour = (me.colorChoice + 3) % colours->getItemNum();
+    float below = shut.y;
+    for (int i = 0; i < colour; ++i)
+        below += float(colours->getItem(i)->getSizeY());
+    clickOn(colours, glm::vec2(0.2f * shut.x, shut.y / 2));
+    clickOn(colours, glm::vec2(0.2f * shut.x, below + float(colours->getItem(colour)->getSizeY()) / 2));
+    // A team typed and taken as Ready is pressed; Ready again once shown.
+    clickOn(own(4));
+    type("2");
+    clickOn(ready);
+    ASSERT_TRUE(readyShown(true));
+    clickOn(ready);
+    ASSERT_TRUE(readyShown(false));
+    // A start unit typed into its box in place of the one shown; Ready
+    // three times in a row.
+    clickOn(own(1));
+    for (size_t i = 0; i < start.size(); ++i)
+        press(SDLK_BACKSPACE);
+    type("HR Tank");
+    press(SDLK_RETURN);
+    for (int i = 0; i < 3; ++i)
+        clickOn(ready);
+
+    const auto record = [&](const std::string& team, const std::string& unit) {
+        return "record 2 [" + team + "] [" + unit + "] " + std::to_string(colour) + " " +
+               std::to_string(me.colorChoice2) + " " + std::to_string(me.precursorChoice) + "\n";
+    };
+    const std::string taken = record("", start) + record("2", start) + "ready 2 1\nready 2 0\n" +
+                              record("2", "HR Tank") + "ready 2 1\nready 2 0\nready 2 1\n";
+    const bool allTaken = host.waitForOutput(taken, 30);
+    std::vector<int> types;
+    for (const Bytes& b : sent)
+        types.push_back(b[0]);
+    resetMulti(nullptr);
+    const ChildResult end = host.finish(30);
+    EXPECT_TRUE(allTaken) << end.out;
+    EXPECT_EQ(types, (std::vector<int>{2, 2, 4, 4, 2, 4, 4, 4}));
+    EXPECT_EQ(end.err.find("refused"), std::string::npos) << end.err;
+    EXPECT_EQ(end.status, 0) << end.out << end.err;
 }
 
 TEST_F(NetFlowsGL, HostingOnATakenPortStaysOnTheLanScreenAndSaysWhy)

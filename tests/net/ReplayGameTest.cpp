@@ -105,13 +105,13 @@ TEST(ReplayGame, BothRecordingsPlayBackToTheEndTheGameHad)
 
 // A game with a computer player that mines and builds, ended by its rules
 // (the other precursors die in a frame of the host's) or left by the host's
-// Quit: each copy's recording played back scores what that copy's score
-// screen showed; a game over shows the client the host's own figures, a
-// game left the last the host told before it went.
+// Quit: the client's score screen shows the host's own figures, what the
+// host told last before its leave included, and each copy's recording
+// played back scores what that copy's score screen showed.
 TEST(ReplayGame, AComputerPlayersGameScoresTheSameLiveAndPlayedBack)
 {
     const std::string probe = testProgram("replay_probe");
-    for (const auto& [mode, over] : {std::pair{"ai", true}, std::pair{"ai-quit", false}}) {
+    for (const char* mode : {"ai", "ai-quit"}) {
         SCOPED_TRACE(mode);
         const LoopbackGame game({"7", mode});
         ASSERT_EQ(game.host.status, 0) << game.host.out << game.host.err;
@@ -124,8 +124,7 @@ TEST(ReplayGame, AComputerPlayersGameScoresTheSameLiveAndPlayedBack)
         EXPECT_NE(computer.find(" won built "), std::string::npos) << live;
         EXPECT_EQ(computer.find(" built 0 "), std::string::npos) << live;
         EXPECT_EQ(computer.find(" carbon 0x0p+0 "), std::string::npos) << live;
-        if (over)
-            EXPECT_EQ(scoreOf(summaryOf(game.client.out)), live);
+        EXPECT_EQ(scoreOf(summaryOf(game.client.out)), live);
 
         TempDir viewer;
         const std::pair<const std::string*, const TempDir*> copies[] = {{&game.host.out, &game.hostDir},

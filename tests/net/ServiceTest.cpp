@@ -53,6 +53,16 @@ size_t refusedIn(const std::string& err, const std::string& reason)
     return n;
 }
 
+/** The English texts loaded from the game's data, and let go afterwards. */
+struct EnglishTexts {
+    EnglishTexts()
+    {
+        ScopedCwd cwd(std::string(KORV_SOURCE_DIR) + "/data");
+        loadLocal("en");
+    }
+    ~EnglishTexts() { localOptions.clear(); }
+};
+
 // Our client dials the raw host (a game host of the test's) and waits until
 // it is `clientPeer`; the raw host's side of the connection.
 ENetPeer* joinHost(RawHost& h)
@@ -322,6 +332,8 @@ TEST(NetConnections, TheGameHostLeavingOrLostIsShown)
         {"the host left its game", kLeaving, "DC7"},
         {"the connection was lost", 0, "DC2"},
     };
+    const EnglishTexts texts;
+    ASSERT_NE(getLocalText("DC7"), getLocalText("DC2"));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         GameNet net;
@@ -336,22 +348,37 @@ TEST(NetConnections, TheGameHostLeavingOrLostIsShown)
     }
 }
 
-TEST(NetConnections, AHostKilledInPlayIsToldInTheGameChat)
+// During play a game host that left its game is told in the chat as
+// leaving, one lost (killed: its socket closed with no word) as lost.
+TEST(NetConnections, AGameHostGoneInPlayIsToldInTheGameChat)
 {
-    GameNet net;
-    NetRecorder screens;
-    World w(false);
-    netWorld = &w;
-    w.setRunning(true);
-    {
-        RawHost game;
-        ASSERT_NE(joinHost(game), nullptr);
-    }   // its socket closed with no word, as a killed process's
-    // Within ENet's time-out (30 s at most), with room to spare.
-    EXPECT_TRUE(pumpUntil({}, [&] {
-        return std::find(w.getChatView().begin(), w.getChatView().end(), getLocalText("DC2")) != w.getChatView().end();
-    }, 60000));
-    netWorld = nullptr;
+    const EnglishTexts texts;
+    ASSERT_NE(getLocalText("DC7"), getLocalText("DC2"));
+    for (const bool killed : {false, true}) {
+        SCOPED_TRACE(killed ? "killed" : "left");
+        GameNet net;
+        NetRecorder screens;
+        World w(false);
+        netWorld = &w;
+        w.setRunning(true);
+        const std::string told = getLocalText(killed ? "DC2" : "DC7");
+        const auto inChat = [&] {
+            return std::find(w.getChatView().begin(), w.getChatView().end(), told) != w.getChatView().end();
+        };
+        {
+            RawHost game;
+            ENetPeer* fromGame = joinHost(game);
+            ASSERT_NE(fromGame, nullptr);
+            if (!killed) {
+                enet_peer_disconnect(fromGame, kLeaving);
+                EXPECT_TRUE(pumpUntil({&game}, inChat));
+            }
+        }
+        // Within ENet's time-out (30 s at most), with room to spare.
+        EXPECT_TRUE(pumpUntil({}, inChat, 60000));
+        EXPECT_EQ(w.getChatView().size(), 1u);
+        netWorld = nullptr;
+    }
 }
 
 namespace {
@@ -932,6 +959,48 @@ TEST(NetHostDispatch, LobbyChangesAreHeldToTheirRate)
     EXPECT_GE(records, size_t(kLobbyBurst));
     EXPECT_LE(records, kLobbyBurst + changes.took / kLobbyChangeMs + 1) << changes.took << " ms";
     EXPECT_EQ(records + refusedIn(changes.err, "lobby changes over 4 a second"), 2000u) << changes.err;
+}
+
+// A player's lobby records past the host's limit are refused, and the
+// player is then told the lobby as the host holds it, so the row that showed
+// a refused change goes back: one lobby state more than the records taken,
+// the last naming what the host took last.
+TEST(NetHostDispatch, ARefusedLobbyRecordIsAnsweredWithTheLobbyTheHostHolds)
+{
+    HostLobby h;
+    installHostLobby();
+    size_t taken = 0;
+    hostLobbyHooks().lobbyRecord = [&, take = hostLobbyHooks().lobbyRecord](int pid, const Player& record) {
+        take(pid, record);
+        ++taken;
+    };
+    RawHost c;
+    ENetPeer* toHost = h.join(c, "two");
+    ASSERT_TRUE(pumpUntil({&c}, [&] { return !c.received.empty(); }));
+    c.received.clear();
+    // Twenty teams in one flush: the burst is taken, most of the rest refused.
+    for (int i = 1; i <= 20; ++i) {
+        Player mine;
+        mine.startPrint = "Rover";
+        mine.team = std::to_string(i);
+        ByteWriter record;
+        mine.writeLobby(record);
+        c.send(toHost, netpackets::bytesOf(makeStringPacket(2, record.data())));
+    }
+    // The team the player's row shows after each lobby state it is told.
+    const auto teamShown = [](const Bytes& state) {
+        ByteReader in(std::span<const uint8_t>(state).subspan(7));
+        Player host, mine;
+        return host.readLobby(in) && mine.readLobby(in) ? mine.team : std::string("?");
+    };
+    const Player& held = *h.world.getPlayer(2);
+    EXPECT_TRUE(pumpUntil({&c}, [&] {
+        return c.received.size() > taken && !c.received.empty() && teamShown(c.received.back()) == held.team;
+    })) << c.received.size() << " states, " << taken << " records taken";
+    EXPECT_LT(taken, 20u);
+    EXPECT_NE(held.team, "20");
+    for (const Bytes& state : c.received)
+        EXPECT_EQ(state[0], 3);
 }
 
 TEST(NetHostDispatch, RefusedPacketsAreToldOnceASecondAndTheirSenderCutOff)

@@ -15,6 +15,13 @@
 //                                 the host quits that game then instead
 //   replay_probe client <port>    joins, commands its units, records; prints
 //                                 "host lost" and ends when its host goes
+//   replay_probe lobby            hosts a lobby on loopback ("port <n>") and
+//                                 prints each lobby change of its guest as
+//                                 it takes it ("record <pid> [<team>]
+//                                 [<start unit>] <colour> <colour>
+//                                 <precursor>",
+//                                 "ready <pid> <flag>"); ends once the guest
+//                                 has left
 //   replay_probe play <file>      plays a recording back with no network
 // The game roles print their end as a summary between "summary {" and "}"
 // and the recording they kept after "kept ".
@@ -258,6 +265,43 @@ int runHost(uint32_t seed, const std::string& mode)
     return w.hasQuit() || stay ? 0 : 4;
 }
 
+int runLobby()
+{
+    setupENet();
+    setupServer(0);
+    if (!server.load())
+        return 1;
+    World w(false);
+    netWorld = &w;
+    w.addPlayer(Player(1, "Host", false));
+    w.maxPlayers = 4;
+    // The host's side of the lobby as the game has it, each change told
+    // once it is taken.
+    installHostLobby();
+    HostLobbyHooks& hooks = hostLobbyHooks();
+    hooks.lobbyRecord = [&w, take = hooks.lobbyRecord](int pid, const Player& record) {
+        take(pid, record);
+        const Player& p = *w.getPlayer(pid);
+        std::printf("record %d [%s] [%s] %d %d %d\n", pid, p.team.c_str(), p.startPrint.c_str(), p.colorChoice,
+                    p.colorChoice2, p.precursorChoice);
+        std::fflush(stdout);
+    };
+    hooks.ready = [&w, take = hooks.ready](int pid, bool flag) {
+        take(pid, flag);
+        std::printf("ready %d %d\n", pid, int(w.getPlayer(pid)->ready));
+        std::fflush(stdout);
+    };
+    netScreens().lobbyWorldType = [] { return kWorldType; };
+    netScreens().lobbyWorldSize = [] { return kSide; };
+    std::printf("port %u\n", unsigned(server.load()->address.port));
+    std::fflush(stdout);
+    const bool joined = waitFor(30000, [&] { return w.playerCount() == 3; });
+    const bool left = joined && waitFor(120000, [&] { return w.playerCount() == 2; });
+    netWorld = nullptr;
+    cleanupENet();
+    return left ? 0 : 2;
+}
+
 int runClient(const std::string& port)
 {
     gameOptions.processINILine("HOST_PORT=" + port);
@@ -358,8 +402,10 @@ int main(int argc, char** argv)
         return runHost(uint32_t(std::stoul(argv[2])), argc > 3 ? argv[3] : "");
     if (mode == "client" && argc > 2)
         return runClient(argv[2]);
+    if (mode == "lobby")
+        return runLobby();
     if (mode == "play" && argc > 2)
         return runPlay(argv[2]);
-    std::fprintf(stderr, "usage: replay_probe record | host <seed> [stay | ai | ai-quit] | client <port> | play <file>\n");
+    std::fprintf(stderr, "usage: replay_probe record | host <seed> [stay | ai | ai-quit] | client <port> | lobby | play <file>\n");
     return 64;
 }

@@ -13,6 +13,8 @@
 #include "support/InputEvents.h"
 #include "support/TempDir.h"
 #include "ui/Component.h"
+#include "ui/Container.h"
+#include "ui/MultiContainer.h"
 
 /**
  * Widgets on a real context: the "ui" program and the DejaVu faces of the
@@ -108,5 +110,25 @@ inline SDL_Event key(SDL_Keycode sym, Uint16 mod = 0, Uint32 type = SDL_KEYDOWN)
 inline SDL_Event textInput(const std::string& text) { return ev::text(text.c_str()); }
 
 inline SDL_Event wheel(int y) { return ev::wheel(y); }
+
+// Where a widget of a shown tree sits: its top-left corner in the tree's
+// pixels, found by walking the tree the way routing does (a paged
+// container's current page, a container's scroll).
+inline bool originOf(Component* node, const Component* widget, glm::vec2& out, glm::vec2 origin = glm::vec2(0.0f))
+{
+    if (node == widget) {
+        out = origin;
+        return true;
+    }
+    if (auto* pages = dynamic_cast<MultiContainer*>(node))
+        return originOf(pages->getPane(pages->getCurrentPane()), widget, out, origin);
+    auto* container = dynamic_cast<Container*>(node);
+    if (!container)
+        return false;
+    for (const auto& [pos, child] : container->getChildren())
+        if (child && originOf(child, widget, out, origin + pos + glm::vec2(0.0f, container->getScroll())))
+            return true;
+    return false;
+}
 
 } // namespace uitest

@@ -112,6 +112,38 @@ TEST(GameLoop, ComputerPlayersTickWhileTheyHaveUnitsAndNeverOnAClient)
     EXPECT_EQ(busy.time, 1);
 }
 
+// A host tells its remote player its resources (14) and everybody the
+// standings (23) in each frame that passes a multiple of 70 ticks, however
+// many ticks the frame steps, and in no other frame.
+TEST(GameLoop, AHostTellsResourcesAndStandingsInEachFramePastSeventyTicks)
+{
+    RunningWorld r;
+    r.addPlayers(2);
+    // A remote player's connection the network never made: its sends are
+    // seen by the tap and dropped.
+    r.world.getPlayer(2)->peer = PeerLink{reinterpret_cast<ENetPeer*>(&r), 1};
+    ASSERT_EQ(enet_initialize(), 0);
+    ENetHost* host = enet_host_create(nullptr, 1, 2, 0, 0);
+    ASSERT_NE(host, nullptr);
+    server = host;
+    std::vector<std::pair<int, uint32_t>> told;   // packet type, world time
+    const auto tell = [&](const ENetPacket& p) { told.emplace_back(p.data[0], r.world.getTime()); };
+    setSendTap(tell);
+    setBroadcastTap(tell);
+    // Frames of 3, 30, 40, 70, 0, 137 and 5 ticks: times 3, 33, 73, 143,
+    // 143, 280, 285.
+    for (int ticks : {3, 30, 40, 70, 0, 137, 5})
+        r.world.step(ticks);
+    setSendTap(nullptr);
+    setBroadcastTap(nullptr);
+    server = nullptr;
+    enet_host_destroy(host);
+    enet_deinitialize();
+    const std::vector<std::pair<int, uint32_t>> expected = {{14, 73}, {23, 73}, {14, 143}, {23, 143},
+                                                             {14, 280}, {23, 280}};
+    EXPECT_EQ(told, expected);
+}
+
 TEST(GameLoop, SixChatLinesExpireOneAFrameOldestFirst)
 {
     for (int dt : {100, 5000}) {
