@@ -170,8 +170,8 @@ TEST(LuaEq, AScriptThatCannotLoadAnswersZero)
 
 // The hostile scripts every loader must survive, run as tuning queries: each
 // ends by its own limit (never the wall-clock one behind the budget), answers
-// a finite number, and the script's other queries go on answering. Those that need the star
-// backdrop's host type have no counterpart here.
+// a finite number, and the script's other queries go on answering. Those that
+// need the star backdrop's host type have no counterpart here.
 TEST_F(LuaEqFixture, HostileQueriesEndAndTheScriptGoesOn)
 {
     for (const HostileScript& script : kHostileScripts) {

@@ -59,8 +59,9 @@ inline constexpr HostileScript kHostileScripts[] = {
      "limit of 50 million instructions"},
 };
 
-// The end the sandbox prints for a run that outlasts its wall-clock limit.
-// Each script above ends by its own limit: it never needs that one.
+// The end the sandbox prints for a run that outlasts its wall-clock limit
+// within its budget: work the budget did not see. Each script above ends by
+// its own limit long before.
 inline std::string wallClockEnd()
 {
     return "ran past " + std::to_string(LuaSandbox::kTimeLimitMs / 1000) + " seconds";
