@@ -67,12 +67,12 @@ export SDL_AUDIODRIVER=dummy KORV_NO_MESSAGEBOX=1
 (cd "$build" && ctest --no-tests=error --timeout 300 -j"$(nproc)" --output-on-failure)
 
 # The tests of what crosses threads, again under ThreadSanitizer, in a binary
-# of their own that needs only the game library (so not the recorded game of
-# a computer player, which needs the game's data).
+# of their own that needs the game library and the designs and tuning files
+# (the recorded games, a computer player's among them).
 if ! wait "$tsan_build"; then
     cat "$tsan/build.log"
     exit 1
 fi
 tsan_build=""
 tail -n 1 "$tsan/build.log"
-"$tsan/tests/korvanthel_thread_tests" --gtest_filter='WorldEvents.*:SoundDevice.*:Breadcrumb.*:NetConnections.*:NetHostDispatch.*:NetService.*:HostLobby.*:OnlineLobby.*:ReplayGame.BothRecordingsPlayBackToTheEndTheGameHad'
+"$tsan/tests/korvanthel_thread_tests" --gtest_filter='WorldEvents.*:SoundDevice.*:Breadcrumb.*:NetConnections.*:NetHostDispatch.*:NetService.*:HostLobby.*:OnlineLobby.*:ReplayGame.BothRecordingsPlayBackToTheEndTheGameHad:ReplayGame.AComputerPlayersGameScoresTheSameLiveAndPlayedBack'

@@ -34,6 +34,7 @@ constexpr uint32_t kLeaveWaitMs = 500;
 // How long a pass waits on the socket; the lock is not held meanwhile.
 constexpr uint32_t kSocketWaitMs = 10;
 
+NetClock netClock = SDL_GetTicks;   // main thread only
 SDL_Thread* clientThread = nullptr;   // main thread only
 SDL_Thread* serverThread = nullptr;
 ENetHost* serverHost = nullptr;       // the separate server host `setupServer` made
@@ -389,13 +390,13 @@ void leaveEveryone(ENetHost* host)
     awaitLeaves(host);
 }
 
-// Waits, polling under the lock each millisecond on SDL's clock, until
+// Waits, polling under the lock each millisecond of `netClock`, until
 // `done` holds (true), the peer has failed (false) or the time is up (the
 // peer reset; false).
 template <typename Done>
 bool waitFor(ENetPeer* peer, Done done)
 {
-    const uint32_t start = SDL_GetTicks();
+    const uint32_t start = netClock();
     for (;;) {
         {
             std::lock_guard hold(netLock());
@@ -406,7 +407,7 @@ bool waitFor(ENetPeer* peer, Done done)
                 forget(peer);
                 return false;
             }
-            if (SDL_GetTicks() - start >= kConnectWaitMs) {
+            if (netClock() - start >= kConnectWaitMs) {
                 enet_peer_reset(peer);
                 forget(peer);
                 return false;
@@ -580,6 +581,11 @@ bool clientConnect(const std::string& address)
     if (!peer)
         return false;
     return waitFor(peer, [peer] { return clientPeer.load() == peer; });
+}
+
+void setNetClock(NetClock clock)
+{
+    netClock = clock ? clock : SDL_GetTicks;
 }
 
 bool lobbyConnect()

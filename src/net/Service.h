@@ -82,6 +82,10 @@ int netPumper(void* pump);
 // Main thread; blocks until this connection is `clientPeer` (true), it
 // fails (false) or 6 seconds have passed (the peer is reset; false).
 bool clientConnect(const std::string& address);
+// The clock the connection waits read, SDL's milliseconds unless a test
+// gives another; null puts SDL's back. Main thread.
+using NetClock = uint32_t (*)();
+void setNetClock(NetClock clock);
 // Connects `client` to the online lobby server at that host name and the
 // port of the setting "LOBBY_PORT" (default 21406); on success `lobbyPeer`
 // is the connected peer and true is returned. Blocks up to 6 seconds.

@@ -241,6 +241,9 @@ public:
     // there until its `tryAttack` queues an order; hunting when the unit's
     // range is below 2. Whether one was queued.
     bool testAttack(Unit* u, int rings, bool chase);
+    // The rings of that many around this sector that `testAttack` walks:
+    // those past every edge of the grid hold no sector and are left out.
+    int ringsInGrid(int rings) const;
 
     // Whether a tick would change nothing: no units, projectiles or faction
     // bits, no scrap cooldown running and no pile's worth of resources.

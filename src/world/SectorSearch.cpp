@@ -123,14 +123,20 @@ void Sector::testInteract(Unit* u, int dt)
     }
 }
 
+int Sector::ringsInGrid(int rings) const
+{
+    const glm::ivec3 lo = -pos;
+    const glm::ivec3 hi = glm::ivec3(theWorld->getWidth(), theWorld->getHeight(), theWorld->getDepth()) - pos - 1;
+    return std::min(rings, std::max({-lo.x, -lo.y, -lo.z, hi.x, hi.y, hi.z}));
+}
+
 bool Sector::testAttack(Unit* u, int rings, bool chase)
 {
     if (u->getStats().maxRange < 2)
         chase = true;
-    // Rings past every edge of the grid hold no sector.
     const glm::ivec3 lo = -pos;
     const glm::ivec3 hi = glm::ivec3(theWorld->getWidth(), theWorld->getHeight(), theWorld->getDepth()) - pos - 1;
-    rings = std::min(rings, std::max({-lo.x, -lo.y, -lo.z, hi.x, hi.y, hi.z}));
+    rings = ringsInGrid(rings);
     // Out of reach and not hunting, `tryAttack` refuses a unit before it
     // looks at anything else; the scan passes over those (and over whole
     // sectors) from the spots, with a little room to spare.

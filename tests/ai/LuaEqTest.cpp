@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 
 #include "support/HostileScripts.h"
@@ -170,9 +169,9 @@ TEST(LuaEq, AScriptThatCannotLoadAnswersZero)
 }
 
 // The hostile scripts every loader must survive, run as tuning queries: each
-// ends inside its query's budget or with a Lua error, answers a finite number,
-// and the script's other queries go on answering. Those that need the star
-// backdrop's host type have no counterpart here.
+// ends by its own limit (never the wall-clock one behind the budget), answers
+// a finite number, and the script's other queries go on answering. Those that
+// need the star backdrop's host type have no counterpart here.
 TEST_F(LuaEqFixture, HostileQueriesEndAndTheScriptGoesOn)
 {
     for (const HostileScript& script : kHostileScripts) {
@@ -181,12 +180,9 @@ TEST_F(LuaEqFixture, HostileQueriesEndAndTheScriptGoesOn)
         SCOPED_TRACE(script.name);
         loadScript(std::string("function hostile()\n") + script.body + "\nend\nfunction healthy() return 3 end\n");
         ASSERT_EQ(loadErrors, "");
-        const auto start = std::chrono::steady_clock::now();
-        const float answer = ask("hostile").first;
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const auto [answer, printed] = ask("hostile");
         EXPECT_TRUE(std::isfinite(answer));
-        EXPECT_LT(seconds, 30.0);
+        EXPECT_EQ(printed.find(wallClockEnd()), std::string::npos) << printed;
         EXPECT_EQ(ask("healthy").first, 3.0f);
     }
 }

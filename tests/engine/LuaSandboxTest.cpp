@@ -62,14 +62,21 @@ TEST(LuaSandbox, InstructionLimitEndsEachRunAndRestartsForTheNext)
     TempDir dir;
     LuaSandbox sandbox;
     sandbox.setInstructionLimit(1'000'000);
-    ASSERT_FALSE(runSource(sandbox, dir, "function spin() while true do end end\n"
+    ASSERT_FALSE(runSource(sandbox, dir, "function spin() while true do spins = spins + 1 end end\n"
                                          "function quick() return 1 end\n"
                                          "function escape() local co = coroutine.wrap(function()\n"
                                          "  while true do pcall(spin) end end) while true do pcall(co) end end\n"));
+    lua_State* L = sandbox.state();
     for (const char* name : {"spin", "escape"}) {
+        lua_pushinteger(L, 0);
+        lua_setglobal(L, "spins");
         const auto error = sandbox.callGlobal(name);
         ASSERT_TRUE(error) << name;
         EXPECT_NE(error->find("limit of 1 million instructions"), std::string::npos) << *error;
+        // Ended by the count: each pass of the loop is more than one instruction.
+        lua_getglobal(L, "spins");
+        EXPECT_LT(lua_tointeger(L, -1), 1'000'000) << name;
+        lua_pop(L, 1);
         EXPECT_FALSE(sandbox.callGlobal("quick")) << "the next run gets a fresh budget";
     }
 }

@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-
 #include "support/HostileScripts.h"
 #include "support/TempDir.h"
 
@@ -174,13 +172,11 @@ TEST(LuaStars, HostileScriptsEndAndTheGameGoesOn)
     const std::string healthy = onePoint("glm.vec4(1) + glm.vec4(1)", "glm.vec3(1) * 3");
     for (const HostileScript& script : kHostileScripts) {
         SCOPED_TRACE(script.name);
-        const auto start = std::chrono::steady_clock::now();
         const ScriptRun run = runScript(dir, std::string("function generate() ") + script.body + " end\n");
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        EXPECT_LT(seconds, 60.0) << "a guard against hangs, not a speed figure";
         if (*script.error) {
             EXPECT_NE(run.err.find(script.error), std::string::npos) << run.err;
         }
+        EXPECT_EQ(run.err.find(wallClockEnd()), std::string::npos) << run.err;
         EXPECT_TRUE(run.positions.empty());
 
         // The next script runs as if nothing had happened.

@@ -258,11 +258,16 @@ TEST_F(SoundDevice, TheCallbackMixesAndRetiresQueuedSounds)
     EXPECT_FLOAT_EQ(manager.masterVolume(), 0.25f) << "\"VOL\" is read at every play";
     EXPECT_TRUE(waitFor([&] { return manager.playingCount() == 0; })) << "the one-shot was mixed and left";
 
-    // A loop whose unit is gone keeps its entry until the owner stops it.
+    // A loop whose unit is gone keeps its entry until the owner stops it:
+    // still there once the callback has mixed and retired three one-shots
+    // queued after it, one after another (each far shorter than a buffer).
     std::atomic<int32_t>* flag = manager.loop("blip", 9, 1.0f);
     manager.setListener(glm::vec3(0.0f), 0.0f);
     manager.updateLoops([](int32_t) { return std::optional<glm::vec3>(); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    for (int i = 0; i < 3; ++i) {
+        manager.play("blip", glm::vec3(0, 0, 5), 1.0f);
+        EXPECT_TRUE(waitFor([&] { return manager.playingCount() <= 1; }));
+    }
     EXPECT_EQ(manager.playingCount(), 1u);
     *flag = 0;
     EXPECT_TRUE(waitFor([&] { return manager.playingCount() == 0; }));

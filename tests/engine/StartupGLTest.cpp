@@ -1,7 +1,6 @@
 #include "engine/Startup.h"
 
 #include <csignal>
-#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -125,11 +124,11 @@ TEST(Startup, GarbledSettingsStartWithDefaults)
 
 TEST(Startup, WithoutASoundDeviceOneLineSaysSoundIsOff)
 {
-    if (std::filesystem::exists("/dev/snd"))
-        GTEST_SKIP() << "this machine has a sound device";
     TempDir dir;
     dir.settings("FULLSCREEN=2\nMSAA=0\nSTAR_RES=64\nDYNAMIC_DIFF=false\n");
-    const ChildResult r = runGame(dir.path(), {{"SDL_AUDIODRIVER", "alsa"}});
+    // SDL's ALSA driver opens the device AUDIODEV names: one no configuration
+    // defines cannot open, on a machine with a sound card or without.
+    const ChildResult r = runGame(dir.path(), {{"SDL_AUDIODRIVER", "alsa"}, {"AUDIODEV", "korvanthel_no_device"}});
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_FALSE(contains(r.err, "ALSA lib")) << "the library's own lines: " << r.err;
     const size_t at = r.err.find("Unable to open audio: ");

@@ -188,17 +188,19 @@ TEST_F(NetFlowsGL, NobodyAnsweringShowsDC0OrDC1AfterSixSeconds)
     multiPlayer(nullptr);
     namePlace->setText("Vega");
     ipPlace->setText("127.0.0.1");
-    uint32_t start = SDL_GetTicks();
+    // Each gives up at the first look of the game's clock at or past six seconds.
+    SteppingNetClock clock;
     joinGame(nullptr);
-    EXPECT_GE(SDL_GetTicks() - start, 5500u);
-    EXPECT_LT(SDL_GetTicks() - start, 9000u);
+    EXPECT_GE(clock.waited(), 6000u);
+    EXPECT_LT(clock.waited(), 6000u + SteppingNetClock::kStep);
     EXPECT_EQ(multiMessage->getText(), getLocalText("DC0"));
     EXPECT_EQ(netWorld, nullptr);
     EXPECT_EQ(mainUI->getMainPane(), multiContainer);
 
-    start = SDL_GetTicks();
+    clock.restart();
     onlineMultiPlayer(nullptr);
-    EXPECT_GE(SDL_GetTicks() - start, 5500u);
+    EXPECT_GE(clock.waited(), 6000u);
+    EXPECT_LT(clock.waited(), 6000u + SteppingNetClock::kStep);
     EXPECT_EQ(multiMessage->getText(), getLocalText("DC1"));
     EXPECT_EQ(onlineGroup.message->getText(), getLocalText("DC1"));
     EXPECT_EQ(lobbyPeer.load(), nullptr);

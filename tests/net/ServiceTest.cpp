@@ -165,11 +165,11 @@ TEST(NetConnections, ConnectingToNobodyGivesUpAfterSixSeconds)
     GameNet net;
     RawHost silent;   // never serviced
     gameOptions.setString("HOST_PORT", std::to_string(silent.port()));
-    const uint32_t start = SDL_GetTicks();
+    SteppingNetClock clock;
     EXPECT_FALSE(clientConnect("127.0.0.1"));
-    const uint32_t took = SDL_GetTicks() - start;
-    EXPECT_GE(took, 5900u);
-    EXPECT_LT(took, 8000u);
+    // At the first look of the game's clock at or past six seconds.
+    EXPECT_GE(clock.waited(), 6000u);
+    EXPECT_LT(clock.waited(), 6000u + SteppingNetClock::kStep);
     EXPECT_EQ(clientPeer.load(), nullptr);
 }
 

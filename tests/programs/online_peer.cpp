@@ -71,11 +71,8 @@ int host(const std::string& game, const std::string& password, int most)
         }
         SDL_Delay(5);
     }
-    withdrawHostedGame();
-    SDL_Delay(300);   // the network thread sends it
-    resetHosts();
-    netWorld = nullptr;
-    delete world;
+    // The program's own end (`cleanupENet`, in main) withdraws the game and
+    // waits for the lobby server to take it with the disconnect behind it.
     return 0;
 }
 

@@ -153,6 +153,17 @@ int runRecord()
     }
 }
 
+// Whether a peer is still connected to the game host.
+bool guestConnected()
+{
+    std::lock_guard hold(netLock());
+    const ENetHost* host = server.load();
+    for (size_t i = 0; host && i < host->peerCount; ++i)
+        if (host->peers[i].state == ENET_PEER_STATE_CONNECTED)
+            return true;
+    return false;
+}
+
 // Whether `code` was fired since the last look; the rest are kept.
 bool took(std::vector<int>& events, int code)
 {
@@ -258,8 +269,11 @@ int runHost(uint32_t seed, const std::string& mode)
     }
     printSummary(w, outcomes(w));
     keep(w);
-    // Time for the last packets to leave.
-    pause(500);
+    // Leaving drops what is still queued for the guest: the host stays until
+    // the guest, which leaves once it has the game over, has gone.
+    if (w.isDecided())
+        for (int i = 0; i < 20000 && guestConnected(); ++i)
+            pause(1);
     netWorld = theWorld = nullptr;
     cleanupENet();
     return w.hasQuit() || stay ? 0 : 4;
@@ -356,8 +370,8 @@ int runClient(const std::string& port)
         }
         pause(2);
     }
-    // What the host sent along with the end is applied (and recorded) too.
-    waitFor(300, [] { return false; });
+    // The game over, or the lost host, came after everything else the host
+    // sent, so all of that is applied; the events it queued are digested.
     w.digestEvents();
     printSummary(w, outcomes(w));
     keep(w);

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <string>
+
+#include "engine/LuaSandbox.h"
+
 /**
  * Scripts a hostile modder might ship, for every loader that runs scripts.
  * Each body runs inside the loader's entry function and must end with a Lua
@@ -54,3 +58,11 @@ inline constexpr HostileScript kHostileScripts[] = {
      "local a = string.rep('\\0', 40000000) local b = a .. '' while true do local _ = a < b end",
      "limit of 50 million instructions"},
 };
+
+// The end the sandbox prints for a run that outlasts its wall-clock limit
+// within its budget: work the budget did not see. Each script above ends by
+// its own limit long before.
+inline std::string wallClockEnd()
+{
+    return "ran past " + std::to_string(LuaSandbox::kTimeLimitMs / 1000) + " seconds";
+}

@@ -131,6 +131,51 @@ struct GameNet {
     GameNet& operator=(const GameNet&) = delete;
 };
 
+/**
+ * While it lives, the game's connection waits read a clock of the test's that
+ * moves on kStep ms at each look, starting just before the 32-bit wrap: a
+ * time-out passes in a few dozen looks however fast the machine runs.
+ */
+class SteppingNetClock {
+public:
+    static constexpr uint32_t kStep = 100;
+
+    SteppingNetClock()
+    {
+        state() = State();
+        setNetClock(&look);
+    }
+    ~SteppingNetClock() { setNetClock(nullptr); }
+    SteppingNetClock(const SteppingNetClock&) = delete;
+    SteppingNetClock& operator=(const SteppingNetClock&) = delete;
+
+    // The clock's time from the first look since the start (or `restart`) to the last.
+    uint32_t waited() const { return state().last - state().first; }
+    void restart() { state().looked = false; }
+
+private:
+    struct State {
+        uint32_t now = 0xFFFFFFFFu - 3000;
+        uint32_t first = 0, last = 0;
+        bool looked = false;
+    };
+    static State& state()
+    {
+        static State s;
+        return s;
+    }
+    static uint32_t look()
+    {
+        State& s = state();
+        s.now += kStep;
+        if (!s.looked)
+            s.first = s.now;
+        s.looked = true;
+        s.last = s.now;
+        return s.now;
+    }
+};
+
 // Our client connects to the raw host as its online lobby server (served
 // meanwhile by a thread of the test's: the connect blocks).
 inline void connectLobby(RawHost& lobby)

@@ -1,7 +1,6 @@
 // Files players share and records peers send, made by hand to hurt: each is
-// refused with a console line, or what it starts ends within a bound, and
-// the game goes on.
-#include <chrono>
+// refused with a console line, or what it starts ends by a limit of the
+// game's, and the game goes on.
 #include <climits>
 #include <cmath>
 #include <functional>
@@ -95,13 +94,6 @@ bool layoutReads(const Bytes& b)
     if (!layout)
         std::cerr << why << std::endl;
     return layout != nullptr;
-}
-
-double secondsOf(const std::function<void()>& run)
-{
-    const auto start = std::chrono::steady_clock::now();
-    run();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 struct HostileInput : ::testing::Test {
@@ -253,7 +245,8 @@ TEST_F(HostileInput, ChainOfTwentyThousandDesignsLoadsWithoutRecursion)
 }
 
 // The scripts that cost far more than their instructions, as tuning queries
-// and at load: each ends with the budget's error within a couple of seconds.
+// and at load: each ends by its own limit (at load the error it names), never
+// by the wall-clock limit behind the budget.
 TEST_F(HostileInput, ScriptsEndWithinTheirBudget)
 {
     for (const HostileScript& script : kHostileScripts) {
@@ -263,33 +256,31 @@ TEST_F(HostileInput, ScriptsEndWithinTheirBudget)
         SCOPED_TRACE(script.name);
         dir.write("ai/h.lua", "function hostile()\n" + body + "\nend\nfunction healthy() return 3 end\n" + body + "\n");
         LuaEq eq;
-        std::string said;
-        const double loading = secondsOf([&] { said = console([&] { eq.load("h"); }); });
+        const std::string loading = console([&] { eq.load("h"); });
         if (*script.error)
-            EXPECT_NE(said.find(script.error), std::string::npos) << said;
+            EXPECT_NE(loading.find(script.error), std::string::npos) << loading;
         float answer = 0;
-        const double query = secondsOf([&] { console([&] { answer = eq.eval("hostile"); }); });
+        const std::string query = console([&] { answer = eq.eval("hostile"); });
         EXPECT_TRUE(std::isfinite(answer));
-        // Guards against hangs, generous for sanitizer builds on a busy machine
-        // (a query ends within 2 s in these builds, a load within 8).
-        EXPECT_LT(loading, 30.0);
-        EXPECT_LT(query, 10.0);
-        std::cout << script.name << ": load " << loading << " s, query " << query << " s" << std::endl;
+        for (const std::string& said : {loading, query})
+            EXPECT_EQ(said.find(wallClockEnd()), std::string::npos) << said;
     }
 }
 
 // A shared design's weapon may reach further than any world: its idle search
-// for targets looks at the world's sectors once at most, so a tick ends.
+// for targets walks the rings that hold sectors of the grid, so a tick ends.
 TEST_F(HostileInput, WeaponOfEndlessReachIdlesWithinATick)
 {
     auto gun = makePrint("Gun", {new StatModule(0, 0, 0, statsOf(0, 1e9f, 1))}, {new AAttack()});
     Unit* shooter = w.place(*gun, 1, glm::vec3(40, 8, 40));
     Sector* home = w.world.sectorAt(shooter->getPos());
     ASSERT_NE(home, nullptr);
+    ASSERT_EQ(home->getIndex(), glm::ivec3(2, 0, 2));
+    // Two rings reach the far corner of the 3 x 2 x 3 grid.
+    EXPECT_EQ(home->ringsInGrid(INT_MAX), 2);
+    EXPECT_EQ(home->ringsInGrid(1), 1);
+    EXPECT_EQ(w.world.getSector(glm::ivec3(1, 1, 1))->ringsInGrid(INT_MAX), 1);
     EXPECT_FALSE(home->testAttack(shooter, INT_MAX, false));
-    const double seconds = secondsOf([&] {
-        for (int i = 0; i < 10; ++i)
-            w.world.step(1);
-    });
-    EXPECT_LT(seconds, 10.0) << "a guard against hangs";
+    for (int i = 0; i < 10; ++i)
+        w.world.step(1);
 }

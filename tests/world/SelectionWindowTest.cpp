@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include <SDL.h>
 #include <glm/glm.hpp>
 #include <gtest/gtest.h>
 
@@ -100,28 +99,26 @@ struct Scene {
         // The loop's first frame, which uploads every mesh, ends before
         // input arrives: on a loaded machine it can take many seconds, and
         // its clock step would outlast a chat line typed into it.
-        return x.xdotool({"windowfocus", "--sync", window}) && !caughtUp().units.empty();
+        return x.xdotool({"windowfocus", "--sync", window}) && settled();
     }
     bool move(glm::ivec2 p) const
     {
         return x.xdotool({"mousemove", "--window", window, "--sync", std::to_string(p.x), std::to_string(p.y)});
     }
-    bool click(glm::ivec2 p, int button) const
+    // Each action returns once the game has taken it (see `caughtUp`).
+    bool click(glm::ivec2 p, int button)
     {
-        return move(p) && x.xdotool({"click", std::to_string(button)}) && pause();
+        return move(p) && x.xdotool({"click", std::to_string(button)}) && settled();
     }
-    bool keys(const std::vector<std::string>& names) const
+    bool keys(const std::vector<std::string>& names) { return press(names) && settled(); }
+    bool type(const std::string& text) { return x.xdotool({"type", "--delay", "80", text}) && settled(); }
+    bool press(const std::vector<std::string>& names) const
     {
         std::vector<std::string> args = {"key", "--delay", "80"};
         args.insert(args.end(), names.begin(), names.end());
-        return x.xdotool(args) && pause();
+        return x.xdotool(args);
     }
-    bool type(const std::string& text) const { return x.xdotool({"type", "--delay", "80", text}) && pause(); }
-    static bool pause()
-    {
-        SDL_Delay(400);
-        return true;
-    }
+    bool settled() { return !caughtUp().units.empty(); }
     // The window as a person sees it, saved in the test output folder.
     void snapshot(const std::string& name) const
     {
@@ -137,10 +134,10 @@ struct Scene {
         std::string heading;
         for (int i = 0; i < 2; ++i) {
             heading = "SHOWN " + std::to_string(++asked);
-            if (!keys({"Scroll_Lock"}) || !probe->waitForOutput(heading + "\n", 120))
-                return {};
+            if (!press({"Scroll_Lock"}) || !probe->waitForOutput(heading + "\n", 120))
+                return shown = {};
         }
-        return parseState(probe->out(), heading);
+        return shown = parseState(probe->out(), heading);
     }
     SceneState finish()
     {
@@ -154,6 +151,7 @@ struct Scene {
     std::unique_ptr<RunningChild> probe;
     std::string window;
     SceneState start;
+    SceneState shown;   // what `caughtUp` read last
     ChildResult result;
     int asked = 0;
 };
@@ -178,10 +176,10 @@ TEST(SelectionWindow, SinglePlayerSelectsGroupsAndCommands)
     ASSERT_TRUE(scene.x.xdotool({"mousedown", "1"}));
     ASSERT_TRUE(scene.move((lo + hi) / 2));
     ASSERT_TRUE(scene.move(hi + glm::ivec2(40, 30)));
-    Scene::pause();
+    ASSERT_TRUE(scene.settled());
     scene.snapshot("scene-drag-box");
     ASSERT_TRUE(scene.x.xdotool({"mouseup", "1"}));
-    Scene::pause();
+    ASSERT_TRUE(scene.settled());
 
     ASSERT_TRUE(scene.keys({"ctrl+F1"}));
     ASSERT_TRUE(scene.click(s.units.at(4).at, 1));
@@ -192,13 +190,16 @@ TEST(SelectionWindow, SinglePlayerSelectsGroupsAndCommands)
     ASSERT_TRUE(scene.keys({"Return"}));
     ASSERT_TRUE(scene.type("wHo"));
     ASSERT_TRUE(scene.keys({"Return"}));
-    // Away with the camera, then back over the group's first unit.
+    // Away with the camera (the key held until it has moved), then back over
+    // the group's first unit.
+    const std::string before = scene.shown.camera;
     ASSERT_TRUE(scene.x.xdotool({"keydown", "s"}));
-    SDL_Delay(300);
+    for (int look = 0; look < 100 && scene.shown.camera == before; ++look)
+        ASSERT_TRUE(scene.settled()) << scene.probe->out();
     ASSERT_TRUE(scene.x.xdotool({"keyup", "s"}));
-    Scene::pause();
-    ASSERT_TRUE(scene.keys({"F1"}));
-    ASSERT_FALSE(scene.caughtUp().units.empty()) << scene.probe->out();
+    EXPECT_NE(scene.shown.camera, before) << scene.probe->out();
+    ASSERT_TRUE(scene.settled());
+    ASSERT_TRUE(scene.keys({"F1"})) << scene.probe->out();
 
     const SceneState end = scene.finish();
     ASSERT_EQ(scene.result.status, 0) << scene.result.err;
@@ -228,9 +229,8 @@ TEST(SelectionWindow, HostingShowsItsChat)
     ASSERT_TRUE(scene.type("hello there"));
     scene.snapshot("scene-chat-bar");
     ASSERT_TRUE(scene.keys({"Return"}));
-    const SceneState shown = scene.caughtUp();
     scene.snapshot("scene-chat-line");
-    EXPECT_EQ(shown.chatView, std::vector<std::string>{"Red: hello there"}) << scene.probe->out();
+    EXPECT_EQ(scene.shown.chatView, std::vector<std::string>{"Red: hello there"}) << scene.probe->out();
 
     const SceneState end = scene.finish();
     ASSERT_EQ(scene.result.status, 0) << scene.result.err;
