@@ -8,6 +8,7 @@
 
 class Container;
 class Feature;
+class KFileChooser;
 class KTextField;
 class Label;
 class Map;
@@ -31,8 +32,8 @@ void setFeatMeta(Feature* f, int meta);
 int parseMapSize(const std::string& text);
 
 // The file a save or load dialog names: `folder` + "/" + `name`, ".kmap"
-// appended to the name when it holds no ".kmap". Empty (and a line on
-// standard error) when the name may not become a file name.
+// appended to the name when it holds no ".kmap". Empty when the name may
+// not become a file name.
 std::string mapFilePath(const std::string& folder, const std::string& name);
 
 /**
@@ -83,6 +84,9 @@ public:
     Map* getMap() const { return curMap; }
 
     // ---- panels and files
+    // 0 the main bar, 1 the save dialog, 2 the load dialog, 3 the new-map
+    // dialog; any other value changes nothing. A file dialog reads its
+    // folder again as it opens.
     void setDialog(int dialog);
     void setFile(const std::string& path);
     // Writes the map to `saveFile` through a temporary file; false (and a
@@ -94,7 +98,8 @@ public:
     // A new empty map; a grid too large to play (see WorldLimits.h) is
     // refused, the player told, and the edited map kept (false).
     bool newMap(int x, int y, int z);
-    // The dialogs' actions with the chooser's folder and typed name.
+    // The dialogs' actions with the chooser's folder and typed name; a name
+    // that may not become a file name is refused and the player told.
     bool saveAs(const std::string& folder, const std::string& name);
     bool loadAs(const std::string& folder, const std::string& name);
     // "Make Map": the three size texts, then back to the main bar; a map too
@@ -122,6 +127,8 @@ public:
     Container* saveDialog = nullptr;
     Container* loadDialog = nullptr;
     Container* newDialog = nullptr;
+    KFileChooser* saveChooser = nullptr;   // the file dialogs' choosers
+    KFileChooser* loadChooser = nullptr;
     Map* curMap = nullptr;
     Sector** previewMods = nullptr;
     Model* preMod = nullptr;

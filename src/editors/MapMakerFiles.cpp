@@ -9,6 +9,7 @@
 
 #include "engine/ByteStream.h"
 #include "engine/FileSystem.h"
+#include "engine/Local.h"
 #include "frontend/Menus.h"
 #include "world/Map.h"
 #include "world/ProtoWorld.h"
@@ -46,11 +47,7 @@ int parseMapSize(const std::string& text)
 std::string mapFilePath(const std::string& folder, const std::string& name)
 {
     const std::string file = name.find(".kmap") == std::string::npos ? name + ".kmap" : name;
-    if (!isSafeName(file)) {
-        std::fprintf(stderr, "Not a map file name: \"%s\"\n", name.c_str());
-        return "";
-    }
-    return folder + "/" + file;
+    return isSafeName(file) ? folder + "/" + file : "";
 }
 
 void MapMaker::setFile(const std::string& path)
@@ -133,8 +130,10 @@ bool MapMaker::newMap(int x, int y, int z)
 bool MapMaker::saveAs(const std::string& folder, const std::string& name)
 {
     const std::string path = mapFilePath(folder, name);
-    if (path.empty())
+    if (path.empty()) {
+        tell("Not a map file name: \"" + name + "\"; nothing saved", getLocalText("MNS"));
         return false;
+    }
     setFile(path);
     return save();
 }
@@ -142,8 +141,10 @@ bool MapMaker::saveAs(const std::string& folder, const std::string& name)
 bool MapMaker::loadAs(const std::string& folder, const std::string& name)
 {
     const std::string path = mapFilePath(folder, name);
-    if (path.empty())
+    if (path.empty()) {
+        tell("Not a map file name: \"" + name + "\"; nothing loaded", getLocalText("MNL"));
         return false;
+    }
     // The file is named only once it proved to be a map, so that the next
     // save cannot overwrite what could not be read.
     const std::string previous = saveFile;

@@ -123,11 +123,11 @@ KDropMenu* textMenu(DropCallback callback, const char* const* texts, int count)
     return menu;
 }
 
-Container* fileDialog(int w, int h, const std::string& action, ButtonCallback callback)
+Container* fileDialog(int w, int h, const std::string& action, ButtonCallback callback, KFileChooser*& chooser)
 {
     auto* dialog = new Container(w, h);
     dialog->setBackground(glm::vec4(0.0f));
-    auto* chooser = new KFileChooser(w, (2 * h) / 5, nullptr, "Maps", float(h / 25));
+    chooser = new KFileChooser(w, (2 * h) / 5, nullptr, "Maps", float(h / 25));
     dialog->add(new KButton(w, h / 25, callback, getLocalText(action), chooser));
     dialog->add(new KButton(w, h / 25, cancelMapDialog, getLocalText("CN"), nullptr));
     dialog->add(chooser);
@@ -156,8 +156,8 @@ void MapMaker::buildPanels()
     subOpt->setBackground(glm::vec4(0.0f));
     mainUI->add(subOpt);
 
-    saveDialog = fileDialog(w, h, "SV", saveMapAs);
-    loadDialog = fileDialog(w, h, "LD", loadMapAs);
+    saveDialog = fileDialog(w, h, "SV", saveMapAs, saveChooser);
+    loadDialog = fileDialog(w, h, "LD", loadMapAs, loadChooser);
 
     newDialog = new Container(w, h);
     newDialog->setBackground(glm::vec4(0.0f));
@@ -188,6 +188,7 @@ void MapMaker::deletePanels()
     delete newDialog;
     delete mainUI;
     saveDialog = loadDialog = newDialog = mainUI = nullptr;
+    saveChooser = loadChooser = nullptr;
     subOpt = nullptr;
     mainNotice = newNotice = nullptr;
     for (KTextField*& box : sizeBoxes)
@@ -234,8 +235,18 @@ void MapMaker::setDialog(int dialog)
 {
     switch (dialog) {
     case 0: ui = mainUI; break;
-    case 1: ui = saveDialog; break;
-    case 2: ui = loadDialog; break;
+    // A file dialog lists its folder as it is now: a map just saved is
+    // among the entries.
+    case 1:
+        ui = saveDialog;
+        if (saveChooser)
+            saveChooser->scanDir();
+        break;
+    case 2:
+        ui = loadDialog;
+        if (loadChooser)
+            loadChooser->scanDir();
+        break;
     case 3: ui = newDialog; break;
     default: break;
     }

@@ -61,6 +61,7 @@ void Studio::loadPrint(std::string name)
         name.resize(name.size() >= kExtLength ? name.size() - kExtLength : 0);
     if (!isSafeName(name)) {
         std::fprintf(stderr, "studio: \"%s\" is no design name; nothing loaded\n", name.c_str());
+        setMessageBox(getLocalText("BNL"));
         refuse();
         return;
     }
@@ -119,6 +120,7 @@ void Studio::savePrint(std::string name)
     }
     if (!isSafeName(file)) {
         std::fprintf(stderr, "studio: \"%s\" is no design name; nothing saved\n", name.c_str());
+        setMessageBox(getLocalText("BNS"));
         refuse();
         return;
     }

@@ -1,5 +1,7 @@
 #include "editors/StudioLayout.h"
 
+#include <algorithm>
+#include <cmath>
 #include <sstream>
 
 #include "engine/Local.h"
@@ -13,6 +15,11 @@ namespace {
 
 // The fixed part of the first row: the "View" and "Mode" captions.
 constexpr int kCaptions = 300;
+// The boxes' widest, the gap left of them and the least room right of them.
+constexpr int kTipWidth = 400;
+constexpr int kTipGap = 50;
+constexpr int kTipMargin = 10;
+constexpr int kLeastTipWidth = 150;
 
 int cut(double v)
 {
@@ -46,6 +53,7 @@ StudioLayout studioLayout(int X, int Y, int w)
     l.card = {w, cut(0.8 * Y)};
     l.browser = {w, cut(0.8 * Y)};
     l.browserRow = (Y - 30) / 25;
+    l.tipWidth = std::clamp(X - l.rightColumn.x - (w + kTipGap) - kTipMargin, kLeastTipWidth, kTipWidth);
     return l;
 }
 
@@ -65,7 +73,14 @@ std::string statValue(double value)
 {
     std::ostringstream out;
     out << value;
-    return out.str();
+    const std::string shown = out.str();
+    if (shown.find('e') == std::string::npos)
+        return shown;
+    // Never in exponent form: a figure of a million or more is whole and
+    // reads as the design's whole figures do; one below 0.0001 reads as 0.
+    if (std::fabs(value) >= 1.0 && std::fabs(value) < 9.0e18)
+        return std::to_string(static_cast<long long>(value));
+    return "0";
 }
 
 std::string statLine(const std::string& key, const std::string& value)

@@ -20,7 +20,10 @@ class Module;
 // Every widget size of the studio HUD for a window X by Y and a left column
 // w wide. r = Y / 25 and t = Y / 50; fractional sizes are truncated. A window
 // narrower than 300 + 3w shares X - 300 among the three menus of the first
-// row and gives the filler the rest, so the bar still fills one row.
+// row and gives the filler the rest, so the bar still fills one row. The
+// tip, message and tutorial boxes hang 50 pixels right of the left column:
+// 400 wide where the window leaves room, else ending 10 pixels short of the
+// statistics column (150 at the least).
 struct StudioLayout {
     int X = 0, Y = 0, w = 0;
     int r = 0, t = 0;
@@ -36,12 +39,15 @@ struct StudioLayout {
     glm::ivec2 card{0};
     glm::ivec2 browser{0};
     int browserRow = 0;
+    int tipWidth = 400;
 };
 StudioLayout studioLayout(int X, int Y, int w);
 // From "XRES", "YRES" and "STUDIO_WIDTH" (defaults 800, 600, 300).
 StudioLayout currentStudioLayout();
 
-// A figure as a default output stream writes it: "10", "26.6667", "1.7".
+// A figure as a default output stream writes it ("10", "26.6667", "1.7"),
+// but never in exponent form: 2621440 as a whole number, as the design's
+// figures read, and what is below 0.0001 as 0.
 std::string statValue(double value);
 std::string statValue(int value);
 // The localised text of `key`, a space, and the value.

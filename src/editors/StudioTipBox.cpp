@@ -1,12 +1,16 @@
 #include "editors/StudioTipBox.h"
 
+#include "editors/StudioLayout.h"
 #include "hud/TipBox.h"
 #include "hud/Tutorial.h"
 
 namespace {
-// The studio's boxes are as wide as the world's.
-constexpr int kBoxWidth = 400;
+// As wide as the world's where the window leaves room between the columns.
+int boxWidth()
+{
+    return currentStudioLayout().tipWidth;
 }
+} // namespace
 
 StudioTipBox::~StudioTipBox()
 {
@@ -23,13 +27,13 @@ void StudioTipBox::replace(TipBox* next, glm::vec2 pos)
 void StudioTipBox::show(const std::string& text, bool message, glm::vec2 pos)
 {
     // A message box shows even where tips are turned off.
-    replace(new TipBox(text, kBoxWidth, message), pos);
+    replace(new TipBox(text, boxWidth(), message), pos);
 }
 
 void StudioTipBox::showTutorial(Tutorial* tut, glm::vec2 pos)
 {
     if (tut)
-        replace(new TipBox(tut, kBoxWidth), pos);
+        replace(new TipBox(tut, boxWidth()), pos);
 }
 
 void StudioTipBox::tellTutorial(Tutorial* tut, int carbon, int hydrogen, const std::string& name)

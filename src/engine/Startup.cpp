@@ -138,7 +138,12 @@ void setWindowSize()
     }
 }
 
-bool openGameWindow(SDL_Window*& window, SDL_GLContext& context)
+namespace {
+
+// One try at the window and its context with `samples` per pixel (0: no
+// multisampling): a 4.1 context, else 3.3 with "GLV4" false. False, with
+// nothing left open, when either the window or both contexts fail.
+bool tryGameWindow(int samples, SDL_Window*& window, SDL_GLContext& context)
 {
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
@@ -150,11 +155,8 @@ bool openGameWindow(SDL_Window*& window, SDL_GLContext& context)
     // Without a profile GLX hands out a core context for 4.1, and the game draws
     // quads and point sprites without vertex array objects.
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
-    const int msaa = intSetting(Setting::Msaa);
-    if (msaa != 0) {
-        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 1);
-        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, msaa);
-    }
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples != 0 ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
 
     Uint32 flags = SDL_WINDOW_OPENGL;
     switch (intSetting(Setting::ScreenMode)) {
@@ -164,19 +166,43 @@ bool openGameWindow(SDL_Window*& window, SDL_GLContext& context)
     }
     window = SDL_CreateWindow(kGameVersion, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                               intSetting(Setting::XRes), intSetting(Setting::YRes), flags);
-
-    context = window ? SDL_GL_CreateContext(window) : nullptr;
+    if (!window)
+        return false;
+    context = SDL_GL_CreateContext(window);
     if (!context) {
-        gameOptions.setBool("GLV4", false);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        context = window ? SDL_GL_CreateContext(window) : nullptr;
-        if (!context) {
-            printContextFailure();
-            return false;
-        }
+        context = SDL_GL_CreateContext(window);
+        if (context)
+            gameOptions.setBool("GLV4", false);
+    }
+    if (!context) {
+        SDL_DestroyWindow(window);
+        window = nullptr;
+        return false;
     }
     return true;
+}
+
+} // namespace
+
+bool openGameWindow(SDL_Window*& window, SDL_GLContext& context)
+{
+    const int samples = intSetting(Setting::Msaa);
+    if (tryGameWindow(samples, window, context))
+        return true;
+    // A count the display cannot give must not lock the player out: the
+    // window goes without multisampling, and the setting keeps the count the
+    // player chose (the settings screen still shows it).
+    if (samples != 0) {
+        std::printf("No window with %d samples per pixel (%s): starting without multisampling; \"MSAA\" "
+                    "stays %d\n",
+                    samples, SDL_GetError(), samples);
+        if (tryGameWindow(0, window, context))
+            return true;
+    }
+    printContextFailure();
+    return false;
 }
 
 void setupGL()

@@ -37,8 +37,10 @@ void setWindowSize();
 
 // Requests the framebuffer and a 4.1 context, creates the window and the
 // context, falling back to 3.3 with "GLV4" false (start-up steps 6 to 8).
-// False when neither context could be made; the two status-5 lines are
-// printed then.
+// When no window or context can be made with the "MSAA" samples, says so on
+// the console and tries once more without multisampling; "MSAA" keeps its
+// value. False when neither context could be made; the two status-5 lines
+// are printed then.
 bool openGameWindow(SDL_Window*& window, SDL_GLContext& context);
 
 // Sets the global OpenGL state and loads the base shader programs.

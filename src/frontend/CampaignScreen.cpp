@@ -82,6 +82,20 @@ std::vector<std::string> systemLines(const VNode& n)
     return lines;
 }
 
+InfoRows infoRows(const std::vector<std::string>& lines, int boxHeight, int row)
+{
+    InfoRows out;
+    const int count = std::max(int(lines.size()), 1);
+    out.row = std::clamp(boxHeight / count, std::min(kLeastInfoRow, row), row);
+    const size_t fit = size_t(std::max(boxHeight / out.row, 1));
+    out.lines = lines;
+    if (lines.size() > fit) {
+        out.lines.resize(fit - 1);
+        out.lines.push_back("+ " + std::to_string(lines.size() - (fit - 1)) + " more");
+    }
+    return out;
+}
+
 std::vector<std::string> totalsLines(const Campaign& c)
 {
     return {std::to_string(c.getPreCarb()) + " allowed precursor carbon",
@@ -139,9 +153,10 @@ void Campaign::select(VNode* node)
     if (!node)
         return;
     if (textBox) {
-        const int row = camp::screenSizes(screenW, screenH).row;
-        for (const std::string& line : camp::systemLines(*node))
-            textBox->add(new Label(350, row, line, 0));
+        const camp::ScreenSizes s = camp::screenSizes(screenW, screenH);
+        const camp::InfoRows rows = camp::infoRows(camp::systemLines(*node), s.boxHeight, s.row);
+        for (const std::string& line : rows.lines)
+            textBox->add(new Label(350, rows.row, line, 0));
     }
     selected = node;
 }

@@ -37,6 +37,17 @@ void linkLines(const std::vector<VNode*>& nodes, std::vector<glm::vec3>& positio
 
 // The information box's lines for a system.
 std::vector<std::string> systemLines(const VNode& node);
+
+/** What the information box shows: its rows' height and their texts. */
+struct InfoRows {
+    int row = 0;
+    std::vector<std::string> lines;
+};
+// The lines at the standard row height `row` where they fit the box; else
+// at the height that fits them all, down to `kLeastInfoRow`; lines that
+// still do not fit give their place to a last row "+ N more".
+inline constexpr int kLeastInfoRow = 25;
+InfoRows infoRows(const std::vector<std::string>& lines, int boxHeight, int row);
 // The tech view: the totals column and the unlocks column (kinds 1 to 19).
 std::vector<std::string> totalsLines(const Campaign& c);
 std::vector<std::string> unlockLines(const Campaign& c);

@@ -51,8 +51,13 @@ Geometry geometry(int xres, int yres, float hudFrac, int studioWidth)
     g.glyphWidth = float(g.textHeight) * 0.6666f;
     g.y0 = 0.9f * float(g.hudHeight) - 5.0f;
     const float at[5] = {0.02f, 0.22f, 0.37f, 0.62f, 0.77f};
+    // The panel texture's dividers ("hud": 0.21, 0.36, 0.61, 0.76, 0.895 of its width).
+    const float ends[4] = {0.21f, 0.36f, 0.61f, 0.76f};
     for (int i = 0; i < 5; ++i)
         g.columns[i] = at[i] * float(xres) + 10.0f;
+    for (int i = 0; i < 4; ++i)
+        g.columnEnds[i] = ends[i] * float(xres);
+    g.columnEnds[4] = g.cardCorner.x;
     return g;
 }
 
@@ -80,10 +85,15 @@ std::string generalForm(double v)
     return text;
 }
 
+int columnChars(const Geometry& g, int column)
+{
+    // Two pixels stay clear of the divider or the card's edge.
+    return std::max(int((g.columnEnds[column] - g.columns[column] - 2.0f) / g.glyphWidth), 1);
+}
+
 int toolTextChars(const Geometry& g)
 {
-    // Two pixels stay clear of the card's edge.
-    return std::max(int((g.cardCorner.x - g.columns[4] - 2.0f) / g.glyphWidth), 1);
+    return columnChars(g, 4);
 }
 
 int stripRows(const Geometry& g)
@@ -183,6 +193,33 @@ int blinkStep(int counter, float stock)
     return stock > 2.0f ? 0 : (counter + 1) % 60;
 }
 
+std::vector<std::string> statisticRows(const Geometry& g, const PanelUnit& u)
+{
+    const UnitStats& s = u.stats;
+    const double speed = u.numBlocks != 0 ? double(s.speed) * 1000.0 / double(u.numBlocks) : 0.0;
+    const std::string sp = std::to_string(shownInt(speed));
+    const std::string repair = std::to_string(shownInt(double(s.repairRate) * 100.0));
+    const std::string cmine = std::to_string(shownInt(double(s.cmine) * 100.0));
+    const std::string hmine = std::to_string(shownInt(double(s.hmine) * 100.0));
+    const std::string hp = generalForm(nearest(double(s.hp))) + "/" + std::to_string(u.hasPrint ? u.maxHP : 0);
+    const std::string light = generalForm(double(shownInt(double(s.ldps) * 10.0)) / 10.0);
+    const std::string heavy = generalForm(double(shownInt(double(s.hdps) * 10.0)) / 10.0);
+    const size_t chars = size_t(columnChars(g, 1));
+    const size_t rows = size_t(stripRows(g));
+    std::vector<std::string> out = {"Speed " + sp,       "Repair Rate " + repair, "Carbon Mine " + cmine,
+                                    "Hydrogen Mine " + hmine, "HP " + hp,      "Light DPS " + light,
+                                    "Heavy DPS " + heavy};
+    const bool fits = std::all_of(out.begin(), out.end(), [&](const std::string& r) { return r.size() <= chars; });
+    if (rows < out.size() || !fits)
+        out = {"Speed " + sp, "Repair " + repair, "Mine C" + cmine + " H" + hmine, "HP " + hp,
+               "DPS L" + light + " H" + heavy};
+    if (out.size() > rows)
+        out.resize(rows);
+    for (std::string& r : out)
+        r.resize(std::min(r.size(), chars));
+    return out;
+}
+
 std::vector<PanelRow> panelRows(const Geometry& g, const std::vector<PanelUnit>& selection, const PanelView& view,
                                 int& cBlink, int& hBlink)
 {
@@ -197,27 +234,19 @@ std::vector<PanelRow> panelRows(const Geometry& g, const std::vector<PanelUnit>&
         std::string text = "Bad Print";
         if (u.hasPrint) {
             const double pct = u.maxHP != 0 ? nearest(100.0 * double(u.stats.hp) / double(u.maxHP)) : 0.0;
-            text = u.name + "  " + generalForm(pct) + "%";
+            const std::string health = "  " + generalForm(pct) + "%";
+            const size_t room = size_t(columnChars(g, 0));
+            text = u.name.substr(0, room > health.size() ? room - health.size() : 0) + health;
         }
         add(0, g.y0 - sep * float(i), std::move(text));
     }
 
     if (!selection.empty() && (selection.front().faction == view.thisPlayer || view.observer)) {
         const PanelUnit& u = selection.front();
-        const UnitStats& s = u.stats;
-        const double speed = u.numBlocks != 0 ? double(s.speed) * 1000.0 / double(u.numBlocks) : 0.0;
-        const std::string lines[7] = {
-            "Speed " + std::to_string(shownInt(speed)),
-            "Repair Rate " + std::to_string(shownInt(double(s.repairRate) * 100.0)),
-            "Carbon Mine " + std::to_string(shownInt(double(s.cmine) * 100.0)),
-            "Hydrogen Mine " + std::to_string(shownInt(double(s.hmine) * 100.0)),
-            "HP " + generalForm(nearest(double(s.hp))) + "/" + std::to_string(u.hasPrint ? u.maxHP : 0),
-            "Light DPS " + generalForm(double(shownInt(double(s.ldps) * 10.0)) / 10.0),
-            "Heavy DPS " + generalForm(double(shownInt(double(s.hdps) * 10.0)) / 10.0),
-        };
-        for (int k = 0; k < 7; ++k)
+        const std::vector<std::string> lines = statisticRows(g, u);
+        for (size_t k = 0; k < lines.size(); ++k)
             add(1, g.y0 - sep * float(k), lines[k]);
-        if (s.speed == 0.0f) {
+        if (u.stats.speed == 0.0f) {
             add(2, g.y0, "Queue");
             for (size_t i = 0; i < u.queue.size(); ++i)
                 add(2, 0.9f * float(g.hudHeight) - (sep * float(i) + 20.0f), u.queue[i]);

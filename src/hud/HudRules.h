@@ -35,6 +35,10 @@ struct Geometry {
     int textSep = 12;          // between text rows
     float y0 = 67.0f;          // the top text row, y up from the bottom edge
     float columns[5] = {};     // the five text columns' x
+    // Where each column's room ends: the panel's divider in front of the
+    // next column (0.21, 0.36, 0.61 and 0.76 XRES); the command card for
+    // the tool text.
+    float columnEnds[5] = {};
 };
 
 // The measures for a window of xres x yres.
@@ -53,8 +57,11 @@ float slideIn(float drop, float height);
 // trailing zeros.
 std::string generalForm(double v);
 
-// The characters a tool-text line holds: the room from its column to the
-// command card, in glyph cells; at least 1.
+// The characters a row of column `column` (0..4) holds: the room from the
+// column to its end, less 2 pixels, in glyph cells; at least 1.
+int columnChars(const Geometry& g, int column);
+// The characters a tool-text line holds: those of its column, which ends
+// at the command card.
 int toolTextChars(const Geometry& g);
 // The text rows the strip holds from y0 down, each wholly above the
 // window's bottom edge; at least 1.
@@ -138,9 +145,17 @@ struct PanelView {
     const std::vector<std::string>* toolText = nullptr;
 };
 
+// The statistics column's rows for a unit: the seven figures a row each
+// where the strip holds seven rows and each fits its column; else five, the
+// two mining and the two damage figures sharing a row ("Mine C10 H5",
+// "DPS L2.5 H3"). Never more rows than the strip holds, each cut to its
+// column.
+std::vector<std::string> statisticRows(const Geometry& g, const PanelUnit& u);
+
 // The rows of one drawn frame, in drawing order. Steps the blink counters
 // (only when the stocks are known). Tool text that does not fit in the strip
-// is lifted so that its last line stands on the strip's last row.
+// is lifted so that its last line stands on the strip's last row. A unit's
+// name is cut so that its row ends in its column with the health shown.
 std::vector<PanelRow> panelRows(const Geometry& g, const std::vector<PanelUnit>& selection, const PanelView& view,
                                 int& cBlink, int& hBlink);
 

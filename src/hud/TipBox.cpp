@@ -11,6 +11,7 @@
 #include "engine/Vao.h"
 #include "hud/Tutorial.h"
 #include "ui/Container.h"
+#include "ui/Draw.h"
 #include "ui/KButton.h"
 #include "ui/Label.h"
 #include "ui/TextRules.h"
@@ -37,9 +38,31 @@ int tipRowHeight(int yres)
     return std::max(yres / 25, 30);
 }
 
+HintRows hintRows(const std::string& text, int width, int yres)
+{
+    const float row = float(tipRowHeight(yres));
+    HintRows h;
+    const std::vector<std::string> lines = ui::splitLines(text);
+    h.size = ui::linesFontSize(float(width), row, lines, ui::fontRatio());
+    const float readable = std::min(kReadableHint, row * ui::fontRatio());
+    if (h.size >= readable) {
+        h.rows = lines;
+        return h;
+    }
+    h.size = readable;
+    for (const std::string& line : lines) {
+        if (line.empty())
+            h.rows.push_back(line);
+        for (const auto& [begin, end] : ui::wrapLines(line, float(width), readable))
+            h.rows.push_back(line.substr(begin, end - begin));
+    }
+    return h;
+}
+
 glm::ivec2 hintBoxSize(const std::string& text, int width, int yres)
 {
-    return glm::ivec2(width, tipRowHeight(yres) * (lineCount(text) + 2));
+    const int rows = std::max(int(hintRows(text, width, yres).rows.size()), 1);
+    return glm::ivec2(width, tipRowHeight(yres) * (rows + 2));
 }
 
 glm::ivec2 pagerBoxSize(const std::string& page, int width, int yres)
@@ -93,12 +116,14 @@ void TipBox::incTip(int d)
 void TipBox::buildHint()
 {
     const int r = tipRowHeight(yres());
-    const int lines = lineCount(text);
+    const HintRows h = hintRows(text, width, yres());
+    const int lines = std::max(int(h.rows.size()), 1);
     const int buttons = message ? 1 : 2;
     mCont = new Container(width, r * (lines + buttons));
     mCont->setBackground(glm::vec4(0.0f));
     auto* labels = new Container(width, r * lines);
-    Label::addLabels(labels, width, r, text);
+    for (const std::string& row : h.rows)
+        labels->add(new Label(width, r, row, h.size));
     mCont->add(labels);
     if (!message)
         mCont->add(new KButton(width, r, dontTip, "No More Tips!", nullptr));

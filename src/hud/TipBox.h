@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <glm/glm.hpp>
 #include <SDL.h>
@@ -79,7 +80,18 @@ private:
 
 // Row height of a tip box at that window height: max(yres / 25, 30).
 int tipRowHeight(int yres);
-// A hint box's size: width × R × (lines + 2).
+/** The rows of a hint or message, one label each, and their font size. */
+struct HintRows {
+    float size = 0.0f;
+    std::vector<std::string> rows;
+};
+// A hint's lines ("\n" apart) at the one size at which every line fits the
+// width (`ui::linesFontSize`) while that size reads (`kReadableHint`, or the
+// row's own size where that is smaller); else each line word-wrapped at the
+// readable size (`ui::wrapLines`).
+inline constexpr float kReadableHint = 10.0f;
+HintRows hintRows(const std::string& text, int width, int yres);
+// A hint box's size: width × R × (`hintRows` + 2).
 glm::ivec2 hintBoxSize(const std::string& text, int width, int yres);
 // A pager's size: width × R × (wrapped rows + 2), the page wrapped at
 // spaces into rows of glyph size 16.

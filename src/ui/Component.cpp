@@ -1,11 +1,26 @@
 #include "ui/Component.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 
 #include <GL/glu.h>
 
 #include "engine/NumericSettings.h"
+
+namespace {
+
+// "MSAA", within what the context's multisample colour and depth textures take.
+int sampleCount()
+{
+    GLint colour = 0, depth = 0;
+    glGetIntegerv(GL_MAX_COLOR_TEXTURE_SAMPLES, &colour);
+    glGetIntegerv(GL_MAX_DEPTH_TEXTURE_SAMPLES, &depth);
+    const int most = std::max(1, int(std::min(colour, depth)));
+    return std::min(intSetting(Setting::Msaa), most);
+}
+
+} // namespace
 
 Component::Component(int w, int h, bool aa)
 {
@@ -41,8 +56,7 @@ void Component::makeFramebuffer() const
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glGenTextures(1, &image);
     glGenTextures(1, &depth);
-    const int samples = intSetting(Setting::Msaa);
-    specifyStorage(samples);
+    specifyStorage(sampleCount());
     if (!glAA) {
         glBindTexture(GL_TEXTURE_2D, image);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -105,7 +119,6 @@ void Component::setSize(float w, float h)
     height = h;
     if (framebuffer == 0)
         return;  // made at the new size when first used
-    const int samples = intSetting(Setting::Msaa);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    specifyStorage(samples);
+    specifyStorage(sampleCount());
 }

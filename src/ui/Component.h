@@ -16,7 +16,8 @@
 class Component {
 public:
     // The framebuffer is multisampled when `aa` asks for it and "MSAA"
-    // (default 4, also the sample count) is above 0. It and its storage are
+    // (default 4) is above 0, with "MSAA" samples, or the most the context's
+    // multisample textures take where that is fewer. It and its storage are
     // made at the first use of `getFBO`, `getTexture` or `ownFBO`: most
     // screens are built at start-up and many never drawn. An incomplete
     // framebuffer is reported then and the widget stays usable.

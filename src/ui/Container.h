@@ -45,6 +45,7 @@ public:
     void setLayout(int mode);
     void setBackground(glm::vec4 color) { background = color; }
     void setScrollable(bool value) { scrollable = value; }
+    bool isScrollable() const { return scrollable; }
     void setScrollScale(float value) { scrollScale = value; }
 
     const PairList& getChildren() const { return children; }

@@ -12,6 +12,11 @@ KDropMenu::KDropMenu(int w, int h, DropCallback fn)
     : Component(w, h, true), callback(fn), startSize(float(w), float(h))
 {
     refreshVAO(true);
+    const glm::vec3 square[8] = {glm::vec3(0, 0, 0), glm::vec3(0, 1, 0), glm::vec3(1, 1, 0), glm::vec3(1, 0, 0),
+                                 glm::vec3(0, 0, 0), glm::vec3(0, 1, 0), glm::vec3(1, 1, 0), glm::vec3(1, 0, 0)};
+    const glm::vec4 fill(kListBackground, 1.0f), edge(kListBorder, 1.0f);
+    const glm::vec4 colours[8] = {fill, fill, fill, fill, edge, edge, edge, edge};
+    panel.upload(square, colours, 8, GL_STATIC_DRAW);
 }
 
 void KDropMenu::refreshVAO(bool coloured)
@@ -170,6 +175,17 @@ void KDropMenu::drawFrame()
     ui::setMode(1);
     mesh.drawFan(0);
     mesh.drawFan(4);
+    if (!dropped || height <= startSize.y)
+        return;
+    // The panel under the rows; its border on the pixels' centres.
+    const float listHeight = height - startSize.y;
+    ui::setModel(glm::scale(glm::translate(glm::mat4(1.0f), glm::vec3(0.0f, startSize.y, 0.0f)),
+                            glm::vec3(width, listHeight, 1.0f)));
+    panel.drawFan(0);
+    ui::setModel(glm::scale(glm::translate(glm::mat4(1.0f), glm::vec3(0.5f, startSize.y, 0.0f)),
+                            glm::vec3(width - 1.0f, listHeight - 0.5f, 1.0f)));
+    panel.drawLoop(4);
+    ui::setModel(glm::mat4(1.0f));
 }
 
 void KDropMenu::drawRow(int index, const glm::mat4& at) const

@@ -17,8 +17,9 @@ using DropCallback = void (*)(KDropMenu*, void*);
 /**
  * The drop-down list. Closed, a bevelled head shows the selected row; a press
  * opens the rows in a column below the head (the widget grows to hold them,
- * clears to opaque black and becomes important, so it is drawn over its
- * neighbours and gets the mouse first); the next press closes it, selects the
+ * clears to opaque black, lays a bordered panel of `kListBackground` under
+ * the rows, so that they read apart from the screen below them, and becomes
+ * important, so it is drawn over its neighbours and gets the mouse first); the next press closes it, selects the
  * row under it, if any, and calls back. The head's frame widens from 90 per
  * cent to the full width and turns from the closed to the open colour over 60
  * updates. The menu owns its rows. Multisampled when "MSAA" allows; redraws
@@ -26,6 +27,10 @@ using DropCallback = void (*)(KDropMenu*, void*);
  */
 class KDropMenu : public Component {
 public:
+    // The open list's panel and its border.
+    static constexpr glm::vec3 kListBackground{0.03f, 0.06f, 0.11f};
+    static constexpr glm::vec3 kListBorder{0.25f, 0.4f, 0.55f};
+
     KDropMenu(int width, int height, DropCallback callback);
 
     bool update() override;
@@ -90,7 +95,8 @@ protected:
     // Calls back once the routing under way ends (`ui::later`).
     void callLater();
 
-    // Binds the framebuffer (clearing to black while open) and draws the head's frame.
+    // Binds the framebuffer (clearing to black while open) and draws the
+    // head's frame, and while open the list's panel.
     void drawFrame();
     // Draws row `index`, if valid, placed by `at`.
     void drawRow(int index, const glm::mat4& at) const;
@@ -98,6 +104,7 @@ protected:
     void drawList(bool highlight) const;
 
     ui::ColorMesh mesh;
+    ui::ColorMesh panel;   // a unit square filled (0-3) and outlined (4-7)
     DropCallback callback = nullptr;
     void* arg = nullptr;
     bool dropped = false;

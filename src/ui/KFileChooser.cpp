@@ -71,9 +71,16 @@ KFileChooser::KFileChooser(int w, int h, ChooserCallback fn, const std::string& 
     : Component(w, h, false), path(folder), root(folder), callback(fn),
       subHeight(ui::chooserRowHeight(h, rowHeight)), tHeight(float(subHeight) * ui::fontRatio()), rText("", tHeight)
 {
-    rText.setClipWidth(std::max(1, int(0.9f * float(w))));
+    // A long name shows its end, the part being typed, on the name frame's
+    // face. A clip may take in one glyph more than its pixels: one em less.
+    rText.setClipWidth(clipWidth(), true);
     scanDir();
     refreshVAO();
+}
+
+int KFileChooser::clipWidth() const
+{
+    return std::max(1, ui::chooserTextRoom(width) - int(tHeight));
 }
 
 void KFileChooser::setPath(const std::string& value)
@@ -111,9 +118,13 @@ void KFileChooser::scanDir()
     files = std::move(*entries);
     fileText.reserve(files.size());
     const float size = float(subHeight) * ui::fontRatio();
+    // Each entry is rasterised once, as far as its row shows it: made
+    // empty, given its clip and colour, then its name.
     for (const FileEnt& entry : files) {
-        fileText.emplace_back(entry.name, size);
-        fileText.back().setColors({entry.isDir ? glm::vec3(0.0f, 1.0f, 1.0f) : glm::vec3(1.0f)});
+        RenText& shown = fileText.emplace_back("", size);
+        shown.setClipWidth(clipWidth());
+        shown.setColors({entry.isDir ? glm::vec3(0.0f, 1.0f, 1.0f) : glm::vec3(1.0f)});
+        shown.setText(entry.name);
     }
 }
 

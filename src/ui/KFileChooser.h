@@ -44,8 +44,10 @@ using ChooserCallback = void (*)(KFileChooser*, void*);
  * rows below it one per listed entry. A press on a row puts the entry's name
  * into the field; a double press on a folder enters it. The wheel scrolls the
  * rows, never above their starting place. Entering ".." appends it to the
- * path, which is never shortened: the player browses their own disk. Not
- * multisampled; redraws on every update.
+ * path, which is never shortened: the player browses their own disk. A long
+ * name shows its end and a long entry its start, each within the name
+ * frame's face (`ui::chooserTextRoom`). Not multisampled; redraws on every
+ * update.
  */
 class KFileChooser : public Component, public Textable {
 public:
@@ -84,6 +86,8 @@ public:
 
 private:
     void refreshVAO();
+    // The pixels the name and the entries are rasterised within.
+    int clipWidth() const;
 
     ui::ColorMesh mesh;
     std::string path;

@@ -98,6 +98,12 @@ float comboFontSize(float width, float height, const std::string& text)
     return points ? std::min(byHeight, 0.9f * width / float(points)) : byHeight;
 }
 
+int chooserTextRoom(float width)
+{
+    const float room = 0.8f * width - 5.0f - 0.1f * width - 4.0f;
+    return room >= 1.0f && room < 1e6f ? int(room) : 1;
+}
+
 int chooserRowHeight(int height, float rowHeight)
 {
     const float h = rowHeight == 0.0f ? std::floor(0.1f * float(height)) : rowHeight;

@@ -61,6 +61,10 @@ float comboFontSize(float width, float height, const std::string& text);
 // The file chooser's row height: `rowHeight`, or the whole part of a tenth of
 // the height when it is 0; at least 1, so that a press is never divided by 0.
 int chooserRowHeight(int height, float rowHeight);
+// The pixels a file chooser `width` wide gives its name and its entries,
+// which start a tenth in: up to the name frame's inner face at the text's
+// foot (0.8 width less 5), less 4 for the caret; at least 1.
+int chooserTextRoom(float width);
 
 // The entry under a press at `y` (below the name field) with the rows
 // scrolled by `scroll`: floor((y - scroll) / rowHeight) - 1, which may lie

@@ -129,6 +129,13 @@ protected:
         return quit;
     }
 
+    // A left click at a window point, the pointer moved there first.
+    void click(glm::vec2 at)
+    {
+        feed({ev::motion(int(at.x), int(at.y)), ev::press(SDL_BUTTON_LEFT, int(at.x), int(at.y)),
+              ev::release(SDL_BUTTON_LEFT, int(at.x), int(at.y))});
+    }
+
     // Where a widget of the main bar's option area stands in the window.
     glm::vec2 optionAt(size_t index) const
     {
@@ -311,10 +318,6 @@ TEST_F(MapMakerGLTest, TheNewMapDialogSaysWhenAMapIsTooLarge)
 {
     mainCam.setup();   // pointer mode
     startCamera();
-    const auto click = [&](glm::vec2 at) {
-        feed({ev::motion(int(at.x), int(at.y)), ev::press(SDL_BUTTON_LEFT, int(at.x), int(at.y)),
-              ev::release(SDL_BUTTON_LEFT, int(at.x), int(at.y))});
-    };
     const auto dialogAt = [&](size_t index) {
         const auto& child = maker->newDialog->getChildren().at(index);
         return child.first + child.second->getSize() / 2.0f;
@@ -352,6 +355,40 @@ TEST_F(MapMakerGLTest, TheNewMapDialogSaysWhenAMapIsTooLarge)
     EXPECT_EQ(maker->curMap->getProto()->get(0, 0, 0), nullptr);
     const auto told = frames("level-refused");
     EXPECT_GT(changedIn(bar, told, 0, 0, kStrip, 25), 30);
+}
+
+// A name typed into a file dialog that may not become a file name: nothing
+// is written or read, and the main bar's top row says why, as the map
+// maker's other refusals are told.
+TEST_F(MapMakerGLTest, ANameThatIsNoFileNameIsToldOnTheBar)
+{
+    mainCam.setup();   // pointer mode
+    startCamera();
+    const struct {
+        size_t button;
+        Container* dialog;
+        const char* told;
+    } dialogs[] = {{2, maker->saveDialog, "MNS"}, {4, maker->loadDialog, "MNL"}};
+    for (const auto& d : dialogs) {
+        const Map* edited = maker->curMap;
+        const auto bar = frames("bar");
+        click(barAt(d.button));   // "Save As", "LD"
+        ASSERT_EQ(maker->ui, d.dialog);
+        const auto& [chooserAt, chooser] = d.dialog->getChildren().at(2);
+        click(chooserAt + glm::vec2(chooser->getSize().x / 2, 5));   // its name field
+        feed({ev::text("../../evil")});
+        const auto& [buttonAt, button] = d.dialog->getChildren().at(0);
+        click(buttonAt + button->getSize() / 2.0f);   // "SV", "LD"
+        EXPECT_EQ(maker->ui, maker->mainUI);
+        EXPECT_EQ(maker->curMap, edited);
+        EXPECT_FALSE(getLocalText(d.told).empty());
+        EXPECT_EQ(maker->notice, getLocalText(d.told));
+        const auto told = frames(std::string("refused-") + d.told);
+        EXPECT_GT(changedIn(bar, told, 0, 0, kStrip, 25), 30);
+        ASSERT_TRUE(maker->newMap(3, 2, 3));   // a new map clears the notice
+    }
+    EXPECT_EQ(maker->saveFile, "");
+    EXPECT_FALSE(dir.exists("../evil.kmap"));
 }
 
 // The new-map dialog's typed sizes stand apart from their labels at the

@@ -31,12 +31,14 @@ TEST(StudioLayout, SizesFromWindowAndColumn)
         int X, Y;
         int r, t, menu, filler;
         glm::ivec2 middle, box, constBox, card, browser;
-        int row;
+        int row, tip;
     };
     const Case cases[] = {
-        {1920, 1080, 43, 21, 300, 720, {1410, 1036}, {210, 432}, {300, 172}, {300, 864}, {300, 864}, 42},
-        // Narrower than 300 + 3w: the menus share the rest, the filler is what is left.
-        {800, 600, 24, 12, 166, 2, {290, 576}, {210, 240}, {300, 96}, {300, 480}, {300, 480}, 22},
+        {1920, 1080, 43, 21, 300, 720, {1410, 1036}, {210, 432}, {300, 172}, {300, 864}, {300, 864}, 42, 400},
+        // Narrower than 300 + 3w: the menus share the rest, the filler is what
+        // is left; the boxes end 10 short of the statistics (at 590).
+        {800, 600, 24, 12, 166, 2, {290, 576}, {210, 240}, {300, 96}, {300, 480}, {300, 480}, 22, 230},
+        {1024, 768, 30, 15, 241, 1, {514, 737}, {210, 307}, {300, 122}, {300, 614}, {300, 614}, 29, 400},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.X);
@@ -53,6 +55,7 @@ TEST(StudioLayout, SizesFromWindowAndColumn)
         EXPECT_EQ(l.card, c.card);
         EXPECT_EQ(l.browser, c.browser);
         EXPECT_EQ(l.browserRow, c.row);
+        EXPECT_EQ(l.tipWidth, c.tip);
         // The second row: left column, middle and right column fill it too.
         EXPECT_EQ(l.column.x + l.middle.x + l.rightColumn.x, c.X);
     }
@@ -107,6 +110,13 @@ TEST(StudioStatistics, DesignAndModuleLines)
         EXPECT_EQ(designStatLines(c.d, c.s, c.camp).at(c.index), c.want);
     }
 
+    // One number format in both boxes: no exponent for a large figure, none
+    // for a tiny one.
+    const std::vector<std::string> large = moduleStatLines(2621440.0f, 0.00001f, 1e7f, none);
+    EXPECT_EQ(large[1], designStatLines({"x", 2621440, 0, 0, 1}, none, nullptr)[1]);
+    EXPECT_EQ(large[1], line("CC", "2621440"));
+    EXPECT_EQ(large[2], line("HC", "0"));
+    EXPECT_EQ(large[3], line("HP", "10000000"));
     // A module without rates: heading and its three figures only.
     EXPECT_EQ(moduleStatLines(10, 26.6667f, 5, none),
               (std::vector<std::string>{getLocalText("MA"), line("CC", "10"), line("HC", "26.6667"), line("HP", "5")}));

@@ -656,16 +656,31 @@ TEST_F(StudioFixture, Files)
     EXPECT_EQ(studio->pName, "a.");
     EXPECT_EQ(studio->print->getName(), "a.");
 
-    // Names that would leave the folder are refused: nothing read or written.
-    for (const char* bad : {"../x", "a/b"}) {
+    // Names that would leave the folder, or are longer than a file name may
+    // be, are refused: nothing read or written, the file page left as it
+    // was, and a message box says what a name may hold.
+    for (const std::string& bad : {std::string("../x"), std::string("a/b"), std::string("../../evil"),
+                                   std::string(300, 'n')}) {
         studio->loadPrint("tank");
+        tips.boxes.clear();
+        panels.pane = 1;
+        testing::internal::CaptureStderr();
         studio->loadPrint(bad);
         EXPECT_EQ(studio->print, tank) << bad;
         EXPECT_EQ(studio->pName, "tank") << bad;
         studio->savePrint(bad);
+        const std::string console = testing::internal::GetCapturedStderr();
+        EXPECT_NE(console.find("is no design name; nothing loaded"), std::string::npos) << console;
+        EXPECT_NE(console.find("is no design name; nothing saved"), std::string::npos) << console;
+        EXPECT_EQ(panels.pane, 1) << bad;
+        ASSERT_EQ(tips.boxes.size(), 2u) << bad;
+        EXPECT_EQ(tips.boxes[0].text, getLocalText("BNL"));
+        EXPECT_EQ(tips.boxes[1].text, getLocalText("BNS"));
+        EXPECT_TRUE(tips.boxes[0].message && tips.boxes[1].message);
     }
-    EXPECT_EQ(errors.count, 4);
+    EXPECT_EQ(errors.count, 8);
     EXPECT_FALSE(dir.exists("x.print"));
+    EXPECT_FALSE(dir.exists("evil.print"));
     EXPECT_FALSE(dir.exists("Blueprints/a"));
 
     // Save, load in a fresh studio, save: the same bytes.

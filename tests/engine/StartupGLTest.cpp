@@ -75,20 +75,41 @@ TEST(Startup, WindowedModeUsesXResYRes)
 
 TEST(Startup, NoContextExitsWithStatus5)
 {
-    // No window (no visual with 16 samples, the most the settings offer),
-    // and a window whose driver offers neither a 4.1 nor a 3.3 context.
-    const struct { const char* settings; std::map<std::string, std::string> env; } cases[] = {
-        {"FULLSCREEN=2\nMSAA=16\n", {}},
-        {"FULLSCREEN=2\nMSAA=0\n", {{"MESA_GL_VERSION_OVERRIDE", "2.1"}}},
-    };
-    for (const auto& c : cases) {
+    // A window whose driver offers neither a 4.1 nor a 3.3 context, with
+    // multisampling and without.
+    for (const char* settings : {"FULLSCREEN=2\nMSAA=0\n", "FULLSCREEN=2\nMSAA=4\n"}) {
         TempDir dir;
-        dir.settings(c.settings);
-        const ChildResult r = runGame(dir.path(), c.env);
+        dir.settings(settings);
+        const ChildResult r = runGame(dir.path(), {{"MESA_GL_VERSION_OVERRIDE", "2.1"}});
         EXPECT_EQ(r.status, 5) << r.out << r.err;
         EXPECT_TRUE(contains(r.out, "Could not create GL Context. Disabling AA could fix this.\nError: "))
             << r.out;
         EXPECT_FALSE(contains(r.out, "Exited cleanly"));
+    }
+}
+
+// The test's display gives no visual of 8 or 16 samples (the most the
+// settings screen offers): the game says so, opens its window without
+// multisampling and reaches the main menu, and the count chosen stays in
+// the settings, on disk and in memory.
+TEST(Startup, AMultisamplingCountTheDisplayCannotGiveStartsWithoutIt)
+{
+    for (const char* samples : {"8", "16"}) {
+        TempDir dir;
+        const std::string settings = std::string("FULLSCREEN=2\nMSAA=") + samples + "\n";
+        dir.settings(settings);
+        const std::string stored = dir.read("settings.ini");
+        const ChildResult r = runGame(dir.path());
+        EXPECT_EQ(r.status, 0) << samples << r.out << r.err;
+        EXPECT_TRUE(contains(r.out, std::string("No window with ") + samples + " samples per pixel")) << r.out;
+        EXPECT_TRUE(contains(r.out, kMenusShown)) << r.out;
+        EXPECT_TRUE(contains(r.out, "Exited cleanly")) << r.out;
+        EXPECT_FALSE(contains(r.err, "Framebuffer create failed")) << r.err;
+        EXPECT_EQ(dir.read("settings.ini"), stored);
+
+        const ChildResult probe = runChild(testProgram("startup_probe"), {}, dir.path());
+        EXPECT_EQ(probe.status, 0) << probe.out << probe.err;
+        EXPECT_TRUE(contains(probe.out, std::string("MSAA=") + samples + "\n")) << probe.out;
     }
 }
 

@@ -583,6 +583,30 @@ TEST(CampaignScreenRules, SizesCoordinatesColoursAndLines)
 
     EXPECT_EQ(camp::systemLines(*g.list[1]), (std::vector<std::string>{"System 10.0.9.33", "Strength 2", "Rewards",
                                                                        "C 200 : H 200", getModName(9) + " +2"}));
+
+    // The information box (325 high at 800 x 600, rows of 50): lines that do
+    // not fit at 50 share its height down to 25; past that the last row
+    // counts the rest.
+    const auto lines = [](int n) {
+        std::vector<std::string> out;
+        for (int i = 0; i < n; ++i)
+            out.push_back("line " + std::to_string(i));
+        return out;
+    };
+    const struct {
+        int count, row;
+        size_t shown;
+        std::string last;
+    } boxes[] = {{4, 50, 4, "line 3"}, {6, 50, 6, "line 5"}, {8, 40, 8, "line 7"},
+                 {13, 25, 13, "line 12"}, {30, 25, 13, "+ 18 more"}};
+    for (const auto& b : boxes) {
+        const camp::InfoRows rows = camp::infoRows(lines(b.count), 325, 50);
+        EXPECT_EQ(rows.row, b.row) << b.count;
+        ASSERT_EQ(rows.lines.size(), b.shown) << b.count;
+        EXPECT_EQ(rows.lines.back(), b.last) << b.count;
+        EXPECT_LE(int(rows.lines.size()) * rows.row, 325) << b.count;
+    }
+
     Campaign c("t");
     EXPECT_EQ(camp::totalsLines(c)[0], "500 allowed precursor carbon");
     EXPECT_EQ(camp::totalsLines(c)[2], "2 slots unlocked");

@@ -1,6 +1,7 @@
 // End to end: the real program on its own X server, driven through the main
 // menu and the single-player pages by clicks at the points the menus' own
 // layout gives.
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -13,6 +14,7 @@
 #include "frontend/LobbyRules.h"
 #include "frontend/MenuPoints.h"
 #include "support/GameDriver.h"
+#include "ui/KFileChooser.h"
 #include "ui/Layout.h"
 #include "ui/MenuRules.h"
 #include "world/Feature.h"
@@ -197,6 +199,12 @@ glm::vec2 makerDialog(int index, bool file)
         [size_t(index)];
 }
 
+// Entry `index` of a file dialog's list: the rows below its name field.
+glm::vec2 makerEntry(int index)
+{
+    return makerDialog(2, true) + glm::vec2(0, float((index + 1) * ui::chooserRowHeight(2 * kH / 5, kRow)));
+}
+
 // Where a world point (blocks) shows in the window under the map maker's
 // starting camera.
 glm::vec2 makerPoint(glm::vec3 p)
@@ -361,8 +369,13 @@ TEST(MenuFlow, MapMakerToASkirmishOnTheMap)
     EXPECT_GT(emptiedChange, 5000);
     ASSERT_TRUE(game.click(makerBar(4)));
     ASSERT_TRUE(waitScreen(fileDialogShown, "load_dialog"));
-    ASSERT_TRUE(game.click(makerDialog(2, true)));
-    ASSERT_TRUE(game.type("e2e"));
+    // The map saved since the map maker opened is listed: picked, not typed.
+    const auto listed = ui::listEntries(game.folder() / "Maps", "");
+    ASSERT_TRUE(listed);
+    const auto listedMap =
+        std::find_if(listed->begin(), listed->end(), [](const FileEnt& e) { return e.name == "e2e.kmap"; });
+    ASSERT_NE(listedMap, listed->end());
+    ASSERT_TRUE(game.click(makerEntry(int(listedMap - listed->begin()))));
     ASSERT_TRUE(game.click(makerDialog(0, true)));  // its "LD"
     ASSERT_TRUE(waitScreen(
         [&](const Frame& fr) {

@@ -2,9 +2,12 @@
 // window sizes players use, and none is smaller than 9 pixels to the em: the
 // menus, the lobbies with every tip, the settings and key screens, a score
 // screen, the in-game menu pages, the hint, message and tutorial boxes and
-// the studio's panels with the command card of every module kind. The
-// column screens' widgets lie wholly inside the window, and the lines of a
-// lobby tip share one size.
+// the studio's panels with the command card of every module kind, its file
+// page with a long name, and its tutorial, hint and message boxes between its
+// columns; the campaign screen with a system chosen; the game's panel with a
+// unit selected. The column screens' widgets lie wholly inside the window, a
+// label lies wholly inside a container that does not scroll, and the lines
+// of a lobby tip share one size.
 // The widths come from the rasteriser the widgets draw with, in the face the
 // language file names.
 #include <algorithm>
@@ -20,6 +23,9 @@
 #include "engine/Camera.h"
 #include "engine/FontText.h"
 #include "engine/Local.h"
+#include "editors/StudioLayout.h"
+#include "engine/Random.h"
+#include "frontend/Campaign.h"
 #include "frontend/Lobby.h"
 #include "frontend/MenuFixture.h"
 #include "frontend/NetFlows.h"
@@ -27,17 +33,22 @@
 #include "frontend/Settings.h"
 #include "frontend/StartUnits.h"
 #include "hud/GameHUD.h"
+#include "hud/HudRules.h"
 #include "hud/TipBox.h"
 #include "hud/Tutorial.h"
 #include "ui/KButton.h"
 #include "ui/KComboBox.h"
 #include "ui/KDropMenu.h"
+#include "ui/KFileChooser.h"
 #include "ui/KTextField.h"
 #include "ui/Label.h"
 #include "ui/MenuItem.h"
 #include "ui/MultiContainer.h"
 #include "ui/TextRules.h"
+#include "units/BluePrint.h"
+#include "units/Module.h"
 #include "units/Player.h"
+#include "units/Unit.h"
 #include "world/World.h"
 
 namespace {
@@ -70,6 +81,13 @@ float frameFaceRight(float w)
     return 0.775f * w - 5.0f;
 }
 
+// A file chooser's name row is framed across its whole width: the inner
+// face's slant reaches, at the text's foot, 0.8 w less the bevel's 5 pixels.
+float chooserFaceRight(float w)
+{
+    return 0.8f * w - 5.0f;
+}
+
 /** A widget of a column screen and where it lies in the window. */
 struct Placed {
     std::string where;
@@ -81,12 +99,20 @@ class TextWalk {
 public:
     std::vector<TextLine> lines;
     std::vector<Placed> placed;   // the widgets of the screens walked with `column`
+    std::vector<std::string> overflows;   // labels outside their container
 
     void add(const std::string& where, const std::string& text, float size, float room)
     {
         if (toUTFstr(text).empty())
             return;
         lines.push_back({where, text, widthOf(text, size), room, emOf(size)});
+    }
+    // A text shown only as far as its widget's room: as rasterised.
+    void addShown(const std::string& where, const RenText& shown, float room)
+    {
+        if (toUTFstr(shown.getText()).empty())
+            return;
+        lines.push_back({where, shown.getText(), shown.getSize().x, room, emOf(shown.getFontSize())});
     }
 
     // A screen as it is drawn: brought up to date first, so a label given a
@@ -129,8 +155,14 @@ public:
                 walk(multi->getPane(i), where + "/" + std::to_string(i));
         } else if (auto* box = dynamic_cast<Container*>(c)) {
             int n = 0;
-            for (const auto& [pos, child] : box->getChildren())
-                walk(child, where + "/" + std::to_string(n++));
+            for (const auto& [pos, child] : box->getChildren()) {
+                const std::string at = where + "/" + std::to_string(n++);
+                const glm::vec2 end = pos + child->getSize();
+                if (dynamic_cast<Label*>(child) && !box->isScrollable() &&
+                    (glm::min(pos.x, pos.y) < 0.0f || end.x > size.x || end.y > size.y))
+                    overflows.push_back(at + " \"" + static_cast<Label*>(child)->getText() + "\"");
+                walk(child, at);
+            }
         } else if (auto* label = dynamic_cast<Label*>(c)) {
             add(where + " label", label->getText(), label->getFontSize(), size.x);
         } else if (auto* button = dynamic_cast<KButton*>(c)) {
@@ -140,6 +172,12 @@ public:
             const RenText& prompt = field->promptText();
             add(where + " prompt", prompt.getText(), prompt.getFontSize(),
                 frameFaceRight(size.x) - 0.05f * size.x - prompt.getFontSize());
+        } else if (auto* chooser = dynamic_cast<KFileChooser*>(c)) {
+            // The name and the listed entries start a tenth in.
+            const float room = chooserFaceRight(size.x) - 0.1f * size.x;
+            addShown(where + " chooser name", chooser->shownText(), room);
+            for (const RenText& entry : chooser->getFileText())
+                addShown(where + " chooser entry", entry, room);
         } else if (auto* menu = dynamic_cast<KDropMenu*>(c)) {
             // A row shows in the closed head, 15 per cent in, and in the open list.
             const glm::vec2 head = menu->getStartSize();
@@ -305,6 +343,154 @@ protected:
         theStudio = nullptr;
     }
 
+    // The studio's own box over a frame of the studio: the tutorial's pages,
+    // the hints and the messages, each between the left column and the
+    // statistics, below the menu bar and above the window's bottom edge.
+    void studioBoxes(TextWalk& walk)
+    {
+        Studio studio;
+        theStudio = &studio;
+        studio.showPanels();
+        const StudioLayout l = currentStudioLayout();
+        const auto between = [&](const std::string& where) {
+            TipBox* box = studio.mTipBox;
+            ASSERT_NE(box, nullptr) << where;
+            box->render();
+            walk.screen(box->getContainer(), where);
+            const glm::vec2 size = box->getContainer()->getSize(), top = box->getPos();
+            EXPECT_GE(top.x, float(l.column.x)) << where;
+            EXPECT_LE(top.x + size.x, float(l.X - l.rightColumn.x)) << where;
+            EXPECT_LE(top.y, float(l.Y - l.r)) << where;
+            EXPECT_GE(top.y - size.y, 0.0f) << where;
+        };
+        // As long as a design's name may be.
+        const std::string longName = "Heavy assault walker with long range mortars and twin flamers, made for the "
+                                     "third mission on the ice world of Vega";
+        const std::string texts[] = {getLocalText("TIP6"), getLocalText("TIP7"), getLocalText("TIP8"),
+                                     Studio::crossTip(), "precursor is too expensive!", "Could not load " + longName,
+                                     getLocalText("BNS"), getLocalText("BNL")};
+        for (const std::string& text : texts) {
+            EXPECT_FALSE(text.empty());
+            studio.setMessageBox(text);
+            between("studio message " + text.substr(0, 20));
+        }
+        // A refused name, as the player is told it.
+        framePicture(studio, "studio-refusal");
+        Tutorial tut;
+        studio.activateTutor(&tut);
+        for (int page = 0; page <= 20; ++page) {
+            studio.mTipBox->regenBox();
+            between("studio tutorial page " + std::to_string(page + 1));
+            studio.mTipBox->incTip(1);
+        }
+        // The first page as a new player reads it.
+        Tutorial first;
+        studio.activateTutor(&first);
+        framePicture(studio, "studio-tutorial");
+        theStudio = nullptr;
+    }
+
+    // The studio's module panel at a large size, a long name, and the file
+    // page with a long name typed and a long file listed.
+    void studioFiles(TextWalk& walk)
+    {
+        dir.write("Blueprints/" + std::string(100, 'L') + ".print", "");
+        Studio studio;
+        theStudio = &studio;
+        studio.showPanels();
+        auto* hud = static_cast<StudioHUD*>(studio.hud);
+        studio.setMod(8);
+        studio.setSize(20);
+        studio.setName(std::string(60, 'N'));
+        walk.screen(hud->root(), "studio module");
+        framePicture(studio, "studio-module");
+        hud->saveSubMenu();
+        hud->getFileChooser()->setText(std::string(60, 'F'));
+        walk.screen(hud->root(), "studio file page");
+        framePicture(studio, "studio-file-page");
+        theStudio = nullptr;
+    }
+
+    void framePicture(Studio& studio, const std::string& name)
+    {
+        TestFramebuffer fb(windowSize.x, windowSize.y);
+        for (int i = 0; i < 2; ++i) {
+            fb.bind();
+            studio.frame(nullptr, 0);
+        }
+        fb.bind();
+        testgl::saveScreenshot("text-" + name + "-" + std::to_string(windowSize.x) + "x" +
+                                   std::to_string(windowSize.y),
+                               windowSize.x, windowSize.y, fb.read());
+    }
+
+    // A system with the most rewards a new galaxy gives, of the longest names.
+    void campaign(TextWalk& walk)
+    {
+        seedRandom(11);
+        Campaign camp("Text");
+        camp.makeNewVMap();
+        camp.buildScreen();
+        VNode* node = camp.getNodes().back();
+        node->name = "10.0.255.255";
+        node->cRating = 3;
+        node->rCarb = node->rHydro = 300;
+        node->rMods = {{8, 3}, {12, 3}, {4, 3}, {16, 3}};
+        camp.select(node);
+        walk.screen(camp.getContainer(), "campaign");
+        picture(*camp.getContainer(), "campaign", windowSize);
+    }
+
+    // The panel's rows with one of the player's units selected: each whole
+    // above the window's bottom edge and within its column.
+    void gamePanel()
+    {
+        World w(false);
+        w.addPlayer(Player(1, "player", false));
+        w.addPlayer(Player(2, "ai1", false));
+        BluePrint print("Harvester");
+        const int kinds[] = {1, 2, 7, 8, 8, 9, 15, 4};
+        for (int i = 0; i < 8; ++i)
+            print.add(int2Mod(kinds[i], i, 0, 0));
+        std::unique_ptr<Unit> unit(print.buildUnit(1, true));
+        w.getSelected().push_back(unit.get());
+        const hud::Geometry g = hud::currentGeometry();
+        int cBlink = 0, hBlink = 0;
+        const std::vector<hud::PanelRow> rows =
+            hud::panelRows(g, hud::panelSelection(w), hud::panelView(w, nullptr), cBlink, hBlink);
+        ASSERT_FALSE(rows.empty());
+        int statistics = 0;
+        for (const hud::PanelRow& r : rows) {
+            statistics += r.column == 1;
+            EXPECT_GE(r.pos.y - float(g.textHeight), 0.0f) << r.text;
+            EXPECT_LE(r.pos.x + float(r.text.size()) * g.glyphWidth, g.columnEnds[r.column]) << r.text;
+        }
+        EXPECT_GT(statistics, 0);
+        TestFramebuffer fb(windowSize.x, windowSize.y);
+        fb.bind();
+        glClearColor(0.15f, 0.15f, 0.15f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        w.getHud().render(true);
+        fb.bind();
+        testgl::saveScreenshot("text-game-" + std::to_string(windowSize.x) + "x" + std::to_string(windowSize.y),
+                               windowSize.x, windowSize.y, fb.read());
+        w.getSelected().clear();
+    }
+
+    // The settings screen with its longest list open, for a person to look at.
+    void settingsList()
+    {
+        doSettings(nullptr);
+        SDL_Event press{};
+        press.type = SDL_MOUSEBUTTONDOWN;
+        press.button.button = SDL_BUTTON_LEFT;
+        settings.winSize->handleEvent(press);
+        for (int i = 0; i < 60; ++i)
+            settingsContainer->update();
+        picture(*settingsContainer, "settings-open", windowSize);
+        settings.winSize->handleEvent(press);
+    }
+
     std::vector<TextLine> everyText(TextWalk& walk)
     {
         screens(walk);
@@ -313,6 +499,11 @@ protected:
         gameMenus(walk);
         tipBoxes(walk);
         studio(walk);
+        studioBoxes(walk);
+        studioFiles(walk);
+        campaign(walk);
+        gamePanel();
+        settingsList();
         return walk.lines;
     }
 };
@@ -326,6 +517,7 @@ TEST_P(ScreenTextGL, EveryTextFitsItsWidgetAndReads)
         EXPECT_GE(l.em, 9) << describe(l);
         EXPECT_LE(float(l.width), l.room) << describe(l);
     }
+    EXPECT_TRUE(walk.overflows.empty()) << walk.overflows.front();
     // The last row of pixels of a window can hide a frame's bottom edge: a
     // widget ends above it.
     const glm::vec2 window(GetParam());

@@ -306,6 +306,42 @@ TEST(HudRules, PanelRowsShowTheSelection)
     EXPECT_EQ(toolRows[1].pos, glm::vec2(p.g.columns[4], y0 - 12.0f));
 }
 
+// Every figure of the statistics shows, each row whole on the strip and
+// within its column: seven rows where the strip holds them, else five with
+// the mining and damage figures paired. A long name keeps its health.
+TEST(HudRules, TheStatisticsFitTheStripAtEverySize)
+{
+    PanelUnit u = unitOf(std::string(60, 'N'), 146.5f, 200, 1);
+    u.stats.repairRate = 0.125f;
+    u.stats.cmine = 0.5f;
+    u.stats.hmine = 0.1f;
+    u.stats.ldps = 2.57f;
+    u.stats.hdps = 3.0f;
+    const std::vector<std::string> compact = {"Speed 50", "Repair 12", "Mine C50 H10", "HP 147/200", "DPS L2.5 H3"};
+    const std::vector<std::string> full = {"Speed 50",   "Repair Rate 12", "Carbon Mine 50", "Hydrogen Mine 10",
+                                           "HP 147/200", "Light DPS 2.5",  "Heavy DPS 3"};
+    const struct {
+        int xres, yres;
+        const std::vector<std::string>& rows;
+    } cases[] = {{800, 600, compact}, {1024, 768, full}, {1920, 1080, full}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.xres));
+        const hud::Geometry g = hud::geometry(c.xres, c.yres, 0.1f, 300);
+        EXPECT_EQ(hud::statisticRows(g, u), c.rows);
+        hud::PanelView view;
+        int cBlink = 0, hBlink = 0;
+        for (const PanelRow& r : hud::panelRows(g, {u}, view, cBlink, hBlink)) {
+            EXPECT_GE(r.pos.y - float(g.textHeight), 0.0f) << r.text;
+            EXPECT_LE(int(r.text.size()), hud::columnChars(g, r.column)) << r.text;
+            if (r.column == 0)
+                EXPECT_EQ(r.text.substr(r.text.size() - 5), "  73%");
+        }
+    }
+    // A strip of two rows at 800: the first two.
+    const hud::Geometry low = hud::geometry(800, 600, 0.05f, 300);
+    EXPECT_EQ(hud::statisticRows(low, u), (std::vector<std::string>{"Speed 50", "Repair 12"}));
+}
+
 TEST(HudRules, ALowStockBlinks)
 {
     struct Case {

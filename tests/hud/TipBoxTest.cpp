@@ -63,6 +63,20 @@ TEST_F(TipTest, SizesAndPlaces)
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.size, c.expected) << c.what;
+    // Lines that fit at a readable size keep their rows; a line that would
+    // shrink below it is wrapped at it.
+    const std::string longLine = "Press Keypad +,Keypad - to move the cross-section.";
+    const struct {
+        std::string text;
+        int width;
+        size_t rows;
+    } hints[] = {{threeLines, 400, 3}, {longLine, 400, 1}, {longLine, 230, 2}, {longLine + "\nb", 230, 3}};
+    for (const auto& h : hints) {
+        const HintRows rows = hintRows(h.text, h.width, 600);
+        EXPECT_EQ(rows.rows.size(), h.rows) << h.text << " at " << h.width;
+        EXPECT_GE(rows.size, kReadableHint) << h.text << " at " << h.width;
+        EXPECT_EQ(hintBoxSize(h.text, h.width, 600).y, 30 * int(h.rows + 2)) << h.text;
+    }
     EXPECT_EQ(tipRowHeight(600), 30);
     EXPECT_EQ(tipRowHeight(700), 30);  // 28 is below the floor
     EXPECT_EQ(tipRowHeight(1000), 40);

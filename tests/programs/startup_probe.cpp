@@ -21,10 +21,10 @@ int main()
     SDL_GetWindowSize(window, &w, &h);
     GLint profile = 0;
     glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &profile);
-    std::printf("XRES=%s\nYRES=%s\nGLV4=%s\nWINDOW=%dx%d\nCOMPAT=%d\n",
+    std::printf("XRES=%s\nYRES=%s\nGLV4=%s\nWINDOW=%dx%d\nCOMPAT=%d\nMSAA=%s\n",
                 gameOptions.getString("XRES", "-").c_str(), gameOptions.getString("YRES", "-").c_str(),
                 gameOptions.getString("GLV4", "-").c_str(), w, h,
-                (profile & GL_CONTEXT_COMPATIBILITY_PROFILE_BIT) != 0);
+                (profile & GL_CONTEXT_COMPATIBILITY_PROFILE_BIT) != 0, gameOptions.getString("MSAA", "-").c_str());
     SDL_GL_DeleteContext(context);
     SDL_Quit();
     return 0;

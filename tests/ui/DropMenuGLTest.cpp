@@ -202,10 +202,15 @@ TEST_F(DropMenus, GalleryOfDropMenus)
     const auto px = imageOf(c);
     save("ui_gallery_dropmenu", c);
     // The closed menu lets the background through beside its frame; the open
-    // one clears its list to black. Layout 4: closed at (0, 0), locked at
-    // (207, 0), open at (0, 37).
+    // one lays its panel under the rows, bordered, so that the list reads
+    // apart from whatever lies below it. Layout 4: closed at (0, 0), locked
+    // at (207, 0), open at (0, 37), its list from 67 to 142.
     EXPECT_TRUE(near(at(px, 460, 198, 2), glm::ivec3(77, 77, 77), 3));
-    EXPECT_TRUE(near(at(px, 460, 195, 37 + 100), glm::ivec3(0, 0, 0)));
+    const glm::ivec3 panel(glm::round(KDropMenu::kListBackground * 255.0f));
+    const glm::ivec3 border(glm::round(KDropMenu::kListBorder * 255.0f));
+    EXPECT_TRUE(near(at(px, 460, 195, 37 + 100), panel));
+    EXPECT_TRUE(near(at(px, 460, 199, 37 + 100), border));
+    EXPECT_TRUE(near(at(px, 460, 100, 37 + 104), border));
     // The open menu's frame reached the full width; the closed one's did not.
     EXPECT_FALSE(near(at(px, 460, 198, 38), glm::ivec3(77, 77, 77), 3));
     // Fully open, the head's frame turned to the open colour: 2 x (0.2, 0, 0) on the left.

@@ -259,6 +259,6 @@ TEST_F(MenuKinds, GalleryOfMenuKinds)
     // (green) from 30, the second (yellow) from 80, each inset a tenth.
     EXPECT_TRUE(near(at(px, 440, 30 + 15, 7 + 10), glm::ivec3(0, 255, 0), 3));
     EXPECT_TRUE(near(at(px, 440, 80 + 15, 7 + 10), glm::ivec3(255, 255, 0), 3));
-    // The open item menu clears black below its rows.
-    EXPECT_TRUE(near(at(px, 440, 190, 74 + 80), glm::ivec3(0, 0, 0)));
+    // The open item menu lays its list's panel beside and below its rows.
+    EXPECT_TRUE(near(at(px, 440, 190, 74 + 80), glm::ivec3(glm::round(KDropMenu::kListBackground * 255.0f))));
 }
