@@ -81,6 +81,10 @@ void genTestFaction()
     std::cout << "studio: test faction T2: " << written << " designs written, " << kept << " kept" << std::endl;
 }
 
+// A held key repeats its press. The panels' fields type on with the
+// repeats, and what moves step by step while held (the camera, the nudges,
+// the cross-section) goes on; every other command, undo and redo among them,
+// acts once per press.
 void keyDown(SDL_Event& e, bool& quit)
 {
     Studio* s = theStudio;
@@ -93,36 +97,39 @@ void keyDown(SDL_Event& e, bool& quit)
     }
     if (s && nudge(*s, e))
         return;
+    const bool repeat = e.key.repeat != 0;
     const SDL_Keycode key = e.key.keysym.sym;
     if (s && ctrlHeld(e) && key == SDLK_z) {
-        s->undo();
+        if (!repeat)
+            s->undo();
         return;
     }
     if (s && ctrlHeld(e) && key == SDLK_y) {
-        s->redo();
+        if (!repeat)
+            s->redo();
         return;
     }
     moveKeyDown(e);
     if (key == SDLK_ESCAPE)
         quit = true;
+    if (isKey(keyBinds.studioShift, e))
+        shiftMod = true;
+    if (s && isKey(keyBinds.cssInc, e))
+        s->moveCSS(1);
+    if (s && isKey(keyBinds.cssDec, e))
+        s->moveCSS(-1);
+    if (repeat)
+        return;
     // The keypad plus key belongs to a studio command bound to it (the
     // default section step) before the generator.
     if (key == SDLK_KP_PLUS && !studioBinds(key))
         genTestFaction();
     if (isKey(keyBinds.togUI, e) && !pointerMode() && s)
         s->togglePresent();
-    if (s) {
-        if (isKey(keyBinds.cssInc, e))
-            s->moveCSS(1);
-        if (isKey(keyBinds.cssDec, e))
-            s->moveCSS(-1);
-        if (isKey(keyBinds.cssMode, e))
-            s->incCSSMode(1);
-        if (isKey(keyBinds.clone, e))
-            s->cloneMod();
-    }
-    if (isKey(keyBinds.studioShift, e))
-        shiftMod = true;
+    if (s && isKey(keyBinds.cssMode, e))
+        s->incCSSMode(1);
+    if (s && isKey(keyBinds.clone, e))
+        s->cloneMod();
 }
 
 void keyUp(const SDL_Event& e, bool& quit)

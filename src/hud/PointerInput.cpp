@@ -85,7 +85,8 @@ void moveKeyDown(const SDL_Event& e)
         vel.y = -1;
     if (isKey(keyBinds.up, e))
         vel.y = 1;
-    if (isKey(keyBinds.togCam, e))
+    // The mode switches once per press, however long the key is held.
+    if (isKey(keyBinds.togCam, e) && e.key.repeat == 0)
         mainCam.toggleMode();
     if (isKey(keyBinds.sprint, e))
         mainCam.setSprint(true);

@@ -33,8 +33,9 @@ void resetInput();
 
 // The camera keys of `keyBinds` on `mainCam`: a press sets that axis's
 // motion (every binding is tested, so a key bound twice does both), the
-// camera key toggles the mode, sprint speeds up; a release stops the axis,
-// even while the opposite key is held.
+// camera key toggles the mode (once per press: not on the key's repeats),
+// sprint speeds up; a release stops the axis, even while the opposite key
+// is held.
 void moveKeyDown(const SDL_Event& event);
 void moveKeyUp(const SDL_Event& event);
 // Edge panning on a motion event, in "XRES" x "YRES": starts (focused only)

@@ -185,6 +185,42 @@ TEST_F(StudioInputTest, AReleaseBelongsToWhatTookItsPress)
     EXPECT_EQ(cells(), (V{{3, 2, 3}}));
 }
 
+// A held key repeats its press: the panels' fields and what moves step by
+// step (the nudges, the cross-section, the camera) take the repeats; undo,
+// redo and the other commands act once per press.
+TEST_F(StudioInputTest, HeldKeysRepeatOnlyWhatMovesStepByStep)
+{
+    const auto shifted = [](float dx) { return V{{3 + dx, 2, 3}, {8 + dx, 2, 8}}; };
+    send(ev::down(SDLK_LSHIFT));
+    send(ev::held(SDLK_LSHIFT));
+    for (SDL_Event e : {ev::down(SDLK_w), ev::held(SDLK_w), ev::held(SDLK_w)})
+        send(e);
+    EXPECT_EQ(cells(), shifted(-3));
+    send(ev::up(SDLK_w));
+    send(ev::up(SDLK_LSHIFT));
+
+    for (SDL_Event e : {ev::down(SDLK_z, KMOD_LCTRL), ev::held(SDLK_z, KMOD_LCTRL), ev::held(SDLK_z, KMOD_LCTRL)})
+        send(e);
+    EXPECT_EQ(cells(), shifted(-2));
+    for (SDL_Event e : {ev::down(SDLK_y, KMOD_LCTRL), ev::held(SDLK_y, KMOD_LCTRL)})
+        send(e);
+    EXPECT_EQ(cells(), shifted(-3));
+
+    for (SDL_Event e : {ev::down(SDLK_KP_PLUS), ev::held(SDLK_KP_PLUS), ev::held(SDLK_KP_PLUS),
+                        ev::down(SDLK_KP_MULTIPLY), ev::held(SDLK_KP_MULTIPLY), ev::down(SDLK_d), ev::held(SDLK_d)})
+        send(e);
+    EXPECT_EQ(studio->cssPos, 11);
+    EXPECT_EQ(studio->cssMode, 1);
+    EXPECT_EQ(mainCam.vel.x, 1);
+    // Every key, repeats too, was offered to the panels' fields.
+    EXPECT_EQ(panels.offered.size(), 17u);
+
+    mainCam.mode = 0;
+    send(ev::down(SDLK_u));
+    send(ev::held(SDLK_u));
+    EXPECT_EQ(studio->cView, 3);
+}
+
 TEST_F(StudioInputTest, DoubleClickSelectsWheelTurnsKeypadMovesTheSection)
 {
     studio->setMode(1);
