@@ -158,13 +158,13 @@ void motion(SDL_Event& e)
     doCamMotion(e);
 }
 
-// What takes a press: in pointer mode the tip box, lying over the HUD, or
-// the HUD; otherwise the view.
+// What takes a press: in pointer mode what is drawn on top there (an open
+// list of the HUD, the tip box, the rest of the HUD); otherwise the view.
 PressOwner takePress(Studio& s, SDL_Event& e)
 {
     if (!pointerMode())
         return PressOwner::View;
-    if (s.tips->input(e))
+    if (!s.hud->listOpenAt({e.button.x, e.button.y}) && s.tips->input(e))
         return PressOwner::TipBox;
     return s.hudInput(e) ? PressOwner::Hud : PressOwner::View;
 }

@@ -13,8 +13,22 @@
 
 namespace {
 
-// The panels as the input sees them: every event offered, taken on demand.
+// The panels as the input sees them: every event offered, taken on demand,
+// a list open over the whole window on demand.
 struct InputPanels : PanelRecorder {
+    bool input(SDL_Event& e) override
+    {
+        offered.push_back(e.type);
+        return take;
+    }
+    bool listOpenAt(glm::ivec2) override { return listOpen; }
+    std::vector<Uint32> offered;
+    bool take = false;
+    bool listOpen = false;
+};
+
+// The tip box as the input sees it: the mouse events offered, taken on demand.
+struct InputTips : TipRecorder {
     bool input(SDL_Event& e) override
     {
         offered.push_back(e.type);
@@ -46,6 +60,7 @@ protected:
         ASSERT_LT(cameraForward().y, -0.99f);
         send(ev::motion(400, 300));
         panels.offered.clear();
+        tips.offered.clear();
     }
     void TearDown() override
     {
@@ -67,7 +82,7 @@ protected:
     TempDir dir;
     std::unique_ptr<ScopedCwd> cwd;
     InputPanels panels;
-    TipRecorder tips;
+    InputTips tips;
     std::unique_ptr<Studio> studio;
     bool quit = false;
     ShiftHeld shift{false};
@@ -183,6 +198,27 @@ TEST_F(StudioInputTest, AReleaseBelongsToWhatTookItsPress)
     send(ev::press(SDL_BUTTON_RIGHT, 400, 300));
     send(ev::release(SDL_BUTTON_RIGHT, 400, 300));
     EXPECT_EQ(cells(), (V{{3, 2, 3}}));
+}
+
+// What is drawn on top takes the press: an open list of the panels, then the
+// tip box, then the rest of the panels.
+TEST_F(StudioInputTest, AnOpenListTakesPressesBeforeTheTipBox)
+{
+    tips.take = true;
+    panels.take = true;
+    panels.listOpen = true;
+    send(ev::press(SDL_BUTTON_LEFT, 400, 300));
+    send(ev::release(SDL_BUTTON_LEFT, 400, 300));
+    EXPECT_TRUE(tips.offered.empty());
+    EXPECT_EQ(panels.offered, (std::vector<Uint32>{SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}));
+
+    panels.listOpen = false;
+    panels.offered.clear();
+    send(ev::press(SDL_BUTTON_LEFT, 400, 300));
+    send(ev::release(SDL_BUTTON_LEFT, 400, 300));
+    EXPECT_EQ(tips.offered, (std::vector<Uint32>{SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}));
+    EXPECT_TRUE(panels.offered.empty());
+    EXPECT_EQ(cells().size(), 2u);
 }
 
 // A held key repeats its press: the panels' fields and what moves step by
