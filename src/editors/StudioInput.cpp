@@ -184,6 +184,9 @@ void buttonUp(SDL_Event& e)
     // lands (a list row chosen on the press has closed the list under it; a
     // tutorial page turned on the press may have shrunk the box under it).
     const PressOwner owner = releaseOwner(e);
+    // The press that opened the studio (a menu's button) is not the view's.
+    if (owner == PressOwner::Unseen)
+        return;
     if (doDragUp(e))
         return;
     Studio* s = theStudio;

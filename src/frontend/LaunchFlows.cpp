@@ -143,6 +143,9 @@ void testBattle(void* studioArg)
     world.generate(true, 0, -1);
     world.run(mainUI->getWindow());
     theWorld = nullptr;
+    // The battle's presses were the battle's: the studio hears none of their
+    // releases (that of the in-game menu's "QT" among them).
+    forgetPresses();
     // A player deletes its precursor with itself; this one is only lent.
     tester->setPrecursor(nullptr);
     // Back at the studio's view; the studio loop keeps the mouse as it needs it.

@@ -125,8 +125,11 @@ void endDragBox(GameInputTarget& t)
 
 void onButtonDown(const SDL_Event& e, GameInputTarget& t)
 {
-    if (mainCam.mode == 0)
+    // In free look a press only waits for its release.
+    if (mainCam.mode == 0) {
+        notePress(e, PressOwner::View);
         return;
+    }
     // A press the tip box takes is its alone: nothing behind it is clicked.
     if (t.tipBoxInput(e)) {
         notePress(e, PressOwner::TipBox);
@@ -163,6 +166,8 @@ void finishLeftDrag(GameInputTarget& t)
 void onButtonUp(const SDL_Event& e, GameInputTarget& t)
 {
     const PressOwner owner = releaseOwner(e);
+    if (owner == PressOwner::Unseen)
+        return;
     if (owner == PressOwner::TipBox) {
         t.tipBoxInput(e);
         return;

@@ -203,3 +203,53 @@ TEST(StudioFlow, DesignMirroredSavedClearedLoadedAndTested)
     const ChildResult r = game.finish(walk::kStep);
     EXPECT_EQ(r.status, 0) << r.out << r.err;
 }
+
+// "BPS" is chosen by its press, held while the studio loads; the release,
+// made in the studio, lands on the view's floor. It is no click of the
+// studio's: the design stays empty and its name unmarked.
+TEST(StudioFlow, TheClickThatOpensTheStudioPlacesNothing)
+{
+    GameDriver game("STAR_RES=256\nDYNAMIC_DIFF=false\nSHOW_TIPS=false\n", kW, kH);
+    ASSERT_TRUE(game.display().ok());
+    ASSERT_TRUE(game.start());
+    Frame f;
+    const auto waiter = screenWaiter(game, f, "e2e_studio_open_");
+    ASSERT_TRUE(waiter(mainShown, "main", walk::kStart));
+    // The button's right end: the view lies there in the studio.
+    ASSERT_TRUE(game.press(mainButton(2) + glm::vec2(140, 0)));   // "BPS"
+    ASSERT_TRUE(waiter(studioShown, "held", walk::kStep));
+    // The camera key switches to free look and back: once the pointer has
+    // gone, the studio has taken every event sent before the key, and its
+    // panels show what those did. Back in pointer mode the pointer stands at
+    // the window's centre, over the floor.
+    const auto freeLook = [&](bool on) {
+        return game.key("Tab") &&
+               game.waitFor([&](const Frame&) { return game.pointerShown() != on; }, walk::kStep);
+    };
+    // The name field and the design's statistics.
+    const glm::ivec4 name(0, 2 * kLayout.r, kLayout.w, 3 * kLayout.r);
+    const glm::ivec4 stats(kW - kLayout.rightColumn.x, kLayout.r, kW, kLayout.r + kLayout.statBox.y);
+    const auto panels = [&](const std::string& shot) {
+        const bool rested = game.waitForRest(name.x, name.y, name.z, name.w, walk::kStep) &&
+                            game.waitForRest(stats.x, stats.y, stats.z, stats.w, walk::kStep, &f);
+        game.screenshot("e2e_studio_open_" + shot);
+        return rested;
+    };
+    ASSERT_TRUE(freeLook(true));
+    ASSERT_TRUE(panels("opened"));
+    const Frame opened = f;
+    ASSERT_TRUE(freeLook(false));
+
+    ASSERT_TRUE(game.release());
+    ASSERT_TRUE(freeLook(true));
+    ASSERT_TRUE(panels("released"));
+    EXPECT_EQ(f.differing(opened, name.x, name.y, name.z, name.w), 0) << "the name marked unsaved";
+    EXPECT_EQ(f.differing(opened, stats.x, stats.y, stats.z, stats.w), 0) << "a module in the design";
+
+    // Escape: the main menu; a close there ends the program.
+    ASSERT_TRUE(game.key("Escape"));
+    ASSERT_TRUE(waiter(mainShown, "main_after", walk::kStep));
+    ASSERT_TRUE(game.terminate());
+    const ChildResult r = game.finish(walk::kStep);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+}

@@ -182,6 +182,14 @@ TEST_F(StudioInputTest, PanelsTakeTheirClicks)
 
 TEST_F(StudioInputTest, AReleaseBelongsToWhatTookItsPress)
 {
+    // The release of a press the studio never saw (the menu button's that
+    // opened it) is nobody's.
+    for (Uint8 button : {SDL_BUTTON_LEFT, SDL_BUTTON_RIGHT})
+        send(ev::release(button, 400, 300));
+    EXPECT_EQ(cells(), (V{{3, 2, 3}, {8, 2, 8}}));
+    EXPECT_TRUE(panels.offered.empty());
+    EXPECT_TRUE(tips.offered.empty());
+
     // A list row chosen on the press closes the list, so the release lands
     // over the view, which the panel no longer covers: it is still the panel's.
     for (Uint8 button : {SDL_BUTTON_LEFT, SDL_BUTTON_RIGHT}) {

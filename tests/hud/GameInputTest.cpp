@@ -219,6 +219,10 @@ TEST_F(GameInput, PointerSequences)
          {ev::press(SDL_BUTTON_LEFT, 300, 700), ev::release(SDL_BUTTON_LEFT, 300, 300)},
          {"hudInput(press)", "hudInput(release)"}},
         {"the wheel", {ev::wheel(2), ev::wheel(-1)}, {"adjustHeightOff(2)", "adjustHeightOff(-1)"}},
+        {"releases of presses the game never saw (a menu's, before the game began)",
+         {ev::release(SDL_BUTTON_RIGHT, 500, 300), ev::release(SDL_BUTTON_LEFT, 100, 700),
+          ev::release(SDL_BUTTON_LEFT, 200, 200, 2)},
+         {}, true},
     };
     for (const Case& c : cases) {
         resetInput();
