@@ -198,6 +198,14 @@ bool menuCloseWaiting()
                        [](const SDL_Event& e) { return e.key.keysym.sym == SDLK_ESCAPE; });
 }
 
+bool closeEndsLoading()
+{
+    if (!mainUI || !menuCloseWaiting())
+        return false;
+    mainUI->exit();
+    return true;
+}
+
 bool starsProgress(float fraction)
 {
     updateProgress(getLocalText("FSL"), fraction);

@@ -1,7 +1,8 @@
 // End to end: the unit studio driven as a player drives it, on the real
 // program with its own X server, at 800 x 600 (the narrow panel layout):
 // from the main menu into the studio, a mirror plane and modules placed,
-// the design saved, cleared, loaded back, tried in a test battle, and out.
+// the design saved, cleared, loaded back, tried in a test battle, and out;
+// the press that opens the studio, and a close while the tutorial loads.
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -252,4 +253,30 @@ TEST(StudioFlow, TheClickThatOpensTheStudioPlacesNothing)
     ASSERT_TRUE(game.terminate());
     const ChildResult r = game.finish(walk::kStep);
     EXPECT_EQ(r.status, 0) << r.out << r.err;
+}
+
+// The window closed while the tutorial loads: once the load is done the
+// program ends, as a close on any menu screen ends it; no studio or lobby
+// opens.
+TEST(StudioFlow, ACloseWhileTheTutorialLoadsEndsTheProgram)
+{
+    GameDriver game("STAR_RES=256\nDYNAMIC_DIFF=false\n", kW, kH);
+    ASSERT_TRUE(game.display().ok());
+    ASSERT_TRUE(game.start());
+    Frame f;
+    const auto waiter = screenWaiter(game, f, "e2e_tutorial_close_");
+    ASSERT_TRUE(waiter(mainShown, "main", walk::kStart));
+    ASSERT_TRUE(game.click(mainButton(3)));   // "TU"
+    // The loading screen: its bar lit across the middle, nothing below it.
+    const auto loading = [](const Frame& fr) {
+        return fr.lit(150, 160, 650, 200) > 15000 && fr.lit(0, 250, kW, kH) < 100;
+    };
+    ASSERT_TRUE(game.waitFor([&](const Frame& fr) { return loading(fr) || studioShown(fr); }, walk::kStep, &f));
+    if (!loading(f))
+        GTEST_SKIP() << "the tutorial loaded between two looks at the window";
+    game.screenshot("e2e_tutorial_close_loading");
+    ASSERT_TRUE(game.terminate());   // SDL makes it the window's close
+    const ChildResult r = game.finish(walk::kStep);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("Exited cleanly"), std::string::npos) << r.out;
 }

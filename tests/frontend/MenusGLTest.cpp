@@ -1,6 +1,7 @@
 // The menus on a real context: the user events, the loading screen's
 // progress, set-up and clean-up, and every screen drawn.
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -324,14 +325,10 @@ TEST_F(MenuGL, ResetDeletesTheSinglePlayerWorldAndShowsTheMainMenu)
 TEST_F(MenuGL, TutorialWorldHoldsThePlayerAndItsReadyOpponent)
 {
     build();
-    {
-        // Leaving the tutorial studio at once still leads to the lobby.
-        menutest::QuitPusher quit;
-        runTutorial(nullptr);
-    }
+    // Leaving the tutorial studio at once still leads to the lobby.
+    menutest::leaveEditorAtOnce();
+    runTutorial(nullptr);
     EXPECT_EQ(theStudio, nullptr);
-    // The closes made while the studio was built went to the studio, whose
-    // load it was; none reached the menus.
     EXPECT_FALSE(mainUI->quitting());
     ASSERT_NE(preWorld, nullptr);
     // The world took the tutorial the studio paged through, on its first page.
@@ -501,6 +498,42 @@ TEST_F(MenuGL, ACloseWhileASkirmishLoadsEndsTheMenusInsteadOfPlaying)
 
 // "QT" in the lobby before the game starts deletes the world with its
 // players: nothing of it outlives the reset.
+// A window closed while the studio, the tutorial's studio or a test battle
+// loads: none of them runs, no tutorial lobby opens, the menus are told to
+// end and the close waits for whichever loop comes next, so it ends the
+// program as on a menu screen.
+TEST_F(MenuGL, ACloseWhileAStudioLoadsEndsTheProgram)
+{
+    Studio editing;
+    const struct {
+        const char* name;
+        std::function<void()> flow;
+    } cases[] = {
+        {"unit studio", [] { blueStudio(nullptr); }},
+        {"tutorial", [] { runTutorial(nullptr); }},
+        {"test battle", [&] { testBattle(&editing); }},
+    };
+    for (const auto& c : cases) {
+        deletePreWorld();
+        cleanupMenus();
+        build();
+        SDL_PumpEvents();
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+        testing::internal::CaptureStdout();
+        c.flow();
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(queued(SDL_QUIT), 1) << c.name;
+        EXPECT_TRUE(mainUI->quitting()) << c.name;
+        EXPECT_EQ(preWorld, nullptr) << c.name;
+        EXPECT_EQ(theStudio, nullptr) << c.name;
+        EXPECT_EQ(theWorld, nullptr) << c.name;
+    }
+    SDL_FlushEvent(SDL_QUIT);
+}
+
 TEST_F(MenuGL, QuitInTheLobbyDeletesTheUnstartedWorld)
 {
     build();
