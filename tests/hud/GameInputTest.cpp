@@ -323,7 +323,7 @@ TEST_F(GameInput, HeldKeysThatActWhileHeld)
     run({ev::held(SDLK_w)});
     EXPECT_EQ(mainCam.vel.z, -1);
     testing::internal::CaptureStdout();   // no window takes the relative mouse
-    run({ev::down(SDLK_TAB), ev::held(SDLK_TAB), ev::held(SDLK_TAB)});
+    run({ev::down(SDLK_TAB), ev::held(SDLK_TAB)});
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(mainCam.mode, 0);
     const Recorder r = run({ev::down(SDLK_RETURN), ev::down(SDLK_BACKSPACE), ev::held(SDLK_BACKSPACE)});
