@@ -200,7 +200,7 @@ bool menuCloseWaiting()
 
 bool closeEndsLoading()
 {
-    if (!mainUI || !menuCloseWaiting())
+    if (!mainUI || !(mainUI->quitting() || menuCloseWaiting()))
         return false;
     mainUI->exit();
     return true;

@@ -211,11 +211,9 @@ TEST(StudioFlow, DesignMirroredSavedClearedLoadedAndTested)
 TEST(StudioFlow, TheClickThatOpensTheStudioPlacesNothing)
 {
     GameDriver game("STAR_RES=256\nDYNAMIC_DIFF=false\nSHOW_TIPS=false\n", kW, kH);
-    ASSERT_TRUE(game.display().ok());
-    ASSERT_TRUE(game.start());
     Frame f;
+    ASSERT_NO_FATAL_FAILURE(startAtMainMenu(game, f, "e2e_studio_open_"));
     const auto waiter = screenWaiter(game, f, "e2e_studio_open_");
-    ASSERT_TRUE(waiter(mainShown, "main", walk::kStart));
     // The button's right end: the view lies there in the studio.
     ASSERT_TRUE(game.press(mainButton(2) + glm::vec2(140, 0)));   // "BPS"
     ASSERT_TRUE(waiter(studioShown, "held", walk::kStep));
@@ -261,21 +259,14 @@ TEST(StudioFlow, TheClickThatOpensTheStudioPlacesNothing)
 TEST(StudioFlow, ACloseWhileTheTutorialLoadsEndsTheProgram)
 {
     GameDriver game("STAR_RES=256\nDYNAMIC_DIFF=false\n", kW, kH);
-    ASSERT_TRUE(game.display().ok());
-    ASSERT_TRUE(game.start());
     Frame f;
-    const auto waiter = screenWaiter(game, f, "e2e_tutorial_close_");
-    ASSERT_TRUE(waiter(mainShown, "main", walk::kStart));
+    ASSERT_NO_FATAL_FAILURE(startAtMainMenu(game, f, "e2e_tutorial_close_"));
     ASSERT_TRUE(game.click(mainButton(3)));   // "TU"
-    // The loading screen: its bar lit across the middle, nothing below it.
-    const auto loading = [](const Frame& fr) {
-        return fr.lit(150, 160, 650, 200) > 15000 && fr.lit(0, 250, kW, kH) < 100;
-    };
-    ASSERT_TRUE(game.waitFor([&](const Frame& fr) { return loading(fr) || studioShown(fr); }, walk::kStep, &f));
-    if (!loading(f))
-        GTEST_SKIP() << "the tutorial loaded between two looks at the window";
-    game.screenshot("e2e_tutorial_close_loading");
-    ASSERT_TRUE(game.terminate());   // SDL makes it the window's close
+    // The close (SDL makes SIGTERM the window's) follows the click at once.
+    // The menus take the press and load the tutorial's studio before they
+    // take another event, so the close waits while "Loading" shows (or the
+    // menus take it first, and start nothing for the press).
+    ASSERT_TRUE(game.terminate());
     const ChildResult r = game.finish(walk::kStep);
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("Exited cleanly"), std::string::npos) << r.out;

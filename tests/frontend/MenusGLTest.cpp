@@ -422,6 +422,16 @@ int queued(Uint32 type)
     return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, type, type);
 }
 
+// The window closed, and nothing else waiting.
+void closeAlone()
+{
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+}
+
 } // namespace
 
 // A load of the map maker's (over 20,000 cells) shows its progress and takes
@@ -478,11 +488,7 @@ TEST_F(MenuGL, ACloseWhileASkirmishLoadsEndsTheMenusInsteadOfPlaying)
     updateWorldType(type, singleLobby);
     singleLobby->getSizeSlider()->setValue(7.0f);
     preWorld->setFrameLimit(50);
-    SDL_PumpEvents();
-    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-    SDL_Event quit{};
-    quit.type = SDL_QUIT;
-    SDL_PushEvent(&quit);
+    closeAlone();
     testing::internal::CaptureStdout();
     ev::pressOn(singleLobby->getReadyButton());  // "BG"
     testing::internal::GetCapturedStdout();
@@ -517,11 +523,7 @@ TEST_F(MenuGL, ACloseWhileAStudioLoadsEndsTheProgram)
         deletePreWorld();
         cleanupMenus();
         build();
-        SDL_PumpEvents();
-        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-        SDL_Event quit{};
-        quit.type = SDL_QUIT;
-        SDL_PushEvent(&quit);
+        closeAlone();
         testing::internal::CaptureStdout();
         c.flow();
         testing::internal::GetCapturedStdout();
@@ -531,7 +533,16 @@ TEST_F(MenuGL, ACloseWhileAStudioLoadsEndsTheProgram)
         EXPECT_EQ(theStudio, nullptr) << c.name;
         EXPECT_EQ(theWorld, nullptr) << c.name;
     }
-    SDL_FlushEvent(SDL_QUIT);
+    // A close the menus took in the pass before the press that chose the
+    // studio: no studio runs either (the Escape released for it stays).
+    cleanupMenus();
+    build();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    mainUI->exit();
+    menutest::leaveEditorAtOnce();
+    blueStudio(nullptr);
+    EXPECT_EQ(queued(SDL_KEYUP), 1);
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
 }
 
 TEST_F(MenuGL, QuitInTheLobbyDeletesTheUnstartedWorld)
