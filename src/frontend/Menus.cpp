@@ -200,7 +200,10 @@ bool menuCloseWaiting()
 
 bool closeEndsLoading()
 {
-    if (!mainUI || !(mainUI->quitting() || menuCloseWaiting()))
+    if (!mainUI)
+        return false;
+    SDL_PumpEvents();
+    if (!mainUI->quitting() && !SDL_HasEvent(SDL_QUIT))
         return false;
     mainUI->exit();
     return true;

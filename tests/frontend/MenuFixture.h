@@ -75,8 +75,8 @@ inline int saveScreen(Component& c, const std::string& name)
 }
 
 // Ends the editor loop that a flow starts next at its first pass: Escape
-// released, which the studio and the map maker take as leaving. (A close,
-// or Escape pressed, waiting when the flow's load ends would end the menus
+// released, which the studio and the map maker take as leaving wherever the
+// pointer is. (A close waiting when the flow's load ends would end the menus
 // instead, as on any menu screen.)
 inline void leaveEditorAtOnce()
 {

@@ -543,6 +543,17 @@ TEST_F(MenuGL, ACloseWhileAStudioLoadsEndsTheProgram)
     blueStudio(nullptr);
     EXPECT_EQ(queued(SDL_KEYUP), 1);
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+
+    // Beside it, Escape pressed while the studio loads is the studio's: it
+    // leaves the studio for the main menu, and the menus go on.
+    cleanupMenus();
+    build();
+    for (SDL_Event e : {keyDown(SDLK_ESCAPE), ev::up(SDLK_ESCAPE)})
+        SDL_PushEvent(&e);
+    blueStudio(nullptr);
+    EXPECT_EQ(queued(SDL_KEYDOWN) + queued(SDL_KEYUP), 0);
+    EXPECT_FALSE(mainUI->quitting());
+    EXPECT_EQ(mainUI->getMainPane(), mainContainer);
 }
 
 TEST_F(MenuGL, QuitInTheLobbyDeletesTheUnstartedWorld)
