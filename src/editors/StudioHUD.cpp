@@ -332,6 +332,11 @@ bool StudioHUD::input(SDL_Event& event)
     return hWindow->hitEvent(event);
 }
 
+bool StudioHUD::listOpenAt(glm::ivec2 point)
+{
+    return hWindow->importantAt(glm::vec2(point));
+}
+
 // ---- palette and slider
 
 void StudioHUD::popMods()

@@ -57,6 +57,7 @@ public:
     std::string getDesc() const override;
     void setDesc(const std::string& text) override;
     bool input(SDL_Event& event) override;
+    bool listOpenAt(glm::ivec2 point) override;
     void render() override;
 
     // Open the file page to load, or to add an archive entry.

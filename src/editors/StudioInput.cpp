@@ -81,6 +81,10 @@ void genTestFaction()
     std::cout << "studio: test faction T2: " << written << " designs written, " << kept << " kept" << std::endl;
 }
 
+// A held key repeats its press. The panels' fields type on with the
+// repeats, and what moves step by step while held (the camera, the nudges,
+// the cross-section) goes on; every other command, undo and redo among them,
+// acts once per press.
 void keyDown(SDL_Event& e, bool& quit)
 {
     Studio* s = theStudio;
@@ -93,36 +97,39 @@ void keyDown(SDL_Event& e, bool& quit)
     }
     if (s && nudge(*s, e))
         return;
+    const bool repeat = e.key.repeat != 0;
     const SDL_Keycode key = e.key.keysym.sym;
     if (s && ctrlHeld(e) && key == SDLK_z) {
-        s->undo();
+        if (!repeat)
+            s->undo();
         return;
     }
     if (s && ctrlHeld(e) && key == SDLK_y) {
-        s->redo();
+        if (!repeat)
+            s->redo();
         return;
     }
     moveKeyDown(e);
     if (key == SDLK_ESCAPE)
         quit = true;
+    if (isKey(keyBinds.studioShift, e))
+        shiftMod = true;
+    if (s && isKey(keyBinds.cssInc, e))
+        s->moveCSS(1);
+    if (s && isKey(keyBinds.cssDec, e))
+        s->moveCSS(-1);
+    if (repeat)
+        return;
     // The keypad plus key belongs to a studio command bound to it (the
     // default section step) before the generator.
     if (key == SDLK_KP_PLUS && !studioBinds(key))
         genTestFaction();
     if (isKey(keyBinds.togUI, e) && !pointerMode() && s)
         s->togglePresent();
-    if (s) {
-        if (isKey(keyBinds.cssInc, e))
-            s->moveCSS(1);
-        if (isKey(keyBinds.cssDec, e))
-            s->moveCSS(-1);
-        if (isKey(keyBinds.cssMode, e))
-            s->incCSSMode(1);
-        if (isKey(keyBinds.clone, e))
-            s->cloneMod();
-    }
-    if (isKey(keyBinds.studioShift, e))
-        shiftMod = true;
+    if (s && isKey(keyBinds.cssMode, e))
+        s->incCSSMode(1);
+    if (s && isKey(keyBinds.clone, e))
+        s->cloneMod();
 }
 
 void keyUp(const SDL_Event& e, bool& quit)
@@ -151,13 +158,13 @@ void motion(SDL_Event& e)
     doCamMotion(e);
 }
 
-// What takes a press: in pointer mode the tip box, lying over the HUD, or
-// the HUD; otherwise the view.
+// What takes a press: in pointer mode what is drawn on top there (an open
+// list of the HUD, the tip box, the rest of the HUD); otherwise the view.
 PressOwner takePress(Studio& s, SDL_Event& e)
 {
     if (!pointerMode())
         return PressOwner::View;
-    if (s.tips->input(e))
+    if (!s.hud->listOpenAt({e.button.x, e.button.y}) && s.tips->input(e))
         return PressOwner::TipBox;
     return s.hudInput(e) ? PressOwner::Hud : PressOwner::View;
 }
@@ -177,6 +184,9 @@ void buttonUp(SDL_Event& e)
     // lands (a list row chosen on the press has closed the list under it; a
     // tutorial page turned on the press may have shrunk the box under it).
     const PressOwner owner = releaseOwner(e);
+    // The press that opened the studio (a menu's button) is not the view's.
+    if (owner == PressOwner::Unseen)
+        return;
     if (doDragUp(e))
         return;
     Studio* s = theStudio;

@@ -46,6 +46,9 @@ public:
     virtual void setDesc(const std::string&) {}
     // True when a panel took the event.
     virtual bool input(SDL_Event&) { return false; }
+    // True when an open list lies under the window point (pixels, y down):
+    // drawn over the tip box, it takes a press there before the box.
+    virtual bool listOpenAt(glm::ivec2) { return false; }
     virtual void render() {}
 };
 

@@ -1,5 +1,7 @@
 #include "frontend/LaunchFlows.h"
 
+#include <memory>
+
 #include "editors/MapMaker.h"
 #include "editors/Studio.h"
 #include "engine/Camera.h"
@@ -50,19 +52,23 @@ void playGame(World* world, Lobby* lobby)
 void showStudioLoading()
 {
     // The report draws the screen at once (its clock was set back); like
-    // every progress report it takes no event, so a close made while the
-    // studio is built reaches the studio.
+    // every progress report it takes no event: a close made while the studio
+    // is built waits for `runStudio`.
     uiTickTime = 0;
     showLoadingScreen();
     updateProgress(getLocalText("LDD"), 0);
 }
 
-void runStudio(Studio& studio)
+bool runStudio(Studio& studio)
 {
+    studio.showPanels();
+    if (closeEndsLoading())
+        return false;
     theStudio = &studio;
     studio.run(mainUI->getWindow());
     theStudio = nullptr;
     resetInput();
+    return true;
 }
 
 void skirmish(void*)
@@ -82,11 +88,12 @@ void runTutorial(void*)
 {
     // The studio pages through the tutorial's first part; the tutorial
     // world takes it over and deletes it with itself.
-    auto* tutorial = new Tutorial();
+    auto tutorial = std::make_unique<Tutorial>();
     showStudioLoading();
     Studio studio;
-    studio.activateTutor(tutorial);
-    runStudio(studio);
+    studio.activateTutor(tutorial.get());
+    if (!runStudio(studio))
+        return;
 
     newPreWorld();
     preWorld->addPlayer(Player(preWorld->playerCount(), "ai", false));
@@ -94,7 +101,7 @@ void runTutorial(void*)
     ai->startPrint = "HR Base";
     ai->precursorChoice = 0;
     ai->ready = true;
-    preWorld->setTutorial(tutorial);
+    preWorld->setTutorial(tutorial.release());
     openLobby(tutLobby, preWorld);
 }
 
@@ -141,8 +148,13 @@ void testBattle(void* studioArg)
     mainCam.pos = glm::vec3(-40, -16, -32);
     mainCam.angle = glm::vec3(0.95f, -3.1415f, 0);
     world.generate(true, 0, -1);
-    world.run(mainUI->getWindow());
+    // The studio takes the close and ends, and the menus after it.
+    if (!closeEndsLoading())
+        world.run(mainUI->getWindow());
     theWorld = nullptr;
+    // The battle's presses were the battle's: the studio hears none of their
+    // releases (that of the in-game menu's "QT" among them).
+    forgetPresses();
     // A player deletes its precursor with itself; this one is only lent.
     tester->setPrecursor(nullptr);
     // Back at the studio's view; the studio loop keeps the mouse as it needs it.

@@ -9,9 +9,11 @@ class Studio;
 // Shows the loading screen with "LDD" at once and draws it before a studio
 // is built.
 void showStudioLoading();
-// Runs the studio's loop on the menu's window with `theStudio` set, then
+// Builds the studio's panels, the end of its load; then, unless a close made
+// while loading ends the program (`closeEndsLoading`: false is returned),
+// runs the studio's loop on the menu's window with `theStudio` set and
 // resets the input for the menus.
-void runStudio(Studio& studio);
+bool runStudio(Studio& studio);
 
 // The single-player screen's "SK": a new skirmish world (`preWorld`, player 1
 // "player") in the skirmish lobby.
@@ -33,5 +35,6 @@ void startMapMaker(void*);
 // The studio's test battle; its argument is the running studio. A 5 by 3 by
 // 5 test world where player 1 "Test" has the design being edited as its
 // precursor (lent, never deleted), played to its end; then the camera is back
-// at the studio's view. The menus stay on the loading screen.
+// at the studio's view. The menus stay on the loading screen. A close made
+// while it loads ends the program instead (`closeEndsLoading`).
 void testBattle(void* studio);

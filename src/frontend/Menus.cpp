@@ -198,6 +198,17 @@ bool menuCloseWaiting()
                        [](const SDL_Event& e) { return e.key.keysym.sym == SDLK_ESCAPE; });
 }
 
+bool closeEndsLoading()
+{
+    if (!mainUI)
+        return false;
+    SDL_PumpEvents();
+    if (!mainUI->quitting() && !SDL_HasEvent(SDL_QUIT))
+        return false;
+    mainUI->exit();
+    return true;
+}
+
 bool starsProgress(float fraction)
 {
     updateProgress(getLocalText("FSL"), fraction);

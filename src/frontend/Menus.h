@@ -103,6 +103,14 @@ void setMenuClock(MenuClock clock);
 // at, not taken). A load the menus own checks it when the load returns and
 // then starts nothing: the menu loop's next pass takes the close and ends.
 bool menuCloseWaiting();
+// For a load that ends in another loop (an editor, a test battle), once the
+// load is done: when the window's close waits in SDL's queue (looked at, not
+// taken), or the menus took a close before the press that started the load,
+// the menus are told to end (`UI::exit`) and true is returned, and the load
+// starts nothing. The close then ends the program through whichever loop
+// takes its event. An Escape pressed during the load is the loop's (the
+// studio leaves on it, a battle opens its menu).
+bool closeEndsLoading();
 // The star backdrop's progress through `updateProgress` ("FSL"); false once
 // a close waits, which stops the backdrop's build.
 bool starsProgress(float fraction);

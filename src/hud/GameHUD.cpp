@@ -303,7 +303,7 @@ void GameHUD::menuInput()
             mainCam.mouseLoc = glm::vec2(float(e.motion.x), float(e.motion.y));
         else if (e.type == SDL_QUIT)
             quitGame();
-        else if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE)
+        else if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE && e.key.repeat == 0)
             returnToGame();
         if (Container* shown = getShownMenu())
             shown->handleEvent(e);

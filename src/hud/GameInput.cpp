@@ -17,15 +17,21 @@ bool isShiftKey(SDL_Keycode k)
     return k == SDLK_LSHIFT || k == SDLK_RSHIFT;
 }
 
+// A held key repeats its press: the chat bar's Backspace and the keys that
+// act while held (camera motion, path finding off, Shift) take the repeats;
+// every command acts once per press.
 void onKeyDown(const SDL_Event& e, GameInputTarget& t)
 {
-    if (e.key.keysym.sym == SDLK_ESCAPE)
-        t.toggleMenu();
-    if (isKey(keyBinds.incChatMode, e))
-        t.hudIncChat();
-    if (isKey(keyBinds.togChat, e)) {
-        t.hudChat();
-        chatBar = !chatBar;
+    const bool repeat = e.key.repeat != 0;
+    if (!repeat) {
+        if (e.key.keysym.sym == SDLK_ESCAPE)
+            t.toggleMenu();
+        if (isKey(keyBinds.incChatMode, e))
+            t.hudIncChat();
+        if (isKey(keyBinds.togChat, e)) {
+            t.hudChat();
+            chatBar = !chatBar;
+        }
     }
     if (chatBar) {
         if (e.key.keysym.sym == SDLK_BACKSPACE)
@@ -35,6 +41,10 @@ void onKeyDown(const SDL_Event& e, GameInputTarget& t)
     moveKeyDown(e);
     if (isKey(keyBinds.absPath, e))
         t.setPathing(thisPlayer, false);
+    if (isShiftKey(e.key.keysym.sym))
+        shiftMod = true;
+    if (repeat)
+        return;
     if (isKey(keyBinds.togUI, e))
         t.toggleUI();
     const int extend = (e.key.keysym.mod & KMOD_SHIFT) ? 1 : 0;
@@ -46,8 +56,6 @@ void onKeyDown(const SDL_Event& e, GameInputTarget& t)
         t.selectMask(8 + extend);
     if (isKey(keyBinds.selMove, e))
         t.selectMask(16 + extend);
-    if (isShiftKey(e.key.keysym.sym))
-        shiftMod = true;
     if (isKey(keyBinds.attack, e))
         t.activateHotkey(3, 1);
     if (isKey(keyBinds.repair, e))
@@ -117,8 +125,11 @@ void endDragBox(GameInputTarget& t)
 
 void onButtonDown(const SDL_Event& e, GameInputTarget& t)
 {
-    if (mainCam.mode == 0)
+    // In free look a press only waits for its release.
+    if (mainCam.mode == 0) {
+        notePress(e, PressOwner::View);
         return;
+    }
     // A press the tip box takes is its alone: nothing behind it is clicked.
     if (t.tipBoxInput(e)) {
         notePress(e, PressOwner::TipBox);
@@ -155,6 +166,8 @@ void finishLeftDrag(GameInputTarget& t)
 void onButtonUp(const SDL_Event& e, GameInputTarget& t)
 {
     const PressOwner owner = releaseOwner(e);
+    if (owner == PressOwner::Unseen)
+        return;
     if (owner == PressOwner::TipBox) {
         t.tipBoxInput(e);
         return;

@@ -32,6 +32,7 @@ namespace {
 
 // Per SDL button 1 to 32 (index button - 1), what took its press.
 std::array<PressOwner, 32> pressOwners{};
+static_assert(PressOwner{} == PressOwner::Unseen, "no press is seen before the first");
 
 PressOwner* pressOf(const SDL_Event& e)
 {
@@ -51,15 +52,20 @@ PressOwner releaseOwner(const SDL_Event& release)
 {
     PressOwner* p = pressOf(release);
     if (!p)
-        return PressOwner::View;
+        return PressOwner::Unseen;
     const PressOwner taker = *p;
-    *p = PressOwner::View;
+    *p = PressOwner::Unseen;
     return taker;
+}
+
+void forgetPresses()
+{
+    pressOwners.fill(PressOwner::Unseen);
 }
 
 void resetInput()
 {
-    pressOwners.fill(PressOwner::View);
+    forgetPresses();
     chatBar = false;
     dragging = 0;
     dragRay = glm::vec2(0.0f);
@@ -85,7 +91,8 @@ void moveKeyDown(const SDL_Event& e)
         vel.y = -1;
     if (isKey(keyBinds.up, e))
         vel.y = 1;
-    if (isKey(keyBinds.togCam, e))
+    // The mode switches once per press, however long the key is held.
+    if (isKey(keyBinds.togCam, e) && e.key.repeat == 0)
         mainCam.toggleMode();
     if (isKey(keyBinds.sprint, e))
         mainCam.setSprint(true);

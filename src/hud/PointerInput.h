@@ -17,15 +17,20 @@ extern bool chatBar;       // the game's chat bar is open
 
 // A press and its release belong to what took the press: a panel over a
 // 3D view (a HUD, a tip box) keeps the releases of the presses it took,
-// wherever they land, and the view acts on none of them.
-enum class PressOwner { View, Hud, TipBox };
+// wherever they land, and the view acts on none of them. The release of a
+// press the running loop never saw (`Unseen`: the press chose a menu button
+// that opened this screen, or was made in a loop that has ended) is nobody's:
+// it does nothing.
+enum class PressOwner { Unseen, View, Hud, TipBox };
 // Notes what took the press; true when a panel did.
 bool notePress(const SDL_Event& press, PressOwner taker);
-// What took the press the release ends (the view when no press was noted);
+// What took the press the release ends (`Unseen` when no press was noted);
 // the press is forgotten.
 PressOwner releaseOwner(const SDL_Event& release);
+// Every press noted is forgotten: their releases are nobody's.
+void forgetPresses();
 
-// Back to the state of a fresh game: no chat bar, drag, panel press, edge
+// Back to the state of a fresh game: no chat bar, drag, press noted, edge
 // panning or Shift held. The window's focus is kept. The mouse is given back too
 // (cursor 0 shown, relative mode off), as the menus need it after a game or
 // editor loop; a game sets its own camera's mode right after.
@@ -33,8 +38,9 @@ void resetInput();
 
 // The camera keys of `keyBinds` on `mainCam`: a press sets that axis's
 // motion (every binding is tested, so a key bound twice does both), the
-// camera key toggles the mode, sprint speeds up; a release stops the axis,
-// even while the opposite key is held.
+// camera key toggles the mode (once per press: not on the key's repeats),
+// sprint speeds up; a release stops the axis, even while the opposite key
+// is held.
 void moveKeyDown(const SDL_Event& event);
 void moveKeyUp(const SDL_Event& event);
 // Edge panning on a motion event, in "XRES" x "YRES": starts (focused only)

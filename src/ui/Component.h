@@ -88,6 +88,10 @@ public:
     // Routes the event, in the widget's own pixels, to its children; true
     // when one of them took it.
     virtual bool hitEvent(SDL_Event& e) = 0;
+    // True when a widget drawn over its neighbours (an open list) lies under
+    // the point, in the widget's own pixels, where a press there would reach
+    // it first.
+    virtual bool importantAt(glm::vec2 /*point*/) { return false; }
 };
 
 } // namespace ui

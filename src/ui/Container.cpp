@@ -131,11 +131,7 @@ bool Container::hitEvent(SDL_Event& e)
         return false;
 
     const bool button = isButton(e);
-    std::vector<ui::ChildBox> boxes;
-    boxes.reserve(children.size());
-    for (const auto& [pos, child] : children)
-        boxes.push_back({pos, child ? child->getSize() : glm::vec2(0.0f), child && child->isContainer(),
-                         child && child->getImportant()});
+    const std::vector<ui::ChildBox> boxes = childBoxes();
     const ui::MouseRoute route = ui::routeMouse(boxes, mousePoint(e), scroll);
 
     for (size_t i = 0; i < children.size(); ++i) {
@@ -172,6 +168,31 @@ bool Container::hitEvent(SDL_Event& e)
         }
     }
     return hit;
+}
+
+std::vector<ui::ChildBox> Container::childBoxes() const
+{
+    std::vector<ui::ChildBox> boxes;
+    boxes.reserve(children.size());
+    for (const auto& [pos, child] : children)
+        boxes.push_back({pos, child ? child->getSize() : glm::vec2(0.0f), child && child->isContainer(),
+                         child && child->getImportant()});
+    return boxes;
+}
+
+bool Container::importantAt(glm::vec2 point)
+{
+    const std::vector<ui::ChildBox> boxes = childBoxes();
+    const ui::MouseRoute route = ui::routeMouse(boxes, point, scroll);
+    if (route.taker >= 0)
+        return true;
+    for (int i : route.receivers) {
+        const auto& [pos, child] = children[size_t(i)];
+        auto* missable = boxes[size_t(i)].container ? dynamic_cast<ui::Missable*>(child) : nullptr;
+        if (missable && missable->importantAt(glm::vec2(ui::localise(point, pos, scroll))))
+            return true;
+    }
+    return false;
 }
 
 void ui::rehover(Component& root, glm::ivec2 pointer)

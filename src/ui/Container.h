@@ -6,6 +6,7 @@
 #include <glm/glm.hpp>
 
 #include "ui/Component.h"
+#include "ui/Layout.h"
 
 /** Children with their positions (top-left corners), in order of addition. */
 using PairList = std::vector<std::pair<glm::vec2, Component*>>;
@@ -37,6 +38,8 @@ public:
     // A button event clears the focus of every other child it passes. The
     // children's callbacks run after the routing (`ui::Routing`).
     bool hitEvent(SDL_Event& e) override;
+    // Along the children a press at the point would be routed to.
+    bool importantAt(glm::vec2 point) override;
 
     // Appends at (0, 0) and lays every child out again; the container owns it.
     void add(Component* child);
@@ -54,6 +57,8 @@ public:
 
 protected:
     void updateLayout();
+    // What the routing rules know of the children, in order.
+    std::vector<ui::ChildBox> childBoxes() const;
 
     int layout = 0;
     PairList children;

@@ -24,6 +24,7 @@ public:
     virtual void clear() { page().clear(); }
     virtual void clearWithoutDelete() { page().clearWithoutDelete(); }
     bool hitEvent(SDL_Event& e) override { return page().hitEvent(e); }
+    bool importantAt(glm::vec2 point) override { return page().importantAt(point); }
 
     // Callers keep 0 <= i < number of pages; changing pages marks nothing.
     void setCurrentPane(int i) { current = i; }

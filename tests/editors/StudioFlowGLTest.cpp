@@ -1,7 +1,8 @@
 // End to end: the unit studio driven as a player drives it, on the real
 // program with its own X server, at 800 x 600 (the narrow panel layout):
 // from the main menu into the studio, a mirror plane and modules placed,
-// the design saved, cleared, loaded back, tried in a test battle, and out.
+// the design saved, cleared, loaded back, tried in a test battle, and out;
+// the press that opens the studio, and a close while the tutorial loads.
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -202,4 +203,71 @@ TEST(StudioFlow, DesignMirroredSavedClearedLoadedAndTested)
     ASSERT_TRUE(game.click(mainButton(7)));  // "EX"
     const ChildResult r = game.finish(walk::kStep);
     EXPECT_EQ(r.status, 0) << r.out << r.err;
+}
+
+// "BPS" is chosen by its press, held while the studio loads; the release,
+// made in the studio, lands on the view's floor. It is no click of the
+// studio's: the design stays empty and its name unmarked.
+TEST(StudioFlow, TheClickThatOpensTheStudioPlacesNothing)
+{
+    GameDriver game("STAR_RES=256\nDYNAMIC_DIFF=false\nSHOW_TIPS=false\n", kW, kH);
+    Frame f;
+    ASSERT_NO_FATAL_FAILURE(startAtMainMenu(game, f, "e2e_studio_open_"));
+    const auto waiter = screenWaiter(game, f, "e2e_studio_open_");
+    // The button's right end: the view lies there in the studio.
+    ASSERT_TRUE(game.press(mainButton(2) + glm::vec2(140, 0)));   // "BPS"
+    ASSERT_TRUE(waiter(studioShown, "held", walk::kStep));
+    // The camera key switches to free look and back: once the pointer has
+    // gone, the studio has taken every event sent before the key, and its
+    // panels show what those did. Back in pointer mode the pointer stands at
+    // the window's centre, over the floor.
+    const auto freeLook = [&](bool on) {
+        return game.key("Tab") &&
+               game.waitFor([&](const Frame&) { return game.pointerShown() != on; }, walk::kStep);
+    };
+    // The name field and the design's statistics.
+    const glm::ivec4 name(0, 2 * kLayout.r, kLayout.w, 3 * kLayout.r);
+    const glm::ivec4 stats(kW - kLayout.rightColumn.x, kLayout.r, kW, kLayout.r + kLayout.statBox.y);
+    const auto panels = [&](const std::string& shot) {
+        const bool rested = game.waitForRest(name.x, name.y, name.z, name.w, walk::kStep) &&
+                            game.waitForRest(stats.x, stats.y, stats.z, stats.w, walk::kStep, &f);
+        game.screenshot("e2e_studio_open_" + shot);
+        return rested;
+    };
+    ASSERT_TRUE(freeLook(true));
+    ASSERT_TRUE(panels("opened"));
+    const Frame opened = f;
+    ASSERT_TRUE(freeLook(false));
+
+    ASSERT_TRUE(game.release());
+    ASSERT_TRUE(freeLook(true));
+    ASSERT_TRUE(panels("released"));
+    EXPECT_EQ(f.differing(opened, name.x, name.y, name.z, name.w), 0) << "the name marked unsaved";
+    EXPECT_EQ(f.differing(opened, stats.x, stats.y, stats.z, stats.w), 0) << "a module in the design";
+
+    // Escape: the main menu; a close there ends the program.
+    ASSERT_TRUE(game.key("Escape"));
+    ASSERT_TRUE(waiter(mainShown, "main_after", walk::kStep));
+    ASSERT_TRUE(game.terminate());
+    const ChildResult r = game.finish(walk::kStep);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+}
+
+// The window closed while the tutorial loads: once the load is done the
+// program ends, as a close on any menu screen ends it; no studio or lobby
+// opens.
+TEST(StudioFlow, ACloseWhileTheTutorialLoadsEndsTheProgram)
+{
+    GameDriver game("STAR_RES=256\nDYNAMIC_DIFF=false\n", kW, kH);
+    Frame f;
+    ASSERT_NO_FATAL_FAILURE(startAtMainMenu(game, f, "e2e_tutorial_close_"));
+    ASSERT_TRUE(game.click(mainButton(3)));   // "TU"
+    // The close (SDL makes SIGTERM the window's) follows the click at once.
+    // The menus take the press and load the tutorial's studio before they
+    // take another event, so the close waits while "Loading" shows (or the
+    // menus take it first, and start nothing for the press).
+    ASSERT_TRUE(game.terminate());
+    const ChildResult r = game.finish(walk::kStep);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("Exited cleanly"), std::string::npos) << r.out;
 }

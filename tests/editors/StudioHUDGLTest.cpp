@@ -6,6 +6,7 @@
 
 #include "editors/ModulePalette.h"
 #include "editors/Studio.h"
+#include "editors/StudioInput.h"
 #include "editors/StudioLayout.h"
 #include "editors/StudioRecorders.h"
 #include "editors/TechTree.h"
@@ -14,6 +15,7 @@
 #include "engine/Local.h"
 #include "engine/RenText.h"
 #include "frontend/Campaign.h"
+#include "hud/TipBox.h"
 #include "support/GLFixture.h"
 #include "support/InputEvents.h"
 #include "ui/Container.h"
@@ -232,6 +234,45 @@ TEST_F(StudioHUDGLTest, NameFieldStartUnitAndFilePage)
 
     studio->newPrint();
     EXPECT_EQ(hud->nameField()->getText(), "");
+}
+
+// Entering Edit shows its tip; the View list opens over the box, and its rows
+// there are the list's to choose, through the studio's input.
+TEST_F(StudioHUDGLTest, AnOpenListTakesPressesOverTheTipBox)
+{
+    gameOptions.setBool("SHOW_TIPS", true);
+    studio->setTips(nullptr);
+    studio->setMode(1);
+    ASSERT_NE(studio->mTipBox, nullptr);
+    frame();   // the box makes its widgets when first drawn
+    auto* view = dynamic_cast<KDropMenu*>(hud->root()->getChildren()[2].second);
+    ASSERT_NE(view, nullptr);
+    ASSERT_GT(view->getItemNum(), 4);
+    const glm::vec2 corner = where(view);
+    const glm::vec2 head = corner + view->getStartSize() * 0.5f;
+    glm::vec2 tree(head.x, corner.y + view->getStartSize().y);
+    for (int i = 0; i < 2; ++i)
+        tree.y += float(view->getItem(i)->getSizeY());
+    tree.y += float(view->getItem(2)->getSizeY()) / 2.0f;
+    // The box lies under that row.
+    const TipBox& box = *studio->mTipBox;
+    const glm::vec2 boxCorner(box.getPos().x, float(kHeight) - box.getPos().y);
+    const glm::vec2 boxSize = box.getContainer()->getSize();
+    ASSERT_TRUE(glm::all(glm::greaterThan(tree, boxCorner)) && glm::all(glm::lessThan(tree, boxCorner + boxSize)));
+
+    bool quit = false;
+    const auto clickAt = [&](glm::vec2 p) {
+        for (SDL_Event e : {ev::motion(int(p.x), int(p.y)), ev::press(SDL_BUTTON_LEFT, int(p.x), int(p.y)),
+                            ev::release(SDL_BUTTON_LEFT, int(p.x), int(p.y))})
+            studioEvent(e, quit);
+    };
+    clickAt(head);
+    ASSERT_TRUE(view->isDropped());
+    frame("list-over-tip");
+    clickAt(tree);
+    EXPECT_FALSE(view->isDropped());
+    EXPECT_EQ(studio->cView, 2);
+    EXPECT_TRUE(box.isShown());
 }
 
 TEST_F(StudioHUDGLTest, PointedModuleNameAndLevel)

@@ -13,8 +13,22 @@
 
 namespace {
 
-// The panels as the input sees them: every event offered, taken on demand.
+// The panels as the input sees them: every event offered, taken on demand,
+// a list open over the whole window on demand.
 struct InputPanels : PanelRecorder {
+    bool input(SDL_Event& e) override
+    {
+        offered.push_back(e.type);
+        return take;
+    }
+    bool listOpenAt(glm::ivec2) override { return listOpen; }
+    std::vector<Uint32> offered;
+    bool take = false;
+    bool listOpen = false;
+};
+
+// The tip box as the input sees it: the mouse events offered, taken on demand.
+struct InputTips : TipRecorder {
     bool input(SDL_Event& e) override
     {
         offered.push_back(e.type);
@@ -46,6 +60,7 @@ protected:
         ASSERT_LT(cameraForward().y, -0.99f);
         send(ev::motion(400, 300));
         panels.offered.clear();
+        tips.offered.clear();
     }
     void TearDown() override
     {
@@ -67,7 +82,7 @@ protected:
     TempDir dir;
     std::unique_ptr<ScopedCwd> cwd;
     InputPanels panels;
-    TipRecorder tips;
+    InputTips tips;
     std::unique_ptr<Studio> studio;
     bool quit = false;
     ShiftHeld shift{false};
@@ -167,6 +182,14 @@ TEST_F(StudioInputTest, PanelsTakeTheirClicks)
 
 TEST_F(StudioInputTest, AReleaseBelongsToWhatTookItsPress)
 {
+    // The release of a press the studio never saw (the menu button's that
+    // opened it) is nobody's.
+    for (Uint8 button : {SDL_BUTTON_LEFT, SDL_BUTTON_RIGHT})
+        send(ev::release(button, 400, 300));
+    EXPECT_EQ(cells(), (V{{3, 2, 3}, {8, 2, 8}}));
+    EXPECT_TRUE(panels.offered.empty());
+    EXPECT_TRUE(tips.offered.empty());
+
     // A list row chosen on the press closes the list, so the release lands
     // over the view, which the panel no longer covers: it is still the panel's.
     for (Uint8 button : {SDL_BUTTON_LEFT, SDL_BUTTON_RIGHT}) {
@@ -183,6 +206,63 @@ TEST_F(StudioInputTest, AReleaseBelongsToWhatTookItsPress)
     send(ev::press(SDL_BUTTON_RIGHT, 400, 300));
     send(ev::release(SDL_BUTTON_RIGHT, 400, 300));
     EXPECT_EQ(cells(), (V{{3, 2, 3}}));
+}
+
+// What is drawn on top takes the press: an open list of the panels, then the
+// tip box, then the rest of the panels.
+TEST_F(StudioInputTest, AnOpenListTakesPressesBeforeTheTipBox)
+{
+    tips.take = true;
+    panels.take = true;
+    panels.listOpen = true;
+    send(ev::press(SDL_BUTTON_LEFT, 400, 300));
+    send(ev::release(SDL_BUTTON_LEFT, 400, 300));
+    EXPECT_TRUE(tips.offered.empty());
+    EXPECT_EQ(panels.offered, (std::vector<Uint32>{SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}));
+
+    panels.listOpen = false;
+    panels.offered.clear();
+    send(ev::press(SDL_BUTTON_LEFT, 400, 300));
+    send(ev::release(SDL_BUTTON_LEFT, 400, 300));
+    EXPECT_EQ(tips.offered, (std::vector<Uint32>{SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}));
+    EXPECT_TRUE(panels.offered.empty());
+    EXPECT_EQ(cells().size(), 2u);
+}
+
+// A held key repeats its press: the panels' fields and what moves step by
+// step (the nudges, the cross-section, the camera) take the repeats; undo,
+// redo and the other commands act once per press.
+TEST_F(StudioInputTest, HeldKeysRepeatOnlyWhatMovesStepByStep)
+{
+    const auto shifted = [](float dx) { return V{{3 + dx, 2, 3}, {8 + dx, 2, 8}}; };
+    send(ev::down(SDLK_LSHIFT));
+    send(ev::held(SDLK_LSHIFT));
+    for (SDL_Event e : {ev::down(SDLK_w), ev::held(SDLK_w), ev::held(SDLK_w)})
+        send(e);
+    EXPECT_EQ(cells(), shifted(-3));
+    send(ev::up(SDLK_w));
+    send(ev::up(SDLK_LSHIFT));
+
+    for (SDL_Event e : {ev::down(SDLK_z, KMOD_LCTRL), ev::held(SDLK_z, KMOD_LCTRL), ev::held(SDLK_z, KMOD_LCTRL)})
+        send(e);
+    EXPECT_EQ(cells(), shifted(-2));
+    for (SDL_Event e : {ev::down(SDLK_y, KMOD_LCTRL), ev::held(SDLK_y, KMOD_LCTRL)})
+        send(e);
+    EXPECT_EQ(cells(), shifted(-3));
+
+    for (SDL_Event e : {ev::down(SDLK_KP_PLUS), ev::held(SDLK_KP_PLUS), ev::held(SDLK_KP_PLUS),
+                        ev::down(SDLK_KP_MULTIPLY), ev::held(SDLK_KP_MULTIPLY), ev::down(SDLK_d), ev::held(SDLK_d)})
+        send(e);
+    EXPECT_EQ(studio->cssPos, 11);
+    EXPECT_EQ(studio->cssMode, 1);
+    EXPECT_EQ(mainCam.vel.x, 1);
+    // Every key, repeats too, was offered to the panels' fields.
+    EXPECT_EQ(panels.offered.size(), 17u);
+
+    mainCam.mode = 0;
+    send(ev::down(SDLK_u));
+    send(ev::held(SDLK_u));
+    EXPECT_EQ(studio->cView, 3);
 }
 
 TEST_F(StudioInputTest, DoubleClickSelectsWheelTurnsKeypadMovesTheSection)

@@ -301,10 +301,8 @@ TEST_F(CampaignGL, StudioAndMissionReturnToTheCampaign)
     testing::internal::CaptureStdout();
     newCampaign(nullptr);
     ASSERT_NE(theCamp, nullptr);
-    {
-        menutest::QuitPusher quit;
-        campStudio(nullptr);
-    }
+    menutest::leaveEditorAtOnce();
+    campStudio(nullptr);
     EXPECT_EQ(theStudio, nullptr);
     EXPECT_EQ(mainUI->getMainPane(), theCamp->getContainer());
 

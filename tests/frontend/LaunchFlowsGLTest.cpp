@@ -37,6 +37,9 @@ BattleSeen seen;
 
 void watchBattle(const std::string& text, float fraction)
 {
+    // The battle ends after its first frame.
+    if (theWorld)
+        theWorld->setFrameLimit(1);
     seen.tasks.push_back(text);
     seen.onLoadingScreen = seen.onLoadingScreen && mainUI->getMainPane() == loadingContainer;
     if (text == "Building World" && seen.units.empty() && theWorld) {
@@ -52,10 +55,8 @@ void watchBattle(const std::string& text, float fraction)
 TEST_F(MenuGL, StudioFromTheMainMenuReturnsToIt)
 {
     build();
-    {
-        menutest::QuitPusher quit;
-        blueStudio(nullptr);
-    }
+    menutest::leaveEditorAtOnce();
+    blueStudio(nullptr);
     EXPECT_EQ(theStudio, nullptr);
     EXPECT_EQ(mainCam.place, CamPlace::Battle);
     EXPECT_EQ(mainUI->getMainPane(), mainContainer);
@@ -75,15 +76,11 @@ TEST_F(MenuGL, TestBattlePlaysTheStudiosDesignAndGivesItBack)
     ASSERT_EQ(std::count(modules.begin(), modules.end(), nullptr), 0);
     const int blocks = design->getNumBlocks();
 
-    // No menu step runs during generation (the menu clock stands still), so
-    // the quit event pushed first ends the game after one frame.
+    // No menu step runs during generation (the menu clock stands still).
     setMenuClock(stoppedClock);
     uiTickTime = 0;
     setProgressHook(watchBattle);
     seen = {};
-    SDL_Event quit{};
-    quit.type = SDL_QUIT;
-    SDL_PushEvent(&quit);
     mainCam.pos = glm::vec3(3, 4, 5);
     testing::internal::CaptureStdout();
     theStudio = &studio;

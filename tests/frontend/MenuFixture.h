@@ -1,10 +1,7 @@
 #pragma once
 
-#include <atomic>
-#include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -77,34 +74,16 @@ inline int saveScreen(Component& c, const std::string& name)
     return testgl::countNot(px, 0, 0, 0);
 }
 
-/**
- * Ends an editor loop that a flow starts: pushes a quit event every few
- * milliseconds from a second thread (the first the loop meets ends it)
- * until destroyed, then drops the quit events left over.
- */
-class QuitPusher {
-public:
-    QuitPusher()
-        : thread([this] {
-              while (!done) {
-                  SDL_Event quit{};
-                  quit.type = SDL_QUIT;
-                  SDL_PushEvent(&quit);
-                  std::this_thread::sleep_for(std::chrono::milliseconds(5));
-              }
-          })
-    {
-    }
-    ~QuitPusher()
-    {
-        done = true;
-        thread.join();
-        SDL_FlushEvent(SDL_QUIT);
-    }
-
-private:
-    std::atomic<bool> done{false};
-    std::thread thread;
-};
+// Ends the editor loop that a flow starts next at its first pass: Escape
+// released, which the studio and the map maker take as leaving wherever the
+// pointer is. (A close waiting when the flow's load ends would end the menus
+// instead, as on any menu screen.)
+inline void leaveEditorAtOnce()
+{
+    SDL_Event up{};
+    up.type = SDL_KEYUP;
+    up.key.keysym.sym = SDLK_ESCAPE;
+    SDL_PushEvent(&up);
+}
 
 } // namespace menutest

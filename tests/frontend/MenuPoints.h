@@ -260,4 +260,13 @@ screenWaiter(GameDriver& game, Frame& f, const std::string& prefix)
     };
 }
 
+// Starts the game and waits for its main menu, saved as "<prefix>main"; the
+// last frame goes to `f`.
+inline void startAtMainMenu(GameDriver& game, Frame& f, const std::string& prefix)
+{
+    ASSERT_TRUE(game.display().ok());
+    ASSERT_TRUE(game.start());
+    ASSERT_TRUE(screenWaiter(game, f, prefix)(mainShown, "main", walk::kStart));
+}
+
 } // namespace menupoints

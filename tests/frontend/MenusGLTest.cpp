@@ -1,6 +1,7 @@
 // The menus on a real context: the user events, the loading screen's
 // progress, set-up and clean-up, and every screen drawn.
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -324,14 +325,10 @@ TEST_F(MenuGL, ResetDeletesTheSinglePlayerWorldAndShowsTheMainMenu)
 TEST_F(MenuGL, TutorialWorldHoldsThePlayerAndItsReadyOpponent)
 {
     build();
-    {
-        // Leaving the tutorial studio at once still leads to the lobby.
-        menutest::QuitPusher quit;
-        runTutorial(nullptr);
-    }
+    // Leaving the tutorial studio at once still leads to the lobby.
+    menutest::leaveEditorAtOnce();
+    runTutorial(nullptr);
     EXPECT_EQ(theStudio, nullptr);
-    // The closes made while the studio was built went to the studio, whose
-    // load it was; none reached the menus.
     EXPECT_FALSE(mainUI->quitting());
     ASSERT_NE(preWorld, nullptr);
     // The world took the tutorial the studio paged through, on its first page.
@@ -425,6 +422,16 @@ int queued(Uint32 type)
     return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, type, type);
 }
 
+// The window closed, and nothing else waiting.
+void closeAlone()
+{
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+}
+
 } // namespace
 
 // A load of the map maker's (over 20,000 cells) shows its progress and takes
@@ -481,11 +488,7 @@ TEST_F(MenuGL, ACloseWhileASkirmishLoadsEndsTheMenusInsteadOfPlaying)
     updateWorldType(type, singleLobby);
     singleLobby->getSizeSlider()->setValue(7.0f);
     preWorld->setFrameLimit(50);
-    SDL_PumpEvents();
-    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-    SDL_Event quit{};
-    quit.type = SDL_QUIT;
-    SDL_PushEvent(&quit);
+    closeAlone();
     testing::internal::CaptureStdout();
     ev::pressOn(singleLobby->getReadyButton());  // "BG"
     testing::internal::GetCapturedStdout();
@@ -501,6 +504,58 @@ TEST_F(MenuGL, ACloseWhileASkirmishLoadsEndsTheMenusInsteadOfPlaying)
 
 // "QT" in the lobby before the game starts deletes the world with its
 // players: nothing of it outlives the reset.
+// A window closed while the studio, the tutorial's studio or a test battle
+// loads: none of them runs, no tutorial lobby opens, the menus are told to
+// end and the close waits for whichever loop comes next, so it ends the
+// program as on a menu screen.
+TEST_F(MenuGL, ACloseWhileAStudioLoadsEndsTheProgram)
+{
+    Studio editing;
+    const struct {
+        const char* name;
+        std::function<void()> flow;
+    } cases[] = {
+        {"unit studio", [] { blueStudio(nullptr); }},
+        {"tutorial", [] { runTutorial(nullptr); }},
+        {"test battle", [&] { testBattle(&editing); }},
+    };
+    for (const auto& c : cases) {
+        deletePreWorld();
+        cleanupMenus();
+        build();
+        closeAlone();
+        testing::internal::CaptureStdout();
+        c.flow();
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(queued(SDL_QUIT), 1) << c.name;
+        EXPECT_TRUE(mainUI->quitting()) << c.name;
+        EXPECT_EQ(preWorld, nullptr) << c.name;
+        EXPECT_EQ(theStudio, nullptr) << c.name;
+        EXPECT_EQ(theWorld, nullptr) << c.name;
+    }
+    // A close the menus took in the pass before the press that chose the
+    // studio: no studio runs either (the Escape released for it stays).
+    cleanupMenus();
+    build();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    mainUI->exit();
+    menutest::leaveEditorAtOnce();
+    blueStudio(nullptr);
+    EXPECT_EQ(queued(SDL_KEYUP), 1);
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+
+    // Beside it, Escape pressed while the studio loads is the studio's: it
+    // leaves the studio for the main menu, and the menus go on.
+    cleanupMenus();
+    build();
+    for (SDL_Event e : {keyDown(SDLK_ESCAPE), ev::up(SDLK_ESCAPE)})
+        SDL_PushEvent(&e);
+    blueStudio(nullptr);
+    EXPECT_EQ(queued(SDL_KEYDOWN) + queued(SDL_KEYUP), 0);
+    EXPECT_FALSE(mainUI->quitting());
+    EXPECT_EQ(mainUI->getMainPane(), mainContainer);
+}
+
 TEST_F(MenuGL, QuitInTheLobbyDeletesTheUnstartedWorld)
 {
     build();

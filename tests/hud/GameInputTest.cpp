@@ -219,6 +219,10 @@ TEST_F(GameInput, PointerSequences)
          {ev::press(SDL_BUTTON_LEFT, 300, 700), ev::release(SDL_BUTTON_LEFT, 300, 300)},
          {"hudInput(press)", "hudInput(release)"}},
         {"the wheel", {ev::wheel(2), ev::wheel(-1)}, {"adjustHeightOff(2)", "adjustHeightOff(-1)"}},
+        {"releases of presses the game never saw (a menu's, before the game began)",
+         {ev::release(SDL_BUTTON_RIGHT, 500, 300), ev::release(SDL_BUTTON_LEFT, 100, 700),
+          ev::release(SDL_BUTTON_LEFT, 200, 200, 2)},
+         {}, true},
     };
     for (const Case& c : cases) {
         resetInput();
@@ -296,12 +300,34 @@ TEST_F(GameInput, KeySequences)
          {ev::down(SDLK_ESCAPE), ev::down(SDLK_F15), ev::down(SDLK_u), ev::down(SDLK_LEFTBRACKET)},
          {"toggleMenu", "hudIncChat", "toggleUI", "togPause"}},
         {"text without the chat bar", {ev::text("x"), ev::down(SDLK_BACKSPACE)}, {}},
+        {"a held key's command acts once per press",
+         {ev::down(SDLK_o), ev::held(SDLK_o), ev::held(SDLK_o), ev::down(SDLK_1), ev::held(SDLK_1),
+          ev::down(SDLK_ESCAPE), ev::held(SDLK_ESCAPE), ev::down(SDLK_F2), ev::held(SDLK_F2), ev::down(SDLK_h),
+          ev::held(SDLK_h), ev::down(SDLK_u), ev::held(SDLK_u), ev::down(SDLK_LEFTBRACKET),
+          ev::held(SDLK_LEFTBRACKET), ev::down(SDLK_RETURN), ev::held(SDLK_RETURN), ev::down(SDLK_RETURN)},
+         {"activateHotkey(5,1)", "activateHotkey(0,1)", "toggleMenu", "useCtrlGroup(1)", "selectMask(2)",
+          "toggleUI", "togPause", "hudChat", "hudChat"}},
     };
     for (const Case& c : cases) {
         resetInput();
         EXPECT_EQ(run(c.events).calls, c.calls) << c.name;
         EXPECT_FALSE(chatBar) << c.name;
     }
+}
+
+// Held, the camera keys go on moving the camera (a repeat after the focus
+// came back starts it again) and Backspace goes on erasing in the chat bar;
+// the camera switches mode once per press.
+TEST_F(GameInput, HeldKeysThatActWhileHeld)
+{
+    run({ev::held(SDLK_w)});
+    EXPECT_EQ(mainCam.vel.z, -1);
+    testing::internal::CaptureStdout();   // no window takes the relative mouse
+    run({ev::down(SDLK_TAB), ev::held(SDLK_TAB)});
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(mainCam.mode, 0);
+    const Recorder r = run({ev::down(SDLK_RETURN), ev::down(SDLK_BACKSPACE), ev::held(SDLK_BACKSPACE)});
+    EXPECT_EQ(r.calls, (Calls{"hudChat", "hudInput(key Backspace)", "hudInput(key Backspace)"}));
 }
 
 TEST_F(GameInput, ShiftKeysSetTheQueueModifierWhateverTheBindings)

@@ -1,5 +1,6 @@
 #include "support/GameDriver.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 
@@ -152,11 +153,22 @@ bool GameDriver::drag(glm::vec2 from, glm::vec2 to, int button, int steps)
     const auto moveTo = [&](glm::vec2 p) {
         return x.xdotool({"mousemove", "--window", window, std::to_string(int(p.x)), std::to_string(int(p.y))});
     };
-    if (!moveTo(from) || !x.xdotool({"mousedown", "--window", window, std::to_string(button)}))
+    if (!press(from, button))
         return false;
     for (int i = 1; i <= steps; ++i)
         if (!moveTo(from + (to - from) * (float(i) / float(steps))))
             return false;
+    return release(button);
+}
+
+bool GameDriver::press(glm::vec2 point, int button)
+{
+    return x.xdotool({"mousemove", "--window", window, std::to_string(int(point.x)), std::to_string(int(point.y))}) &&
+           x.xdotool({"mousedown", "--window", window, std::to_string(button)});
+}
+
+bool GameDriver::release(int button)
+{
     return x.xdotool({"mouseup", "--window", window, std::to_string(button)});
 }
 
@@ -256,6 +268,11 @@ std::string GameDriver::screenshot(const std::string& name) const
 bool GameDriver::waitForOutput(const std::string& text, int timeoutSeconds)
 {
     return game && game->waitForOutput(text, timeoutSeconds);
+}
+
+bool GameDriver::terminate()
+{
+    return game && kill(game->pid(), SIGTERM) == 0;
 }
 
 ChildResult GameDriver::finish(int timeoutSeconds)

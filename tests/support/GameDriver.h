@@ -78,6 +78,10 @@ public:
     // Presses a mouse button (1 left, 3 right) at `from`, moves the pointer
     // to `to` in `steps` equal motions and releases it there.
     bool drag(glm::vec2 from, glm::vec2 to, int button, int steps);
+    // Moves the pointer to the window point and presses the button there,
+    // holding it; `release` lets it go wherever the pointer is then.
+    bool press(glm::vec2 point, int button = 1);
+    bool release(int button = 1);
     // Presses one key by its X keysym name ("Escape", "Return").
     bool key(const std::string& keysym);
     // Types the text into the window.
@@ -105,6 +109,8 @@ public:
     std::string screenshot(const std::string& name) const;
     // Waits for a line of the game's standard output.
     bool waitForOutput(const std::string& text, int timeoutSeconds);
+    // Sends the game SIGTERM, which SDL turns into the window's close.
+    bool terminate();
     // Waits for the game to end (killing it at the limit).
     ChildResult finish(int timeoutSeconds);
 

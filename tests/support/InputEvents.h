@@ -27,6 +27,13 @@ inline SDL_Event key(Uint32 type, SDL_Keycode k, Uint16 mod = KMOD_NONE)
 }
 inline SDL_Event down(SDL_Keycode k, Uint16 mod = KMOD_NONE) { return key(SDL_KEYDOWN, k, mod); }
 inline SDL_Event up(SDL_Keycode k, Uint16 mod = KMOD_NONE) { return key(SDL_KEYUP, k, mod); }
+// A press the window repeats while the key is held.
+inline SDL_Event held(SDL_Keycode k, Uint16 mod = KMOD_NONE)
+{
+    SDL_Event e = down(k, mod);
+    e.key.repeat = 1;
+    return e;
+}
 
 inline SDL_Event motion(int x, int y, int xrel = 0, int yrel = 0)
 {
