@@ -116,6 +116,20 @@ struct Edit {
     int size = 1;
 };
 
+// The costs, hit points, count and armour of two designs agree.
+void expectSameTotals(const BluePrint& a, const BluePrint& b)
+{
+    EXPECT_EQ(a.getCarbCost(), b.getCarbCost());
+    EXPECT_EQ(a.getHydroCost(), b.getHydroCost());
+    EXPECT_EQ(a.getMaxHP(), b.getMaxHP());
+    EXPECT_EQ(a.getNumBlocks(), b.getNumBlocks());
+    float light[2], heavy[2];
+    a.getArmor(light[0], heavy[0]);
+    b.getArmor(light[1], heavy[1]);
+    EXPECT_EQ(light[0], light[1]);
+    EXPECT_EQ(heavy[0], heavy[1]);
+}
+
 Edit put(int kind, glm::ivec3 cell, int size) { return {Edit::Put, kind, cell, size}; }
 Edit removeAt(glm::ivec3 cell) { return {Edit::Remove, 0, cell, 1}; }
 
@@ -170,15 +184,7 @@ TEST(BluePrint, TotalsAreThoseOfTheModulesHeldWhateverTheEditOrder)
             apply(edited, e);
         BluePrint fresh("F");
         fresh.read(edited.toBytes(), nullptr);
-        EXPECT_EQ(edited.getCarbCost(), fresh.getCarbCost());
-        EXPECT_EQ(edited.getHydroCost(), fresh.getHydroCost());
-        EXPECT_EQ(edited.getMaxHP(), fresh.getMaxHP());
-        EXPECT_EQ(edited.getNumBlocks(), fresh.getNumBlocks());
-        float light[2], heavy[2];
-        edited.getArmor(light[0], heavy[0]);
-        fresh.getArmor(light[1], heavy[1]);
-        EXPECT_EQ(light[0], light[1]);
-        EXPECT_EQ(heavy[0], heavy[1]);
+        expectSameTotals(edited, fresh);
         EXPECT_EQ(edited.getCarbCost(), c.carbon);
         EXPECT_EQ(edited.getMaxHP(), c.hp);
     }
@@ -227,15 +233,7 @@ TEST(BluePrint, AddingTogetherHoldsWhatAddingOneByOneHolds)
             one.add(m);
         together.add(modules(c.puts));
         EXPECT_EQ(together.toBytes(), one.toBytes());
-        EXPECT_EQ(together.getCarbCost(), one.getCarbCost());
-        EXPECT_EQ(together.getHydroCost(), one.getHydroCost());
-        EXPECT_EQ(together.getMaxHP(), one.getMaxHP());
-        EXPECT_EQ(together.getNumBlocks(), one.getNumBlocks());
-        float light[2], heavy[2];
-        together.getArmor(light[0], heavy[0]);
-        one.getArmor(light[1], heavy[1]);
-        EXPECT_EQ(light[0], light[1]);
-        EXPECT_EQ(heavy[0], heavy[1]);
+        expectSameTotals(together, one);
         EXPECT_EQ(together.getCenter(), one.getCenter());
     }
 }
