@@ -1,6 +1,7 @@
 // The studio's undo snapshots on the largest design: a full grid of 4096
 // modules, each snapshot a clone of every one.
 #include <memory>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -15,11 +16,13 @@ namespace {
 void fillFull(Studio& studio)
 {
     std::unique_ptr<BluePrint> target(BluePrint::makeTestTarget(3));
+    std::vector<Module*> clones;
     for (int x = 0; x < 16; ++x)
         for (int y = 0; y < 16; ++y)
             for (int z = 0; z < 16; ++z)
                 if (const Module* m = target->getMod(glm::vec3(x, y, z)))
-                    studio.print->add(m->clone());
+                    clones.push_back(m->clone());
+    studio.print->add(clones);
 }
 
 // One undo point: a snapshot of 4096 clones; past 26 the oldest is freed.

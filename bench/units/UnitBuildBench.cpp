@@ -1,12 +1,14 @@
 // Building units from designs and cloning modules: what a battle of a
 // thousand units costs in time and in allocations. "bytes" per buildUnit is
-// the memory one finished unit holds.
+// the memory one finished unit holds. The largest design of guns, built
+// whole and read by a client, is the longest a unit takes to make.
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
+#include "engine/ByteStream.h"
 #include "engine/FileSystem.h"
 #include "support/AllocCount.h"
 #include "units/BluePrint.h"
@@ -52,6 +54,54 @@ void BM_BuildUnit(benchmark::State& state)
         delete u;
 }
 BENCHMARK(BM_BuildUnit)->ArgName("design")->DenseRange(0, 6);
+
+// The largest design: every cell of the grid holds a module of one kind
+// (15 Gatling guns, 9 BWep, 1 Structure), level 1.
+std::unique_ptr<BluePrint> fullGrid(int kind)
+{
+    auto print = std::make_unique<BluePrint>("Grid");
+    std::vector<Module*> mods;
+    for (int x = 0; x < 16; ++x)
+        for (int y = 0; y < 16; ++y)
+            for (int z = 0; z < 16; ++z)
+                mods.push_back(int2Mod(kind, x, y, z));
+    print->add(mods);
+    return print;
+}
+
+// One finished unit of the full grid, built whole as a factory finishes it;
+// it is deleted outside the timing.
+void BM_BuildUnitFullGrid(benchmark::State& state)
+{
+    auto print = fullGrid(int(state.range(0)));
+    for (auto _ : state) {
+        Unit* u = print->buildUnit(1, true);
+        state.PauseTiming();
+        delete u;
+        state.ResumeTiming();
+    }
+    state.counters["modules"] = print->getNumBlocks();
+}
+BENCHMARK(BM_BuildUnitFullGrid)->ArgName("kind")->Arg(15)->Arg(9)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A client applying the structure record of that finished unit: the record
+// read whole and its modules taking the place of the last ones.
+void BM_BuildUnitFromRecordFullGrid(benchmark::State& state)
+{
+    auto print = fullGrid(int(state.range(0)));
+    std::unique_ptr<Unit> host(print->buildUnit(1, true));
+    ByteWriter out;
+    host->writeSPacket(out, nullptr);
+    const std::vector<uint8_t> record = out.data();
+    Unit client(0);
+    for (auto _ : state) {
+        ByteReader in(record);
+        if (!client.readSPacket(in))
+            state.SkipWithError("record refused");
+    }
+    state.counters["modules"] = client.getNumBlocks();
+}
+BENCHMARK(BM_BuildUnitFromRecordFullGrid)->ArgName("kind")->Arg(15)->Arg(9)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // One module of each kind (1..19), cloned and deleted.
 void BM_Clone(benchmark::State& state)

@@ -221,23 +221,31 @@ void Studio::place(int clicks)
         return;
     const glm::vec3 target = getAdj(pSpot);
     const float face = pSpot.w;
-    addMod(target, int(face));
+    // The module and its image in every mirror, added together; an image
+    // off the grid is dropped.
+    std::vector<Module*> placed{clickedModule(target, int(face))};
     for (const glm::vec3& m : mirrors) {
         const glm::vec4 r = reflectPos(target, m, face);
-        addMod(glm::vec3(r), int(r.w));
+        placed.push_back(clickedModule(glm::vec3(r), int(r.w)));
     }
+    print->add(placed);
+    designChanged();
 }
 
 void Studio::addMod(glm::vec3 cell, int face)
 {
-    Module* m = makeModule(cMod, glm::ivec3(cell), cSize);
-    if (!m)
-        return;
-    orient(m, cMeta, face, cRot);
-    print->add(m);
+    print->add(clickedModule(cell, face));
     // From the design itself: a replaced module or an image off the grid
     // never skews the sums.
     designChanged();
+}
+
+Module* Studio::clickedModule(glm::vec3 cell, int face) const
+{
+    Module* m = makeModule(cMod, glm::ivec3(cell), cSize);
+    if (m)
+        orient(m, cMeta, face, cRot);
+    return m;
 }
 
 int Studio::allowedLevel(int kind, int level) const
@@ -278,9 +286,10 @@ void Studio::remove()
         }
     } else if (cMode == 0) {
         saveUndoPoint();
-        remMod(cell);
+        print->remove(cell);
         for (const glm::vec3& m : mirrors)
-            remMod(glm::vec3(reflectPos(cell, m, pSpot.w)));
+            print->remove(glm::vec3(reflectPos(cell, m, pSpot.w)));
+        designChanged();
     } else if (cMode == 2) {
         mirrors.erase(mirrorVector());
     }
@@ -325,8 +334,12 @@ Studio::Snapshot Studio::snapshot() const
 void Studio::restore(const Snapshot& s)
 {
     print->clear();
+    Snapshot clones;
+    clones.reserve(s.size());
     for (const Module* m : s)
-        print->add(m->clone());
+        clones.push_back(m->clone());
+    print->add(clones);
+    // An empty snapshot places nothing: the centre of an empty design.
     print->calcCenter();
 }
 
@@ -413,16 +426,18 @@ void Studio::applySize(int level)
     hud->updateModStats(nxtCube);
     if (cMode != 1)
         return;
+    std::vector<Module*> resized;
     for (const glm::vec3& c : selected) {
         const Module* m = print->getMod(c);
         if (!m || isNameList(m->getType()))
             continue;
         // A resized copy takes the module's place, so the design's sums
         // follow; each module within its own kind's limit.
-        Module* resized = m->clone();
-        resized->setSize(allowedLevel(resized->getType(), cSize));
-        print->add(resized);
+        Module* copy = m->clone();
+        copy->setSize(allowedLevel(copy->getType(), cSize));
+        resized.push_back(copy);
     }
+    print->add(resized);
     designChanged();
 }
 
@@ -534,6 +549,7 @@ void Studio::updateSelBlock()
     saveUndoPoint();
     if (cMode != 1)
         return;
+    std::vector<Module*> turned;
     for (const glm::vec3& c : selected) {
         Module* m = print->getMod(c);
         if (!m)
@@ -544,8 +560,9 @@ void Studio::updateSelBlock()
         Module* n = makeModule(cMod, glm::ivec3(c), level);
         if (n->isOrientable() && m->isOrientable())
             static_cast<Structure*>(n)->setDetail(static_cast<const Structure*>(m));
-        print->add(n);
+        turned.push_back(n);
     }
+    print->add(turned);
     designChanged();
 }
 
@@ -553,14 +570,16 @@ void Studio::updateSelArchives()
 {
     if (cMode != 1)
         return;
+    std::vector<Module*> lists;
     for (const glm::vec3& c : selected) {
         Module* m = print->getMod(c);
         if (!m || !isNameList(m->getType()))
             continue;
         // A fresh module of the same kind and cell takes the list, so the
         // size follows the count.
-        print->add(makeModule(m->getType(), glm::ivec3(c), cSize));
+        lists.push_back(makeModule(m->getType(), glm::ivec3(c), cSize));
     }
+    print->add(lists);
     designChanged();
 }
 

@@ -222,6 +222,9 @@ private:
     // A module the studio may place: a name list holds the archive list (its
     // size is the count), any other kind the level within `allowedLevel`.
     Module* makeModule(int kind, glm::ivec3 cell, int level) const;
+    // The module a click puts at the cell, on the face: the kind, level,
+    // shape and turn chosen; null for none.
+    Module* clickedModule(glm::vec3 cell, int face) const;
     bool outsideSection(glm::vec3 cell) const;
     void drawDesign(glm::mat4 view);
 

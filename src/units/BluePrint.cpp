@@ -61,14 +61,26 @@ void BluePrint::place(Module* m, glm::ivec3 cell)
 
 void BluePrint::add(Module* m)
 {
-    if (!m)
-        return;
-    const glm::vec3 p = m->getPos();
-    if (!onGrid(p)) {
-        delete m;
-        return;
+    add(std::span<Module* const>(&m, 1));
+}
+
+void BluePrint::add(std::span<Module* const> mods)
+{
+    bool placed = false;
+    for (Module* m : mods) {
+        if (!m)
+            continue;
+        const glm::vec3 p = m->getPos();
+        if (!onGrid(p)) {
+            delete m;
+            continue;
+        }
+        place(m, glm::ivec3(p));
+        placed = true;
     }
-    place(m, glm::ivec3(p));
+    // Nothing placed changes nothing: a design read keeps its box's centre.
+    if (!placed)
+        return;
     refreshSums();
     calcCenter();
 }
@@ -215,9 +227,9 @@ Unit* BluePrint::buildUnit(int faction, bool full)
         m->fillHP();
         m->setOn(true);
         unit->processMod(m);
-        unit->activateMod(m);
         unit->stats.hp += m->getHP();
     });
+    unit->sumStats();
     return unit;
 }
 

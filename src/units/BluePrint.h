@@ -42,6 +42,10 @@ public:
     // Takes the module. A module already at its cell is replaced (deleted);
     // a module whose cell lies outside 0..15 is deleted and nothing changes.
     void add(Module* m);
+    // Takes the modules and adds each as `add` does, in order (a later one at
+    // a cell replaces an earlier one; nulls are skipped), then counts the sums
+    // and the centre once: many modules cost one count, not one each.
+    void add(std::span<Module* const> mods);
     // Deletes the module at the cell, if any; the centre is recomputed.
     void remove(glm::vec3 cell);
     Module* getMod(glm::vec3 cell) const;

@@ -55,11 +55,20 @@ int distanceToCentre(glm::ivec3 c)
     return static_cast<int>(r);
 }
 
-/** The working state of one generation. */
+/**
+ * The working state of one generation. Modules wait in `pending` and go to
+ * the design together, before anything reads it and when the generation ends.
+ */
 struct Generation {
+    explicit Generation(BluePrint* p) : print(p) {}
+    Generation(const Generation&) = delete;
+    Generation& operator=(const Generation&) = delete;
+    ~Generation() { flush(); }
+
     BluePrint* print;
     CellSet occupied;
     std::vector<PlacedCell> placed;
+    std::vector<Module*> pending;
 
     void record(glm::ivec3 cell, int role)
     {
@@ -68,13 +77,19 @@ struct Generation {
     }
     void placePair(int kind, int level, glm::ivec3 cell, int role)
     {
-        print->add(mkMod(kind, level, cell));
-        print->add(mkMod(kind, level, mirrored(cell)));
+        pending.push_back(mkMod(kind, level, cell));
+        pending.push_back(mkMod(kind, level, mirrored(cell)));
         record(cell, role);
     }
-    // Speed x 1000 / module count; an empty design counts as fast enough.
-    bool belowTarget(int target, float& ratio) const
+    void flush()
     {
+        print->add(pending);
+        pending.clear();
+    }
+    // Speed x 1000 / module count; an empty design counts as fast enough.
+    bool belowTarget(int target, float& ratio)
+    {
+        flush();
         const int count = print->getNumBlocks();
         if (count == 0)
             return false;
@@ -188,7 +203,7 @@ std::vector<PlacedCell> generatePrint(PrintOpts opts, BluePrint* print)
 {
     if (!print)
         return {};
-    Generation g{print, {}, {}};
+    Generation g(print);
     growBody(g, opts);
 
     for (int i = 0; i < opts.miners; ++i) {
@@ -220,7 +235,7 @@ std::vector<PlacedCell> generatePrint(PrintOpts opts, BluePrint* print)
 
     if (opts.archive != 0) {
         const glm::ivec3 cell = findFreePos(g.occupied, g.placed, {0, 0, -1});
-        print->add(mkMod(kArchive, opts.power, cell));
+        g.pending.push_back(mkMod(kArchive, opts.power, cell));
         g.record(cell, kRoleArchive);
     }
     return std::move(g.placed);

@@ -152,6 +152,16 @@ void Unit::activateMod(Module* m)
         sumDamage();
 }
 
+void Unit::sumStats()
+{
+    UnitStats fresh;
+    fresh.hp = stats.hp;
+    for (Module* m : blocks)
+        if (m->isOn())
+            m->apply(&fresh);
+    stats = fresh;
+}
+
 void Unit::sumDamage()
 {
     UnitStats fresh;

@@ -70,7 +70,8 @@ public:
     // Registers a module just added to the list: the extra drawing pass, and
     // the owner's colours (the neutral ones for a faction the world lacks).
     void processMod(Module* m);
-    // A switched-on module of the list adds to the statistics.
+    // A switched-on module of the list adds to the statistics (a weapon's
+    // damage is summed afresh, as `sumDamage` does).
     void activateMod(Module* m);
     // The first module at exactly that cell, or null.
     Module* getMod(glm::vec3 cell) const;
@@ -342,6 +343,10 @@ protected:
     // is seldom exact in float (a mortar's 0.7), and a running sum kept a
     // crumb once every gun was gone, so that the unit still attacked.
     void sumDamage();
+    // The statistics of a unit built or read whole, counted once from its
+    // switched-on modules (`hp` stays): what `activateMod` of each would give,
+    // without summing the damage again for every weapon.
+    void sumStats();
     // Moves up to `step` toward the point; a zero-length move stays put.
     void stepToward(glm::vec3 destination, float step);
     // The listing sector's entry follows a change of place, size, design or

@@ -108,6 +108,8 @@ void Unit::upgrade(BluePrint* next)
     }
     setDesign(next, false);
     std::vector<glm::vec3> leaving = takeBuffer<glm::vec3>(blocks.size());
+    // Guns switched off to be resized: the damage is summed once after.
+    bool gunOff = false;
     for (Module* m : blocks) {
         const Module* want = next->getMod(m->getPos());
         if (leavesOnUpgrade(m, want)) {
@@ -115,18 +117,18 @@ void Unit::upgrade(BluePrint* next)
             continue;
         }
         if (want->getSize() != m->getSize()) {
-            const bool gun = m->isOn() && m->isWep();
+            gunOff = gunOff || (m->isOn() && m->isWep());
             if (m->isOn())
                 m->unapply(&stats);
             m->setOn(false);
-            if (gun)
-                sumDamage();
             m->setSize(want->getSize());
             m->setRes(m->getCarb(), m->getHydro());
         }
         if (want->getType() == int(ModKind::Structure) || want->getType() == int(ModKind::Armor))
             static_cast<Structure*>(m)->setDetail(static_cast<const Structure*>(want));
     }
+    if (gunOff)
+        sumDamage();
     Sector* sector = theWorld ? theWorld->sectorAt(pos) : nullptr;
     for (const glm::vec3& cell : leaving) {
         Module* m = getMod(cell);

@@ -228,9 +228,8 @@ void Unit::applyRecord(StructureRecord&& r)
         stats.hp += m->getHP();
         processMod(m);
         blocks.push_back(m);
-        if (m->isOn())
-            activateMod(m);
     }
+    sumStats();
     oldModel = true;
     if (!r.cause)
         return;

@@ -45,9 +45,9 @@ Unit* Unit::makeScrap(float& carbon, float& hydrogen)
         depot->setOn(true);
         u->processMod(depot);
         u->blocks.push_back(depot);
-        u->activateMod(depot);
         u->stats.hp += depot->getHP();
     }
+    u->sumStats();
     u->radius = 1.5f;
     u->center = glm::vec3(1.5f, 0.5f, 1.5f);
     return u;

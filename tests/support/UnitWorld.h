@@ -87,8 +87,7 @@ inline std::unique_ptr<BluePrint> makePrint(const std::string& name, std::vector
                                             float flatRadius = 1.0f)
 {
     auto p = std::make_unique<BluePrint>(name);
-    for (Module* m : mods)
-        p->add(m);
+    p->add(mods);
     for (Ability* a : ables)
         p->addAbility(a);
     p->setHeight(height);

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <glm/glm.hpp>
 
@@ -17,10 +18,12 @@
 inline std::unique_ptr<BluePrint> boxPrint(const std::string& name, glm::ivec3 cells, float flatRadius, float height)
 {
     auto print = std::make_unique<BluePrint>(name);
+    std::vector<Module*> blocks;
     for (int x = 0; x < cells.x; ++x)
         for (int y = 0; y < cells.y; ++y)
             for (int z = 0; z < cells.z; ++z)
-                print->add(int2Mod(1, x, y, z));
+                blocks.push_back(int2Mod(1, x, y, z));
+    print->add(blocks);
     print->setFRadius(flatRadius);
     print->setHeight(height);
     return print;

@@ -116,6 +116,20 @@ struct Edit {
     int size = 1;
 };
 
+// The costs, hit points, count and armour of two designs agree.
+void expectSameTotals(const BluePrint& a, const BluePrint& b)
+{
+    EXPECT_EQ(a.getCarbCost(), b.getCarbCost());
+    EXPECT_EQ(a.getHydroCost(), b.getHydroCost());
+    EXPECT_EQ(a.getMaxHP(), b.getMaxHP());
+    EXPECT_EQ(a.getNumBlocks(), b.getNumBlocks());
+    float light[2], heavy[2];
+    a.getArmor(light[0], heavy[0]);
+    b.getArmor(light[1], heavy[1]);
+    EXPECT_EQ(light[0], light[1]);
+    EXPECT_EQ(heavy[0], heavy[1]);
+}
+
 Edit put(int kind, glm::ivec3 cell, int size) { return {Edit::Put, kind, cell, size}; }
 Edit removeAt(glm::ivec3 cell) { return {Edit::Remove, 0, cell, 1}; }
 
@@ -170,17 +184,57 @@ TEST(BluePrint, TotalsAreThoseOfTheModulesHeldWhateverTheEditOrder)
             apply(edited, e);
         BluePrint fresh("F");
         fresh.read(edited.toBytes(), nullptr);
-        EXPECT_EQ(edited.getCarbCost(), fresh.getCarbCost());
-        EXPECT_EQ(edited.getHydroCost(), fresh.getHydroCost());
-        EXPECT_EQ(edited.getMaxHP(), fresh.getMaxHP());
-        EXPECT_EQ(edited.getNumBlocks(), fresh.getNumBlocks());
-        float light[2], heavy[2];
-        edited.getArmor(light[0], heavy[0]);
-        fresh.getArmor(light[1], heavy[1]);
-        EXPECT_EQ(light[0], light[1]);
-        EXPECT_EQ(heavy[0], heavy[1]);
+        expectSameTotals(edited, fresh);
         EXPECT_EQ(edited.getCarbCost(), c.carbon);
         EXPECT_EQ(edited.getMaxHP(), c.hp);
+    }
+}
+
+// Modules added together hold what the same modules added one by one hold,
+// on top of a design read: a later one at a cell replaces an earlier one,
+// nulls and cells off the grid are dropped, and the totals and the centre
+// come from what stays (a batch that places nothing keeps the read centre).
+TEST(BluePrint, AddingTogetherHoldsWhatAddingOneByOneHolds)
+{
+    const int S = int(ModKind::Structure), A = int(ModKind::Armor), G = int(ModKind::GatWep),
+              M = int(ModKind::Mortar);
+    struct Put {
+        int kind;   // 0: a null module
+        glm::ivec3 cell;
+        int size;
+    };
+    const struct {
+        const char* what;
+        std::vector<Put> puts;
+    } cases[] = {
+        {"a level-64 structure replaced within the batch by level 1",
+         {{S, {0, 0, 0}, 64}, {A, {1, 0, 0}, 3}, {S, {0, 0, 0}, 1}}},
+        {"a module of the read design replaced", {{G, {2, 2, 2}, 5}, {S, {9, 3, 0}, 1}}},
+        {"nulls and cells off the grid among them",
+         {{0, {1, 1, 1}, 1}, {S, {-1, 0, 0}, 1}, {G, {4, 5, 6}, 2}, {A, {0, 16, 0}, 9}, {M, {15, 15, 15}, 1}}},
+        {"nothing that lands", {{0, {1, 1, 1}, 1}, {S, {16, 0, 0}, 1}}},
+    };
+    BluePrint base("B");
+    base.add(make(A, 2, 2, 2, 64));
+    base.add(make(S, 5, 2, 2, 3));
+    const std::vector<uint8_t> baseBytes = base.toBytes();
+    const auto modules = [](const std::vector<Put>& puts) {
+        std::vector<Module*> mods;
+        for (const Put& p : puts)
+            mods.push_back(p.kind ? make(p.kind, p.cell.x, p.cell.y, p.cell.z, p.size) : nullptr);
+        return mods;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        BluePrint one("O"), together("T");
+        one.read(baseBytes, nullptr);
+        together.read(baseBytes, nullptr);
+        for (Module* m : modules(c.puts))
+            one.add(m);
+        together.add(modules(c.puts));
+        EXPECT_EQ(together.toBytes(), one.toBytes());
+        expectSameTotals(together, one);
+        EXPECT_EQ(together.getCenter(), one.getCenter());
     }
 }
 

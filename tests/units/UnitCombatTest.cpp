@@ -106,6 +106,22 @@ TEST(UnitCombat, UpgradeKeepsResizesAndRemoves)
     EXPECT_NE(dynamic_cast<const MineEffect*>(w.world.getEffects().front()), nullptr);
 }
 
+// An upgrade that resizes every gun switches them all off: the damage is
+// summed afresh, so no crumb of a mortar's share is left to attack with.
+TEST(UnitCombat, UpgradeResizingEveryGunLeavesNoDamage)
+{
+    const int M = int(ModKind::Mortar), B = int(ModKind::BWep), S = int(ModKind::Structure);
+    UnitWorld w(1, 1, 1);
+    auto from = makePrint("From", {at(M, 0, 0, 0), at(B, 1, 0, 0), at(M, 2, 0, 0), at(M, 3, 0, 0), at(S, 4, 0, 0)});
+    auto to = makePrint("To", {at(M, 0, 0, 0, 2), at(B, 1, 0, 0, 2), at(M, 2, 0, 0, 2), at(M, 3, 0, 0, 2),
+                               at(S, 4, 0, 0)});
+    Unit* u = w.place(*from, 1, glm::vec3(8.0f, 4.0f, 8.0f));
+    ASSERT_GT(u->getStats().ldps, 0.0f);
+    u->upgrade(to.get());
+    EXPECT_EQ(u->getStats().ldps, 0.0f);
+    EXPECT_EQ(u->getStats().hdps, 0.0f);
+}
+
 // A finished mobile unit follows its rally point only with an empty queue,
 // and forgets it either way; a fixed one keeps it.
 TEST(UnitCombat, RepairFinishedRallyPoint)

@@ -251,6 +251,38 @@ TEST_F(UnitRecords, BuiltInDesignsRoundTrip)
     }
 }
 
+// A unit built whole counts what its design's modules count, the damage of
+// every gun among them included, and a client reading its records counts
+// the same.
+TEST_F(UnitRecords, AUnitBuiltWholeCountsWhatItsModulesCount)
+{
+    std::vector<BluePrint*> designs;
+    for (int choice = 0; choice < 6; ++choice)
+        designs.push_back(hostUnit(choice)->getPrint());
+    std::vector<Module*> guns;
+    for (int i = 0; i < 40; ++i) {
+        const int kinds[] = {int(ModKind::Mortar), int(ModKind::BWep), int(ModKind::GatWep), int(ModKind::LaserG),
+                             int(ModKind::Flamer), int(ModKind::Warhead), int(ModKind::IonFocus),
+                             int(ModKind::IonCharger), int(ModKind::Track), int(ModKind::CMiner)};
+        Module* m = int2Mod(kinds[i % 10], i % 4, i / 4 % 4, i / 16);
+        m->setSize(1 + i % 5);
+        guns.push_back(m);
+    }
+    prints.push_back(makePrint("Battery", guns));
+    designs.push_back(prints.back().get());
+    ASSERT_GT(designs.back()->genStats().ldps, 0.0f);
+    for (BluePrint* print : designs) {
+        SCOPED_TRACE(print->getName());
+        Unit* host = print->buildUnit(1, true);
+        units.emplace_back(host);
+        UnitStats want = print->genStats();
+        for (const Module* m : host->getBlocks())
+            want.hp += m->getHP();
+        expectSameStats(host->getStats(), want);
+        expectSameStats(clientOf(*host).getStats(), want);
+    }
+}
+
 TEST_F(UnitRecords, StructureRecordReplacesTheModuleList)
 {
     Unit& host = *hostUnit(1);
