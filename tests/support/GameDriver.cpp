@@ -1,5 +1,6 @@
 #include "support/GameDriver.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 
@@ -168,6 +169,16 @@ bool GameDriver::key(const std::string& keysym)
 bool GameDriver::type(const std::string& text)
 {
     return x.xdotool({"type", "--window", window, "--delay", "30", text});
+}
+
+bool GameDriver::hold()
+{
+    return game && kill(game->pid(), SIGSTOP) == 0;
+}
+
+bool GameDriver::release()
+{
+    return game && kill(game->pid(), SIGCONT) == 0;
 }
 
 Frame GameDriver::capture() const
