@@ -113,6 +113,23 @@ struct LanSide {
                waitScreen(scoreShown, "score");
     }
 
+    // From the main menu's "RP" to the replay screen, where the chooser's
+    // first entry after ".." is chosen: its name comes into the name field.
+    bool chooseFirstRecording()
+    {
+        if (!game.click(mainButton(5)) || !waitScreen(replayScreenShown, "replays"))
+            return false;
+        const Frame unchosen = game.capture();
+        const glm::vec2 field = replayWidget(kChooser) - glm::vec2(0, float(kH / 2) / 2 - 25);
+        return game.click(replayEntry(1)) &&
+               waitScreen(
+                   [&](const Frame& f) {
+                       return f.differing(unchosen, int(field.x) - 200, int(field.y) - 20, int(field.x) + 200,
+                                          int(field.y) + 20) > 20;
+                   },
+                   "replays_chosen");
+    }
+
     // From the main menu: "EX", and a clean end.
     void exit()
     {
@@ -214,20 +231,7 @@ TEST(NetPlayFlow, LanGameBetweenTwoProgramsThenTheClientsRecordingPlayedBack)
     }
     host.exit();
 
-    // From the main menu's "RP" to the replay screen; the recording is the
-    // chooser's first entry after "..".
-    ASSERT_TRUE(joiner.game.click(mainButton(5)));
-    ASSERT_TRUE(joiner.waitScreen(replayScreenShown, "replays"));
-    // The chosen entry's name comes into the chooser's name field.
-    const Frame unchosen = joiner.game.capture();
-    const glm::vec2 nameField = replayWidget(kChooser) - glm::vec2(0, float(kH / 2) / 2 - 25);
-    ASSERT_TRUE(joiner.game.click(replayEntry(1)));
-    ASSERT_TRUE(joiner.waitScreen(
-        [&](const Frame& f) {
-            return f.differing(unchosen, int(nameField.x) - 200, int(nameField.y) - 20, int(nameField.x) + 200,
-                               int(nameField.y) + 20) > 20;
-        },
-        "replays_chosen"));
+    ASSERT_TRUE(joiner.chooseFirstRecording());
     ASSERT_TRUE(joiner.game.click(replayWidget(kWatch)));
     // The replay lobby lists both recorded players; "BG" plays it.
     ASSERT_TRUE(joiner.waitScreen(lobbyWithRows(2), "replay_lobby"));
@@ -287,17 +291,7 @@ TEST(NetPlayFlow, EscapeWhileALongRecordingIsCheckedGoesBackToTheReplayScreen)
     ASSERT_TRUE(viewer.game.display().ok());
     ASSERT_TRUE(viewer.game.start());
     ASSERT_TRUE(viewer.waitScreen(mainShown, "main", walk::kStart));
-    ASSERT_TRUE(viewer.game.click(mainButton(5)));
-    ASSERT_TRUE(viewer.waitScreen(replayScreenShown, "replays"));
-    const Frame unchosen = viewer.game.capture();
-    const glm::vec2 nameField = replayWidget(kChooser) - glm::vec2(0, float(kH / 2) / 2 - 25);
-    ASSERT_TRUE(viewer.game.click(replayEntry(1)));
-    ASSERT_TRUE(viewer.waitScreen(
-        [&](const Frame& f) {
-            return f.differing(unchosen, int(nameField.x) - 200, int(nameField.y) - 20, int(nameField.x) + 200,
-                               int(nameField.y) + 20) > 20;
-        },
-        "replays_chosen"));
+    ASSERT_TRUE(viewer.chooseFirstRecording());
     ASSERT_TRUE(viewer.game.hold());
     const bool made = viewer.game.click(replayWidget(kWatch)) && viewer.game.key("Escape");
     ASSERT_TRUE(viewer.game.release());
