@@ -29,9 +29,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     w.world.setRunning(true);
     for (int frame = 0; frame < 100 && !w.world.hasQuit(); ++frame)
         w.world.step(1);
-    // The records still to come, stamped however far ahead, fed at once.
+    // The records still to come, stamped however far ahead, fed a frame's
+    // share at a time (one stamped with the greatest time is never due).
     if (Replay* r = w.world.getReplay())
-        r->simGame(INT32_MAX);
+        for (size_t fed = r->fedCount(); r->simGame(INT32_MAX) && r->fedCount() > fed;)
+            fed = r->fedCount();
     w.world.digestEvents();
     w.steps(2);
     netWorld = nullptr;

@@ -54,7 +54,7 @@ void hookNetScreens()
     };
     n.addLobbyChat = addLobbyChat;
     n.setDCMessage = setDCMessage;
-    n.multiPlayer = [] { multiPlayer(nullptr); };
+    n.lobbyServerLost = lobbyServerLost;
     n.sectorsReceived = sectorsReceived;
     n.lobbyWorldType = getWType;
     n.lobbyWorldSize = getWSize;

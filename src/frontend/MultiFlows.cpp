@@ -52,6 +52,16 @@ void resetMulti(void*)
         showMainMenu();
 }
 
+void lobbyServerLost()
+{
+    if (!netWorld) {
+        multiPlayer(nullptr);
+        return;
+    }
+    if (netStep() == NetStep::Lobby && !playsReplay(netWorld))
+        resetMulti(nullptr);
+}
+
 void resetMultiEvent(SDL_Event&)
 {
     // A host gone after the game ended leaves the score screen up; its "AC"

@@ -16,6 +16,11 @@ void resetMulti(void* = nullptr);
 void leaveNetRoles();
 // User event 8: the connection to the game host was refused or lost.
 void resetMultiEvent(SDL_Event&);
+// The online lobby server was lost (its message set): a network game's
+// lobby is left as by `resetMulti`, its game connections ended with it, and
+// the LAN screen shows; without a game the LAN screen shows; a game loading
+// or in play goes on without the server.
+void lobbyServerLost();
 // Delete `netWorld`, or `preWorld` (a skirmish's or the tutorial's), if set,
 // and clear it; also at shut-down, whichever screen the menu loop ended on.
 void deleteNetWorld();

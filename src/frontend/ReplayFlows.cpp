@@ -18,6 +18,21 @@ namespace {
 // The replay screen's chooser, once a recording was opened from it.
 KFileChooser* replayChooser = nullptr;
 
+// Reports of the current check so far.
+size_t checkingReports = 0;
+
+// The check of a recording on the loading screen: it stops once an Escape or
+// a window close waits, which the menu loop then takes there. The queue is
+// looked at on the first report and after each redraw, which took the
+// window's events in.
+bool checkingProgress(float fraction)
+{
+    const uint32_t drawn = uiTickTime;
+    updateProgress(getLocalText("CRP"), fraction);
+    const bool look = checkingReports++ == 0 || uiTickTime != drawn;
+    return !look || !menuCloseWaiting();
+}
+
 } // namespace
 
 void enterReplayLobby(void* chooser)
@@ -35,12 +50,18 @@ void enterReplayLobby(void* chooser)
     netWorld = new World(false);
     if (replayLobby)
         replayLobby->setWorld(netWorld);
-    // Checking a long recording shows its progress.
+    // The check is the loading screen's first phase, with its progress.
     setScreen(loadingContainer);
-    netWorld->setupReplay(true, path);
+    uiTickTime = 0;
+    checkingReports = 0;
+    netWorld->setupReplay(true, path, checkingProgress);
+    const Replay* recording = netWorld->getReplay();
+    // Stopped by an Escape (or a close): the loading screen stays, and the
+    // menu loop's next pass takes the key there, back to the replay screen.
+    if (recording && recording->stopped())
+        return;
     // One that cannot be played (refused by the check, or ending before its
     // world is whole) stays on the replay screen, which says so.
-    const Replay* recording = netWorld->getReplay();
     if (!recording || !recording->good() || !recording->worldIsWhole()) {
         detachLobbies();
         deleteNetWorld();

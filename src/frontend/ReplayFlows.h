@@ -6,11 +6,13 @@ class World;
 // played, and a finished network game's recording kept.
 
 // The replay screen's "WT", given its file chooser: a chosen name containing
-// ".replay" becomes the replay world (`netWorld`, not recording), whose
-// lobby part is fed at once, shown in the replay lobby, locked. Any other
-// name does nothing. A recording that cannot be played (refused by its
-// check, or ending before its world is whole) opens nothing: the replay
-// screen stays and its message line says so.
+// ".replay" becomes the replay world (`netWorld`, not recording), checked on
+// the loading screen with its progress, whose lobby part is then fed, shown
+// in the replay lobby, locked. Any other name does nothing. A recording that
+// cannot be played (refused by its check, or ending before its world is
+// whole) opens nothing: the replay screen shows and its message line says
+// so. An Escape or a window close during the check stops it and is left
+// for the menu loop, on the loading screen (`leaveReplayLoading`).
 void enterReplayLobby(void* chooser);
 // The replay lobby's "BG": the replay world runs (`theWorld`), its loading
 // part is fed (the size and the last sector fire the loading events, the
@@ -24,7 +26,7 @@ void saveReplay(void* world);
 bool playsReplay(const World* world);
 // Shows the replay screen with its list read again.
 void backToReplayScreen();
-// The menu loop's Escape: on the loading screen of a recording, the
-// recording is let go and the replay screen shows (true); anywhere else
-// false, and Escape ends the program.
+// The menu loop's Escape: on the loading screen of a recording (its check
+// or its loading), the recording is let go and the replay screen shows
+// (true); anywhere else false, and Escape ends the program.
 bool leaveReplayLoading();

@@ -31,8 +31,10 @@ struct NetScreens {
     std::function<void(const std::string& line)> addLobbyChat;
     // The message label of the multiplayer and online screens.
     std::function<void(const std::string& text)> setDCMessage;
-    // Shows the multiplayer screen.
-    std::function<void()> multiPlayer;
+    // The online lobby server is gone (its message already set): a game's
+    // lobby is left with its network roles and world, and the multiplayer
+    // screen shows; a game past its lobby goes on without the server.
+    std::function<void()> lobbyServerLost;
     // An online game's status (packet 19), after the online game list took
     // it; event 5 follows it.
     std::function<void(const HostStatus& game)> gameStatus;

@@ -154,8 +154,10 @@ void LostNotice::apply(const PeerLink& from)
             showDC("DC3");
         else if (data == kRefused)
             showDC("DC4");
-        if (netScreens().multiPlayer)
-            netScreens().multiPlayer();
+        else
+            showDC("DC9");   // timed out (or a reason of no meaning here)
+        if (netScreens().lobbyServerLost)
+            netScreens().lobbyServerLost();
     }
     if (wasClient) {
         // A connection timed out during play is told in the chat alone.

@@ -65,12 +65,17 @@ std::string replayTimeText(std::time_t when)
     return text;
 }
 
-Replay::Replay(const std::string& path, bool read, Feeder f)
+Replay::Replay(const std::string& path, bool read, Feeder f, Progress progress)
     : name(path), read(read), feeder(std::move(f))
 {
     if (!feeder)
         feeder = [](std::span<const uint8_t> p) { handleClientPacket(p); };
-    ok = read ? load(path) : openRecorder(path);
+    if (!progress)
+        progress = [checking = getLocalText("CRP")](float fraction) {
+            updateProgress(checking, fraction);
+            return true;
+        };
+    ok = read ? load(path, progress) : openRecorder(path);
 }
 
 Replay::~Replay()
@@ -168,7 +173,7 @@ void Replay::flush()
     }
 }
 
-bool Replay::load(const std::string& path)
+bool Replay::load(const std::string& path, const Progress& progress)
 {
     const auto refuse = [&](size_t index, size_t at, const std::string& fault) {
         std::cout << "Bad replay file format!" << std::endl;
@@ -201,12 +206,16 @@ bool Replay::load(const std::string& path)
         bytes.clear();
         return false;
     }
-    const std::string checking = getLocalText("CRP");
     size_t at = sizeof kMagic;
     while (at < bytes.size()) {
         const size_t index = records + 1;
-        if (records % kProgressEvery == 0)
-            updateProgress(checking, float(at) / float(bytes.size()));
+        if (records % kProgressEvery == 0 && !progress(float(at) / float(bytes.size()))) {
+            std::cerr << path << ": the check was stopped at record " << index << std::endl;
+            bytes.clear();
+            records = 0;
+            stoppedEarly = true;
+            return false;
+        }
         ByteReader head{std::span(bytes).subspan(at)};
         head.u32();
         const uint32_t length = head.u32();
@@ -243,8 +252,10 @@ void Replay::noteParts(std::span<const uint8_t> packet)
         lastSector = {packet[2] - 1, packet[3] - 1, packet[4] - 1};
         break;
     case 17:
-        if (packet[1] == lastSector[0] && packet[2] == lastSector[1] && packet[3] == lastSector[2])
+        if (!worldWhole && packet[1] == lastSector[0] && packet[2] == lastSector[1] && packet[3] == lastSector[2]) {
             worldWhole = true;
+            wholeAt = records + 1;
+        }
         break;
     default:
         break;
@@ -289,8 +300,14 @@ void Replay::feed()
 
 void Replay::feedUntil(bool (*stop)(uint8_t type))
 {
-    while (!atEnd() && !stop(packetAt(next)[0]))
+    // What comes after the world waits for the game beyond a frame's worth:
+    // a recording without its start is not fed whole here.
+    size_t afterWorld = 0;
+    while (!atEnd() && !stop(packetAt(next)[0])) {
+        if (worldWhole && fed >= wholeAt && afterWorld++ == kMostFedAtOnce)
+            return;
         feed();
+    }
 }
 
 void Replay::simLobby()
@@ -309,7 +326,9 @@ bool Replay::simGame(int time)
 {
     if (!read)
         return true;
-    while (lastTime < time && !atEnd()) {
+    // A frame feeds a bounded share: what is due beyond it comes in the next
+    // frames, in order.
+    for (size_t n = 0; n < kMostFedAtOnce && lastTime < time && !atEnd(); ++n) {
         feed();
         if (!atEnd())
             lastTime = int32_t(timeAt(next));

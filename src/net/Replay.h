@@ -26,8 +26,11 @@
  * file (a recorder that crashed) ends the recording there, with one line;
  * anything else wrong refuses the file whole: "Bad replay file format!",
  * nothing is fed, and `simGame` is false. A recording that ends before its
- * world is whole is read but cannot be played (`worldIsWhole`). Playback
- * keeps the file's bytes and a cursor into them, nothing per record.
+ * world is whole is read but cannot be played (`worldIsWhole`). A check
+ * its progress stops (the player left) ends with one line, as refused but
+ * `stopped`. Playback keeps the file's bytes and a cursor into them, nothing
+ * per record; what follows the world is fed a bounded share at a time
+ * (`kMostFedAtOnce`), so no recording is fed whole in one call.
  *
  * A recorder claims its file exclusively (" 2", " 3", ... before ".replay"
  * while the name is taken), buffers records and writes them out at each
@@ -42,21 +45,31 @@ public:
     // The largest recording played back or written: 256 MiB.
     static constexpr uint64_t kMaxReplayBytes = uint64_t(256) << 20;
 
+    // Records one feeding call feeds at most once the recording's world is
+    // whole: the rest of the loading part, and each frame's records due.
+    static constexpr size_t kMostFedAtOnce = 16384;
+
     // What feeding a record does with its packet: the client dispatch by
     // default.
     using Feeder = std::function<void(std::span<const uint8_t> packet)>;
+    // Told now and then how far the check of a recording has come (0 to 1);
+    // false stops the check. By default the loading screen's progress
+    // ("CRP"), never stopping.
+    using Progress = std::function<bool(float fraction)>;
 
-    // Reading: opens and checks the whole file at `path`, with progress on
-    // the loading screen. Writing: creates the file (the folder too), adding
-    // a number to the name while it is taken, and writes the magic; a
-    // recorder that could not create one is not `good`.
-    Replay(const std::string& path, bool read, Feeder feeder = {});
+    // Reading: opens and checks the whole file at `path`, telling
+    // `progress`. Writing: creates the file (the folder too), adding a number
+    // to the name while it is taken, and writes the magic; a recorder that
+    // could not create one is not `good`.
+    Replay(const std::string& path, bool read, Feeder feeder = {}, Progress progress = {});
     ~Replay();
     Replay(const Replay&) = delete;
     Replay& operator=(const Replay&) = delete;
 
     // A recorder with its file, or a playback whose file passed its checks.
     bool good() const { return ok; }
+    // Playback whose check its progress stopped: not good, nothing to feed.
+    bool stopped() const { return stoppedEarly; }
     bool isReadReplay() const { return read; }
     // The file's path (for a recorder, the name it claimed).
     const std::string& getName() const { return name; }
@@ -71,11 +84,13 @@ public:
     void flush();
 
     // Playback: the lobby part (every record before the first of type 5 or
-    // 16), the loading part (up to the first of type 5), then, each frame,
-    // every record due by the world time: a record is fed at the first call
-    // whose time is above the time of the record before it (the first after
-    // loading at the first time above 0). `simGame` is false once everything
-    // is fed (true for a recorder).
+    // 16), the loading part (up to the first of type 5, and once the world is
+    // whole at most `kMostFedAtOnce` more), then, each frame, the records due
+    // by the world time, at most `kMostFedAtOnce`, the rest at the next
+    // calls: a record is due at the first call whose time is above the time
+    // of the record before it (the first after loading at the first time
+    // above 0). `simGame` is false once everything is fed (true for a
+    // recorder).
     void simLobby();
     void simLoad();
     bool simGame(int time);
@@ -101,7 +116,7 @@ public:
 
 private:
     bool openRecorder(const std::string& path);
-    bool load(const std::string& path);
+    bool load(const std::string& path, const Progress& progress);
     // The record starting at `at` in `bytes` (checked whole when loading).
     uint32_t timeAt(size_t at) const;
     std::span<const uint8_t> packetAt(size_t at) const;
@@ -109,7 +124,8 @@ private:
     // Notes what a checked record tells of the recording's parts.
     void noteParts(std::span<const uint8_t> packet);
     void feed();
-    // Feeds records until one of a stopping type (left unfed) or the end.
+    // Feeds records until one of a stopping type (left unfed) or the end;
+    // once the world is whole, at most `kMostFedAtOnce` of them.
     void feedUntil(bool (*stop)(uint8_t type));
 
     std::string name;
@@ -134,7 +150,9 @@ private:
     int32_t lastTime = 0;           // the time of that record, once loading is over
     std::array<int, 3> lastSector{-1, -1, -1};   // the grid index of the last sector of the size read
     bool worldWhole = false;
+    size_t wholeAt = 0;             // records up to the one that made the world whole
     int recorder = 0;
+    bool stoppedEarly = false;
 };
 
 // A calendar time in local time as recordings are named: "%m-%d-%y

@@ -287,9 +287,10 @@ public:
     Replay* getReplay() const { return replay; }
     // ---- replays (WorldReplay.cpp) ----
     // Replaces the replay by one on `file` (none for an empty name): played
-    // back when `read` (its lobby part fed at once), else recorded. A
-    // recorder that could not create its file leaves no replay.
-    void setupReplay(bool read, const std::string& file);
+    // back when `read` (checked, telling `progress` as the replay's own
+    // does, then its lobby part fed at once), else recorded. A recorder that
+    // could not create its file leaves no replay.
+    void setupReplay(bool read, const std::string& file, std::function<bool(float fraction)> progress = {});
     // Colours players 1 on from their choices and feeds the replay's
     // loading part; "Error no replay to load?" without a replay.
     void loadReplay();

@@ -23,13 +23,13 @@ void World::startRecording()
     setupReplay(false, "Replays/" + when + ".replay");
 }
 
-void World::setupReplay(bool read, const std::string& file)
+void World::setupReplay(bool read, const std::string& file, std::function<bool(float fraction)> progress)
 {
     delete replay;
     replay = nullptr;
     if (file.empty())
         return;
-    replay = new Replay(file, read);
+    replay = new Replay(file, read, {}, std::move(progress));
     // A recorder without its file records nothing and offers no keeping.
     if (!read && !replay->good()) {
         delete replay;

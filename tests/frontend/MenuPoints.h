@@ -60,9 +60,12 @@ inline glm::vec2 pageWidget(int page, int index)
                                      index);
 }
 
-// Which screen the frame shows: "main", "single 0" to "single 2" or "other".
+// Which screen the frame shows: "main", "single 0" to "single 2" or "other";
+// "none" for an empty frame (no window to capture).
 inline std::string screenOf(const Frame& f)
 {
+    if (f.width < kW || f.height < kH)
+        return "none";
     // Bright bands, all eight: the faint nebulae of a star backdrop light
     // nearly every pixel a little (a disabled button's band is as faint, but
     // the main menu has none).

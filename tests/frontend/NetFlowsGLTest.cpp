@@ -417,6 +417,35 @@ TEST_F(NetFlowsGL, LeavingAnOnlineGameWithdrawsItFirst)
     EXPECT_EQ(mainUI->getMainPane(), mainContainer);
 }
 
+// The lobby server lost while this program's online game is in its lobby:
+// the game is left with it (no server role, no world) and the LAN screen
+// says why. Data 0 is what a time-out gives.
+TEST_F(NetFlowsGL, LosingTheLobbyServerLeavesAnOnlineGamesLobbyWithTheReason)
+{
+    const struct {
+        uint32_t data;
+        const char* text;
+    } losses[] = {{kLobbyReason, "DC3"}, {kRefused, "DC4"}, {0, "DC9"}};
+    for (const auto& loss : losses) {
+        SCOPED_TRACE(loss.text);
+        RawHost lobby;
+        goOnline(lobby);
+        hostOnlineGame(nullptr);
+        ASSERT_EQ(server.load(), client.load());
+        ASSERT_EQ(mainUI->getMainPane(), multiLobby->getMainPane());
+        enet_peer_disconnect(lobby.connected[0], loss.data);
+        ASSERT_TRUE(pumpUntil({&lobby}, [] { return lobbyPeer.load() == nullptr; }));
+        pumpUntil({&lobby}, [] { return false; }, 100);
+        EXPECT_EQ(server.load(), nullptr);
+        EXPECT_EQ(netWorld, nullptr);
+        EXPECT_EQ(multiLobby->getWorld(), nullptr);
+        EXPECT_EQ(mainUI->getMainPane(), multiContainer);
+        EXPECT_EQ(multiMessage->getText(), getLocalText(loss.text));
+        EXPECT_FALSE(multiMessage->getText().empty());
+    }
+    EXPECT_GT(menutest::saveScreen(*multiContainer, "menu_lan_lobby_server_lost"), 10000);
+}
+
 TEST_F(NetFlowsGL, ClientJoinsAndReadiesTwice)
 {
     RawHost host;

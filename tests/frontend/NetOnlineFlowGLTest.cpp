@@ -2,7 +2,9 @@
 // loopback, each on an X server of its own: one hosts a game with a password,
 // the other finds it with the lock, is refused with a wrong password and
 // joins with the right one.
+#include <csignal>
 #include <functional>
+#include <memory>
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -37,18 +39,42 @@ bool onlineShown(const Frame& f)
     return buttonAt(f, onlineWidget(kHostGame), half) && buttonAt(f, onlineWidget(kLeave), half) && !lobbyShown(f);
 }
 
-// The online list's first row: a game with its lock drawn.
+// The online list's first row: a game with its "Join".
+bool gameListed(const Frame& f)
+{
+    const int x0 = menus::onlineColumnWidth(kW);
+    return onlineShown(f) && buttonAt(f, joinButton(0), float((kW - x0) / 4) / 2.0f);
+}
+
+// The same with its lock drawn.
 bool lockedGameListed(const Frame& f)
 {
     const int x0 = menus::onlineColumnWidth(kW);
-    return onlineShown(f) && f.lit(x0, 0, x0 + kRowH, kRowH) > kRowH * kRowH / 4 &&
-           buttonAt(f, joinButton(0), float((kW - x0) / 4) / 2.0f);
+    return gameListed(f) && f.lit(x0, 0, x0 + kRowH, kRowH) > kRowH * kRowH / 4;
 }
 
 bool messageShown(const Frame& f)
 {
     const glm::vec2 c = onlineWidget(kOnlineMessage);
     return onlineShown(f) && f.lit(int(c.x) - 60, int(c.y) - 8, int(c.x) + 60, int(c.y) + 8) > 30;
+}
+
+// The LAN screen with a message on its last line.
+bool lanMessageShown(const Frame& f)
+{
+    const glm::vec2 c = lanWidget(kMessage);
+    return lanShown(f) && f.lit(int(c.x) - 175, int(c.y) - 10, int(c.x) + 175, int(c.y) + 10) > 100;
+}
+
+// The stand-in for the online lobby server on `port` (0: any), its port read
+// from what it prints; 0 when it did not start.
+int startLobbyServer(std::unique_ptr<RunningChild>& server, const TempDir& dir, int port)
+{
+    server = std::make_unique<RunningChild>(KORV_LOBBYSERVER, std::vector<std::string>{std::to_string(port)}, dir.path());
+    if (!server->waitForOutput("listening on port ", walk::kStep))
+        return 0;
+    const size_t at = server->out().find("listening on port ") + 18;
+    return std::stoi(server->out().substr(at));
 }
 
 struct OnlineSide {
@@ -71,6 +97,25 @@ struct OnlineSide {
         return waitScreen([](const Frame& f) { return screenOf(f) == "main"; }, "main", walk::kStart) &&
                game.click(mainButton(1)) && waitScreen(lanShown, "lan") && game.click(lanWidget(kName)) &&
                game.type(player) && game.click(lanWidget(kOnline)) && waitScreen(onlineShown, "online");
+    }
+    // From the online screen: its game list's first game joined, both
+    // lobbies listing both players.
+    bool joinFirstGame(OnlineSide& host, const std::string& shot)
+    {
+        return waitScreen(gameListed, shot + "_list") && game.click(joinButton(0)) &&
+               waitScreen(lobbyWithRows(2), shot) && host.waitScreen(lobbyWithRows(2), shot);
+    }
+    // From a lobby: "QT", the online screen's "BK", the main menu's "EX",
+    // and a clean end.
+    void leaveAndExit()
+    {
+        ASSERT_TRUE(game.click(lobbyWidget(kQuit, 1)));
+        ASSERT_TRUE(waitScreen(onlineShown, "online_after"));
+        ASSERT_TRUE(game.click(onlineWidget(kLeave)));
+        ASSERT_TRUE(waitScreen([](const Frame& f) { return screenOf(f) == "main"; }, "main_after"));
+        ASSERT_TRUE(game.click(mainButton(7)));
+        const ChildResult r = game.finish(walk::kStep);
+        EXPECT_EQ(r.status, 0) << name << r.out << r.err;
     }
     std::string name;
     GameDriver game;
@@ -141,4 +186,45 @@ TEST(NetOnlineFlow, HostWithAPasswordAndJoinThroughTheLobbyServer)
     }
     const ChildResult s = server.finish(1);
     EXPECT_EQ(s.out.find("abc"), std::string::npos);
+}
+
+// The lobby server stops answering while a host and a client sit in an
+// online game's lobby: each is back on the LAN screen with the reason, the
+// game between them ended with it; the server back, the client joins the
+// host's next game.
+TEST(NetOnlineFlow, LosingTheLobbyServerInAGamesLobbyEndsTheGameThenTheNextJoinWorks)
+{
+    TempDir serverDir;
+    std::unique_ptr<RunningChild> server;
+    const int port = startLobbyServer(server, serverDir, 0);
+    ASSERT_GT(port, 0) << server->out();
+
+    OnlineSide host("host", port), joiner("client", port);
+    ASSERT_TRUE(host.game.start());
+    ASSERT_TRUE(joiner.game.start());
+    ASSERT_TRUE(host.toOnline("Vega"));
+    ASSERT_TRUE(host.game.click(onlineWidget(kHostGame)));
+    ASSERT_TRUE(host.waitScreen(lobbyWithRows(1), "lobby_alone"));
+    ASSERT_TRUE(joiner.toOnline("Rigel"));
+    ASSERT_TRUE(joiner.joinFirstGame(host, "lobby"));
+
+    // Killed, the server says nothing: both time out on it.
+    kill(server->pid(), SIGKILL);
+    server->finish(walk::kStep);
+    for (OnlineSide* side : {&host, &joiner})
+        ASSERT_TRUE(side->waitScreen(lanMessageShown, "server_lost"));
+
+    // The server back on its port: the host hosts again, the client joins.
+    ASSERT_EQ(startLobbyServer(server, serverDir, port), port) << server->out();
+    for (OnlineSide* side : {&host, &joiner}) {
+        ASSERT_TRUE(side->game.click(lanWidget(kOnline)));
+        ASSERT_TRUE(side->waitScreen(onlineShown, "online_again"));
+    }
+    ASSERT_TRUE(host.game.click(onlineWidget(kHostGame)));
+    ASSERT_TRUE(host.waitScreen(lobbyWithRows(1), "lobby_alone_again"));
+    ASSERT_TRUE(joiner.joinFirstGame(host, "lobby_again"));
+
+    for (OnlineSide* side : {&joiner, &host})
+        side->leaveAndExit();
+    server->finish(1);
 }

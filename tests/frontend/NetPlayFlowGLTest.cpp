@@ -3,6 +3,7 @@
 // lobbies, ready, loading, the game, leaving it, the score screens, the
 // client's recording kept and played back alone to its end.
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "frontend/MenuPoints.h"
+#include "support/NetPackets.h"
 
 using namespace menupoints;
 
@@ -44,6 +46,34 @@ std::vector<std::string> replaysIn(const TempDir& folder)
         if (e.path().extension() == ".replay")
             names.push_back(e.path().filename().string());
     return names;
+}
+
+// Writes a recording of `bytes` bytes or a little more: a lobby state, a
+// world of one empty sector, then unit removals, as many as fill it. Its
+// check reads every record; played, it opens the replay lobby.
+void writeLongRecording(const std::string& path, size_t bytes)
+{
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::vector<uint8_t> chunk;
+    const auto record = [&](const std::vector<uint8_t>& packet) {
+        for (uint32_t v : {0u, uint32_t(packet.size())})
+            for (int i = 0; i < 4; ++i)
+                chunk.push_back(uint8_t(v >> (8 * i)));
+        chunk.insert(chunk.end(), packet.begin(), packet.end());
+    };
+    std::ofstream out(path, std::ios::binary);
+    out.write("KR", 2);
+    record(netpackets::lobbyPacket(1, 2));
+    record({16, 0, 1, 1, 1});
+    record({17, 0, 0, 0});
+    size_t written = 2;
+    while (written < bytes) {
+        while (chunk.size() < (1u << 20))
+            record({13, 7, 0, 0, 0});
+        out.write(reinterpret_cast<const char*>(chunk.data()), std::streamsize(chunk.size()));
+        written += chunk.size();
+        chunk.clear();
+    }
 }
 
 /** One of the two programs, with the screens it passes through saved. */
@@ -81,6 +111,23 @@ struct LanSide {
     {
         return waitScreen(gameMenuShown(beforeMenu), "game_menu") && game.click(gameMenuWidget(2)) &&
                waitScreen(scoreShown, "score");
+    }
+
+    // From the main menu's "RP" to the replay screen, where the chooser's
+    // first entry after ".." is chosen: its name comes into the name field.
+    bool chooseFirstRecording()
+    {
+        if (!game.click(mainButton(5)) || !waitScreen(replayScreenShown, "replays"))
+            return false;
+        const Frame unchosen = game.capture();
+        const glm::vec2 field = replayWidget(kChooser) - glm::vec2(0, float(kH / 2) / 2 - 25);
+        return game.click(replayEntry(1)) &&
+               waitScreen(
+                   [&](const Frame& f) {
+                       return f.differing(unchosen, int(field.x) - 200, int(field.y) - 20, int(field.x) + 200,
+                                          int(field.y) + 20) > 20;
+                   },
+                   "replays_chosen");
     }
 
     // From the main menu: "EX", and a clean end.
@@ -184,20 +231,7 @@ TEST(NetPlayFlow, LanGameBetweenTwoProgramsThenTheClientsRecordingPlayedBack)
     }
     host.exit();
 
-    // From the main menu's "RP" to the replay screen; the recording is the
-    // chooser's first entry after "..".
-    ASSERT_TRUE(joiner.game.click(mainButton(5)));
-    ASSERT_TRUE(joiner.waitScreen(replayScreenShown, "replays"));
-    // The chosen entry's name comes into the chooser's name field.
-    const Frame unchosen = joiner.game.capture();
-    const glm::vec2 nameField = replayWidget(kChooser) - glm::vec2(0, float(kH / 2) / 2 - 25);
-    ASSERT_TRUE(joiner.game.click(replayEntry(1)));
-    ASSERT_TRUE(joiner.waitScreen(
-        [&](const Frame& f) {
-            return f.differing(unchosen, int(nameField.x) - 200, int(nameField.y) - 20, int(nameField.x) + 200,
-                               int(nameField.y) + 20) > 20;
-        },
-        "replays_chosen"));
+    ASSERT_TRUE(joiner.chooseFirstRecording());
     ASSERT_TRUE(joiner.game.click(replayWidget(kWatch)));
     // The replay lobby lists both recorded players; "BG" plays it.
     ASSERT_TRUE(joiner.waitScreen(lobbyWithRows(2), "replay_lobby"));
@@ -244,4 +278,42 @@ TEST(NetPlayFlow, AHostLeavingItsLobbySendsTheClientBackWithTheMessage)
         ASSERT_TRUE(side->waitScreen(mainShown, "main_after"));
         side->exit();
     }
+}
+
+// Escape while a long recording is checked stops the check and leads back
+// to the replay screen; the program goes on. The program is held while Watch
+// is clicked and Escape pressed, so both wait in its queue: the check the
+// click starts meets the key at its first look, however fast the machine.
+TEST(NetPlayFlow, EscapeWhileALongRecordingIsCheckedGoesBackToTheReplayScreen)
+{
+    LanSide viewer("viewer", 0);
+    writeLongRecording(viewer.game.folder() / "Replays/long.replay", 16u << 20);
+    ASSERT_TRUE(viewer.game.display().ok());
+    ASSERT_TRUE(viewer.game.start());
+    ASSERT_TRUE(viewer.waitScreen(mainShown, "main", walk::kStart));
+    ASSERT_TRUE(viewer.chooseFirstRecording());
+    ASSERT_TRUE(viewer.game.hold());
+    const bool made = viewer.game.click(replayWidget(kWatch)) && viewer.game.key("Escape");
+    ASSERT_TRUE(viewer.game.release());
+    ASSERT_TRUE(made);
+    // Held, its window kept the last frame. Running on, it draws at most one
+    // frame before it takes the click and the key; after them the replay
+    // screen's turning design keeps the window changing.
+    Frame previous = viewer.game.capture();
+    int changes = 0;
+    ASSERT_TRUE(viewer.waitScreen(
+        [&](const Frame& f) {
+            if (f.differing(previous, 0, 0, f.width, f.height) > 0)
+                ++changes;
+            previous = f;
+            return changes >= 3 && replayScreenShown(f);
+        },
+        "replays_after_escape"));
+    ASSERT_TRUE(viewer.game.click(replayWidget(kReplayBack)));
+    ASSERT_TRUE(viewer.waitScreen(mainShown, "main_end"));
+    ASSERT_TRUE(viewer.game.click(mainButton(7)));
+    const ChildResult r = viewer.game.finish(walk::kStep);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("Exited cleanly"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("the check was stopped at record 1\n"), std::string::npos) << r.err;
 }

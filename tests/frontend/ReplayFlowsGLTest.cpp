@@ -245,26 +245,42 @@ TEST_F(ReplayFlowsGL, ARecordingWithoutTheGamesEndPlaysWhatItHasThenSaysSo)
     }
 }
 
-TEST_F(ReplayFlowsGL, EscapeWhileARecordingLoadsGoesBackToTheReplayScreen)
+// Escape pressed while Watch checks the recording (it stops the check, the
+// loading screen stays and takes the key) or while "BG" loads it.
+TEST_F(ReplayFlowsGL, EscapeWhileARecordingIsCheckedOrLoadsGoesBackToTheReplayScreen)
 {
     build();
     writeRecording("Replays/game.replay");
-    watch("game.replay");
-    ASSERT_NE(netWorld, nullptr);
-    startReplay(nullptr);
     SDL_Event escape{};
     escape.type = SDL_KEYDOWN;
     escape.key.keysym.sym = SDLK_ESCAPE;
-    SDL_PushEvent(&escape);
-    // The loading events, then the key.
-    mainUI->input();
-    EXPECT_FALSE(mainUI->quitting());
-    EXPECT_EQ(netWorld, nullptr);
-    EXPECT_EQ(theWorld, nullptr);
-    EXPECT_EQ(mainUI->getMainPane(), replayContainer);
-    // The start that loading queued finds nothing to start.
-    mainUI->input();
-    EXPECT_EQ(mainUI->getMainPane(), replayContainer);
+    for (const bool checking : {true, false}) {
+        SCOPED_TRACE(checking ? "checked" : "loading");
+        if (checking) {
+            SDL_PushEvent(&escape);
+            testing::internal::CaptureStderr();
+            watch("game.replay");
+            EXPECT_NE(testing::internal::GetCapturedStderr().find("the check was stopped"), std::string::npos);
+            ASSERT_NE(netWorld, nullptr);
+            EXPECT_EQ(mainUI->getMainPane(), loadingContainer);
+            EXPECT_EQ(netWorld->playerCount(), 1);   // nothing fed
+        } else {
+            watch("game.replay");
+            ASSERT_NE(netWorld, nullptr);
+            startReplay(nullptr);
+            SDL_PushEvent(&escape);
+        }
+        // The loading events, if any, then the key.
+        mainUI->input();
+        EXPECT_FALSE(mainUI->quitting());
+        EXPECT_EQ(netWorld, nullptr);
+        EXPECT_EQ(theWorld, nullptr);
+        EXPECT_EQ(replayLobby->getWorld(), nullptr);
+        EXPECT_EQ(mainUI->getMainPane(), replayContainer);
+        // The start that loading queued finds nothing to start.
+        mainUI->input();
+        EXPECT_EQ(mainUI->getMainPane(), replayContainer);
+    }
 
     // Anywhere else Escape still ends the menus.
     SDL_PushEvent(&escape);

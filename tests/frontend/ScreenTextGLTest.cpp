@@ -237,7 +237,8 @@ protected:
         picture(*mainContainer, "main", windowSize);
         // The messages the connection flows put under the buttons.
         for (const std::string& message :
-             {std::string("Bad Password"), getLocalText("DC7"), getLocalText("DC2"), getLocalText("DC8")}) {
+             {std::string("Bad Password"), getLocalText("DC7"), getLocalText("DC2"), getLocalText("DC8"),
+              getLocalText("DC9")}) {
             setDCMessage(message);
             walk.screen(multiContainer, "lan with " + message);
             walk.screen(onlineContainer, "online with " + message);

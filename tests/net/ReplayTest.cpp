@@ -128,6 +128,44 @@ TEST(ReplayFile, FeedsEachPartInItsPhaseAndTheGameByTime)
     }
 }
 
+// Far more records after the world than a frame takes, as a hostile
+// recording may hold: loading feeds the world and one frame's share, and
+// each frame one more share of what is due, in order, with or without a
+// start among them.
+TEST(ReplayFile, RecordsAfterTheWorldAreFedAFramesShareAtATime)
+{
+    const size_t share = Replay::kMostFedAtOnce;
+    for (const bool started : {false, true}) {
+        SCOPED_TRACE(started);
+        std::vector<Rec> recs = {{0, packetOfType(3)}, {0, packetOfType(16)}, {0, packetOfType(17)}};
+        if (started)
+            recs.push_back({0, packetOfType(5)});
+        for (size_t i = 0; i < 2 * share + 5; ++i)
+            recs.push_back({uint32_t(started ? 3 : 0), packetOfType(14)});
+        Playback p(fileOf(recs));
+        ASSERT_TRUE(p.replay->good());
+        p.replay->simLobby();
+        p.replay->simLoad();
+        const size_t world = 3;
+        EXPECT_EQ(p.replay->fedCount(), started ? world : world + share);
+        // What is left, a share a frame: the last frame ends the game.
+        size_t before = p.replay->fedCount();
+        int frames = 0;
+        for (bool more = true; more; ++frames) {
+            more = p.replay->simGame(4 + frames);
+            EXPECT_LE(p.replay->fedCount() - before, share) << frames;
+            before = p.replay->fedCount();
+        }
+        EXPECT_EQ(p.replay->fedCount(), recs.size());
+        EXPECT_EQ(frames, started ? 3 : 2);
+        // Fed in the file's order.
+        std::vector<int> types;
+        for (const Rec& r : recs)
+            types.push_back(r.packet[0]);
+        EXPECT_EQ(p.take(), types);
+    }
+}
+
 // A client's recording holds the resources its host told that client alone
 // (14); played back, they are the recording player's (the receiver of its
 // lobby states), not the observing viewer's.

@@ -249,12 +249,13 @@ TEST(NetConnections, TheLobbyServerRefusingShowsOnlyItsMessage)
     EXPECT_TRUE(pumpUntil({&lobby, &game}, [&] { return !screens.events.empty(); }));
     EXPECT_EQ(screens.events, std::vector<int>{6});
 
-    // The lobby server closes with 2: "DC4" and the multiplayer screen, nothing of the game host.
+    // The lobby server closes with 2: "DC4" and the screens told it is
+    // lost, nothing of the game host (what the front end leaves is its own).
     enet_peer_disconnect(lobby.connected[0], kRefused);
     EXPECT_TRUE(pumpUntil({&lobby, &game}, [&] { return !screens.messages.empty(); }));
     pumpUntil({&lobby, &game}, [] { return false; }, 100);
     EXPECT_EQ(screens.messages, std::vector<std::string>{getLocalText("DC4")});
-    EXPECT_EQ(screens.calls, std::vector<std::string>{"multiplayer"});
+    EXPECT_EQ(screens.calls, std::vector<std::string>{"lobby server lost"});
     EXPECT_EQ(screens.events, std::vector<int>{6});
     EXPECT_EQ(lobbyPeer.load(), nullptr);
     EXPECT_NE(clientPeer.load(), nullptr);

@@ -182,6 +182,16 @@ bool GameDriver::type(const std::string& text)
     return x.xdotool({"type", "--window", window, "--delay", "30", text});
 }
 
+bool GameDriver::hold()
+{
+    return game && kill(game->pid(), SIGSTOP) == 0;
+}
+
+bool GameDriver::release()
+{
+    return game && kill(game->pid(), SIGCONT) == 0;
+}
+
 Frame GameDriver::capture() const
 {
     return grabWindow(x.name(), window);

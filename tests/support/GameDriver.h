@@ -86,6 +86,11 @@ public:
     bool key(const std::string& keysym);
     // Types the text into the window.
     bool type(const std::string& text);
+    // Stops the game's process and lets it go on: clicks and keys made
+    // meanwhile wait in its queue, and it takes them all at its next look,
+    // in order, however fast the machine.
+    bool hold();
+    bool release();
 
     // The pointer is drawn over the window: false while the game has it
     // hidden for free look (or the cursor cannot be read).

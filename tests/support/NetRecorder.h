@@ -15,7 +15,7 @@ struct NetRecorder {
         s.setMapName = [this](const std::string& n) { calls.push_back("map " + n); };
         s.addLobbyChat = [this](const std::string& l) { calls.push_back("online chat " + l); };
         s.setDCMessage = [this](const std::string& t) { messages.push_back(t); };
-        s.multiPlayer = [this] { calls.push_back("multiplayer"); };
+        s.lobbyServerLost = [this] { calls.push_back("lobby server lost"); };
         s.gameStatus = [this](const HostStatus& g) { calls.push_back("game " + g.name); };
         s.sectorsReceived = [this](float f) { fractions.push_back(f); };
     }
