@@ -292,9 +292,9 @@ TEST(NetPlayFlow, EscapeWhileALongRecordingIsCheckedGoesBackToTheReplayScreen)
     ASSERT_TRUE(viewer.game.start());
     ASSERT_TRUE(viewer.waitScreen(mainShown, "main", walk::kStart));
     ASSERT_TRUE(viewer.chooseFirstRecording());
-    ASSERT_TRUE(viewer.game.hold());
+    ASSERT_TRUE(viewer.game.freeze());
     const bool made = viewer.game.click(replayWidget(kWatch)) && viewer.game.key("Escape");
-    ASSERT_TRUE(viewer.game.release());
+    ASSERT_TRUE(viewer.game.thaw());
     ASSERT_TRUE(made);
     // Held, its window kept the last frame. Running on, it draws at most one
     // frame before it takes the click and the key; after them the replay

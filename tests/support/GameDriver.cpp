@@ -182,12 +182,12 @@ bool GameDriver::type(const std::string& text)
     return x.xdotool({"type", "--window", window, "--delay", "30", text});
 }
 
-bool GameDriver::hold()
+bool GameDriver::freeze()
 {
     return game && kill(game->pid(), SIGSTOP) == 0;
 }
 
-bool GameDriver::release()
+bool GameDriver::thaw()
 {
     return game && kill(game->pid(), SIGCONT) == 0;
 }

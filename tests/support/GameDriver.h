@@ -89,8 +89,8 @@ public:
     // Stops the game's process and lets it go on: clicks and keys made
     // meanwhile wait in its queue, and it takes them all at its next look,
     // in order, however fast the machine.
-    bool hold();
-    bool release();
+    bool freeze();
+    bool thaw();
 
     // The pointer is drawn over the window: false while the game has it
     // hidden for free look (or the cursor cannot be read).
