@@ -341,8 +341,10 @@ void updateMaxPlayers(KTextField* t, void* worldAddress)
     World* w = boundWorld(worldAddress);
     if (!w)
         return;
+    // The field calls back on every press elsewhere too: only a new maximum
+    // is stored and told.
     const int n = lobby::maxPlayersFrom(t->getText(), 0);
-    if (n > 0) {
+    if (n > 0 && n != w->maxPlayers) {
         w->maxPlayers = n;
         if (lobbyHooks.maxPlayersChanged)
             lobbyHooks.maxPlayersChanged();

@@ -260,6 +260,9 @@ TEST_F(LobbyGL, WidgetTreeAt800x600)
 TEST_F(LobbyGL, MaximumOfPlayersField)
 {
     auto lobby = skirmish();
+    // An online host tells the lobby server each change of the maximum.
+    int told = 0;
+    lobbyHooks.maxPlayersChanged = [&] { ++told; };
     KTextField* field = lobby->getMaxPlayersField();
     field->setText("12");
     field->setLastClick(true);
@@ -268,16 +271,22 @@ TEST_F(LobbyGL, MaximumOfPlayersField)
     field->setLastClick(false);  // the field calls back as it loses the focus
     EXPECT_EQ(world->maxPlayers, 123);
     EXPECT_EQ(field->getText(), "123");
+    EXPECT_EQ(told, 1);
 
+    // The field also calls back on presses elsewhere: what changed nothing
+    // is not told again.
     struct Case {
         std::string typed;
         int expected;
-    } cases[] = {{"", 123}, {"0", 123}, {"abc", 123}, {"99999", 255}, {std::string(30, '7'), 255}, {"4", 4}};
+        int told;
+    } cases[] = {{"", 123, 1},  {"0", 123, 1},   {"abc", 123, 1}, {"123", 123, 1}, {"99999", 255, 2},
+                 {"255", 255, 2}, {std::string(30, '7'), 255, 2}, {"4", 4, 3},     {"4", 4, 3}};
     for (const Case& c : cases) {
         field->setText(c.typed);
         field->trigger();
         EXPECT_EQ(world->maxPlayers, c.expected) << c.typed;
         EXPECT_EQ(field->getText(), std::to_string(c.expected)) << c.typed;
+        EXPECT_EQ(told, c.told) << c.typed;
     }
 }
 
