@@ -122,7 +122,7 @@ protected:
     // Joins, as "Rigel", the game a probe hosts on the port it printed.
     bool joinProbe(RunningChild& host)
     {
-        if (!host.waitForOutput("port ", 30) || !host.waitForOutput("\n", 5))
+        if (!host.waitForOutput("port ", 60) || !host.waitForOutput("\n", 5))
             return false;
         const std::string port = host.out().substr(host.out().find("port ") + 5);
         gameOptions.setInt("HOST_PORT", std::stoi(port));

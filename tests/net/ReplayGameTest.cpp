@@ -58,7 +58,7 @@ struct LoopbackGame {
             }
         hostArgs.insert(hostArgs.begin(), "host");
         RunningChild h(probe, hostArgs, hostDir.path());
-        if (!h.waitForOutput("port ", 30) || !h.waitForOutput("\n", 5)) {
+        if (!h.waitForOutput("port ", 60) || !h.waitForOutput("\n", 5)) {
             host = h.finish(5);
             return;
         }

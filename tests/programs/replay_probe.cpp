@@ -118,16 +118,24 @@ void keep(World& w)
     }
 }
 
-// Runs `until` between inbox drains for at most `ms` milliseconds.
-template <typename Done>
-bool waitFor(int ms, Done done)
+// Runs `done` between inbox drains until it holds (true) or `gone` does
+// (false): a wait ends on what the peer does, never on the clock; a test
+// that finds a probe stuck ends it.
+template <typename Done, typename Gone>
+bool waitUntil(Done done, Gone gone)
 {
-    for (int i = 0; i < ms; ++i) {
+    for (;;) {
         drainInbox();
         if (done())
             return true;
+        if (gone())
+            return false;
         pause(1);
     }
+}
+
+bool never()
+{
     return false;
 }
 
@@ -210,7 +218,7 @@ int runHost(uint32_t seed, const std::string& mode)
     netScreens().lobbyWorldSize = [side] { return side; };
     std::printf("port %u\n", unsigned(server.load()->address.port));
     std::fflush(stdout);
-    if (!waitFor(20000, [&] { return bool(guest); }))
+    if (!waitUntil([&] { return bool(guest); }, never))
         return 2;
 
     if (computer) {
@@ -226,14 +234,14 @@ int runHost(uint32_t seed, const std::string& mode)
     // Ready: the host's own press; the guest's ready orders all to load.
     w.getPlayer(1)->ready = true;
     broadcastReadies();
-    if (!waitFor(20000, [&] { return took(events, 1); }))
+    if (!waitUntil([&] { return took(events, 1); }, [] { return !guestConnected(); }))
         return 3;
     // Loading: the world and its units broadcast, then the host has loaded.
     seedRandom(seed);
     w.generate(true, 0, kWorldType);
     w.getPlayer(1)->ready = true;
     testPostready();
-    if (!waitFor(20000, [&] { return took(events, 2); }))
+    if (!waitUntil([&] { return took(events, 2); }, [] { return !guestConnected(); }))
         return 3;
 
     w.setRunning(true);
@@ -272,7 +280,7 @@ int runHost(uint32_t seed, const std::string& mode)
     // Leaving drops what is still queued for the guest: the host stays until
     // the guest, which leaves once it has the game over, has gone.
     if (w.isDecided())
-        for (int i = 0; i < 20000 && guestConnected(); ++i)
+        while (guestConnected())
             pause(1);
     netWorld = theWorld = nullptr;
     cleanupENet();
@@ -309,8 +317,8 @@ int runLobby()
     netScreens().lobbyWorldSize = [] { return kSide; };
     std::printf("port %u\n", unsigned(server.load()->address.port));
     std::fflush(stdout);
-    const bool joined = waitFor(30000, [&] { return w.playerCount() == 3; });
-    const bool left = joined && waitFor(120000, [&] { return w.playerCount() == 2; });
+    const bool joined = waitUntil([&] { return w.playerCount() == 3; }, never);
+    const bool left = joined && waitUntil([&] { return w.playerCount() == 2; }, never);
     netWorld = nullptr;
     cleanupENet();
     return left ? 0 : 2;
@@ -329,7 +337,8 @@ int runClient(const std::string& port)
     sendPacket(clientPeer, makeStringPacket(0, std::string("Guest")));
     bool started = false;
     bool pressed = false;
-    const bool ready = waitFor(30000, [&] {
+    bool refused = false;   // the host gone before the game began
+    const bool ready = waitUntil([&] {
         for (int code : events) {
             // In the lobby as player 2: ready.
             if (code == 0 && thisPlayer == 2 && !pressed) {
@@ -342,10 +351,11 @@ int runClient(const std::string& port)
                 sendPacket(clientPeer, make2BPacket(5, 0, 0));
             }
             started = started || code == 2;
+            refused = refused || code == 8;
         }
         events.clear();
         return started;
-    });
+    }, [&] { return refused; });
     if (!ready)
         return 2;
     w.setRunning(true);
