@@ -62,8 +62,9 @@ void resetHosts();
 // Creates the local-network server host listening on `port` (0: any; read
 // the port bound from `server`'s address), starts the host's admission
 // afresh, stores the host in `server`, starts the "net host" thread
-// servicing it and gives true. A failure (the port taken or not allowed) prints "An error occurred while trying to create an
-// ENet server host." on standard error, leaves `server` null and gives false.
+// servicing it and gives true. A failure (the port taken or not allowed)
+// prints "An error occurred while trying to create an ENet server host." on
+// standard error, leaves `server` null and gives false.
 bool setupServer(uint16_t port);
 // Makes `client` the server role's host too (an online host): its admission
 // starts afresh and the "net client" thread hands it every packet but the

@@ -19,11 +19,11 @@ using DropCallback = void (*)(KDropMenu*, void*);
  * opens the rows in a column below the head (the widget grows to hold them,
  * clears to opaque black, lays a bordered panel of `kListBackground` under
  * the rows, so that they read apart from the screen below them, and becomes
- * important, so it is drawn over its neighbours and gets the mouse first); the next press closes it, selects the
- * row under it, if any, and calls back. The head's frame widens from 90 per
- * cent to the full width and turns from the closed to the open colour over 60
- * updates. The menu owns its rows. Multisampled when "MSAA" allows; redraws
- * on every update.
+ * important, so it is drawn over its neighbours and gets the mouse first);
+ * the next press closes it, selects the row under it, if any, and calls back.
+ * The head's frame widens from 90 per cent to the full width and turns from
+ * the closed to the open colour over 60 updates. The menu owns its rows.
+ * Multisampled when "MSAA" allows; redraws on every update.
  */
 class KDropMenu : public Component {
 public:
