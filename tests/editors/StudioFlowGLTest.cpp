@@ -261,12 +261,17 @@ TEST(StudioFlow, ACloseWhileTheTutorialLoadsEndsTheProgram)
     GameDriver game("STAR_RES=256\nDYNAMIC_DIFF=false\n", kW, kH);
     Frame f;
     ASSERT_NO_FATAL_FAILURE(startAtMainMenu(game, f, "e2e_tutorial_close_"));
-    ASSERT_TRUE(game.click(mainButton(3)));   // "TU"
-    // The close (SDL makes SIGTERM the window's) follows the click at once.
-    // The menus take the press and load the tutorial's studio before they
-    // take another event, so the close waits while "Loading" shows (or the
-    // menus take it first, and start nothing for the press).
-    ASSERT_TRUE(game.terminate());
+    // The close (SDL makes SIGTERM the window's) waits in the queue right
+    // behind the click: the game is held while both are made, so a loaded
+    // machine cannot let the studio open before the close arrives (a close
+    // in the studio is the studio's, which goes back). The menus take the
+    // press and load the tutorial's studio before they take another event,
+    // so the close waits while "Loading" shows (or the menus take it first,
+    // and start nothing for the press).
+    ASSERT_TRUE(game.freeze());
+    const bool made = game.click(mainButton(3)) && game.terminate();   // "TU"
+    ASSERT_TRUE(game.thaw());
+    ASSERT_TRUE(made);
     const ChildResult r = game.finish(walk::kStep);
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("Exited cleanly"), std::string::npos) << r.out;
