@@ -32,9 +32,18 @@ void setFeatMeta(Feature* f, int meta);
 int parseMapSize(const std::string& text);
 
 // The file a save or load dialog names: `folder` + "/" + `name`, ".kmap"
-// appended to the name when it holds no ".kmap". Empty when the name may
-// not become a file name.
+// appended to the name when it holds no ".kmap". Empty when the name alone
+// or the file's name may not become a file name (`isSafeName`: no empty
+// name, "." or "..", and a file the lobby's chooser can open).
 std::string mapFilePath(const std::string& folder, const std::string& name);
+
+// The main bar's notice row: its height in pixels.
+inline constexpr int kNoticeRow = 25;
+// The notice of a save: the localised "Saved as" and the file's name without
+// its folder, the name cut short, "..." at its end, where the whole would
+// not be shown at the full text size of a notice row `width` pixels wide,
+// half an em in from either end.
+std::string savedNotice(const std::string& path, int width);
 
 /**
  * The map maker: a map of sectors in which terrain features are set cell by
@@ -89,14 +98,17 @@ public:
     // folder again as it opens.
     void setDialog(int dialog);
     void setFile(const std::string& path);
-    // Writes the map to `saveFile` through a temporary file; false (and a
-    // line on standard error) when nothing was written. A map the game could
-    // not open is still written, and the player is told.
+    // Writes the map to `saveFile` through a temporary file, and the notice
+    // row says under which name. Nothing is written while no file is named
+    // (a new map has none until Save As): false, and the player is told, as
+    // when the write fails. A map the game could not open is still written,
+    // and the player is told.
     bool save();
     // Reads `saveFile`; a file that is not a map changes nothing (false).
     bool load();
-    // A new empty map; a grid too large to play (see WorldLimits.h) is
-    // refused, the player told, and the edited map kept (false).
+    // A new empty map, named by no file until Save As names one; a grid too
+    // large to play (see WorldLimits.h) is refused, the player told, and the
+    // edited map and its file kept (false).
     bool newMap(int x, int y, int z);
     // The dialogs' actions with the chooser's folder and typed name; a name
     // that may not become a file name is refused and the player told.
@@ -143,8 +155,9 @@ public:
     std::string saveFile;
     // The option area is rebuilt at the next frame's start.
     bool resetOptions = false;
-    // The last refusal told to the player, shown on the main bar and the
-    // new-map dialog until the next map is made, loaded or saved.
+    // The last refusal told to the player, or the last save, shown on the
+    // main bar and the new-map dialog until the next map is made, loaded or
+    // saved.
     std::string notice;
     Label* mainNotice = nullptr;
     Label* newNotice = nullptr;

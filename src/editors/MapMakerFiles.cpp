@@ -9,8 +9,11 @@
 
 #include "engine/ByteStream.h"
 #include "engine/FileSystem.h"
+#include "engine/FontText.h"
 #include "engine/Local.h"
+#include "engine/NumericSettings.h"
 #include "frontend/Menus.h"
+#include "ui/TextRules.h"
 #include "world/Map.h"
 #include "world/ProtoWorld.h"
 #include "world/Sector.h"
@@ -47,7 +50,32 @@ int parseMapSize(const std::string& text)
 std::string mapFilePath(const std::string& folder, const std::string& name)
 {
     const std::string file = name.find(".kmap") == std::string::npos ? name + ".kmap" : name;
-    return isSafeName(file) ? folder + "/" + file : "";
+    return isSafeName(name) && isSafeName(file) ? folder + "/" + file : "";
+}
+
+std::string savedNotice(const std::string& path, int width)
+{
+    const std::string prefix = getLocalText("MSV") + " ";
+    std::string name = path.substr(path.find_last_of('/') + 1);
+    const float ratio = floatSetting(Setting::FontRatio);
+    const float full = float(kNoticeRow) * ratio;
+    FT_Face face = pickFace(defaultFont);
+    // The row's label keeps its full size for the text (its rule by the
+    // count of characters), and the glyphs drawn at that size fit its width
+    // less half an em at either end, off the window's edge.
+    const int room = width - int(full);
+    const auto fits = [&](const std::string& text) {
+        if (ui::labelFontSize(float(width), float(kNoticeRow), text, 0.0f, ratio) < full)
+            return false;
+        const auto image = rasterizeText(face, text, full, {});
+        return !image || image->width <= room;
+    };
+    if (fits(prefix + name))
+        return prefix + name;
+    name.resize(shownSpan(face, name, full, room, false).second);
+    while (!name.empty() && !fits(prefix + name + "..."))
+        name = ui::dropLastPoint(name);
+    return prefix + name + "...";
 }
 
 void MapMaker::setFile(const std::string& path)
@@ -58,7 +86,7 @@ void MapMaker::setFile(const std::string& path)
 bool MapMaker::save()
 {
     if (saveFile.empty()) {
-        std::fprintf(stderr, "No map file named yet: use Save As\n");
+        tell("No map file named yet: use Save As; nothing saved", getLocalText("MNN"));
         return false;
     }
     ByteWriter out;
@@ -68,7 +96,7 @@ bool MapMaker::save()
     std::string error;
     if (!writeFileAtomic(saveFile, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
                          &error)) {
-        std::fprintf(stderr, "Map %s not saved: %s\n", saveFile.c_str(), error.c_str());
+        tell("Map " + saveFile + " not saved: " + error, getLocalText("MNW"));
         return false;
     }
     // The game's own reader judges what was written (it says why on
@@ -77,7 +105,7 @@ bool MapMaker::save()
         tell("Map " + saveFile + " saved, but the game cannot open it", "Saved, but the game cannot open it");
         return true;
     }
-    setNotice("");
+    setNotice(savedNotice(saveFile, intSetting(Setting::StudioWidth)));
     return true;
 }
 
@@ -121,6 +149,8 @@ bool MapMaker::newMap(int x, int y, int z)
         return false;
     }
     setMap(new Map(x, y, z));
+    // The file named before holds another map: Save must not write over it.
+    saveFile.clear();
     setNotice("");
     deleteSectors();
     initSectors(x, y, z);

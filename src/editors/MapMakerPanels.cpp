@@ -142,7 +142,7 @@ void MapMaker::buildPanels()
     mainUI = new Container(w, h);
     mainUI->setBackground(glm::vec4(0.0f));
     // The refusals' line, where the bar leaves a spacer row above its buttons.
-    mainNotice = new Label(w, 25, notice, 0);
+    mainNotice = new Label(w, kNoticeRow, notice, 0);
     mainUI->add(mainNotice);
     mainUI->add(new KButton(w, h / 25, saveMap, getLocalText("SV"), nullptr));
     mainUI->add(new KButton(w, h / 25, saveMapDialog, "Save As", nullptr));

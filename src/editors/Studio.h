@@ -124,11 +124,13 @@ public:
     // ---- files, campaign and tips
     void newPrint();
     // Opens a design by name; ".print" in the name cuts its last six bytes.
-    // A name that may not become a file name is refused ("error", a console
-    // line and a message box saying what a name may hold).
+    // A name `isDesignName` refuses is refused ("error", a console line and
+    // a message box saying what a name may hold).
     void loadPrint(std::string name);
-    // Saves the design under the name (empty: under `pName`). A refused name
-    // or a failed write changes nothing and says so in a message box.
+    // Saves the design under the name (empty: under `pName`) into
+    // "<name>.print", the name cut and judged as `loadPrint` does, so what
+    // is saved loads by the same name. A refused name or a failed write
+    // changes nothing and says so in a message box.
     void savePrint(std::string name);
     // True while the design and its start-unit flag are what the file of its
     // name held when last loaded or saved; the name field's "*" shows otherwise.

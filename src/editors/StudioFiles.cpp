@@ -16,9 +16,13 @@ namespace {
 
 constexpr size_t kExtLength = 6;   // ".print"
 
-bool hasExtension(const std::string& name)
+// The design's name as typed into the file page, for loading and saving
+// alike: a name holding ".print" anywhere loses its last six bytes.
+std::string designName(std::string typed)
 {
-    return name.find(".print") != std::string::npos;
+    if (typed.find(".print") != std::string::npos)
+        typed.resize(typed.size() >= kExtLength ? typed.size() - kExtLength : 0);
+    return typed;
 }
 
 } // namespace
@@ -57,9 +61,8 @@ void Studio::newPrint()
 
 void Studio::loadPrint(std::string name)
 {
-    if (hasExtension(name))
-        name.resize(name.size() >= kExtLength ? name.size() - kExtLength : 0);
-    if (!isSafeName(name)) {
+    name = designName(name);
+    if (!isDesignName(name)) {
         std::fprintf(stderr, "studio: \"%s\" is no design name; nothing loaded\n", name.c_str());
         setMessageBox(getLocalText("BNL"));
         refuse();
@@ -112,18 +115,17 @@ void Studio::savePrint(std::string name)
         hud->saveSubMenu();
         return;
     }
-    std::string file = hasExtension(name) ? name : name + ".print";
-    std::string base = file.substr(0, file.size() - kExtLength);
-    if (isPrecursorName(base)) {
+    // The rule Load reads by: a name saved here loads under the same name.
+    std::string base = designName(name);
+    if (isPrecursorName(base))
         base = kPrecursorName;
-        file = base + ".print";
-    }
-    if (!isSafeName(file)) {
+    if (!isDesignName(base)) {
         std::fprintf(stderr, "studio: \"%s\" is no design name; nothing saved\n", name.c_str());
         setMessageBox(getLocalText("BNS"));
         refuse();
         return;
     }
+    const std::string file = base + ".print";
     if (!validate(base))
         return;
     print->setDesc(hud->getDesc());

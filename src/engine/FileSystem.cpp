@@ -67,7 +67,7 @@ bool writeFileAtomic(const std::string& path, std::string_view bytes, std::strin
 
 bool isSafeName(std::string_view name)
 {
-    if (name.empty() || name.size() > 127 || name == "." || name == "..")
+    if (name.empty() || name.size() > kMaxSafeName || name == "." || name == "..")
         return false;
     for (unsigned char c : name)
         if (c < 0x20 || c == 0x7F || c == '/' || c == '\\')

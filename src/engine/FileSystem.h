@@ -20,8 +20,11 @@ std::optional<std::string> readFile(const std::string& path);
 // reason and the result is false. Nothing is printed.
 bool writeFileAtomic(const std::string& path, std::string_view bytes, std::string* error = nullptr);
 
-// True for a name that may become one path component: 1 to 127 bytes, no
-// path separators, no NUL or other control characters, not "." or "..".
-// Every design or file name that arrives from outside passes this check
-// before it meets the file system.
+// The longest name `isSafeName` takes, in bytes.
+inline constexpr size_t kMaxSafeName = 127;
+
+// True for a name that may become one path component: 1 to `kMaxSafeName`
+// bytes, no path separators, no NUL or other control characters, not "." or
+// "..". Every design or file name that arrives from outside passes this
+// check before it meets the file system.
 bool isSafeName(std::string_view name);

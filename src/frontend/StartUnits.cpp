@@ -6,6 +6,7 @@
 
 #include "engine/ByteStream.h"
 #include "engine/FileSystem.h"
+#include "units/BluePrint.h"
 
 std::set<std::string> startUnitList;
 
@@ -20,7 +21,7 @@ std::string markerPath(const std::string& name)
 
 bool refused(const std::string& name)
 {
-    if (isSafeName(name))
+    if (isDesignName(name))
         return false;
     std::cerr << "Start units: \"" << name << "\" is not a usable design name; refused" << std::endl;
     return true;
@@ -36,8 +37,13 @@ void populateSUL()
         return;
     }
     for (const std::string& file : *names)
-        if (file.find(".start") != std::string::npos)
-            startUnitList.insert(file.substr(0, file.size() - 6));
+        if (file.find(".start") != std::string::npos) {
+            // A marker the studio could not have written ("...start") offers
+            // nothing a lobby could load.
+            const std::string name = file.substr(0, file.size() - 6);
+            if (!refused(name))
+                startUnitList.insert(name);
+        }
 }
 
 bool addStartUnit(const std::string& name)

@@ -14,20 +14,23 @@
 extern std::set<std::string> startUnitList;
 
 // Adds, for every entry of "Blueprints" whose name contains ".start"
-// anywhere, the name less its last six characters. Does not empty the set
-// first. A missing folder prints "Could not open Blueprints Folder!".
+// anywhere, the name less its last six characters, when that is a design
+// name (`isDesignName`; others are told on standard error and skipped). Does
+// not empty the set first. A missing folder prints "Could not open
+// Blueprints Folder!".
 void populateSUL();
 
 // Marks a design: a name the set already holds changes nothing; otherwise it
 // enters the set and "Blueprints/<name>.start" receives the three marker
 // bytes 0D 20 05. A marker that cannot be written prints one line naming the
-// file; the name stays in the set. A name that may not become a file name
-// (`isSafeName`) is refused: nothing written, the set unchanged; false.
+// file; the name stays in the set. A name that is no design name
+// (`isDesignName`, the studio's rule) is refused: nothing written, the set
+// unchanged; false.
 bool addStartUnit(const std::string& name);
 
 // Unmarks a design: a name the set does not hold touches no file; otherwise
 // it leaves the set and its marker is deleted (a failing deletion is
-// ignored). A name `isSafeName` refuses changes nothing; false.
+// ignored). A name `isDesignName` refuses changes nothing; false.
 bool removeStartUnit(const std::string& name);
 
 // Whether the set holds the name.

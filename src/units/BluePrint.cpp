@@ -295,9 +295,15 @@ Ability* makeClientAbility(int index, char code, const std::string& printName)
     return new AClient(index, false, "X", code, "");
 }
 
+bool isDesignName(std::string_view name)
+{
+    static_assert(kMaxDesignName <= kMaxSafeName);
+    return name.size() <= kMaxDesignName && isSafeName(name);
+}
+
 bool printExists(const std::string& printName)
 {
-    if (!isSafeName(printName))
+    if (!isDesignName(printName))
         return false;
     std::ifstream in("Blueprints/" + printName + ".print", std::ios::binary);
     char byte;

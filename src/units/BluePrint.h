@@ -18,6 +18,15 @@ inline constexpr char kPrecursorName[] = "Precursor";
 // True for the precursor's name in any ASCII case ("precursor", "PRECURSOR").
 bool isPrecursorName(std::string_view name);
 
+// The longest design name, in bytes.
+inline constexpr size_t kMaxDesignName = 127;
+// The one rule for a design's name, the name alone without ".print": what
+// the studio saves and loads under, the library reads and the start-unit
+// list marks: 1 to `kMaxDesignName` bytes, no "/" or "\" nor control
+// characters, not "." or "..". Its ".print" file and ".start" marker are
+// then plain files of the design folder.
+bool isDesignName(std::string_view name);
+
 class Ability;
 class ByteReader;
 class ByteWriter;
@@ -199,7 +208,7 @@ private:
 // A network client's proxy for ability `code` at `index` of design `printName`.
 Ability* makeClientAbility(int index, char code, const std::string& printName);
 // True when "Blueprints/<name>.print" can be read and is not empty. Names
-// that may not become a file name are never looked up.
+// that are no design name (`isDesignName`) are never looked up.
 bool printExists(const std::string& name);
 // The built-in precursor stream of a choice (0 to 5; others give the first).
 std::span<const uint8_t> builtinPrint(int choice);

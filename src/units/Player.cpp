@@ -154,10 +154,10 @@ void Player::loadPrint(const std::string& printName)
     if (!netLoad) {
         const std::string path = printDir + "/" + printName + ".print";
         std::string bytes;
-        if (isSafeName(printName))
+        if (isDesignName(printName))
             bytes = readFile(path).value_or(std::string());
         print->read(bytes, this, path);
-    } else if (peer && isSafeName(printName)) {
+    } else if (peer && isDesignName(printName)) {
         askedPrints.insert(printName);
         sendPacket(peer, makeStringPacket(6, printName));
     }

@@ -66,8 +66,8 @@ public:
 
     // The library's design of that name, never null. A miss enters an empty
     // design first and then reads "<printDir>/<name>.print" into it, so
-    // designs whose archives name each other load once each. A name that may
-    // not become a file name (see `isSafeName`) reads nothing.
+    // designs whose archives name each other load once each. A name that is
+    // no design name (see `isDesignName`) reads nothing.
     BluePrint* getPrint(const std::string& name);
     // Reads (or asks the peer for) the library's design of that name.
     void loadPrint(const std::string& name);

@@ -12,6 +12,7 @@
 #include "engine/FontText.h"
 #include "engine/Local.h"
 #include "engine/GameOptions.h"
+#include "engine/NumericSettings.h"
 #include "hud/KeyBinding.h"
 #include "hud/PointerInput.h"
 #include "support/GLFixture.h"
@@ -22,6 +23,7 @@
 #include "ui/KDropMenu.h"
 #include "ui/KFileChooser.h"
 #include "ui/KTextField.h"
+#include "ui/Label.h"
 #include "units/BluePrint.h"
 #include "world/Feature.h"
 #include "world/GridIndex.h"
@@ -389,6 +391,62 @@ TEST_F(MapMakerGLTest, ANameThatIsNoFileNameIsToldOnTheBar)
     }
     EXPECT_EQ(maker->saveFile, "");
     EXPECT_FALSE(dir.exists("../evil.kmap"));
+}
+
+// The bar's top row tells where "SV" went: that a new map has no name yet,
+// or the name it was saved under, a long one cut short. Each is whole on
+// the row, at the row's full text size, at the window sizes the game is
+// played at.
+TEST_F(MapMakerGLTest, TheBarSaysWhereASaveWent)
+{
+    const std::string longName(122, 'W');   // the longest: 127 bytes with ".kmap"
+    for (const glm::ivec2& res : {glm::ivec2(800, 600), glm::ivec2(1024, 768), glm::ivec2(1920, 1080)}) {
+        SCOPED_TRACE(res.y);
+        gameOptions.setInt("XRES", res.x);
+        gameOptions.setInt("YRES", res.y);
+        gameOptions.setInt("STUDIO_WIDTH", 300);
+        theMaker = nullptr;
+        maker.reset();
+        maker = std::make_unique<MapMaker>();
+        theMaker = maker.get();
+        mainCam.setup();   // pointer mode
+        startCamera();
+        const auto shown = [&](const std::string& want, const std::string& shot) {
+            EXPECT_EQ(maker->notice, want);
+            maker->mainNotice->update();
+            const float size = maker->mainNotice->getFontSize();
+            EXPECT_FLOAT_EQ(size, float(kNoticeRow) * floatSetting(Setting::FontRatio));
+            const auto image = rasterizeText(pickFace(defaultFont), want, size, {});
+            ASSERT_TRUE(image);
+            EXPECT_LE(float(image->width), 300.0f - size) << want;   // half an em in from either end
+            EXPECT_GE(image->em, 9);
+            TestFramebuffer fb(res.x, res.y);
+            fb.bind();
+            glClearColor(0, 0, 0, 1);
+            bool quit = false;
+            maker->frame(quit);
+            maker->frame(quit);
+            testgl::saveScreenshot("mapmaker-" + shot + "-" + std::to_string(res.y), res.x, res.y, fb.read());
+        };
+
+        click(barAt(1));   // "SV" before any Save As
+        EXPECT_TRUE(maker->saveFile.empty());
+        shown(getLocalText("MNN"), "unnamed");
+
+        click(barAt(2));   // "Save As"
+        ASSERT_EQ(maker->ui, maker->saveDialog);
+        const auto& [chooserAt, chooser] = maker->saveDialog->getChildren().at(2);
+        click(chooserAt + glm::vec2(chooser->getSize().x / 2, 5));   // its name field
+        for (size_t i = 0; i < longName.size(); i += 30)   // a text event holds 31 bytes
+            feed({ev::text(longName.substr(i, 30).c_str())});
+        const auto& [buttonAt, button] = maker->saveDialog->getChildren().at(0);
+        click(buttonAt + button->getSize() / 2.0f);   // "SV"
+        EXPECT_EQ(maker->ui, maker->mainUI);
+        EXPECT_TRUE(dir.exists("Maps/" + longName + ".kmap"));
+        const std::string saved = savedNotice(maker->saveFile, 300);
+        EXPECT_EQ(saved.substr(saved.size() - 3), "...");
+        shown(saved, "saved");
+    }
 }
 
 // The new-map dialog's typed sizes stand apart from their labels at the

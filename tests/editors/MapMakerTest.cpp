@@ -10,6 +10,9 @@
 
 #include "editors/StudioRecorders.h"
 #include "engine/ByteStream.h"
+#include "engine/FileSystem.h"
+#include "engine/GameOptions.h"
+#include "engine/Local.h"
 #include "engine/Recycle.h"
 #include "support/MapFiles.h"
 #include "units/BluePrint.h"
@@ -113,7 +116,11 @@ TEST(MapMakerFree, SizesAndFileNames)
     EXPECT_EQ(mapFilePath("Maps", "b.kmap.old"), "Maps/b.kmap.old");
     EXPECT_EQ(mapFilePath("Maps", "../x"), "");
     EXPECT_EQ(mapFilePath("Maps", "a/b"), "");
-    EXPECT_EQ(mapFilePath("Maps", ""), "Maps/.kmap");
+    for (const char* alone : {"", ".", ".."})
+        EXPECT_EQ(mapFilePath("Maps", alone), "") << alone;
+    EXPECT_EQ(mapFilePath("Maps", "..kmap"), "Maps/..kmap");
+    EXPECT_EQ(mapFilePath("Maps", std::string(122, 'm')), "Maps/" + std::string(122, 'm') + ".kmap");
+    EXPECT_EQ(mapFilePath("Maps", std::string(123, 'm')), "");   // the lobby could not choose it
 }
 
 TEST_F(MapMakerFixture, FreshEditor)
@@ -302,17 +309,15 @@ TEST_F(MapMakerFixture, Files)
     const std::string first = dir.read("Maps/e2e.kmap");
     maker->newMap(3, 3, 3);
     EXPECT_EQ(maker->width, 3);
-    EXPECT_EQ(maker->saveFile, "Maps/e2e.kmap");
     ASSERT_TRUE(maker->loadAs("Maps", "e2e"));
     EXPECT_EQ(maker->width, 7);
     EXPECT_EQ(maker->curMap->units.size(), 1u);
     ASSERT_TRUE(maker->save());
     EXPECT_EQ(dir.read("Maps/e2e.kmap"), first);
 
-    // After "Make Map", "SV" overwrites the file last named.
     maker->makeNewMap("2", "", "300");
     EXPECT_EQ(glm::ivec3(maker->width, maker->height, maker->depth), glm::ivec3(2, 1, 125));
-    ASSERT_TRUE(maker->save());
+    ASSERT_TRUE(maker->saveAs("Maps", "e2e"));
     EXPECT_NE(dir.read("Maps/e2e.kmap"), first);
     EXPECT_EQ(Map("Maps/e2e.kmap", false).getProto()->depth, 125u);
 
@@ -342,6 +347,52 @@ TEST_F(MapMakerFixture, Files)
     std::filesystem::create_directory(dir / "Maps/e2e.kmap.tmp");   // the temporary cannot be made
     EXPECT_FALSE(maker->saveAs("Maps", "e2e"));
     EXPECT_EQ(dir.read("Maps/e2e.kmap"), before);
+}
+
+// Load "mine", New, Make Map, Save: a new map has no file until Save As
+// names one, so mine.kmap keeps its bytes and the bar says why nothing was
+// saved, as it does in an editor just opened. Save As names the new map's
+// file, the bar says under which name, and Save and Load use that file.
+TEST_F(MapMakerFixture, ANewMapIsSavedOnlyUnderANameGivenIt)
+{
+    const GameOptions texts = localOptions;
+    dir.copyData({"Locals"});
+    loadLocal("en");
+    EXPECT_FALSE(maker->save());
+    EXPECT_EQ(maker->notice, getLocalText("MNN"));
+    EXPECT_EQ(listDirectory("Maps")->size(), 1u);   // ".keep"
+
+    put({0, 0, 0}, kFlatform);
+    put({1, 0, 1}, kFullStair, 3);
+    clickAt(2, glm::vec3(8, 0, 8));
+    ASSERT_TRUE(maker->saveAs("Maps", "mine"));
+    EXPECT_EQ(maker->notice, getLocalText("MSV") + " mine.kmap");
+    const std::string mine = dir.read("Maps/mine.kmap");
+    ASSERT_TRUE(maker->loadAs("Maps", "mine"));   // "LD"
+    maker->setDialog(3);                          // "New"
+    maker->makeNewMap("2", "1", "2");             // "Make Map"
+    const int errorsBefore = errors.count;
+    EXPECT_FALSE(maker->save());                  // "SV"
+    EXPECT_EQ(dir.read("Maps/mine.kmap"), mine);
+    EXPECT_EQ(maker->notice, getLocalText("MNN"));
+    EXPECT_EQ(errors.count, errorsBefore + 1);
+
+    ASSERT_TRUE(maker->saveAs("Maps", "small.kmap"));
+    EXPECT_EQ(maker->notice, getLocalText("MSV") + " small.kmap");
+    put({1, 0, 1}, kFlatform);
+    ASSERT_TRUE(maker->save());
+    EXPECT_EQ(dir.read("Maps/mine.kmap"), mine);
+    ASSERT_TRUE(maker->loadAs("Maps", "mine"));
+    ASSERT_TRUE(maker->loadAs("Maps", "small"));
+    EXPECT_EQ(glm::ivec3(maker->width, maker->height, maker->depth), glm::ivec3(2, 1, 2));
+    EXPECT_NE(maker->getSector(1, 0, 1), nullptr);
+
+    // A name too long for the row is cut, and shows it.
+    const std::string saved = savedNotice("Maps/" + std::string(122, 'L') + ".kmap", 300);
+    EXPECT_EQ(saved.rfind(getLocalText("MSV") + " LLL", 0), 0u) << saved;
+    EXPECT_EQ(saved.substr(saved.size() - 4), "L...");
+    EXPECT_LT(saved.size(), 60u);
+    localOptions = texts;
 }
 
 TEST_F(MapMakerFixture, TheFileHoldsAtMost255OfEach)
@@ -525,7 +576,7 @@ TEST_F(MapMakerFixture, TheMakerAndTheReaderAgreeAtTheBudget)
         }
         ASSERT_TRUE(maker->saveAs("Maps", "edge"));
         EXPECT_TRUE(Map("Maps/edge.kmap", false).isGood());
-        EXPECT_EQ(maker->notice, "");
+        EXPECT_NE(maker->notice.find("edge.kmap"), std::string::npos);
     }
 }
 

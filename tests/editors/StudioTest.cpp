@@ -13,6 +13,7 @@
 #include "editors/StudioRecorders.h"
 #include "engine/ByteStream.h"
 #include "engine/Camera.h"
+#include "engine/FileSystem.h"
 #include "engine/GameOptions.h"
 #include "engine/Local.h"
 #include "frontend/Campaign.h"
@@ -723,6 +724,58 @@ TEST_F(StudioFixture, Files)
     studio->newPrint();
     studio->savePrint("");
     EXPECT_EQ(panels.saveMenus, 1);
+}
+
+// Save As, Load and the start-unit list take a name by one rule, the name
+// alone: what Save As takes loads by that name and is marked as a start
+// unit, up to the length the refusal's message states; what one refuses,
+// Save As writes nothing for.
+TEST_F(StudioFixture, SaveAsTakesTheNamesLoadTakes)
+{
+    const GameOptions texts = localOptions;
+    dir.copyData({"Locals"});
+    loadLocal("en");
+    for (const char* key : {"BNS", "BNL"})
+        EXPECT_NE(getLocalText(key).find(" 1 to " + std::to_string(kMaxDesignName) + "\n"), std::string::npos)
+            << getLocalText(key);
+
+    clickFloor(3, 3);
+    studio->toggleSU();
+    const struct {
+        std::string typed, name;
+    } taken[] = {{std::string(kMaxDesignName - 5, 'm'), std::string(kMaxDesignName - 5, 'm')},
+                 {std::string(kMaxDesignName, 'n') + ".print", std::string(kMaxDesignName, 'n')},
+                 {"a.printx", "a."}};
+    for (const auto& t : taken) {
+        SCOPED_TRACE(t.name.size());
+        tips.boxes.clear();
+        studio->savePrint(t.typed);
+        EXPECT_TRUE(tips.boxes.empty());
+        EXPECT_EQ(studio->pName, t.name);
+        EXPECT_EQ(dir.read("Blueprints/" + t.name + ".start"), std::string("\x0D\x20\x05", 3));
+        Studio fresh;
+        PanelRecorder freshPanels;
+        fresh.setPanels(&freshPanels);
+        fresh.loadPrint(t.name);
+        EXPECT_EQ(fresh.print->getNumBlocks(), 1);
+        EXPECT_TRUE(fresh.isStartUnit);
+    }
+    const auto before = listDirectory("Blueprints");
+
+    testing::internal::CaptureStderr();
+    for (const std::string& bad : {std::string(".."), std::string("."), std::string(".print"),
+                                   std::string("...print"), std::string(kMaxDesignName + 1, 'x')}) {
+        tips.boxes.clear();
+        studio->savePrint(bad);
+        studio->loadPrint(bad);
+        ASSERT_EQ(tips.boxes.size(), 2u) << bad;
+        EXPECT_EQ(tips.boxes[0].text, getLocalText("BNS")) << bad;
+        EXPECT_EQ(tips.boxes[1].text, getLocalText("BNL")) << bad;
+        EXPECT_EQ(studio->pName, "a.") << bad;
+    }
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(listDirectory("Blueprints"), before);
+    localOptions = texts;
 }
 
 TEST_F(StudioFixture, CampaignFiles)

@@ -9,6 +9,7 @@
 
 #include "frontend/StartUnits.h"
 #include "support/TempDir.h"
+#include "units/BluePrint.h"
 
 namespace fs = std::filesystem;
 
@@ -35,14 +36,22 @@ protected:
 
 } // namespace
 
+// Markers whose names are no design name ("..", longer than a name may be)
+// offer nothing.
 TEST_F(StartUnits, FolderListingGivesTheMarkedNames)
 {
     dir.write("Blueprints/tank.print", "%");
     dir.write("Blueprints/tank.start", "\x0D\x20\x05");
     dir.write("Blueprints/a.start.old", "");
+    dir.write("Blueprints/...start", "");
+    dir.write("Blueprints/" + std::string(kMaxDesignName, 'n') + ".start", "");
+    dir.write("Blueprints/" + std::string(kMaxDesignName + 1, 'x') + ".start", "");
     startUnitList.insert("kept");
+    testing::internal::CaptureStderr();
     populateSUL();
-    EXPECT_EQ(startUnitList, (std::set<std::string>{"a.sta", "kept", "tank"}));
+    const std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 2) << told;
+    EXPECT_EQ(startUnitList, (std::set<std::string>{"a.sta", "kept", std::string(kMaxDesignName, 'n'), "tank"}));
 }
 
 TEST_F(StartUnits, MissingFolderLeavesTheListEmpty)
