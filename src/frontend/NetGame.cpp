@@ -95,6 +95,15 @@ bool shareLobby()
     return true;
 }
 
+bool sharePlayers()
+{
+    if (!server.load())
+        return false;
+    broadcastPlayers();
+    refreshLobbiesOf(netWorld);
+    return true;
+}
+
 void ready(void*)
 {
     // What the player typed and has not yet confirmed is taken first; a

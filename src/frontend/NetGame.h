@@ -21,6 +21,10 @@ void forgetNetStep();
 // player the lobby and redraws its own, a client sends its record (packet
 // 2); false when this process is neither.
 bool shareLobby();
+// The host's share of a change of the lobby's players: every player is sent
+// the lobby and the ready flags, and its own lobby redrawn; false when this
+// process does not host.
+bool sharePlayers();
 // The multiplayer lobby's "RD".
 void ready(void*);
 

@@ -22,6 +22,7 @@
 #include "net/Packet.h"
 #include "net/online/Lobby.h"
 #include "support/ChildProcess.h"
+#include "support/ClientView.h"
 #include "support/InputEvents.h"
 #include "support/NetPeers.h"
 #include "ui/IconButton.h"
@@ -381,6 +382,34 @@ TEST_F(NetFlowsGL, AComputerPlayerHasOneNameOnEveryScreen)
     generateScoreScreen(netWorld);
     EXPECT_EQ(scoreName(2), chosen);
     thisPlayer = 1;
+}
+
+// A computer player added or removed on the host reaches a client with every
+// ready mark: the computer player ready, and after a removal each player's
+// mark on its own row.
+TEST_F(NetFlowsGL, ComputerPlayersReachAClientWithTheReadyMarks)
+{
+    hostAsVega();
+    ASSERT_NE(server.load(), nullptr);
+    ev::pressOn(multiLobby->getAddAIButton());
+    ASSERT_EQ(netWorld->playerCount(), 3);
+    const std::string ai = netWorld->getPlayer(2)->name;
+    RawHost rigel(false);
+    rigel.connect(server.load()->address.port, 3);
+    ASSERT_TRUE(pumpUntil({&rigel}, [&] { return !rigel.connected.empty(); }));
+    rigel.send(rigel.connected[0], {0, 'R', 'i', 'g', 'e', 'l', 0});
+    ClientView view;
+    const auto shows = [&](const std::vector<std::string>& rows) {
+        return pumpUntil({&rigel}, [&] {
+            view.look(rigel);
+            return view.rows() == rows;
+        });
+    };
+    EXPECT_TRUE(shows({"Vega", ai + "+", "Rigel"})) << testing::PrintToString(view.rows());
+
+    ev::pressOn(multiLobby->getRemAIButton());
+    EXPECT_TRUE(shows({"Vega", "Rigel"})) << testing::PrintToString(view.rows());
+    EXPECT_EQ(view.me, 2);
 }
 
 TEST_F(NetFlowsGL, LeavingAnOnlineGameWithdrawsItFirst)
