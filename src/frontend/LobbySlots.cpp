@@ -27,6 +27,7 @@ void hookLobbies()
     lobbyHooks.netWorld = [] { return netWorld; };
     lobbyHooks.shareLobby = shareLobby;
     lobbyHooks.sharePlayers = sharePlayers;
+    lobbyHooks.worldChosen = shareWorldChoice;
     lobbyHooks.mapChosen = broadcastMapName;
     lobbyHooks.maxPlayersChanged = sendHostStatus;
     // A table holds its players' addresses: it is rebuilt whenever they move.

@@ -104,6 +104,12 @@ bool sharePlayers()
     return true;
 }
 
+void shareWorldChoice(const World* world)
+{
+    if (server.load() && world && world == netWorld && netStep() == NetStep::Lobby)
+        broadcastLobby();
+}
+
 void ready(void*)
 {
     // What the player typed and has not yet confirmed is taken first; a

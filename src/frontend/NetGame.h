@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+class World;
+
 // A network game's way from the lobby to the game on every process: the
 // local player's lobby choices shared, the ready button, and the user-event
 // handlers of the loading and start sequence. Main thread only.
@@ -25,6 +27,9 @@ bool shareLobby();
 // the lobby and the ready flags, and its own lobby redrawn; false when this
 // process does not host.
 bool sharePlayers();
+// A host's world option changed in the lobby of `world`: when it is the
+// network world, still in its lobby, every player is sent the lobby.
+void shareWorldChoice(const World* world);
 // The multiplayer lobby's "RD".
 void ready(void*);
 
