@@ -74,6 +74,13 @@ void chatToLobby(const std::string& line)
         multiLobby->addChat(line);
 }
 
+// A world option changed: a host's players are told.
+void worldChosen(const World* w)
+{
+    if (lobbyHooks.worldChosen)
+        lobbyHooks.worldChosen(w);
+}
+
 Label* label(int w, int h, const char* key)
 {
     return new Label(w, h, getLocalText(key), 0);
@@ -318,13 +325,18 @@ void Lobby::showTip(SDL_Event e, void* v)
 
 void updateWorldType(KDropMenu* m, void* lobby)
 {
-    static_cast<Lobby*>(lobby)->setSwap(m->getSelection());
+    auto* l = static_cast<Lobby*>(lobby);
+    l->setSwap(m->getSelection());
+    worldChosen(l->getWorld());
 }
 
 void setWinMode(KDropMenu* m, void* worldAddress)
 {
-    if (World* w = boundWorld(worldAddress))
-        w->setWinMode(m->getSelection());
+    World* w = boundWorld(worldAddress);
+    if (!w || w->getWinMode() == m->getSelection())
+        return;
+    w->setWinMode(m->getSelection());
+    worldChosen(w);
 }
 
 void updateMapSize(KSlider* m, void* worldAddress)
@@ -332,8 +344,13 @@ void updateMapSize(KSlider* m, void* worldAddress)
     World* w = boundWorld(worldAddress);
     if (!w)
         return;
+    // The slider calls back on each release, and the ready button applies
+    // it again: only a new size is told.
     const glm::ivec3 size = lobby::worldDims(m->getValue());
+    if (glm::ivec3(w->getWidth(), w->getHeight(), w->getDepth()) == size)
+        return;
     w->setSize(unsigned(size.x), unsigned(size.y), unsigned(size.z));
+    worldChosen(w);
 }
 
 void updateMaxPlayers(KTextField* t, void* worldAddress)
@@ -348,6 +365,7 @@ void updateMaxPlayers(KTextField* t, void* worldAddress)
         w->maxPlayers = n;
         if (lobbyHooks.maxPlayersChanged)
             lobbyHooks.maxPlayersChanged();
+        worldChosen(w);
     }
     t->setText(std::to_string(w->maxPlayers));
 }

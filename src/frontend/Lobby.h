@@ -143,7 +143,9 @@ extern Lobby* tutLobby;
 // every lobby bound to any world.
 void refreshLobbiesOf(const World* world);
 
-// Callbacks of the world options.
+// Callbacks of the world options. A new world type, size, victory mode or
+// maximum of players is told through `LobbyHooks::worldChosen` at once (a
+// host sends its players the lobby); the slider calls back on its release.
 void updateWorldType(KDropMenu* m, void* lobby);
 void setWinMode(KDropMenu* m, void* worldAddress);
 void updateMapSize(KSlider* m, void* worldAddress);

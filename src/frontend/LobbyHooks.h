@@ -30,6 +30,14 @@ struct LobbyHooks {
     // process is one of them and the change was shared (the host also
     // refreshes the multiplayer lobby); false leaves a single-player lobby.
     std::function<bool()> shareLobby;
+    // The host's share of a change of its lobby's players (a computer player
+    // added or removed): the lobby and every ready flag sent, the
+    // multiplayer lobby refreshed; false when this process does not host.
+    std::function<bool()> sharePlayers;
+    // A world option (type, size, victory mode, maximum of players) changed
+    // in the lobby that shows this world: a host sends its players the lobby
+    // when it is the network world. A client sends nothing for them.
+    std::function<void(const World*)> worldChosen;
     // A host announces the accepted map by name (packet 21).
     std::function<void(const std::string&)> mapChosen;
     // The maximum of players changed: an online host sends its status.

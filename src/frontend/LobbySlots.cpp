@@ -26,6 +26,8 @@ void hookLobbies()
     lobbyHooks.preWorld = [] { return preWorld; };
     lobbyHooks.netWorld = [] { return netWorld; };
     lobbyHooks.shareLobby = shareLobby;
+    lobbyHooks.sharePlayers = sharePlayers;
+    lobbyHooks.worldChosen = shareWorldChoice;
     lobbyHooks.mapChosen = broadcastMapName;
     lobbyHooks.maxPlayersChanged = sendHostStatus;
     // A table holds its players' addresses: it is rebuilt whenever they move.

@@ -69,6 +69,15 @@ std::string computerName(int id)
     return installedAIs[size_t(id)].name + " " + getLocalText("AI");
 }
 
+// The computer players changed: a host tells every player the lobby and
+// the ready flags (a computer player is ready from the start); anywhere
+// else it is shared as any other change.
+void shareComputerPlayers()
+{
+    if (!lobbyHooks.sharePlayers || !lobbyHooks.sharePlayers())
+        informOthers();
+}
+
 } // namespace
 
 void addPrecursors(KDropMenu* m)
@@ -311,7 +320,7 @@ void addAI(void* worldAddress)
         added->precursorChoice = randomInt() % 6;
         added->ready = true;
     }
-    informOthers();
+    shareComputerPlayers();
 }
 
 void remAI(void* worldAddress)
@@ -324,6 +333,6 @@ void remAI(void* worldAddress)
             }
         renumberPlayers(*w);
     }
-    informOthers();
+    shareComputerPlayers();
 }
 

@@ -95,6 +95,21 @@ bool shareLobby()
     return true;
 }
 
+bool sharePlayers()
+{
+    if (!server.load())
+        return false;
+    broadcastPlayers();
+    refreshLobbiesOf(netWorld);
+    return true;
+}
+
+void shareWorldChoice(const World* world)
+{
+    if (server.load() && world && world == netWorld && netStep() == NetStep::Lobby)
+        broadcastLobby();
+}
+
 void ready(void*)
 {
     // What the player typed and has not yet confirmed is taken first; a

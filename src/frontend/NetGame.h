@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+class World;
+
 // A network game's way from the lobby to the game on every process: the
 // local player's lobby choices shared, the ready button, and the user-event
 // handlers of the loading and start sequence. Main thread only.
@@ -21,6 +23,13 @@ void forgetNetStep();
 // player the lobby and redraws its own, a client sends its record (packet
 // 2); false when this process is neither.
 bool shareLobby();
+// The host's share of a change of the lobby's players: every player is sent
+// the lobby and the ready flags, and its own lobby redrawn; false when this
+// process does not host.
+bool sharePlayers();
+// A host's world option changed in the lobby of `world`: when it is the
+// network world, still in its lobby, every player is sent the lobby.
+void shareWorldChoice(const World* world);
 // The multiplayer lobby's "RD".
 void ready(void*);
 

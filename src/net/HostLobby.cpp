@@ -114,7 +114,7 @@ void join(const PeerLink& peer, const std::string& name)
     p.peer = peer;
     setPeerIndex(peer, index);
     netWorld->addPlayer(p);
-    broadcastLobby();
+    broadcastPlayers();
     fireEvent(0);
     sendHostStatus();
 }
@@ -212,6 +212,15 @@ void broadcastReadies()
             broadcastPacket(make2BPacket(4, char(p.pid), char(p.ready)));
 }
 
+void broadcastPlayers()
+{
+    if (!netWorld || netWorld->hostPhase != kLobby)
+        return;
+    // The flags name players by index: they follow the lobby that renumbered them.
+    broadcastLobby();
+    broadcastReadies();
+}
+
 bool testPreready()
 {
     if (!netWorld || netWorld->hostPhase != kLobby || !allHumansReady())
@@ -269,6 +278,7 @@ void installHostLobby()
     h.print = designImage;
     h.recordRefused = recordRefused;
     h.playersChanged = [] {
+        broadcastPlayers();
         sendHostStatus();
         testPostready();
     };

@@ -16,6 +16,11 @@
 void broadcastLobby();
 // Broadcasts every player's ready flag (packet 4).
 void broadcastReadies();
+// The lobby's players changed (a join, a leave, a kick, a computer player
+// added or removed): every remote player is sent the lobby, then every
+// player's ready flag, so each row and its mark stand where the host's do.
+// Nothing once loading has begun.
+void broadcastPlayers();
 // When every human player is ready: clears the flags, orders all to load
 // (packet 16) and fires the host's loading event. True when it did.
 bool testPreready();

@@ -71,8 +71,10 @@ struct HostLobbyHooks {
     std::function<void(int pid, const std::string& name, std::span<const uint8_t> print)> print; // 7
     // A lobby record of the player's (2) was refused by the admission.
     std::function<void(int pid)> recordRefused;
-    // A player left the lobby (the online host resends its status, 19) or
-    // lost its peer while loading (the host tests again whether all loaded).
+    // A player left the lobby, or was kicked from it (the others are sent
+    // the lobby and the ready flags, the online host resends its status,
+    // 19), or lost its peer while loading (the host tests again whether all
+    // loaded).
     std::function<void()> playersChanged;
 };
 HostLobbyHooks& hostLobbyHooks();

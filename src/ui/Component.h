@@ -48,6 +48,10 @@ public:
     void setSize(float w, float h);
     void setSize(glm::vec2 size) { setSize(size.x, size.y); }
     glm::vec2 getSize() const { return glm::vec2(width, height); }
+    // The size its container lays it out by: its own, but an open drop
+    // list's closed one, so the list lies over its neighbours and a layout
+    // made while it is open leaves nobody where the list ends.
+    virtual glm::vec2 layoutSize() const { return getSize(); }
     bool isAA() const { return glAA; }
     bool getImportant() const { return important; }
     bool getEditable() const { return editable; }

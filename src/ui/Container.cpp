@@ -74,7 +74,7 @@ void Container::updateLayout()
     std::vector<ui::ChildBox> boxes;
     boxes.reserve(children.size());
     for (const auto& [pos, child] : children)
-        boxes.push_back({pos, child ? child->getSize() : glm::vec2(0.0f), false, false});
+        boxes.push_back({pos, child ? child->layoutSize() : glm::vec2(0.0f), false, false});
     const std::vector<glm::vec2> places = ui::layoutChildren(layout, width, boxes);
     for (size_t i = 0; i < children.size(); ++i)
         children[i].first = places[i];

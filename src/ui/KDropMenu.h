@@ -40,6 +40,8 @@ public:
     // The menu's own flag: a menu that is not editable ignores presses and
     // draws its frame black to grey. An open menu stays open.
     void setEditable(bool value) override;
+    // The closed size, open or not.
+    glm::vec2 layoutSize() const override { return startSize; }
 
     // A valid row index becomes the selection; anything else prints the line
     // "Bad menu Selection " and the index on standard output and keeps it.

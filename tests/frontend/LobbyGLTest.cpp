@@ -612,6 +612,71 @@ TEST_F(LobbyGL, TypingSurvivesAButtonThatRefreshesTheTable)
     }
 }
 
+// A client's own colour list is open while another player joins or leaves:
+// every row's cells stand in their row, under the open list and after it
+// closes.
+TEST_F(LobbyGL, RowsKeepTheirPlacesWhileAListIsOpen)
+{
+    struct Case {
+        const char* what;
+        int players;   // before the change, the local one second
+        bool joins;    // one more, else the last one leaves
+    };
+    const Case cases[] = {{"join", 2, true}, {"leave", 4, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        world = std::make_unique<World>(false);
+        for (int i = 1; i <= c.players; ++i)
+            world->addPlayer(Player(i, "player " + std::to_string(i), false));
+        thisPlayer = 2;
+        Lobby network(1);
+        multiLobby = &network;
+        network.setJoined(true);
+        network.setWorld(world.get());
+        network.updatePlayers();
+        const auto rowsInPlace = [&] {
+            for (int r = 0; r < network.rowCount(); ++r) {
+                glm::vec2 name, cell;
+                if (!originOf(network.getMainPane(), network.cell(r, 0), name))
+                    return false;
+                for (int col = 1; col < Lobby::kColumns; ++col)
+                    if (!originOf(network.getMainPane(), network.cell(r, col), cell) || cell.y != name.y) {
+                        ADD_FAILURE() << "row " << r << ", column " << col << " at " << cell.y << ", not " << name.y;
+                        return false;
+                    }
+            }
+            return true;
+        };
+        auto* colours = cellOf<KDoubleDropMenu>(network, 1, 3);
+        glm::vec2 at;
+        ASSERT_TRUE(originOf(network.getMainPane(), colours, at));
+        SDL_Event open = mouse(SDL_MOUSEBUTTONDOWN, int(at.x) + 60, int(at.y) + 10);
+        network.getMainPane()->hitEvent(open);
+        ASSERT_TRUE(colours->isDropped());
+
+        // The lobby state that changes the players, as a client takes it.
+        if (c.joins)
+            world->addPlayer(Player(c.players + 1, "newcomer", false));
+        else
+            world->erasePlayer(c.players);
+        network.updatePlayers();
+        ASSERT_EQ(network.rowCount(), c.joins ? c.players + 1 : c.players - 1);
+        EXPECT_TRUE(rowsInPlace());
+        if (c.joins)
+            drawAndSave(network, "lobby_list_open_join");
+
+        // The third colour of the list.
+        const float third = colours->getStartSize().y + 2.5f * float(colours->getItem(0)->getSizeY());
+        SDL_Event choose = mouse(SDL_MOUSEBUTTONDOWN, int(at.x) + 60, int(at.y + third));
+        network.getMainPane()->hitEvent(choose);
+        EXPECT_FALSE(colours->isDropped());
+        EXPECT_EQ(world->getPlayer(2)->colorChoice2, 2);
+        EXPECT_TRUE(rowsInPlace());
+        if (c.joins)
+            drawAndSave(network, "lobby_list_closed_join");
+    }
+}
+
 TEST_F(LobbyGL, StartUnitColourTellsWhetherTheDesignExists)
 {
     auto lobby = skirmish();

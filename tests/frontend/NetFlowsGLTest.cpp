@@ -22,6 +22,7 @@
 #include "net/Packet.h"
 #include "net/online/Lobby.h"
 #include "support/ChildProcess.h"
+#include "support/ClientView.h"
 #include "support/InputEvents.h"
 #include "support/NetPeers.h"
 #include "ui/IconButton.h"
@@ -29,6 +30,7 @@
 #include "ui/KChatBox.h"
 #include "ui/KDropMenu.h"
 #include "ui/KNameMenu.h"
+#include "ui/KSlider.h"
 #include "ui/KTextField.h"
 #include "ui/Label.h"
 #include "ui/ProgressBar.h"
@@ -381,6 +383,117 @@ TEST_F(NetFlowsGL, AComputerPlayerHasOneNameOnEveryScreen)
     generateScoreScreen(netWorld);
     EXPECT_EQ(scoreName(2), chosen);
     thisPlayer = 1;
+}
+
+// A computer player added or removed on the host reaches a client with every
+// ready mark: the computer player ready, and after a removal each player's
+// mark on its own row.
+TEST_F(NetFlowsGL, ComputerPlayersReachAClientWithTheReadyMarks)
+{
+    hostAsVega();
+    ASSERT_NE(server.load(), nullptr);
+    ev::pressOn(multiLobby->getAddAIButton());
+    ASSERT_EQ(netWorld->playerCount(), 3);
+    const std::string ai = netWorld->getPlayer(2)->name;
+    RawHost rigel(false);
+    rigel.connect(server.load()->address.port, 3);
+    ASSERT_TRUE(pumpUntil({&rigel}, [&] { return !rigel.connected.empty(); }));
+    rigel.send(rigel.connected[0], {0, 'R', 'i', 'g', 'e', 'l', 0});
+    ClientView view;
+    const auto shows = [&](const std::vector<std::string>& rows) {
+        return pumpUntil({&rigel}, [&] {
+            view.look(rigel);
+            return view.rows() == rows;
+        });
+    };
+    EXPECT_TRUE(shows({"Vega", ai + "+", "Rigel"})) << testing::PrintToString(view.rows());
+
+    ev::pressOn(multiLobby->getRemAIButton());
+    EXPECT_TRUE(shows({"Vega", "Rigel"})) << testing::PrintToString(view.rows());
+    EXPECT_EQ(view.me, 2);
+}
+
+// The host's world choices reach its players as it makes them: each change
+// of the world type, the size, the victory mode or the maximum of players
+// sends the lobby. A client shows the last of them and answers none (the
+// host would count each answer against its allowance of lobby changes).
+TEST_F(NetFlowsGL, TheHostsWorldChoicesReachItsPlayersAtOnce)
+{
+    hostAsVega();
+    ASSERT_NE(server.load(), nullptr);
+    RawHost rigel(false);
+    rigel.connect(server.load()->address.port, 3);
+    ASSERT_TRUE(pumpUntil({&rigel}, [&] { return !rigel.connected.empty(); }));
+    rigel.send(rigel.connected[0], {0, 'R', 'i', 'g', 'e', 'l', 0});
+    ASSERT_TRUE(pumpUntil({&rigel}, [&] { return netWorld->playerCount() == 3; }));
+    dispatch();
+
+    // The lobby state Rigel got last: world type, size, maximum, victory.
+    const auto lastState = [&] {
+        for (auto b = rigel.received.rbegin(); b != rigel.received.rend(); ++b)
+            if ((*b)[0] == 3)
+                return std::vector<int>{(*b)[2], (*b)[3], (*b)[4], (*b)[5]};
+        return std::vector<int>();
+    };
+    const auto told = [&](const std::vector<int>& state) {
+        return pumpUntil({&rigel}, [&] { return lastState() == state; });
+    };
+    ASSERT_TRUE(told({1, 10, 12, 1})) << testing::PrintToString(lastState());
+
+    // A row of a drop menu, chosen with two clicks.
+    const auto choose = [&](KDropMenu* menu, int row) {
+        const glm::vec2 shut = menu->getSize();
+        float y = shut.y;
+        for (int i = 0; i < row; ++i)
+            y += float(menu->getItem(i)->getSizeY());
+        clickOn(menu);
+        clickOn(menu, glm::vec2(shut.x / 2, y + float(menu->getItem(row)->getSizeY()) / 2));
+    };
+    choose(multiLobby->getWorldTypeMenu(), 2);
+    EXPECT_TRUE(told({2, 10, 12, 1})) << testing::PrintToString(lastState());
+    choose(multiLobby->getWinMenu(), 2);
+    EXPECT_TRUE(told({2, 10, 12, 2})) << testing::PrintToString(lastState());
+    KSlider* size = multiLobby->getSizeSlider();
+    clickOn(size, glm::vec2(size->getSize().x * 0.9f, size->getSize().y / 2));
+    const int sized = getWSize();
+    ASSERT_GT(sized, 10);
+    EXPECT_TRUE(told({2, sized, 12, 2})) << testing::PrintToString(lastState());
+    clickOn(multiLobby->getMaxPlayersField());
+    type("5");
+    press(SDLK_RETURN);
+    EXPECT_TRUE(told({2, sized, 125, 2})) << testing::PrintToString(lastState());
+    std::vector<Bytes> states;
+    for (const Bytes& b : rigel.received)
+        if (b[0] == 3)
+            states.push_back(b);
+
+    // Rigel's side: the same states, from a host of the test's, into this
+    // program joined as a client.
+    resetMulti(nullptr);
+    RawHost host;
+    gameOptions.setInt("HOST_PORT", host.port());
+    namePlace->setText("Rigel");
+    ipPlace->setText("127.0.0.1");
+    {
+        Servicing s({&host});
+        joinGame(nullptr);
+    }
+    ASSERT_NE(clientPeer.load(), nullptr);
+    ASSERT_TRUE(pumpUntil({&host}, [&] { return !host.received.empty(); }));
+    sent.clear();
+    for (const Bytes& b : states)
+        host.send(host.connected[0], b);
+    EXPECT_TRUE(menusUntil(
+        [&] {
+            host.service();
+            return multiLobby->rowCount() == 2 && multiLobby->getMaxPlayersField()->getText() == "125";
+        },
+        10000));
+    EXPECT_EQ(getWType(), 2);
+    EXPECT_EQ(getWSize(), sized);
+    EXPECT_EQ(multiLobby->getWinMenu()->getSelection(), 2);
+    EXPECT_EQ(host.received.size(), 1u);
+    EXPECT_TRUE(sent.empty()) << sent.size();
 }
 
 TEST_F(NetFlowsGL, LeavingAnOnlineGameWithdrawsItFirst)

@@ -17,6 +17,7 @@
 #include "net/Packet.h"
 #include "net/Replay.h"
 #include "net/online/Lobby.h"
+#include "support/ClientView.h"
 #include "support/NetPeers.h"
 #include "support/NetRecorder.h"
 #include "support/TempDir.h"
@@ -276,6 +277,40 @@ TEST(HostLobby, EachRemotePlayerGetsItsOwnIndexAndTheReplayTheHosts)
     lobby[1] = 1;
     EXPECT_EQ(recorded[0], lobby);
     EXPECT_EQ(std::vector<Bytes>(recorded.begin() + 1, recorded.end()), readies);
+}
+
+// Every change of the lobby's players reaches each player left with the
+// ready flags: a newcomer sees who is ready, and after a leave or a kick the
+// others list only who stays, each mark on its own row.
+TEST(HostLobby, EveryChangeOfThePlayersReachesEveryClientWithTheReadyFlags)
+{
+    Host h;
+    h.world.getPlayer(1)->ready = true;
+    RawHost four;
+    const std::vector<RawHost*> all{&h.two, &h.three, &four};
+    h.join(h.two, "Deneb");
+    ENetPeer* altair = h.join(h.three, "Altair");
+    h.join(four, "Sirius");
+    ClientView view;   // Altair's screen
+    const auto shows = [&](const std::vector<std::string>& rows, int me) {
+        return pumpUntil(all, [&] {
+            view.look(h.three);
+            return view.rows() == rows && view.me == me;
+        });
+    };
+    EXPECT_TRUE(shows({"Host+", "Deneb", "Altair", "Sirius"}, 3)) << testing::PrintToString(view.rows());
+
+    h.three.send(altair, Bytes{4, 0, 1});
+    EXPECT_TRUE(shows({"Host+", "Deneb", "Altair+", "Sirius"}, 3)) << testing::PrintToString(view.rows());
+
+    // Deneb quits: Altair and Sirius move up a row, each with its own mark.
+    enet_peer_disconnect(h.two.connected[0], kLeaving);
+    EXPECT_TRUE(shows({"Host+", "Altair+", "Sirius"}, 2)) << testing::PrintToString(view.rows());
+
+    // The host kicks Sirius.
+    h.world.sendChat(0, "/kick Sirius");
+    EXPECT_TRUE(shows({"Host+", "Altair+"}, 2)) << testing::PrintToString(view.rows());
+    EXPECT_EQ(h.world.playerCount(), 3);
 }
 
 TEST(HostLobby, AWholeStartLoadsOnceAndStartsOnce)
