@@ -186,7 +186,7 @@ void designImage(int pid, const std::string& name, std::span<const uint8_t> imag
     }
     const std::string source = "design " + name + " of player " + std::to_string(pid);
     if (!readsWhole(image, source)) {
-        refuse(pid, "design " + name + " does not read whole; left empty");
+        refuse(pid, "design " + name + " does not read whole (left empty)");
         return;
     }
     p.getPrint(name)->read(image, &p, source);
