@@ -195,7 +195,7 @@ bool menuCloseWaiting()
     std::vector<SDL_Event> pressed(static_cast<size_t>(keys));
     const int seen = SDL_PeepEvents(pressed.data(), keys, SDL_PEEKEVENT, SDL_KEYDOWN, SDL_KEYDOWN);
     return std::any_of(pressed.begin(), pressed.begin() + std::max(seen, 0),
-                       [](const SDL_Event& e) { return e.key.keysym.sym == SDLK_ESCAPE; });
+                       [](const SDL_Event& e) { return e.key.keysym.sym == SDLK_ESCAPE && e.key.repeat == 0; });
 }
 
 bool closeEndsLoading()

@@ -100,8 +100,9 @@ bool progressRedrawDue(uint32_t elapsed, uint32_t lastLength);
 using MenuClock = uint32_t (*)();
 void setMenuClock(MenuClock clock);
 // Whether a window close or an Escape press waits in SDL's queue (looked
-// at, not taken). A load the menus own checks it when the load returns and
-// then starts nothing: the menu loop's next pass takes the close and ends.
+// at, not taken; a held Escape's repeats are no press, as in the menu loop).
+// A load the menus own checks it when the load returns and then starts
+// nothing: the menu loop's next pass takes the close and ends.
 bool menuCloseWaiting();
 // For a load that ends in another loop (an editor, a test battle), once the
 // load is done: when the window's close waits in SDL's queue (looked at, not

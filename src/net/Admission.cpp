@@ -283,8 +283,29 @@ void Admission::released(uint32_t id, size_t bytes)
         lower(a->second.bytes, n);
     }
     lower(total, n);
-    if (!c.open && c.packets == 0)
+    if (!c.open && c.packets == 0) {
+        // Applied after its address's last connection ended: what its
+        // refusal left untold is told now.
+        if (a != addresses.end() && a->second.connections == 0 && !a->second.untold.empty())
+            tell(a->first, a->second, clock);
         connections.erase(it);
+    }
+}
+
+void Admission::refusedWhenApplied(uint32_t id, const std::string& reason, uint32_t now)
+{
+    std::lock_guard hold(lock);
+    now = advance(now);
+    auto it = connections.find(id);
+    if (it == connections.end()) {
+        std::fprintf(stderr, "%s; dropped\n", reason.c_str());
+        return;
+    }
+    const uint32_t address = it->second.address;
+    Address& a = addresses[address];
+    note(a, reason);
+    if (!a.told || now - a.toldAt >= kTellEveryMs)
+        tell(address, a, now);
 }
 
 void Admission::closed(uint32_t id, uint32_t now)

@@ -44,9 +44,10 @@ inline constexpr uint32_t kRefusedRunMs = 10000;
 /**
  * A host's admission of what its clients send: for each packet it decides to
  * refuse it, queue it for the main thread, or cut its connection off. It
- * alone counts and logs refusals: at most one line a second for each
- * address, naming how many packets it refused and why, and what is left
- * when the address's last connection ends.
+ * alone counts and logs refusals, its own and those the main thread makes
+ * as it applies a packet: at most one line a second for each address,
+ * naming how many packets it refused and why, and what is left when the
+ * address's last connection ends.
  *
  * Its records last as long as the server role: `open` starts them empty,
  * `shut` stops admitting when the role ends, and `clear` forgets them once
@@ -94,8 +95,14 @@ public:
     // whatever it sends afterwards is refused unlogged.
     Verdict admit(const Sender& from, std::span<const uint8_t> packet, uint32_t now, const Decoder& decode,
                   std::unique_ptr<NetMessage>& message, std::vector<PeerLink>& cut);
-    // A queued packet of the connection left the queue (applied or dropped).
+    // A queued packet of the connection has been applied or dropped.
     void released(uint32_t id, size_t bytes);
+    // A queued packet of the connection that the main thread refused as it
+    // applied it (out of its sender's phase, a design not asked for, a
+    // command with no game running): counted and told with its address's
+    // other refusals. A connection the records do not hold has the reason
+    // told at once.
+    void refusedWhenApplied(uint32_t id, const std::string& reason, uint32_t now);
     // The connection ended: it is forgotten once nothing of it waits; its
     // address keeps what it owed of its chat and lobby allowance while that
     // is not refilled, and is told what it had left untold.

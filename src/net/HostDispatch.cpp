@@ -2,14 +2,16 @@
 // applied on the main thread for the player whose peer sent it. A peer
 // without a player may only ask to join; a command acts only for its
 // sender's faction.
-#include <iostream>
 #include <mutex>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
+#include <SDL.h>
+
 #include "engine/Analytic.h"
 #include "engine/ByteStream.h"
+#include "net/Admission.h"
 #include "net/Decoding.h"
 #include "net/Network.h"
 #include "units/Player.h"
@@ -40,7 +42,7 @@ public:
     {
         const int pid = playerOfPeer(from);
         if (pid < 1) {
-            std::cerr << "packet " << type << " from a peer without a player; dropped" << std::endl;
+            refuseApplied(from, "packet " + std::to_string(type) + " from a peer without a player");
             return;
         }
         applyFor(pid);
@@ -57,7 +59,7 @@ public:
     void apply(const PeerLink& from) override
     {
         if (playerOfPeer(from) >= 0) {
-            std::cerr << "a second join from one peer; dropped" << std::endl;
+            refuseApplied(from, "a second join");
             return;
         }
         if (hostLobbyHooks().join)
@@ -134,14 +136,18 @@ private:
 class Command : public PlayerMessage {
 public:
     Command(int type, std::unique_ptr<AAEvent> e) : PlayerMessage(type), event(std::move(e)) {}
+    void apply(const PeerLink& from) override
+    {
+        if (!netWorld || !netWorld->isRunning()) {
+            refuseApplied(from, "command packet " + std::to_string(type) + " while no game runs");
+            return;
+        }
+        PlayerMessage::apply(from);
+    }
 
 protected:
     void applyFor(int pid) override
     {
-        if (!netWorld || !netWorld->isRunning()) {
-            std::cerr << "command packet " << type << " while no game runs; dropped" << std::endl;
-            return;
-        }
         event->pid = pid;
         netWorld->addEvent(event.release());
     }
@@ -245,6 +251,11 @@ Message decodeChat(ByteReader& in, std::string& fault)
 }
 
 } // namespace
+
+void refuseApplied(const PeerLink& from, const std::string& reason)
+{
+    admission().refusedWhenApplied(from.id, reason, SDL_GetTicks());
+}
 
 std::unique_ptr<NetMessage> lobbyRecordRefused(uint32_t connection)
 {

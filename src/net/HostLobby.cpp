@@ -5,7 +5,6 @@
 #include "net/HostLobby.h"
 
 #include <algorithm>
-#include <iostream>
 #include <span>
 #include <string>
 
@@ -52,11 +51,18 @@ bool onlineHost()
     return server.load() && server.load() == client.load();
 }
 
+// A packet of the player refused: told with its address's other refusals.
+void refuse(int pid, const std::string& why)
+{
+    const Player* p = netWorld ? netWorld->getPlayer(pid) : nullptr;
+    refuseApplied(p ? p->peer : PeerLink(), "player " + std::to_string(pid) + ": " + why);
+}
+
 bool inPhase(int phase, int pid, const char* what)
 {
     if (netWorld && netWorld->hostPhase == phase)
         return true;
-    std::cerr << "player " << pid << ": " << what << " out of its phase; dropped" << std::endl;
+    refuse(pid, std::string(what) + " out of its phase");
     return false;
 }
 
@@ -105,7 +111,7 @@ void join(const PeerLink& peer, const std::string& name)
     const int index = netWorld->playerCount();
     const int room = std::min(netWorld->maxPlayers, kMaxPlayerCount - 1);
     if (netWorld->hostPhase != kLobby || index - 1 >= room) {
-        std::cerr << "a join of " << name.substr(0, kMaxPlayerName) << " the lobby has no place for; refused" << std::endl;
+        refuseApplied(peer, "a join the lobby has no place for");
         disconnectPeer(peer, kNoRoom);
         return;
     }
@@ -124,7 +130,7 @@ void lobbyRecord(int pid, const Player& record)
     if (!inPhase(kLobby, pid, "lobby record"))
         return;
     if (!isSafeName(record.startPrint)) {
-        std::cerr << "player " << pid << ": lobby record naming an unsafe start design; dropped" << std::endl;
+        refuse(pid, "lobby record naming an unsafe start design");
         return;
     }
     Player& p = *netWorld->getPlayer(pid);
@@ -160,8 +166,7 @@ void loaded(int pid, int phase, int argument)
     if (!inPhase(kLoading, pid, "loaded"))
         return;
     if (phase != 0 || argument != 0) {
-        std::cerr << "player " << pid << ": phase " << phase << ", " << argument << " from a client; dropped"
-                  << std::endl;
+        refuse(pid, "phase " + std::to_string(phase) + ", " + std::to_string(argument) + " from a client");
         return;
     }
     netWorld->getPlayer(pid)->ready = true;
@@ -176,12 +181,12 @@ void designImage(int pid, const std::string& name, std::span<const uint8_t> imag
         return;
     Player& p = *netWorld->getPlayer(pid);
     if (!isSafeName(name) || !p.takeAnswer(name) || !p.hasPrint(name)) {
-        std::cerr << "player " << pid << ": a design not asked for; dropped" << std::endl;
+        refuse(pid, "a design not asked for");
         return;
     }
     const std::string source = "design " + name + " of player " + std::to_string(pid);
     if (!readsWhole(image, source)) {
-        std::cerr << source << " does not read whole; left empty" << std::endl;
+        refuse(pid, "design " + name + " does not read whole (left empty)");
         return;
     }
     p.getPrint(name)->read(image, &p, source);

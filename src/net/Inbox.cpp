@@ -136,10 +136,12 @@ void drainInbox()
                 break;
             e = std::move(q.entries.front());
             q.entries.pop_front();
-            uncount(e);
         }
         if (!stale(e))
             e.message->apply(e.from);
+        // Counted until applied: a refusal told as it applies finds its
+        // sender's address.
+        uncount(e);
     }
     draining = false;
 }

@@ -51,6 +51,10 @@ void handleClientPacket(std::span<const uint8_t> packet);
 // null with `fault` saying why when refused (the host's admission tells it).
 // The sender is found when applied: the player whose `peer` it is.
 std::unique_ptr<NetMessage> decodeServerPacket(std::span<const uint8_t> packet, std::string& fault);
+// A client's packet the host refuses as it applies it: the reason is counted
+// and told with the sender's address's other refusals, at most one line a
+// second for each address (`Admission`), not one line a packet.
+void refuseApplied(const PeerLink& from, const std::string& reason);
 // What the host queues when its admission refused a lobby record (2) of a
 // connection that has joined: the player is told the lobby as the host
 // holds it (`HostLobbyHooks::recordRefused`), so its row goes back. Null

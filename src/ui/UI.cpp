@@ -55,7 +55,8 @@ void UI::input()
     }
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
-        if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE) {
+        // A held Escape repeats its press: only the press acts, once.
+        if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE && e.key.repeat == 0) {
             if (!escapeHook || !escapeHook())
                 exit();
         } else if (e.type == SDL_QUIT) {

@@ -13,8 +13,8 @@ using UserCallback = void (*)(SDL_Event&);
 // Run at the start of every input pass, before the events: hands what other
 // threads queued for the widgets to the main thread.
 using DrainHook = void (*)();
-// Asked first when Escape is pressed: true when it took the key, which then
-// does not end the loop.
+// Asked first when Escape is pressed (not for its repeats): true when it
+// took the key, which then does not end the loop.
 using EscapeHook = bool (*)();
 
 /**
@@ -53,9 +53,9 @@ public:
         return code >= 0 && size_t(code) < customCall.size() ? customCall[size_t(code)] : nullptr;
     }
 
-    // Passes until `exit` or Escape (unless the Escape hook takes it) or
-    // closing the window; returns at once without a root. Clears `quit` on
-    // entry.
+    // Passes until `exit` or an Escape press (unless the Escape hook takes
+    // it; its key repeats do nothing) or closing the window; returns at once
+    // without a root. Clears `quit` on entry.
     void run();
     // One input and one render pass, without the sleep.
     void tick();

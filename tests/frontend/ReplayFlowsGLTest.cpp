@@ -246,7 +246,8 @@ TEST_F(ReplayFlowsGL, ARecordingWithoutTheGamesEndPlaysWhatItHasThenSaysSo)
 }
 
 // Escape pressed while Watch checks the recording (it stops the check, the
-// loading screen stays and takes the key) or while "BG" loads it.
+// loading screen stays and takes the key) or while "BG" loads it. The key is
+// held: its repeat, on the replay screen, does not end the menus.
 TEST_F(ReplayFlowsGL, EscapeWhileARecordingIsCheckedOrLoadsGoesBackToTheReplayScreen)
 {
     build();
@@ -254,10 +255,22 @@ TEST_F(ReplayFlowsGL, EscapeWhileARecordingIsCheckedOrLoadsGoesBackToTheReplaySc
     SDL_Event escape{};
     escape.type = SDL_KEYDOWN;
     escape.key.keysym.sym = SDLK_ESCAPE;
+    SDL_Event repeat = escape;
+    repeat.key.repeat = 1;
+
+    // A repeat alone is no press: the check goes on and the lobby opens.
+    SDL_PushEvent(&repeat);
+    watch("game.replay");
+    EXPECT_EQ(mainUI->getMainPane(), replayLobby->getMainPane());
+    mainUI->input();
+    EXPECT_FALSE(mainUI->quitting());
+    resetMulti(nullptr);
+
     for (const bool checking : {true, false}) {
         SCOPED_TRACE(checking ? "checked" : "loading");
         if (checking) {
             SDL_PushEvent(&escape);
+            SDL_PushEvent(&repeat);
             testing::internal::CaptureStderr();
             watch("game.replay");
             EXPECT_NE(testing::internal::GetCapturedStderr().find("the check was stopped"), std::string::npos);
@@ -269,8 +282,9 @@ TEST_F(ReplayFlowsGL, EscapeWhileARecordingIsCheckedOrLoadsGoesBackToTheReplaySc
             ASSERT_NE(netWorld, nullptr);
             startReplay(nullptr);
             SDL_PushEvent(&escape);
+            SDL_PushEvent(&repeat);
         }
-        // The loading events, if any, then the key.
+        // The loading events, if any, then the key and its repeat.
         mainUI->input();
         EXPECT_FALSE(mainUI->quitting());
         EXPECT_EQ(netWorld, nullptr);
@@ -282,7 +296,7 @@ TEST_F(ReplayFlowsGL, EscapeWhileARecordingIsCheckedOrLoadsGoesBackToTheReplaySc
         EXPECT_EQ(mainUI->getMainPane(), replayContainer);
     }
 
-    // Anywhere else Escape still ends the menus.
+    // Anywhere else a press still ends the menus.
     SDL_PushEvent(&escape);
     mainUI->input();
     EXPECT_TRUE(mainUI->quitting());

@@ -177,6 +177,16 @@ struct Host {
 
     std::vector<RawHost*> clients() { return {&two, &three}; }
 
+    // Both clients leave. The host tells what it had not yet told of their
+    // refusals as the last connection of their address ends.
+    void leave()
+    {
+        for (RawHost* c : clients())
+            for (ENetPeer* p : c->connected)
+                enet_peer_disconnect(p, 0);
+        EXPECT_TRUE(pumpUntil(clients(), [&] { return world.playerCount() == 2; }));
+    }
+
     struct ChatCredit {
         bool started = false;
         uint32_t ms = 0;
@@ -394,9 +404,6 @@ TEST(HostLobby, HostilePacketsChangeNothingOfTheLobby)
         h.settle(h.three, p3, c.packet, "three");
         EXPECT_EQ(lobbyOf(h.world), before);
     }
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("not asked for"), std::string::npos) << err;
-    EXPECT_NE(err.find("unsafe start design"), std::string::npos) << err;
 
     // A ready flag naming player 2 toggles only the sender's.
     h.settle(h.three, p3, Bytes{4, 2, 1}, "three");
@@ -422,14 +429,18 @@ TEST(HostLobby, HostilePacketsChangeNothingOfTheLobby)
         ENetPeer* toHost = late.connect(server.load()->address.port, 3);
         ASSERT_TRUE(pumpUntil({&late}, [&] { return !late.connected.empty(); }));
         late.send(toHost, stringPacket(0, "late"));
-        testing::internal::CaptureStderr();
         EXPECT_TRUE(pumpUntil({&late}, [&] { return !late.disconnects.empty(); }));
-        testing::internal::GetCapturedStderr();
         EXPECT_EQ(late.disconnects, std::vector<uint32_t>{kNoRoom});
         EXPECT_EQ(h.world.playerCount(), 4);
     }
     h.world.hostPhase = 0;
     (void)p2;
+    // Each refusal told, by the time the address's last player leaves.
+    h.leave();
+    const std::string err = testing::internal::GetCapturedStderr();
+    for (const char* reason : {"a second join", "unsafe start design", "loaded out of its phase x2", "not asked for x2",
+                               "not for a host", "a join the lobby has no place for"})
+        EXPECT_NE(err.find(reason), std::string::npos) << reason << "\n" << err;
 }
 
 TEST(HostLobby, ADesignAskedForFillsTheLibrarysDesignOnce)
@@ -466,8 +477,9 @@ TEST(HostLobby, ADesignAskedForFillsTheLibrarysDesignOnce)
     Bytes cut = image;
     cut.resize(cut.size() - 1);
     h.settle(h.three, p3, printPacket("Broken", cut), "three");
-    const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_FALSE(broken->isLoaded());
+    h.leave();
+    const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("does not read whole"), std::string::npos) << err;
 }
 

@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/GameOptions.h"
+#include "engine/Local.h"
 #include "net/online/Lobby.h"
 #include "support/ChildProcess.h"
 #include "support/NetPeers.h"
+#include "support/NetRecorder.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -74,4 +77,34 @@ TEST(OnlineStandIn, AHostAndAJoinerMeetThroughTheLobbyServer)
         EXPECT_FALSE(mentions(text, std::to_string(hash))) << text;
         EXPECT_FALSE(mentions(text, hex)) << text;
     }
+}
+
+// Stopped by either signal, the stand-in tells its players it shut down: the
+// client says the lobby server closed the connection at once, rather than
+// that it stopped answering once its connection times out. It ends cleanly.
+TEST(OnlineStandIn, StoppedItTellsItsPlayersItShutDown)
+{
+    TempDir dir;
+    {
+        ScopedCwd data(std::string(KORV_SOURCE_DIR) + "/data");
+        loadLocal("en");
+    }
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        RunningChild lobby(KORV_LOBBYSERVER, {"0"}, dir.path());
+        ASSERT_TRUE(lobby.waitForOutput("listening on port ", 10));
+        ASSERT_TRUE(lobby.waitForOutput("\n", 10));
+        GameNet net;
+        NetRecorder screens;
+        gameOptions.setString("LOBBY_PORT", std::to_string(numberAfter(lobby.out(), "listening on port ")));
+        ASSERT_TRUE(lobbyConnect("127.0.0.1"));
+        ASSERT_TRUE(lobby.waitForOutput("peer 1 connected", 10)) << lobby.out();
+
+        kill(lobby.pid(), signal);
+        EXPECT_TRUE(pumpUntil({}, [&] { return !screens.messages.empty(); }, 20000));
+        EXPECT_EQ(screens.messages, std::vector<std::string>{getLocalText("DC3")});
+        const ChildResult ended = lobby.finish(10);
+        EXPECT_EQ(ended.status, 0) << ended.out << ended.err;
+    }
+    localOptions.clear();
 }

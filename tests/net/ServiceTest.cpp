@@ -1015,6 +1015,41 @@ TEST(NetHostDispatch, RefusedPacketsAreToldOnceASecondAndTheirSenderCutOff)
     EXPECT_LE(lines, junk.took / 1000 + 3) << junk.err;
 }
 
+// What the host refuses only as it applies a packet (a "loaded" in the lobby,
+// a design not asked for, a command while no game runs) is told as the
+// admission tells its own refusals: every packet counted, in at most one
+// line a second for the address and one once it is gone, whether its last
+// packets were applied before its connection ended or after.
+TEST(NetHostDispatch, PacketsRefusedAsTheyApplyAreToldOnceASecond)
+{
+    HostLobby h;
+    installHostLobby();
+    RawHost c;
+    ENetPeer* toHost = h.join(c, "two");
+    const Bytes sent[] = {Bytes{5, 0, 0}, netpackets::bytesOf(makePrintPacket(7, "Tank", Bytes{'%', 0})),
+                          HostGame::command({1})};
+    constexpr size_t kEach = 300;
+    testing::internal::CaptureStderr();
+    const uint32_t start = SDL_GetTicks();
+    for (size_t i = 0; i < kEach; ++i) {
+        for (const Bytes& b : sent)
+            c.send(toHost, b);
+        if (i % 20 == 19)
+            c.service();
+    }
+    // It leaves once they are out; its leave is applied after them.
+    enet_peer_disconnect_later(toHost, 0);
+    const bool left = pumpUntil({&c}, [&] { return h.world.playerCount() == 2; }, 60000);
+    const uint32_t took = SDL_GetTicks() - start;
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(left) << err;
+    for (const char* reason : {"player 2: loaded out of its phase", "player 2: a design not asked for",
+                               "command packet 11 while no game runs"})
+        EXPECT_EQ(refusedIn(err, reason), kEach) << reason;
+    const size_t lines = size_t(std::count(err.begin(), err.end(), '\n'));
+    EXPECT_LE(lines, took / 1000 + 2) << err.substr(0, 2000);
+}
+
 TEST(NetHostDispatch, PlayersOnOneAddressEachHaveTheirOwnChatAndLobbyChanges)
 {
     HostLobby h;

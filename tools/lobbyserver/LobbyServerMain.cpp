@@ -1,7 +1,10 @@
 // lobbyserver: a stand-in for the online lobby server on an ENet host of its
 // own, for tests and local play. Usage: lobbyserver [port] (0 picks a free
-// port). Prints "listening on port <n>" once it listens; ends on SIGINT or
-// SIGTERM.
+// port). Prints "listening on port <n>" once it listens. On SIGINT or SIGTERM
+// it shuts down: every peer is disconnected with the lobby server's own
+// reason (data 1, which a player's client shows as the lobby server closing
+// the connection), the disconnects get a moment to leave, and it ends with
+// status 0.
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -11,15 +14,42 @@
 
 #include <enet/enet.h>
 
+#include "net/Service.h"
 #include "net/online/LobbyServer.h"
 
 namespace {
 
+// The longest a shut-down waits for its peers to take their disconnect, in ms.
+constexpr enet_uint32 kShutDownWaitMs = 1000;
+
 volatile std::sig_atomic_t stopping = 0;
 
+// Only sets the flag: the service loop notices it within one wait.
 void stop(int)
 {
     stopping = 1;
+}
+
+// Tells every peer the server shut down and services until all have taken
+// it or the wait is over; whatever arrives meanwhile is let go.
+void shutDown(ENetHost* host, std::map<int, ENetPeer*>& peers)
+{
+    for (const auto& [id, peer] : peers)
+        enet_peer_disconnect(peer, kLobbyReason);
+    std::printf("shutting down, peers told: %zu\n", peers.size());
+    std::fflush(stdout);
+    const enet_uint32 start = enet_time_get();
+    ENetEvent e;
+    while (!peers.empty() && enet_time_get() - start < kShutDownWaitMs) {
+        if (enet_host_service(host, &e, 10) <= 0)
+            continue;
+        if (e.type == ENET_EVENT_TYPE_CONNECT)
+            enet_peer_disconnect(e.peer, kLobbyReason);
+        else if (e.type == ENET_EVENT_TYPE_DISCONNECT)
+            peers.erase(int(reinterpret_cast<intptr_t>(e.peer->data)));
+        else if (e.type == ENET_EVENT_TYPE_RECEIVE)
+            enet_packet_destroy(e.packet);
+    }
 }
 
 } // namespace
@@ -62,7 +92,7 @@ int main(int argc, char* argv[])
     });
     while (!stopping) {
         ENetEvent e;
-        while (enet_host_service(host, &e, 50) > 0) {
+        while (!stopping && enet_host_service(host, &e, 50) > 0) {
             const int id = int(reinterpret_cast<intptr_t>(e.peer->data));
             switch (e.type) {
             case ENET_EVENT_TYPE_CONNECT:
@@ -91,6 +121,7 @@ int main(int argc, char* argv[])
             std::fflush(stdout);
         }
     }
+    shutDown(host, peers);
     enet_host_flush(host);
     enet_host_destroy(host);
     enet_deinitialize();
