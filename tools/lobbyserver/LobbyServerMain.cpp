@@ -1,7 +1,7 @@
 // lobbyserver: a stand-in for the online lobby server on an ENet host of its
 // own, for tests and local play. Usage: lobbyserver [port] (0 picks a free
 // port). Prints "listening on port <n>" once it listens; ends on SIGINT or
-// SIGTERM.
+// SIGTERM, closing every connection with its own reason (disconnect data 1).
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +11,7 @@
 
 #include <enet/enet.h>
 
+#include "net/Service.h"   // kLobbyReason
 #include "net/online/LobbyServer.h"
 
 namespace {
@@ -91,6 +92,10 @@ int main(int argc, char* argv[])
             std::fflush(stdout);
         }
     }
+    // Said once, without waiting for an answer: a peer that cannot take it
+    // now finds it when it looks.
+    for (const auto& [id, peer] : peers)
+        enet_peer_disconnect(peer, kLobbyReason);
     enet_host_flush(host);
     enet_host_destroy(host);
     enet_deinitialize();
