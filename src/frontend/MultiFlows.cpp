@@ -64,9 +64,14 @@ void lobbyServerLost()
 
 void resetMultiEvent(SDL_Event&)
 {
+    // The game this loss ends was already left (the lobby server's loss, told
+    // in the same pass, took the way back first): nothing is left to leave,
+    // and the screen shown keeps its message.
+    if (!netWorld)
+        return;
     // A host gone after the game ended leaves the score screen up; its "AC"
     // leads back to the message.
-    if (netWorld && netStep() == NetStep::Over)
+    if (netStep() == NetStep::Over)
         return;
     resetMulti(nullptr);
 }

@@ -14,7 +14,9 @@ void resetMulti(void* = nullptr);
 // Leaves the game's network roles: withdraws a game hosted online, then the
 // game's peers are disconnected (a host's clients, a client's host).
 void leaveNetRoles();
-// User event 8: the connection to the game host was refused or lost.
+// User event 8: the connection to the game host was refused or lost. With
+// no network game left to leave (another loss left it first) it changes
+// nothing, so the screen shown keeps that loss's message.
 void resetMultiEvent(SDL_Event&);
 // The online lobby server was lost (its message set): a network game's
 // lobby is left as by `resetMulti`, its game connections ended with it, and

@@ -112,14 +112,22 @@ TEST_F(MenuGL, UserEventTableRunsItsHandlersOnTheMainThread)
 
     SDL_PumpEvents();
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-    preWorld = new World(false);
+    netWorld = new World(false);
     setScreen(endContainer);
     std::thread([] { triggerEvent(8); }).join();
     // Nothing happens until the next pass, which runs it on this thread.
-    EXPECT_NE(preWorld, nullptr);
+    EXPECT_NE(netWorld, nullptr);
     mainUI->input();
-    EXPECT_EQ(preWorld, nullptr);
-    EXPECT_EQ(mainUI->getMainPane(), mainContainer);
+    EXPECT_EQ(netWorld, nullptr);
+    EXPECT_EQ(mainUI->getMainPane(), multiContainer);
+    // The game left, a second loss has nothing to leave: the screen stays,
+    // and so does a single-player world opened meanwhile.
+    preWorld = new World(false);
+    triggerEvent(8);
+    mainUI->input();
+    EXPECT_EQ(mainUI->getMainPane(), multiContainer);
+    EXPECT_NE(preWorld, nullptr);
+    deletePreWorld();
     // Codes without a handler are ignored.
     setScreen(endContainer);
     for (int code : {7, 9, -1})

@@ -59,11 +59,25 @@ bool messageShown(const Frame& f)
     return onlineShown(f) && f.lit(int(c.x) - 60, int(c.y) - 8, int(c.x) + 60, int(c.y) + 8) > 30;
 }
 
+// The LAN screen's message line.
+Band lanMessageBand()
+{
+    const glm::vec2 c = lanWidget(kMessage);
+    return {int(c.x) - 175, int(c.y) - 10, int(c.x) + 175, int(c.y) + 10};
+}
+
 // The LAN screen with a message on its last line.
 bool lanMessageShown(const Frame& f)
 {
-    const glm::vec2 c = lanWidget(kMessage);
-    return lanShown(f) && f.lit(int(c.x) - 175, int(c.y) - 10, int(c.x) + 175, int(c.y) + 10) > 100;
+    const Band b = lanMessageBand();
+    return lanShown(f) && f.lit(b.x0, b.y0, b.x1, b.y1) > 100;
+}
+
+// Two LAN screens tell the same message (its text drawn alike in both).
+bool sameLanMessage(const Frame& a, const Frame& b)
+{
+    const Band m = lanMessageBand();
+    return a.differing(b, m.x0, m.y0, m.x1, m.y1) < 20;
 }
 
 // The stand-in for the online lobby server on `port` (0: any), its port read
@@ -84,9 +98,10 @@ struct OnlineSide {
     {
     }
     bool waitScreen(const std::function<bool(const Frame&)>& shown, const std::string& shot,
-                    int seconds = walk::kStep)
+                    int seconds = walk::kStep, Frame* shownFrame = nullptr)
     {
-        Frame f;
+        Frame own;
+        Frame& f = shownFrame ? *shownFrame : own;
         const bool ok = game.waitFor(shown, seconds, &f);
         game.screenshot("e2e_online_" + name + "_" + shot);
         EXPECT_TRUE(ok) << name << " waiting for " << shot << ", showing " << screenOf(f);
@@ -105,13 +120,10 @@ struct OnlineSide {
         return waitScreen(gameListed, shot + "_list") && game.click(joinButton(0)) &&
                waitScreen(lobbyWithRows(2), shot) && host.waitScreen(lobbyWithRows(2), shot);
     }
-    // From a lobby: "QT", the online screen's "BK", the main menu's "EX",
-    // and a clean end.
+    // From the LAN screen: "BK", the main menu's "EX", and a clean end.
     void leaveAndExit()
     {
-        ASSERT_TRUE(game.click(lobbyWidget(kQuit, 1)));
-        ASSERT_TRUE(waitScreen(onlineShown, "online_after"));
-        ASSERT_TRUE(game.click(onlineWidget(kLeave)));
+        ASSERT_TRUE(game.click(lanWidget(kBack)));
         ASSERT_TRUE(waitScreen([](const Frame& f) { return screenOf(f) == "main"; }, "main_after"));
         ASSERT_TRUE(game.click(mainButton(7)));
         const ChildResult r = game.finish(walk::kStep);
@@ -188,10 +200,13 @@ TEST(NetOnlineFlow, HostWithAPasswordAndJoinThroughTheLobbyServer)
     EXPECT_EQ(s.out.find("abc"), std::string::npos);
 }
 
-// The lobby server stops answering while a host and a client sit in an
-// online game's lobby: each is back on the LAN screen with the reason, the
-// game between them ended with it; the server back, the client joins the
-// host's next game.
+// The lobby server lost while a host and a client sit in an online game's
+// lobby: the host leaves its game, and the client is told of both losses,
+// the game host's and the server's, in the order they reach it. Either way
+// each ends on the LAN screen with the server's reason, the game between
+// them ended with it, and the client's menu, taking both in one pass, does
+// not leave that screen for the main menu. The server back, the client
+// joins the host's next game.
 TEST(NetOnlineFlow, LosingTheLobbyServerInAGamesLobbyEndsTheGameThenTheNextJoinWorks)
 {
     TempDir serverDir;
@@ -208,11 +223,23 @@ TEST(NetOnlineFlow, LosingTheLobbyServerInAGamesLobbyEndsTheGameThenTheNextJoinW
     ASSERT_TRUE(joiner.toOnline("Rigel"));
     ASSERT_TRUE(joiner.joinFirstGame(host, "lobby"));
 
-    // Killed, the server says nothing: both time out on it.
+    // The host's leave first, then the server's loss (killed, it says
+    // nothing: both time out on it). The client's network takes both while
+    // its menu is held, which then applies them in one pass.
+    ASSERT_TRUE(joiner.game.holdScreen());
+    size_t from = joiner.game.outputSoFar();
+    ASSERT_TRUE(host.game.click(lobbyWidget(kQuit, 1)));
+    ASSERT_TRUE(host.waitScreen(onlineShown, "online_left"));
+    ASSERT_TRUE(joiner.game.waitForOutput("disconnect 6.", walk::kStep, from));
+    from = joiner.game.outputSoFar();
     kill(server->pid(), SIGKILL);
     server->finish(walk::kStep);
-    for (OnlineSide* side : {&host, &joiner})
-        ASSERT_TRUE(side->waitScreen(lanMessageShown, "server_lost"));
+    ASSERT_TRUE(joiner.game.waitForOutput("disconnect 0.", walk::kStep, from));
+    ASSERT_TRUE(joiner.game.releaseScreen());
+    Frame timedOut, seen;
+    ASSERT_TRUE(host.waitScreen(lanMessageShown, "server_lost", walk::kStep, &timedOut));
+    ASSERT_TRUE(joiner.waitScreen(lanMessageShown, "server_lost", walk::kStep, &seen));
+    EXPECT_TRUE(sameLanMessage(timedOut, seen)) << "the client does not tell the server's time-out";
 
     // The server back on its port: the host hosts again, the client joins.
     ASSERT_EQ(startLobbyServer(server, serverDir, port), port) << server->out();
@@ -224,7 +251,21 @@ TEST(NetOnlineFlow, LosingTheLobbyServerInAGamesLobbyEndsTheGameThenTheNextJoinW
     ASSERT_TRUE(host.waitScreen(lobbyWithRows(1), "lobby_alone_again"));
     ASSERT_TRUE(joiner.joinFirstGame(host, "lobby_again"));
 
+    // The server's loss first, then the host's leave: the server closes
+    // every connection as it ends while the client is stopped, the host
+    // leaves its game on that, and the client, let go, finds the server's
+    // close ahead of the host's leave.
+    ASSERT_TRUE(joiner.game.freeze());
+    kill(server->pid(), SIGTERM);
+    server->finish(walk::kStep);
+    Frame closed;
+    ASSERT_TRUE(host.waitScreen(lanMessageShown, "server_closed", walk::kStep, &closed));
+    ASSERT_TRUE(joiner.game.thaw());
+    ASSERT_TRUE(joiner.waitScreen(lanMessageShown, "server_closed", walk::kStep, &seen));
+    EXPECT_TRUE(sameLanMessage(closed, seen)) << "the client does not tell the server's close";
+    // The two reasons read apart.
+    EXPECT_FALSE(sameLanMessage(timedOut, closed));
+
     for (OnlineSide* side : {&joiner, &host})
         side->leaveAndExit();
-    server->finish(1);
 }

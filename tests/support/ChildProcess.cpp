@@ -121,11 +121,25 @@ bool RunningChild::pump(unsigned long long deadline, Done done)
     return true;
 }
 
-bool RunningChild::waitForOutput(const std::string& text, int timeoutSeconds)
+bool RunningChild::waitForOutput(const std::string& text, int timeoutSeconds, size_t from)
 {
-    const auto found = [&] { return result.out.find(text) != std::string::npos; };
+    const auto found = [&] { return result.out.find(text, from) != std::string::npos; };
     pump(deadlineIn(timeoutSeconds), found);
     return found();
+}
+
+size_t RunningChild::outputSoFar()
+{
+    for (;;) {
+        pollfd fds[2] = {{outOpen ? outFd : -1, POLLIN, 0}, {errOpen ? errFd : -1, POLLIN, 0}};
+        if (poll(fds, 2, 0) <= 0)
+            break;
+        if (outOpen && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)))
+            drain(outFd, result.out, outOpen);
+        if (errOpen && (fds[1].revents & (POLLIN | POLLHUP | POLLERR)))
+            drain(errFd, result.err, errOpen);
+    }
+    return result.out.size();
 }
 
 ChildResult RunningChild::finish(int timeoutSeconds)

@@ -40,14 +40,17 @@ public:
     RunningChild(const RunningChild&) = delete;
     RunningChild& operator=(const RunningChild&) = delete;
 
-    // Collects output until standard output holds `text`; false when the
-    // child closed its output or the time ran out first.
-    bool waitForOutput(const std::string& text, int timeoutSeconds);
+    // Collects output until standard output holds `text` at or after byte
+    // `from`; false when the child closed its output or the time ran out first.
+    bool waitForOutput(const std::string& text, int timeoutSeconds, size_t from = 0);
     // Collects output until the child ends, killing it at the time limit,
     // and reaps it. Call once.
     ChildResult finish(int timeoutSeconds);
     // Output collected so far.
     const std::string& out() const { return result.out; }
+    // Collects all the child has printed until now and gives the length of
+    // its standard output: a wait from there sees only what comes later.
+    size_t outputSoFar();
     pid_t pid() const { return child; }
 
 private:

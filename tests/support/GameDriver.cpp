@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -72,6 +73,30 @@ Frame grabWindow(const std::string& displayName, const std::string& window)
     }
     XCloseDisplay(display);
     return f;
+}
+
+// The state letter of the process's main thread and its context switches
+// so far; false when they cannot be read.
+bool mainThreadNow(pid_t pid, char& state, long long& switches)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/status");
+    int found = 0;
+    switches = 0;
+    for (std::string line; std::getline(in, line);) {
+        const size_t colon = line.find(':');
+        if (colon == std::string::npos)
+            continue;
+        const std::string key = line.substr(0, colon), value = line.substr(colon + 1);
+        if (key == "State") {
+            const size_t at = value.find_first_not_of(" \t");
+            state = at == std::string::npos ? 0 : value[at];
+            ++found;
+        } else if (key == "voluntary_ctxt_switches" || key == "nonvoluntary_ctxt_switches") {
+            switches += std::atoll(value.c_str());
+            ++found;
+        }
+    }
+    return found == 3;
 }
 
 // Every folder of the assembled runtime directory.
@@ -192,6 +217,37 @@ bool GameDriver::thaw()
     return game && kill(game->pid(), SIGCONT) == 0;
 }
 
+bool GameDriver::holdScreen()
+{
+    if (!game || !x.stop())
+        return false;
+    // A menu pass sleeps 10 ms after each frame: a main thread asleep without
+    // a single switch for far longer waits on the stopped server.
+    const uint64_t deadline = SDL_GetTicks64() + uint64_t(walk::kStep) * 1000;
+    long long last = -1;
+    uint64_t since = 0;
+    while (SDL_GetTicks64() < deadline) {
+        char state = 0;
+        long long switches = 0;
+        if (!mainThreadNow(game->pid(), state, switches))
+            return false;
+        const uint64_t now = SDL_GetTicks64();
+        if (state != 'S' || switches != last) {
+            last = switches;
+            since = now;
+        } else if (now - since >= 300) {
+            return true;
+        }
+        SDL_Delay(10);
+    }
+    return false;
+}
+
+bool GameDriver::releaseScreen()
+{
+    return x.resume();
+}
+
 Frame GameDriver::capture() const
 {
     return grabWindow(x.name(), window);
@@ -275,9 +331,14 @@ std::string GameDriver::screenshot(const std::string& name) const
     return writePNG(path, f.width, f.height, rgba, 1) ? path : std::string();
 }
 
-bool GameDriver::waitForOutput(const std::string& text, int timeoutSeconds)
+bool GameDriver::waitForOutput(const std::string& text, int timeoutSeconds, size_t from)
 {
-    return game && game->waitForOutput(text, timeoutSeconds);
+    return game && game->waitForOutput(text, timeoutSeconds, from);
+}
+
+size_t GameDriver::outputSoFar()
+{
+    return game ? game->outputSoFar() : 0;
 }
 
 bool GameDriver::terminate()

@@ -91,6 +91,13 @@ public:
     // in order, however fast the machine.
     bool freeze();
     bool thaw();
+    // Stops the game's X server and waits until the game's main thread rests
+    // on it (in the next frame's drawing at the latest): the network thread
+    // goes on taking what arrives, the menu loop applies none of it until
+    // `releaseScreen`, and then all of it in one pass. Nothing may capture,
+    // click or type on this game meanwhile.
+    bool holdScreen();
+    bool releaseScreen();
 
     // The pointer is drawn over the window: false while the game has it
     // hidden for free look (or the cursor cannot be read).
@@ -112,8 +119,10 @@ public:
     // Saves the window as "<name>.png" in the test output folder for a person
     // to look at; gives the path, empty on failure.
     std::string screenshot(const std::string& name) const;
-    // Waits for a line of the game's standard output.
-    bool waitForOutput(const std::string& text, int timeoutSeconds);
+    // Waits for a text in the game's standard output, at or after byte `from`
+    // of it (`outputSoFar` before a step: what the game printed since).
+    bool waitForOutput(const std::string& text, int timeoutSeconds, size_t from = 0);
+    size_t outputSoFar();
     // Sends the game SIGTERM, which SDL turns into the window's close.
     bool terminate();
     // Waits for the game to end (killing it at the limit).

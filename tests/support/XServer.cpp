@@ -74,9 +74,20 @@ XServer::XServer(int width, int height)
 XServer::~XServer()
 {
     if (server > 0) {
+        kill(server, SIGCONT);   // a stopped server would not take the end
         kill(server, SIGTERM);
         waitpid(server, nullptr, 0);
     }
+}
+
+bool XServer::stop()
+{
+    return server > 0 && kill(server, SIGSTOP) == 0;
+}
+
+bool XServer::resume()
+{
+    return server > 0 && kill(server, SIGCONT) == 0;
 }
 
 bool XServer::xdotool(const std::vector<std::string>& args, std::string* out) const

@@ -31,6 +31,12 @@ public:
     // 0. Its standard output (e.g. a window id) goes to `out` when given.
     bool xdotool(const std::vector<std::string>& args, std::string* out = nullptr) const;
 
+    // Stops the server's process and lets it go on: meanwhile every program
+    // on it waits at its next request that needs the server (xdotool and a
+    // capture as well).
+    bool stop();
+    bool resume();
+
 private:
     pid_t server = -1;
     std::string display;
