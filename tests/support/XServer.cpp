@@ -73,10 +73,17 @@ XServer::XServer(int width, int height)
 
 XServer::~XServer()
 {
+    stop();
+}
+
+void XServer::stop()
+{
     if (server > 0) {
         kill(server, SIGTERM);
         waitpid(server, nullptr, 0);
     }
+    server = -1;
+    display.clear();
 }
 
 bool XServer::xdotool(const std::vector<std::string>& args, std::string* out) const

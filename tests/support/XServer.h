@@ -27,6 +27,10 @@ public:
     // The environment a child on this display needs.
     std::map<std::string, std::string> env() const { return {{"DISPLAY", display}}; }
 
+    // Ends the server now, as a dropped remote display or an ended desktop
+    // session would, and waits for it to go; `ok` is false afterwards.
+    void stop();
+
     // Runs xdotool with these arguments on this display; true when it exits
     // 0. Its standard output (e.g. a window id) goes to `out` when given.
     bool xdotool(const std::vector<std::string>& args, std::string* out = nullptr) const;
