@@ -9,6 +9,7 @@ find_package(Freetype REQUIRED)
 find_package(PNG REQUIRED)
 find_package(glm REQUIRED)
 find_package(Threads REQUIRED)
+find_package(X11 REQUIRED)
 pkg_check_modules(LUA REQUIRED IMPORTED_TARGET lua5.3)
 pkg_check_modules(ENET REQUIRED IMPORTED_TARGET libenet)
 
@@ -28,7 +29,11 @@ function(korv_core_library target root)
     target_include_directories(${target} PUBLIC ${root}/src)
     target_compile_definitions(${target} PUBLIC GLM_FORCE_CTOR_INIT GLM_ENABLE_EXPERIMENTAL)
     target_precompile_headers(${target} PRIVATE ${KORV_COMMON_HEADERS})
+    # The one file that includes Xlib (start-up's watch on the display): its
+    # macros (None, Bool, Status) must not reach the files batched after it.
+    set_source_files_properties(${root}/src/engine/DisplayLoss.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
     target_link_libraries(${target} PUBLIC
         SDL2::SDL2 GLEW::GLEW OpenGL::GL OpenGL::GLU Freetype::Freetype PNG::PNG
         glm::glm PkgConfig::LUA PkgConfig::ENET Threads::Threads ${CMAKE_DL_LIBS})
+    target_link_libraries(${target} PRIVATE X11::X11)
 endfunction()

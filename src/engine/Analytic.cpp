@@ -1,16 +1,19 @@
 #include "engine/Analytic.h"
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <execinfo.h>
+#include <fcntl.h>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <sys/mman.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <SDL.h>
@@ -118,6 +121,16 @@ void enterReport()
     crashedOnMain = handlerThread == kMainThread;
 }
 
+// The line and its line end in one call: a short line reaches a file or a
+// pipe whole, never interleaved with another writer's.
+void writeLine(int fd, const char* line)
+{
+    char end[] = "\n";
+    iovec parts[2] = {{const_cast<char*>(line), std::strlen(line)}, {end, 1}};
+    while (writev(fd, parts, 2) < 0 && errno == EINTR) {
+    }
+}
+
 void writeCrumbs(std::ostream& out, const char* thread, const char* error, std::string_view crumb1,
                  std::string_view crumb2)
 {
@@ -129,6 +142,16 @@ void writeCrumbs(std::ostream& out, const char* thread, const char* error, std::
 }
 
 } // namespace
+
+void logLastWords(const char* line)
+{
+    const int log = open(kLogFile, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (log >= 0) {
+        writeLine(log, line);
+        close(log);
+    }
+    writeLine(STDERR_FILENO, line);
+}
 
 void setHandler(int thread)
 {
@@ -181,7 +204,7 @@ void crashReport(int, const char* error, const char* thread)
     const std::string_view text2(crumb2, t2Point.snapshot(crumb2, sizeof crumb2));
 
     const long long when = static_cast<long long>(std::time(nullptr));
-    std::ofstream log("log.txt", std::ios::app);
+    std::ofstream log(kLogFile, std::ios::app);
     std::ostringstream message;
     log << "\n\ncrash at " << when << "\n"
         << "Version " << kGameVersion << "\n";

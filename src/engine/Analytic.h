@@ -10,6 +10,16 @@
 extern Breadcrumb t1Point;
 extern Breadcrumb t2Point;
 
+// The file, in the working directory, the crash report and the process's other
+// last words are appended to; nothing ever truncates it.
+inline constexpr const char* kLogFile = "log.txt";
+
+// Appends `line` and a line end to "log.txt" and to standard error, with plain
+// system calls only (no allocation, no lock, nothing of SDL's), for a handler
+// that ends the process straight after. A file that cannot be opened loses
+// its copy; standard error still gets the line.
+void logLastWords(const char* line);
+
 // Installs the crash handlers for the calling thread: 0 for the main thread,
 // any other value for a network thread. Each thread calls it for itself
 // before its first breadcrumb. A fatal signal (SIGSEGV, SIGILL, SIGABRT,

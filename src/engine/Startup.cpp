@@ -12,6 +12,7 @@
 
 #include "engine/Analytic.h"
 #include "engine/Cursor.h"
+#include "engine/DisplayLoss.h"
 #include "engine/FontText.h"
 #include "engine/Model.h"
 #include "engine/Local.h"
@@ -263,6 +264,9 @@ extern "C" int SDL_main(int, char*[])
         return 1;
     }
     std::atexit(SDL_Quit);
+    // From here a lost display ends the process with one line, not in SDL's
+    // shut-down waiting for it.
+    watchDisplayLoss();
 
     setWindowSize();
 

@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/DisplayLoss.h"
 #include "engine/GameOptions.h"
 #include "support/ChildProcess.h"
 #include "support/GLFixture.h"
+#include "support/GameDriver.h"
 #include "support/TempDir.h"
+#include "support/XServer.h"
 
 namespace {
 
@@ -189,6 +192,31 @@ TEST(Startup, CloseDuringLoadingShutsDownCleanly)
         if (std::string(when) != "Building the star backdrop")
             EXPECT_FALSE(contains(closed.out, "Building the star backdrop")) << "the long loads were skipped";
     }
+}
+
+// A display that goes away (a desktop session ended, a remote display
+// dropped) ends the game with one line, in "log.txt" and on standard error,
+// and no crash report: left to Xlib, the exit handlers ran and SDL's
+// shut-down waited for the display forever, spinning. The window is full
+// screen, as on a first start: leaving full screen is what it waited for.
+TEST(Startup, ALostDisplayEndsTheGameWithOneLine)
+{
+    XServer x;
+    ASSERT_TRUE(x.ok());
+    TempDir dir;
+    dir.copyData(kShippedData);
+    dir.settings("MSAA=0\nSTAR_RES=64\nDYNAMIC_DIFF=false\n");
+    RunningChild game(KORV_BINARY, {}, dir.path(), x.env());
+    ASSERT_TRUE(game.waitForOutput(kMenusShown, walk::kStart)) << game.out();
+
+    x.end();
+    const ChildResult r = game.finish(30);  // a guard against a stuck game only
+    EXPECT_FALSE(r.timedOut) << "the game outlived its display";
+    EXPECT_EQ(r.status, kDisplayLostStatus) << r.err;
+    const std::string line = std::string(kDisplayLostLine) + "\n";
+    EXPECT_TRUE(contains(r.err, line)) << r.err;
+    EXPECT_EQ(dir.read("log.txt"), line);
+    EXPECT_FALSE(contains(r.out, "Exited cleanly"));
 }
 
 class SetupGLTest : public GLTest {};

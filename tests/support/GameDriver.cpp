@@ -219,7 +219,7 @@ bool GameDriver::thaw()
 
 bool GameDriver::holdScreen()
 {
-    if (!game || !x.stop())
+    if (!game || !x.freeze())
         return false;
     // A menu pass sleeps 10 ms after each frame: a main thread asleep without
     // a single switch for far longer waits on the stopped server.
@@ -245,7 +245,7 @@ bool GameDriver::holdScreen()
 
 bool GameDriver::releaseScreen()
 {
-    return x.resume();
+    return x.thaw();
 }
 
 Frame GameDriver::capture() const

@@ -73,19 +73,26 @@ XServer::XServer(int width, int height)
 
 XServer::~XServer()
 {
+    end();
+}
+
+void XServer::end()
+{
     if (server > 0) {
         kill(server, SIGCONT);   // a stopped server would not take the end
         kill(server, SIGTERM);
         waitpid(server, nullptr, 0);
     }
+    server = -1;
+    display.clear();
 }
 
-bool XServer::stop()
+bool XServer::freeze()
 {
     return server > 0 && kill(server, SIGSTOP) == 0;
 }
 
-bool XServer::resume()
+bool XServer::thaw()
 {
     return server > 0 && kill(server, SIGCONT) == 0;
 }

@@ -27,6 +27,10 @@ public:
     // The environment a child on this display needs.
     std::map<std::string, std::string> env() const { return {{"DISPLAY", display}}; }
 
+    // Ends the server now, as a dropped remote display or an ended desktop
+    // session would, and waits for it to go; `ok` is false afterwards.
+    void end();
+
     // Runs xdotool with these arguments on this display; true when it exits
     // 0. Its standard output (e.g. a window id) goes to `out` when given.
     bool xdotool(const std::vector<std::string>& args, std::string* out = nullptr) const;
@@ -34,8 +38,8 @@ public:
     // Stops the server's process and lets it go on: meanwhile every program
     // on it waits at its next request that needs the server (xdotool and a
     // capture as well).
-    bool stop();
-    bool resume();
+    bool freeze();
+    bool thaw();
 
 private:
     pid_t server = -1;
