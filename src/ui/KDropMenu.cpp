@@ -52,6 +52,13 @@ void KDropMenu::refuseSelection(int index)
 
 void KDropMenu::addItem(MenuItem* item)
 {
+    if (auto* row = dynamic_cast<TextItem*>(item)) {
+        // The head shows the selected row a quarter down its height.
+        const float top = 0.25f * startSize.y;
+        row->fitTo([this, top](float width, float foot) {
+            return width <= ui::dropHeadRoom(startSize.x, startSize.y, top + foot);
+        });
+    }
     items.emplace_back(item);
 }
 

@@ -45,7 +45,10 @@ public:
     // "Bad menu Selection " and the index on standard output and keeps it.
     // Nobody is called back.
     virtual void setSelection(int index);
-    // Appends a row, which the menu then owns; the list shows it from the next opening.
+    // Appends a row, which the menu then owns; the list shows it from the
+    // next opening. A text row too wide for the head is made smaller until
+    // it fits there (`ui::dropHeadRoom`), where the slanted edge leaves it
+    // least room: at its foot.
     virtual void addItem(MenuItem* item);
     // Deletes every row; the selection and the highlight keep their indices.
     virtual void clearItems();

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "engine/FontText.h"
+#include "ui/Shapes.h"
 
 namespace ui {
 
@@ -89,6 +90,11 @@ std::string sliderReadout(float value)
     out.imbue(std::locale::classic());
     out << value;
     return out.str().substr(0, 4);
+}
+
+float dropHeadRoom(float w, float h, float foot)
+{
+    return frameFaceRightAt(0.9f * w, w, h, foot) - 0.15f * w;
 }
 
 float comboFontSize(float width, float height, const std::string& text)

@@ -54,6 +54,11 @@ float numSliderPress(const SliderTrack& t, float value, float x, bool intLock, b
 // small), cut to its first four characters.
 std::string sliderReadout(float value);
 
+// The room a drop menu `w` by `h` gives the selected row's text in its
+// head, where it starts 0.15w in: up to the closed frame's inside at the
+// text's foot, `foot` pixels down, where the slant leaves it least.
+float dropHeadRoom(float w, float h, float foot);
+
 // The combo box's font size: min(0.45 height, 0.9 width / code points); 0.45
 // height for a text without code points ("" or stray bytes only).
 float comboFontSize(float width, float height, const std::string& text);

@@ -35,6 +35,16 @@ FrameShape bevelFrameSpan(float r, float w, float h, glm::vec3 col, bool bevelle
     return f;
 }
 
+float frameFaceRightAt(float outer, float w, float h, float y)
+{
+    const FrameShape f = bevelFrameSpan(outer, w, h, glm::vec3(0.0f));
+    const glm::vec3 top = f.pos[7], foot = f.pos[6];
+    if (foot.y <= top.y)
+        return top.x;
+    const float t = std::clamp((y - top.y) / (foot.y - top.y), 0.0f, 1.0f);
+    return top.x + (foot.x - top.x) * t;
+}
+
 glm::vec3 buttonColor(int t, bool editable)
 {
     if (!editable)

@@ -26,6 +26,12 @@ FrameShape bevelFrame(float w, float h, int t, glm::vec3 col, bool bevelled = tr
 // taken from the width `w` (inset w/20 and h/20, slant 0.15w).
 FrameShape bevelFrameSpan(float outer, float w, float h, glm::vec3 col, bool bevelled = true);
 
+// Where the black inside of `bevelFrameSpan`(outer, w, h) ends on the right
+// at `y` pixels down: its edge slants inward going down, from
+// outer - w/20 - bev - 5 at the inside's top (h/20) to
+// outer - w/20 - 0.15w + bev - 5 at its foot (h - h/20); y is held to that span.
+float frameFaceRightAt(float outer, float w, float h, float y);
+
 // A text button's base colour at fade `t`: (warm, cool / 2, cool) with cool
 // falling from 0.2 and warm rising to 0.2; black when not editable.
 glm::vec3 buttonColor(int t, bool editable);

@@ -34,6 +34,20 @@ TEST(MenuRules, RowWalkForPressesAndHover)
     EXPECT_EQ(ui::rowAt(10, 30, {}, RowWalk::Motion), ui::kNoRow);
 }
 
+// A drop menu's head gives its text the room up to the frame's slanted
+// inside at the text's foot: less the lower the foot, the frame's own
+// corners at the inside's top and bottom (126 by 34: inside from 1.7 to
+// 32.3 down, slanting from 101.155 to 84.145 across).
+TEST(MenuRules, ADropHeadsRoomEndsAtTheSlantBesideTheTextsFoot)
+{
+    const float w = 126.0f, h = 34.0f, start = 0.15f * w;
+    EXPECT_NEAR(ui::dropHeadRoom(w, h, 1.7f), 101.155f - start, 1e-3);
+    EXPECT_NEAR(ui::dropHeadRoom(w, h, 17.0f), 0.775f * w - 5.0f - start, 1e-3);
+    EXPECT_NEAR(ui::dropHeadRoom(w, h, 32.3f), 84.145f - start, 1e-3);
+    EXPECT_NEAR(ui::dropHeadRoom(w, h, 40.0f), 84.145f - start, 1e-3);
+    EXPECT_LT(ui::dropHeadRoom(w, h, 25.0f), ui::dropHeadRoom(w, h, 20.0f));
+}
+
 TEST(MenuRules, SliderValueFromPointer)
 {
     // 200 by 20: readout zone 30, track 170; a number slider's ends 10 wide.
