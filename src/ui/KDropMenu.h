@@ -65,6 +65,8 @@ public:
     bool isDropped() const { return dropped; }
     int getHoverTime() const { return hoverTime; }
     glm::vec2 getStartSize() const { return startSize; }
+    // Where row `index` starts in the open list, from the widget's top.
+    float rowTop(int index) const;
     // The frame's colour closed (`setColors`' first).
     glm::vec3 getClosedColor() const { return color1; }
 
@@ -85,7 +87,7 @@ protected:
     bool toggle();
     // The height of every row, in order.
     std::vector<int> rowHeights() const;
-    // After opening: the widget grows by the rows' heights.
+    // After opening: the widget grows by the list's panel (`ui::listHeight`).
     void grow();
     // After closing: back to the closed size, not important.
     void shrink();

@@ -18,11 +18,21 @@ enum class RowWalk {
     Motion,  // hover: over the head the walk starts below 0, so it finds the first row
 };
 
+// The open list's panel reaches this far above its first row and below its
+// last, so that no row's text meets the panel's border.
+inline constexpr float kListPad = 4.0f;
+
 // The row under `y` of a list whose head is `headHeight` high and whose rows,
-// in order below it, are `heights` high: walking with d = y - headHeight and
-// taking each row's height off d, the first row after which d is below 0.
-// `kNoRow` below every row (and for a list without rows).
+// in order below it from `kListPad` down, are `heights` high: walking with
+// d = y - headHeight - kListPad and taking each row's height off d, the first
+// row after which d is below 0. `kNoRow` below every row (and for a list
+// without rows).
 int rowAt(float y, float headHeight, const std::vector<int>& heights, RowWalk walk);
+// Where row `index` of such a list starts, from the widget's top.
+float listRowTop(float headHeight, const std::vector<int>& heights, int index);
+// The open list's panel's height: its rows and a pad above and below; none
+// for a list without rows.
+float listHeight(const std::vector<int>& heights);
 
 /** A slider's shape: `w` by `h`, track from x 1.5h to w; a number slider's ends are w/20 wide. */
 struct SliderTrack {
