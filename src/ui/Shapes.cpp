@@ -114,6 +114,14 @@ float fieldTextShift(float w, float fontSize, float promptWidth, float textWidth
     return std::min(0.0f, 0.775f * w - 5.0f - caretEnd);
 }
 
+int fieldClipWidth(float w, float fontSize, bool typing)
+{
+    if (typing)
+        return std::max(1, int(0.725f * w));
+    const float room = 0.775f * w - 5.0f - fieldCaretX(w, fontSize, 0.0f, 0.0f) - 2.0f;
+    return std::max(1, int(room - fontSize * 4.0f / 3.0f));
+}
+
 glm::ivec2 tooltipPlace(glm::ivec2 pointer, size_t tipBytes, int yres)
 {
     const float left = 0.9f * (20.0f * float(tipBytes) + 100.0f);

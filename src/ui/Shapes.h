@@ -72,6 +72,13 @@ float fieldCaretX(float w, float fontSize, float promptWidth, float textWidth);
 // on the frame's face (which ends, halfway down, at 0.775 w - 5): 0 while
 // they fit, otherwise the overrun, negative.
 float fieldTextShift(float w, float fontSize, float promptWidth, float textWidth);
+// How much of a long text a field rasterises, in pixels (see
+// `RenText::setClipWidth`): while it is typed into, its end within 0.725 w;
+// otherwise its start, as far as the face holds it with the prompt slid
+// away (`fieldTextShift` then slides the prompt no further than that), an em
+// (4/3 of the font size) spare for the glyph that crosses the clip; at
+// least 1.
+int fieldClipWidth(float w, float fontSize, bool typing);
 
 // The tooltip's place for a tip of `tipBytes` with the pointer at `pointer`
 // (window pixels, y down) and a window `yres` high: left of the pointer by
