@@ -80,6 +80,14 @@ float slideIn(float drop, float height)
     return drop < height ? 0.9f * drop + 0.1f * height : drop;
 }
 
+MenuPanel menuPanel(const Geometry& g, float width, float contentBottom)
+{
+    MenuPanel p;
+    p.margin = float(g.rowHeight / 4);
+    p.size = glm::vec2(width, contentBottom + 2.0f * p.margin);
+    return p;
+}
+
 std::string generalForm(double v)
 {
     char text[32];

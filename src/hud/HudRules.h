@@ -53,6 +53,16 @@ glm::ivec2 toCard(const Geometry& g, glm::vec2 window);
 // once there.
 float slideIn(float drop, float height);
 
+/** The in-game menu's panel, on which a page's widgets lie over the game. */
+struct MenuPanel {
+    float margin = 7.0f;   // from the panel's top edge to the page's, and below its widgets
+    glm::vec2 size{0.0f};  // the page's width by its widgets' height and both margins
+};
+// The panel under a page `width` wide whose widgets end `contentBottom`
+// pixels below its top: a quarter of a menu row of margin, so the heading
+// keeps clear of the window's top edge.
+MenuPanel menuPanel(const Geometry& g, float width, float contentBottom);
+
 // A number in printf's general form ("%g"): six significant digits, no
 // trailing zeros.
 std::string generalForm(double v);

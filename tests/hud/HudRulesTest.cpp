@@ -63,6 +63,13 @@ TEST(HudRules, GeometryFollowsTheWindow)
     EXPECT_NEAR(first, 60.9f, 1e-4);
     EXPECT_NEAR(hud::slideIn(first, 600.0f), 114.81f, 1e-3);
     EXPECT_EQ(hud::slideIn(600.0f, 600.0f), 600.0f);
+
+    // The menu's panel: the page's width by its widgets and a quarter row of
+    // margin above and below them.
+    const hud::MenuPanel small = hud::menuPanel(hud::geometry(800, 600, 0.1f, 300), 300.0f, 120.0f);
+    EXPECT_EQ(small.margin, 7.0f);
+    EXPECT_EQ(small.size, glm::vec2(300.0f, 134.0f));
+    EXPECT_EQ(hud::menuPanel(hud::geometry(1920, 1080, 0.1f, 300), 300.0f, 168.0f).margin, 10.0f);
 }
 
 TEST(HudRules, GeneralFormAndToolText)
