@@ -62,6 +62,15 @@ TextItem* row(const std::string& text, glm::vec3 colour = kRowColor)
     return new TextItem(l.w / 2, l.t, text, colour);
 }
 
+// A caption over the 3D view, on an opaque backing: the view's lines (the
+// floor plate's grid) never cross its letters.
+Label* caption(int w, int h, const std::string& text)
+{
+    auto* label = new Label(w, h, text, 0);
+    label->setBacking(glm::vec4(0.0f, 0.0f, 0.0f, 1.0f));
+    return label;
+}
+
 // ---- menu bar, file page and name box
 
 void newPrint(void* s) { studioOf(s)->newPrint(); }
@@ -208,9 +217,9 @@ void StudioHUD::buildMenus()
     auto* filler = new Container(std::max(l.fillerWidth, 0), l.r);
     filler->setBackground(kClear);
     hWindow->add(file);
-    hWindow->add(new Label(l.labelWidth, l.r, "View", 0));
+    hWindow->add(caption(l.labelWidth, l.r, "View"));
     hWindow->add(view);
-    hWindow->add(new Label(l.labelWidth, l.r, "Mode", 0));
+    hWindow->add(caption(l.labelWidth, l.r, "Mode"));
     hWindow->add(mode);
     hWindow->add(filler);
 }
@@ -244,7 +253,7 @@ void StudioHUD::buildEditingPage()
     ui->setCurrentPane(0);
     ui->add(constBox);
     ui->add(typeMenu);
-    ui->add(new Label(l.w, l.r, getLocalText("PL"), 0));
+    ui->add(caption(l.w, l.r, getLocalText("PL")));
     ui->add(sizeField);
     ui->add(new Container(1, l.r));
     ui->add(defaultCard);
@@ -424,7 +433,7 @@ void StudioHUD::setCC(Module* m)
     for (const CardEntry& e : cardEntries(m->getType(), m->getDescript(), names, printExists)) {
         switch (e.type) {
         case T::Line:
-            defaultCard->add(new Label(l.w, l.r, e.text, 0));
+            defaultCard->add(caption(l.w, l.r, e.text));
             break;
         case T::Button:
             if (e.key == "ALI")

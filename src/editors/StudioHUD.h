@@ -31,7 +31,8 @@ class ColorMesh;
  * and command card, or the file page), the tech-tree area, the statistics
  * column, the crosshair and the pointed module's name and level. Every widget
  * hangs from one root container as large as the window, drawn over the
- * studio's view. One HUD exists at a time; made, drawn and fed on the main
+ * studio's view; the captions over the view lie on an opaque backing. One
+ * HUD exists at a time; made, drawn and fed on the main
  * thread with the studio's OpenGL context current.
  */
 class StudioHUD : public StudioPanels {

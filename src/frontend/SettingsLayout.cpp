@@ -51,7 +51,7 @@ glm::vec2 settingsItemCentre(int xres, int yres, int row, int item)
 {
     const SettingsSizes s = settingsSizes(xres, yres);
     return valueRowPos(xres, yres, row) +
-           glm::vec2(s.w * 0.5f, float(s.h + item * s.item) + s.item * 0.5f);
+           glm::vec2(s.w * 0.5f, float(s.h + item * s.item) + ui::kListPad + s.item * 0.5f);
 }
 
 glm::vec2 settingsSliderPoint(int xres, int yres, int row, float vMin, float vMax, float value)

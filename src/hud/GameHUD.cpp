@@ -1,5 +1,6 @@
 #include "hud/GameHUD.h"
 
+#include <algorithm>
 #include <iostream>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -14,8 +15,10 @@
 #include "hud/GameInput.h"
 #include "hud/Overlay.h"
 #include "ui/Container.h"
+#include "ui/Draw.h"
 #include "ui/IconButton.h"
 #include "ui/KButton.h"
+#include "ui/KDropMenu.h"
 #include "ui/KSlider.h"
 #include "ui/KTextField.h"
 #include "ui/Label.h"
@@ -61,6 +64,15 @@ public:
 GameHUD* hudOf(void* arg)
 {
     return static_cast<GameHUD*>(arg);
+}
+
+// How far down a page's widgets reach.
+float contentBottom(const Container& page)
+{
+    float bottom = 0.0f;
+    for (const auto& [pos, child] : page.getChildren())
+        bottom = std::max(bottom, pos.y + child->getSize().y);
+    return bottom;
 }
 
 } // namespace
@@ -133,6 +145,15 @@ void GameHUD::makeWidgets()
     chatCont->add(chatbar);
     chatbar->setLastClick(true);
     chatbar->setColors(kChatColors[chatMode], kChatColors[chatMode]);
+
+    // The menu's panel: a unit square filled (0-3) and outlined (4-7), in
+    // the colours of an open list's panel.
+    const glm::vec3 square[8] = {glm::vec3(0, 0, 0), glm::vec3(0, 1, 0), glm::vec3(1, 1, 0), glm::vec3(1, 0, 0),
+                                 glm::vec3(0, 0, 0), glm::vec3(0, 1, 0), glm::vec3(1, 1, 0), glm::vec3(1, 0, 0)};
+    const glm::vec4 fill(KDropMenu::kListBackground, 1.0f), edge(KDropMenu::kListBorder, 1.0f);
+    const glm::vec4 colours[8] = {fill, fill, fill, fill, edge, edge, edge, edge};
+    menuBacking = std::make_unique<ui::ColorMesh>();
+    menuBacking->upload(square, colours, 8, GL_STATIC_DRAW);
 
     // The panel strip: the window's width by hudHeight, from the bottom edge.
     const float xres = float(g.xres), h = float(hudHeight);
@@ -208,11 +229,17 @@ void GameHUD::toggleSettings()
     pointShownPage();
 }
 
+float GameHUD::pageDrop() const
+{
+    const Container* shown = getShownMenu();
+    return shown ? hud::menuPanel(hud::currentGeometry(), shown->getSize().x, contentBottom(*shown)).margin : 0.0f;
+}
+
 void GameHUD::pointShownPage()
 {
-    // The page takes the window's pixels as they are (`menuInput`).
+    // The page takes the window's pixels less its margin (`menuInput`).
     if (Container* shown = getShownMenu())
-        ui::rehover(*shown, glm::ivec2(mainCam.mouseLoc));
+        ui::rehover(*shown, glm::ivec2(mainCam.mouseLoc - glm::vec2(0.0f, pageDrop())));
 }
 
 void GameHUD::goToSettings()
@@ -305,8 +332,17 @@ void GameHUD::menuInput()
             quitGame();
         else if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE && e.key.repeat == 0)
             returnToGame();
-        if (Container* shown = getShownMenu())
-            shown->handleEvent(e);
+        Container* shown = getShownMenu();
+        if (!shown)
+            continue;
+        // The page hangs its margin below the window's top edge.
+        SDL_Event onPage = e;
+        const int drop = int(pageDrop());
+        if (e.type == SDL_MOUSEMOTION)
+            onPage.motion.y -= drop;
+        else if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP)
+            onPage.button.y -= drop;
+        shown->handleEvent(onPage);
     }
 }
 
@@ -323,6 +359,18 @@ void GameHUD::drawQuad(GLuint program, GLuint texture, const glm::mat4& model, G
     glBindTexture(GL_TEXTURE_2D, texture);
     glBindVertexArray(cVAO->vao);
     glDrawArrays(primitive, 0, 4);
+}
+
+void GameHUD::drawMenuPanel(GLuint program, float top, glm::vec2 size)
+{
+    setUniform(program, "mode", 1);
+    glm::mat4 m = glm::translate(glm::mat4(1.0f), glm::vec3(0.0f, top - size.y, 0.0f));
+    setUniform(program, "modelMatrix", glm::scale(m, glm::vec3(size, 1.0f)));
+    menuBacking->drawFan(0);
+    // The border on the pixels' centres.
+    m = glm::translate(glm::mat4(1.0f), glm::vec3(0.5f, top - size.y + 0.5f, 0.0f));
+    setUniform(program, "modelMatrix", glm::scale(m, glm::vec3(size - glm::vec2(1.0f), 1.0f)));
+    menuBacking->drawLoop(4);
 }
 
 void GameHUD::drawText(GLuint program, const hud::Geometry& g)
@@ -394,8 +442,14 @@ void GameHUD::render(bool show)
         glUseProgram(program);
         const glm::vec2 size = shown->getSize();
         menuDrop = hud::slideIn(menuDrop, size.y);
+        // The page's widgets lie on a panel of their own, over all that the
+        // frame drew before (the tip box among it); the page hangs the
+        // panel's margin below the panel's top.
+        const float top = 2.0f * float(g.yres) - menuDrop;
+        const hud::MenuPanel backing = hud::menuPanel(g, size.x, contentBottom(*shown));
+        drawMenuPanel(program, top, backing.size);
         setUniform(program, "mode", 0);
-        drawQuad(program, shown->getTexture(), placedFlipped(glm::vec2(0.0f, 2.0f * float(g.yres) - menuDrop), size),
+        drawQuad(program, shown->getTexture(), placedFlipped(glm::vec2(0.0f, top - backing.margin), size),
                  GL_TRIANGLE_FAN);
         shown->update();
         backToWindow(g);

@@ -16,6 +16,9 @@ class Container;
 class CTextField;
 class KSlider;
 class KTextField;
+namespace ui {
+class ColorMesh;
+}
 namespace vao {
 class CornerSquare;
 class Quad;
@@ -32,7 +35,8 @@ extern IngameOptions ingameOptions;
 /**
  * The overlay of a running game: the panel strip along the bottom with its
  * text columns, the command card, the in-game menu (game and settings
- * pages), the chat bar with its two modes and the drag rectangle. Its
+ * pages, on a panel of their own over all else of the frame), the chat bar
+ * with its two modes and the drag rectangle. Its
  * widgets and buffers are made at the first draw; the card's design, the
  * tool text, the menu, chat and drag state work before. Each frame draws
  * through the overlays' projection (`useOverlay`).
@@ -60,7 +64,8 @@ public:
     // card's own pixels, to the card.
     void input(const SDL_Event& e) override;
     // Polls every pending event: pointer motion to the camera, a quit ends
-    // the game, Escape closes the menu; each event then goes to the shown page.
+    // the game, Escape closes the menu; each event then goes to the shown
+    // page, pointers moved up by the margin it hangs below the window's top.
     void menuInput() override;
     float getMenuDrop() const override { return menuDrop; }
     void render(bool show) override;
@@ -103,6 +108,10 @@ private:
     void buildCard();
     void drawQuad(GLuint program, GLuint texture, const glm::mat4& model, GLenum primitive);
     void drawText(GLuint program, const hud::Geometry& g);
+    // The menu's panel (`hud::menuPanel`) hanging from `top` (window pixels, y up).
+    void drawMenuPanel(GLuint program, float top, glm::vec2 size);
+    // How far below the window's top the shown page hangs: its panel's margin.
+    float pageDrop() const;
     // Binds the frame's target again after a widget drew into its own framebuffer.
     void backToWindow(const hud::Geometry& g);
     // Hover on the page just put in front follows the pointer, not the last
@@ -132,5 +141,6 @@ private:
     KSlider* volSlider = nullptr;     // children of setMenu
     KSlider* panSlider = nullptr;
     std::unique_ptr<vao::Quad> panel;   // the panel strip
+    std::unique_ptr<ui::ColorMesh> menuBacking;   // the menu's panel
     GLuint target = 0;   // the framebuffer the frame draws into
 };

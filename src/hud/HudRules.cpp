@@ -51,13 +51,15 @@ Geometry geometry(int xres, int yres, float hudFrac, int studioWidth)
     g.glyphWidth = float(g.textHeight) * 0.6666f;
     g.y0 = 0.9f * float(g.hudHeight) - 5.0f;
     const float at[5] = {0.02f, 0.22f, 0.37f, 0.62f, 0.77f};
-    // The panel texture's dividers ("hud": 0.21, 0.36, 0.61, 0.76, 0.895 of its width).
-    const float ends[4] = {0.21f, 0.36f, 0.61f, 0.76f};
-    for (int i = 0; i < 5; ++i)
+    // The panel texture's dividers ("hud": 0.21, 0.36, 0.61, 0.76, 0.895 of
+    // its width), each 2 of its 512 texels wide, so XRES / 512 each side of
+    // its centre on the window.
+    const float ends[5] = {0.21f, 0.36f, 0.61f, 0.76f, 0.895f};
+    const float half = float(xres) / 512.0f;
+    for (int i = 0; i < 5; ++i) {
         g.columns[i] = at[i] * float(xres) + 10.0f;
-    for (int i = 0; i < 4; ++i)
-        g.columnEnds[i] = ends[i] * float(xres);
-    g.columnEnds[4] = g.cardCorner.x;
+        g.columnEnds[i] = ends[i] * float(xres) - half;
+    }
     return g;
 }
 
@@ -76,6 +78,14 @@ glm::ivec2 toCard(const Geometry& g, glm::vec2 window)
 float slideIn(float drop, float height)
 {
     return drop < height ? 0.9f * drop + 0.1f * height : drop;
+}
+
+MenuPanel menuPanel(const Geometry& g, float width, float contentBottom)
+{
+    MenuPanel p;
+    p.margin = float(g.rowHeight / 4);
+    p.size = glm::vec2(width, contentBottom + 2.0f * p.margin);
+    return p;
 }
 
 std::string generalForm(double v)
@@ -124,8 +134,17 @@ float toolTextLift(const Geometry& g, size_t lines)
 
 glm::vec4 toolTextBox(const Geometry& g, size_t lines)
 {
-    const float x = g.columns[4] - 5.0f;
-    return glm::vec4(x, float(g.hudHeight), g.cardCorner.x - x, toolTextLift(g, lines));
+    const float lift = toolTextLift(g, lines);
+    if (lift <= 0.0f)
+        return glm::vec4(g.columns[4], float(g.hudHeight), g.columnEnds[4] - g.columns[4], 0.0f);
+    // The lines: from the first's top (y0 lifted) to the foot of the last,
+    // which stands on the strip's last row.
+    const float top = g.y0 + lift;
+    const float bottom = top - float(g.textSep) * float(lines - 1) - float(g.textHeight);
+    const glm::vec2 text(g.columnEnds[4] - g.columns[4], top - bottom);
+    // A margin m leaves 2 pixels inside a rim of (text + 2m) / 32.
+    const float m = (2.0f + std::max(text.x, text.y) / 32.0f) * 16.0f / 15.0f;
+    return glm::vec4(g.columns[4] - m, bottom - m, text.x + 2.0f * m, text.y + 2.0f * m);
 }
 
 ChatArea chatArea(const Geometry& g, float top)

@@ -35,9 +35,9 @@ struct Geometry {
     int textSep = 12;          // between text rows
     float y0 = 67.0f;          // the top text row, y up from the bottom edge
     float columns[5] = {};     // the five text columns' x
-    // Where each column's room ends: the panel's divider in front of the
-    // next column (0.21, 0.36, 0.61 and 0.76 XRES); the command card for
-    // the tool text.
+    // Where each column's room ends: the left edge of the panel's divider in
+    // front of the next column (0.21, 0.36, 0.61 and 0.76 XRES) or, for the
+    // tool text, in front of the command card (0.895 XRES).
     float columnEnds[5] = {};
 };
 
@@ -52,6 +52,16 @@ glm::ivec2 toCard(const Geometry& g, glm::vec2 window);
 // The menu's slide-in: a tenth of the way left to `height` each frame, none
 // once there.
 float slideIn(float drop, float height);
+
+/** The in-game menu's panel, on which a page's widgets lie over the game. */
+struct MenuPanel {
+    float margin = 7.0f;   // from the panel's top edge to the page's, and below its widgets
+    glm::vec2 size{0.0f};  // the page's width by its widgets' height and both margins
+};
+// The panel under a page `width` wide whose widgets end `contentBottom`
+// pixels below its top: a quarter of a menu row of margin, so the heading
+// keeps clear of the window's top edge.
+MenuPanel menuPanel(const Geometry& g, float width, float contentBottom);
 
 // A number in printf's general form ("%g"): six significant digits, no
 // trailing zeros.
@@ -69,9 +79,11 @@ int stripRows(const Geometry& g);
 // The tool text's lines: each line of `s` wrapped at its last space within
 // `perLine` characters (a longer word is cut); empty lines give none.
 std::vector<std::string> splitTip(const std::string& s, int perLine);
-// The backing that grows the tool-text column above the strip when its
-// `lines` do not fit in the strip: x, y of its bottom-left corner (y up),
-// width and height; zero height when they fit.
+// The plate ("plate", its rim a 32nd of its size) under the tool text when
+// its `lines` do not fit in the strip and it grows above it: x, y of its
+// bottom-left corner (y up), width and height; zero height when they fit.
+// It covers every line, from the column's start to its end, with 2 pixels
+// clear of its rim all round.
 glm::vec4 toolTextBox(const Geometry& g, size_t lines);
 
 /** Where the chat lines over the game go, in window pixels (y up). */

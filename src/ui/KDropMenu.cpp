@@ -52,6 +52,13 @@ void KDropMenu::refuseSelection(int index)
 
 void KDropMenu::addItem(MenuItem* item)
 {
+    if (auto* row = dynamic_cast<TextItem*>(item)) {
+        // The head shows the selected row a quarter down its height.
+        const float top = 0.25f * startSize.y;
+        row->fitTo([this, top](float width, float foot) {
+            return width <= ui::dropHeadRoom(startSize.x, startSize.y, top + foot);
+        });
+    }
     items.emplace_back(item);
 }
 
@@ -111,10 +118,7 @@ std::vector<int> KDropMenu::rowHeights() const
 
 void KDropMenu::grow()
 {
-    float h = height;
-    for (const auto& item : items)
-        h += float(item->getSizeY());
-    setSize(width, h);
+    setSize(width, height + ui::listHeight(rowHeights()));
 }
 
 void KDropMenu::shrink()
@@ -194,9 +198,14 @@ void KDropMenu::drawRow(int index, const glm::mat4& at) const
         item->render(at);
 }
 
+float KDropMenu::rowTop(int index) const
+{
+    return ui::listRowTop(startSize.y, rowHeights(), index);
+}
+
 void KDropMenu::drawList(bool highlight) const
 {
-    float y = startSize.y;
+    float y = rowTop(0);
     for (size_t i = 0; i < items.size(); ++i) {
         const float rowHeight = float(items[i]->getSizeY());
         items[i]->render(glm::translate(glm::mat4(1.0f), glm::vec3(0.15f * startSize.x, y, 5.0f)));

@@ -47,7 +47,10 @@ public:
     // "Bad menu Selection " and the index on standard output and keeps it.
     // Nobody is called back.
     virtual void setSelection(int index);
-    // Appends a row, which the menu then owns; the list shows it from the next opening.
+    // Appends a row, which the menu then owns; the list shows it from the
+    // next opening. A text row too wide for the head is made smaller until
+    // it fits there (`ui::dropHeadRoom`), where the slanted edge leaves it
+    // least room: at its foot.
     virtual void addItem(MenuItem* item);
     // Deletes every row; the selection and the highlight keep their indices.
     virtual void clearItems();
@@ -64,6 +67,8 @@ public:
     bool isDropped() const { return dropped; }
     int getHoverTime() const { return hoverTime; }
     glm::vec2 getStartSize() const { return startSize; }
+    // Where row `index` starts in the open list, from the widget's top.
+    float rowTop(int index) const;
     // The frame's colour closed (`setColors`' first).
     glm::vec3 getClosedColor() const { return color1; }
 
@@ -84,7 +89,7 @@ protected:
     bool toggle();
     // The height of every row, in order.
     std::vector<int> rowHeights() const;
-    // After opening: the widget grows by the rows' heights.
+    // After opening: the widget grows by the list's panel (`ui::listHeight`).
     void grow();
     // After closing: back to the closed size, not important.
     void shrink();

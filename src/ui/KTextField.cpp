@@ -12,9 +12,9 @@ KTextField::KTextField(int w, int h, FieldCallback fn, const std::string& prompt
     : Component(w, h, true), prompt(promptText, float(h) * ui::fontRatio()), callback(fn),
       rText("", float(h) * ui::fontRatio())
 {
-    // A long text slides left to show its end, so only as much of its end
-    // as the face holds is rasterised (`fieldTextShift`).
-    rText.setClipWidth(std::max(1, int(0.725f * width)), true);
+    // Only as much of a long text as the face holds is rasterised: its start
+    // until the field is typed into (`update`).
+    rText.setClipWidth(ui::fieldClipWidth(width, rText.getFontSize(), false), false);
     KTextField::refreshVAO();
 }
 
@@ -84,10 +84,13 @@ void KTextField::handleEvent(SDL_Event& e)
 
 bool KTextField::update()
 {
+    const bool active = lastClick && editable;
+    // Typed into, a long line shows its end, where the caret is; otherwise
+    // its start.
+    rText.setClipWidth(ui::fieldClipWidth(width, rText.getFontSize(), active), active);
     const std::string shown = masked ? ui::maskText(text, "*") : text;
     if (rText.getText() != shown)
         rText.setText(shown);
-    const bool active = lastClick && editable;
     if (active && hoverTime < 60) {
         ++hoverTime;
         refreshVAO();
@@ -103,8 +106,9 @@ bool KTextField::update()
     mesh.drawFan(4);
     const float fs = prompt.getText().empty() ? rText.getFontSize() : prompt.getFontSize();
     const float pw = float(prompt.getSize().x), tw = float(rText.getSize().x);
-    // A line longer than the face slides left, so the end being typed shows;
-    // what slides past the face's left edge is cut there.
+    // A line longer than the face slides left: typed into, so the end being
+    // typed shows; otherwise the prompt only, as far as the text's shown
+    // start needs. What slides past the face's left edge is cut there.
     const float shift = ui::fieldTextShift(width, fs, pw, tw);
     if (shift < 0.0f) {
         glEnable(GL_SCISSOR_TEST);

@@ -17,8 +17,9 @@ using FieldCallback = void (*)(KTextField*, void*);
  * The one-line entry field: a prompt and the typed text in a bevelled frame
  * that turns from blue to red over 60 updates while the field has the focus,
  * a caret blinking 20 updates on and 20 off, and a callback on Return. A
- * masked field shows one mask character per typed character. Multisampled
- * when "MSAA" allows; redraws on every update.
+ * text longer than the face shows its end while it is typed into and its
+ * start otherwise. A masked field shows one mask character per typed
+ * character. Multisampled when "MSAA" allows; redraws on every update.
  */
 class KTextField : public Component, public Textable {
 public:

@@ -19,10 +19,19 @@ void Label::setText(const std::string& value)
     needUpdate = true;
 }
 
+void Label::setBacking(glm::vec4 colour)
+{
+    ownBacking = true;
+    backing = colour;
+    needUpdate = true;
+}
+
 bool Label::update()
 {
     if (!needUpdate)
         return false;
+    if (ownBacking)
+        glClearColor(backing.r, backing.g, backing.b, backing.a);
     if (rText.getText() != text) {
         // A label fitted to its text fits a new text too: a message set into
         // a label made empty would otherwise keep the empty text's size.

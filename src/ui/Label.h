@@ -7,7 +7,11 @@
 
 class Container;
 
-/** One line of centred text; ignores every event. */
+/**
+ * One line of centred text; ignores every event. It clears to its
+ * container's background, or to a backing of its own (a caption over a 3D
+ * view reads on an opaque one).
+ */
 class Label : public Component {
 public:
     // Font size min(height x "FONT_RATIO", size); size 0 asks for
@@ -21,6 +25,10 @@ public:
 
     void setText(const std::string& value);
     const std::string& getText() const { return text; }
+    // Drawn on this colour from the next draw on, not on the container's.
+    void setBacking(glm::vec4 colour);
+    // The label's own backing; none (alpha 0) unless set.
+    glm::vec4 getBacking() const { return backing; }
     float getFontSize() const { return rText.getFontSize(); }
 
     // One label per line of the text, lines being separated by "\n" (a final
@@ -35,5 +43,7 @@ private:
     std::string text;
     float askedSize;  // 0: fitted to the text
     bool needUpdate = true;
+    bool ownBacking = false;
+    glm::vec4 backing{0.0f};
     RenText rText;
 };

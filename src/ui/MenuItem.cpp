@@ -5,10 +5,19 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 TextItem::TextItem(int x, int y, const std::string& value, glm::vec3 colour)
-    : MenuItem(y), text(value, float(y - 5)), sizeX(x), color(colour)
+    : MenuItem(y), text(value, float(y - 5)), sizeX(x), color(colour), baseline(float(y - 5) * 0.9f)
 {
     text.setColors({colour});
-    dy = float(y - 5) * 0.9f - text.getBearing();
+    dy = baseline - text.getBearing();
+}
+
+void TextItem::fitTo(const std::function<bool(float width, float foot)>& fits)
+{
+    const float least = 0.2f * text.getFontSize();
+    while (!fits(float(text.getSize().x), dy + float(text.getSize().y)) && text.getFontSize() - 0.5f >= least) {
+        text.setSize(text.getFontSize() - 0.5f);
+        dy = baseline - text.getBearing();
+    }
 }
 
 void TextItem::render(const glm::mat4& at) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include <glm/glm.hpp>
@@ -26,24 +27,34 @@ protected:
     int sizeY;
 };
 
-/** A line of text in one colour at font size `sizeY` - 5, its baseline 0.9 of that below the row's top. */
+/**
+ * A line of text in one colour at font size `sizeY` - 5, its baseline 0.9 of
+ * that below the row's top; a list may make the text smaller to fit its room
+ * (`fitTo`), the baseline staying.
+ */
 class TextItem : public MenuItem {
 public:
     TextItem(int sizeX, int sizeY, const std::string& text, glm::vec3 colour);
 
     // Draws the text (texture mode).
     void render(const glm::mat4& at) const override;
+    // Makes the text smaller, half a point at a time down to a fifth of its
+    // first size, until `fits` takes its image's width and foot (pixels
+    // below the row's top); a text that fits at once keeps its size.
+    void fitTo(const std::function<bool(float width, float foot)>& fits);
     const std::string& getText() const { return text.getText(); }
     float getFontSize() const { return text.getFontSize(); }
     int getSizeX() const { return sizeX; }
     glm::vec3 getColor() const { return color; }
-    // Where the text's image starts below the row's top.
+    // Where the text's image starts below the row's top, and its size.
     float getTextTop() const { return dy; }
+    glm::ivec2 getTextSize() const { return text.getSize(); }
 
 private:
     RenText text;
     int sizeX;  // kept from construction; the text is not fitted to it
     glm::vec3 color;
+    float baseline;
     float dy;
 };
 

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "engine/FontText.h"
+#include "ui/Shapes.h"
 
 namespace ui {
 
@@ -38,13 +39,31 @@ int rowAt(float y, float headHeight, const std::vector<int>& heights, RowWalk wa
 {
     if (walk == RowWalk::Press && !(y > headHeight))
         return kHeadRow;
-    float d = y - headHeight;
+    float d = y - headHeight - kListPad;
     for (size_t i = 0; i < heights.size(); ++i) {
         d -= float(heights[i]);
         if (d < 0.0f)
             return int(i);
     }
     return kNoRow;
+}
+
+float listRowTop(float headHeight, const std::vector<int>& heights, int index)
+{
+    float top = headHeight + kListPad;
+    for (int i = 0; i < index && i < int(heights.size()); ++i)
+        top += float(heights[size_t(i)]);
+    return top;
+}
+
+float listHeight(const std::vector<int>& heights)
+{
+    if (heights.empty())
+        return 0.0f;
+    float h = 2.0f * kListPad;
+    for (int rowHeight : heights)
+        h += float(rowHeight);
+    return h;
 }
 
 float sliderValue(const SliderTrack& t, float x, bool intLock)
@@ -89,6 +108,11 @@ std::string sliderReadout(float value)
     out.imbue(std::locale::classic());
     out << value;
     return out.str().substr(0, 4);
+}
+
+float dropHeadRoom(float w, float h, float foot)
+{
+    return frameFaceRightAt(0.9f * w, w, h, foot) - 0.15f * w;
 }
 
 float comboFontSize(float width, float height, const std::string& text)

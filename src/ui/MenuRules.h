@@ -18,11 +18,21 @@ enum class RowWalk {
     Motion,  // hover: over the head the walk starts below 0, so it finds the first row
 };
 
+// The open list's panel reaches this far above its first row and below its
+// last, so that no row's text meets the panel's border.
+inline constexpr float kListPad = 4.0f;
+
 // The row under `y` of a list whose head is `headHeight` high and whose rows,
-// in order below it, are `heights` high: walking with d = y - headHeight and
-// taking each row's height off d, the first row after which d is below 0.
-// `kNoRow` below every row (and for a list without rows).
+// in order below it from `kListPad` down, are `heights` high: walking with
+// d = y - headHeight - kListPad and taking each row's height off d, the first
+// row after which d is below 0. `kNoRow` below every row (and for a list
+// without rows).
 int rowAt(float y, float headHeight, const std::vector<int>& heights, RowWalk walk);
+// Where row `index` of such a list starts, from the widget's top.
+float listRowTop(float headHeight, const std::vector<int>& heights, int index);
+// The open list's panel's height: its rows and a pad above and below; none
+// for a list without rows.
+float listHeight(const std::vector<int>& heights);
 
 /** A slider's shape: `w` by `h`, track from x 1.5h to w; a number slider's ends are w/20 wide. */
 struct SliderTrack {
@@ -53,6 +63,11 @@ float numSliderPress(const SliderTrack& t, float value, float x, bool intLock, b
 // significant digits, no trailing zeros, exponent form when very large or
 // small), cut to its first four characters.
 std::string sliderReadout(float value);
+
+// The room a drop menu `w` by `h` gives the selected row's text in its
+// head, where it starts 0.15w in: up to the closed frame's inside at the
+// text's foot, `foot` pixels down, where the slant leaves it least.
+float dropHeadRoom(float w, float h, float foot);
 
 // The combo box's font size: min(0.45 height, 0.9 width / code points); 0.45
 // height for a text without code points ("" or stray bytes only).

@@ -35,6 +35,16 @@ FrameShape bevelFrameSpan(float r, float w, float h, glm::vec3 col, bool bevelle
     return f;
 }
 
+float frameFaceRightAt(float outer, float w, float h, float y)
+{
+    const FrameShape f = bevelFrameSpan(outer, w, h, glm::vec3(0.0f));
+    const glm::vec3 top = f.pos[7], foot = f.pos[6];
+    if (foot.y <= top.y)
+        return top.x;
+    const float t = std::clamp((y - top.y) / (foot.y - top.y), 0.0f, 1.0f);
+    return top.x + (foot.x - top.x) * t;
+}
+
 glm::vec3 buttonColor(int t, bool editable)
 {
     if (!editable)
@@ -102,6 +112,14 @@ float fieldTextShift(float w, float fontSize, float promptWidth, float textWidth
 {
     const float caretEnd = fieldCaretX(w, fontSize, promptWidth, textWidth) + 2.0f;
     return std::min(0.0f, 0.775f * w - 5.0f - caretEnd);
+}
+
+int fieldClipWidth(float w, float fontSize, bool typing)
+{
+    if (typing)
+        return std::max(1, int(0.725f * w));
+    const float room = 0.775f * w - 5.0f - fieldCaretX(w, fontSize, 0.0f, 0.0f) - 2.0f;
+    return std::max(1, int(room - fontSize * 4.0f / 3.0f));
 }
 
 glm::ivec2 tooltipPlace(glm::ivec2 pointer, size_t tipBytes, int yres)

@@ -26,6 +26,12 @@ FrameShape bevelFrame(float w, float h, int t, glm::vec3 col, bool bevelled = tr
 // taken from the width `w` (inset w/20 and h/20, slant 0.15w).
 FrameShape bevelFrameSpan(float outer, float w, float h, glm::vec3 col, bool bevelled = true);
 
+// Where the black inside of `bevelFrameSpan`(outer, w, h) ends on the right
+// at `y` pixels down: its edge slants inward going down, from
+// outer - w/20 - bev - 5 at the inside's top (h/20) to
+// outer - w/20 - 0.15w + bev - 5 at its foot (h - h/20); y is held to that span.
+float frameFaceRightAt(float outer, float w, float h, float y);
+
 // A text button's base colour at fade `t`: (warm, cool / 2, cool) with cool
 // falling from 0.2 and warm rising to 0.2; black when not editable.
 glm::vec3 buttonColor(int t, bool editable);
@@ -66,6 +72,13 @@ float fieldCaretX(float w, float fontSize, float promptWidth, float textWidth);
 // on the frame's face (which ends, halfway down, at 0.775 w - 5): 0 while
 // they fit, otherwise the overrun, negative.
 float fieldTextShift(float w, float fontSize, float promptWidth, float textWidth);
+// How much of a long text a field rasterises, in pixels (see
+// `RenText::setClipWidth`): while it is typed into, its end within 0.725 w;
+// otherwise its start, as far as the face holds it with the prompt slid
+// away (`fieldTextShift` then slides the prompt no further than that), an em
+// (4/3 of the font size) spare for the glyph that crosses the clip; at
+// least 1.
+int fieldClipWidth(float w, float fontSize, bool typing);
 
 // The tooltip's place for a tip of `tipBytes` with the pointer at `pointer`
 // (window pixels, y down) and a window `yres` high: left of the pointer by

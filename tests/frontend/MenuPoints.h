@@ -115,21 +115,22 @@ inline glm::vec2 lobbyWidget(int index, int mode = 0)
                     {w, float(s.tipH)}, {w, line}, {w, line}, {w, line}, {w, line}})[size_t(index)];
 }
 
-// The in-game menu, in the window's top left corner once it has slid in:
-// "MU", then "ST", "QT" and "BK" rows.
+// The in-game menu, in the window's top left corner once it has slid in,
+// its panel's margin below the top edge: "MU", then "ST", "QT" and "BK" rows.
 inline glm::vec2 gameMenuWidget(int index)
 {
     const hud::Geometry g = hud::geometry(kW, kH, 0.1f, 300);
     const glm::vec2 row(float(g.menuWidth), float(g.rowHeight));
-    return laidOut(0, row.x, {row, row, row, row})[size_t(index)];
+    const float margin = hud::menuPanel(g, row.x, 4.0f * row.y).margin;
+    return laidOut(0, row.x, {row, row, row, row}, glm::vec2(0.0f, margin))[size_t(index)];
 }
 
 // The in-game menu has slid in over a frame that showed `before` when Escape
 // was pressed: the left-edge bands of its "ST", "QT" and "BK" rows stand where
 // the layout puts them (a few pixels short of there, a band is not yet lit)
 // and were not there before. Only the bands are compared: the rest of the
-// page is see-through and the world goes on moving behind it, and a dark sky
-// or the tip box's rows can look much like the page's dark rows.
+// panel is dark and the world goes on moving beside it, and a dark sky or
+// the tip box's rows can look much like the page's dark rows.
 inline std::function<bool(const Frame&)> gameMenuShown(Frame before)
 {
     return [before = std::move(before)](const Frame& f) {

@@ -1,22 +1,29 @@
 // Every text the screens draw fits the room its widget gives it, at the three
 // window sizes players use, and none is smaller than 9 pixels to the em: the
-// menus, the lobbies with every tip, the settings and key screens, a score
-// screen, the in-game menu pages, the hint, message and tutorial boxes and
-// the studio's panels with the command card of every module kind, its file
-// page with a long name, and its tutorial, hint and message boxes between its
-// columns; the campaign screen with a system chosen; the game's panel with a
-// unit selected. The column screens' widgets lie wholly inside the window, a
-// label lies wholly inside a container that does not scroll, and the lines
-// of a lobby tip share one size.
+// menus, the lobbies with every tip and with a computer player of each
+// script, the settings and key screens, a score screen, the in-game menu
+// pages, the hint, message and tutorial boxes and the studio's panels with
+// the command card of every module kind, its file page with a long name, and
+// its tutorial, hint and message boxes between its columns; a campaign's
+// studio; the campaign screen with a system chosen; the game's panel with a
+// unit selected and the command card's tip; the tutorial battle with the
+// in-game menu open. The column screens' widgets lie wholly inside the
+// window, a label lies wholly inside a container that does not scroll, the
+// lines of a lobby tip share one size, no text meets the edge of its box (a
+// field's, an open list's panel), and the studio's labels over its view lie
+// on an opaque ground.
 // The widths come from the rasteriser the widgets draw with, in the face the
 // language file names.
 #include <algorithm>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "ai/AI.h"
+#include "ai/InstalledAIs.h"
 #include "editors/Studio.h"
 #include "editors/StudioHUD.h"
 #include "editors/StudioRecorders.h"
@@ -36,6 +43,7 @@
 #include "hud/HudRules.h"
 #include "hud/TipBox.h"
 #include "hud/Tutorial.h"
+#include "support/InputEvents.h"
 #include "ui/KButton.h"
 #include "ui/KComboBox.h"
 #include "ui/KDropMenu.h"
@@ -44,6 +52,7 @@
 #include "ui/Label.h"
 #include "ui/MenuItem.h"
 #include "ui/MultiContainer.h"
+#include "ui/Shapes.h"
 #include "ui/TextRules.h"
 #include "units/BluePrint.h"
 #include "units/Module.h"
@@ -100,6 +109,28 @@ public:
     std::vector<TextLine> lines;
     std::vector<Placed> placed;   // the widgets of the screens walked with `column`
     std::vector<std::string> overflows;   // labels outside their container
+    std::vector<std::string> edges;       // texts on or past an edge of their box
+    std::vector<std::string> unbacked;    // labels over a 3D view without an opaque ground
+
+    // The labels of a tree drawn over a 3D view: each clears to its own
+    // backing or to its container's background, which the compositing keeps
+    // as it is; either must be opaque, or the view's lines cross the letters.
+    void grounds(Component* c, const std::string& where)
+    {
+        if (auto* multi = dynamic_cast<MultiContainer*>(c)) {
+            for (int i = 0; i < multi->getPageCount(); ++i)
+                grounds(multi->getPane(i), where + "/" + std::to_string(i));
+        } else if (auto* box = dynamic_cast<Container*>(c)) {
+            int n = 0;
+            for (const auto& [pos, child] : box->getChildren()) {
+                const std::string at = where + "/" + std::to_string(n++);
+                auto* label = dynamic_cast<Label*>(child);
+                if (label && std::max(label->getBacking().a, box->getBackground().a) < 1.0f)
+                    unbacked.push_back(at + " \"" + label->getText() + "\"");
+                grounds(child, at);
+            }
+        }
+    }
 
     void add(const std::string& where, const std::string& text, float size, float room)
     {
@@ -172,6 +203,15 @@ public:
             const RenText& prompt = field->promptText();
             add(where + " prompt", prompt.getText(), prompt.getFontSize(),
                 frameFaceRight(size.x) - 0.05f * size.x - prompt.getFontSize());
+            // Not typed into, a field shows its text from its start, where
+            // the margin ends, and within the face.
+            const RenText& shown = field->shownText();
+            const float fs = prompt.getText().empty() ? shown.getFontSize() : prompt.getFontSize();
+            const float pw = float(prompt.getSize().x), tw = float(shown.getSize().x);
+            const float margin = 0.05f * size.x + fs;
+            const float start = margin + pw + ui::fieldTextShift(size.x, fs, pw, tw);
+            if (!toUTFstr(shown.getText()).empty() && (start < margin || start + tw > frameFaceRight(size.x)))
+                edges.push_back(where + " field \"" + shown.getText() + "\"");
         } else if (auto* chooser = dynamic_cast<KFileChooser*>(c)) {
             // The name and the listed entries start a tenth in.
             const float room = chooserFaceRight(size.x) - 0.1f * size.x;
@@ -179,11 +219,27 @@ public:
             for (const RenText& entry : chooser->getFileText())
                 addShown(where + " chooser entry", entry, room);
         } else if (auto* menu = dynamic_cast<KDropMenu*>(c)) {
-            // A row shows in the closed head, 15 per cent in, and in the open list.
+            // A row shows in the closed head, 15 per cent in and a quarter
+            // down, where the slanted edge leaves it least room at its foot,
+            // and in the open list.
             const glm::vec2 head = menu->getStartSize();
-            for (int i = 0; i < menu->getItemNum(); ++i)
-                if (auto* row = dynamic_cast<TextItem*>(menu->getItem(i)))
-                    add(where + " row", row->getText(), row->getFontSize(), frameFaceRight(head.x) - 0.15f * head.x);
+            const int n = menu->getItemNum();
+            for (int i = 0; i < n; ++i)
+                if (auto* row = dynamic_cast<TextItem*>(menu->getItem(i))) {
+                    const float foot = 0.25f * head.y + row->getTextTop() + float(row->getTextSize().y);
+                    add(where + " row", row->getText(), row->getFontSize(), ui::dropHeadRoom(head.x, head.y, foot));
+                }
+            // In the open list the first row's text stays 2 pixels below the
+            // panel's top border (at the head's foot), the last's as far above
+            // its bottom border.
+            if (auto* first = n > 0 ? dynamic_cast<TextItem*>(menu->getItem(0)) : nullptr;
+                first && menu->rowTop(0) + first->getTextTop() < head.y + 2.0f)
+                edges.push_back(where + " first row \"" + first->getText() + "\"");
+            if (auto* last = n > 0 ? dynamic_cast<TextItem*>(menu->getItem(n - 1)) : nullptr) {
+                const float panelEnd = menu->rowTop(n - 1) + float(last->getSizeY()) + ui::kListPad;
+                if (menu->rowTop(n - 1) + last->getTextTop() + float(last->getTextSize().y) > panelEnd - 2.0f)
+                    edges.push_back(where + " last row \"" + last->getText() + "\"");
+            }
         }
     }
 };
@@ -303,6 +359,70 @@ protected:
         walk.screen(hud.getSettingsMenu(), "game settings");
     }
 
+    // The tutorial battle's interface with the in-game menu slid all the way
+    // in, on each of its pages: the tutorial box drawn first, then the HUD,
+    // as the game's frame draws them. Read back with rows from the top.
+    std::vector<uint8_t> tutorialFrame(World& w, TestFramebuffer& fb, bool withBox)
+    {
+        auto& hud = static_cast<GameHUD&>(w.getHud());
+        const auto draw = [&] {
+            fb.bind();
+            glClearColor(0.15f, 0.15f, 0.15f, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            if (withBox)
+                w.renderTipBox();
+            hud.render(true);
+        };
+        const float height = hud.getShownMenu()->getSize().y;
+        for (int i = 0; i < 400 && hud.getMenuDrop() < height; ++i)
+            draw();
+        // Twice more, so the page's texture shows its last update.
+        draw();
+        draw();
+        fb.bind();
+        return fb.read();
+    }
+
+    // Each page of the menu lies wholly over the tutorial box: where its
+    // panel is, the frame is the same with the box as without it. Its
+    // heading's letters keep a third of a menu row clear of the window's top
+    // edge.
+    void tutorialMenu()
+    {
+        World w(false);
+        w.addPlayer(Player(1, "player", false));
+        w.setTutorial(new Tutorial);
+        auto& hud = static_cast<GameHUD&>(w.getHud());
+        TestFramebuffer fb(windowSize.x, windowSize.y);
+        fb.bind();
+        hud.render(true);
+        hud.toggleMenu();
+        const hud::Geometry g = hud::currentGeometry();
+        for (const char* page : {"game-menu", "game-settings"}) {
+            const std::vector<uint8_t> over = tutorialFrame(w, fb, true);
+            const std::vector<uint8_t> alone = tutorialFrame(w, fb, false);
+            testgl::saveScreenshot("text-tutorial-" + std::string(page) + "-" + std::to_string(windowSize.x) + "x" +
+                                       std::to_string(windowSize.y),
+                                   windowSize.x, windowSize.y, over);
+            const Container& shown = *hud.getShownMenu();
+            float bottom = 0.0f;
+            for (const auto& [pos, child] : shown.getChildren())
+                bottom = std::max(bottom, pos.y + child->getSize().y);
+            const hud::MenuPanel panel = hud::menuPanel(g, shown.getSize().x, bottom);
+            int underneath = 0, letters = 0;
+            for (int y = 0; y < int(panel.size.y); ++y)
+                for (int x = 0; x < int(panel.size.x); ++x) {
+                    const size_t i = (size_t(y) * size_t(windowSize.x) + size_t(x)) * 4;
+                    underneath += !std::equal(&over[i], &over[i] + 3, &alone[i]);
+                    if (y < g.rowHeight / 3)
+                        letters += std::min({alone[i], alone[i + 1], alone[i + 2]}) > 150;
+                }
+            EXPECT_EQ(underneath, 0) << page;
+            EXPECT_EQ(letters, 0) << page;
+            hud.goToSettings();
+        }
+    }
+
     void tipBoxes(TextWalk& walk)
     {
         const std::string hints[] = {
@@ -341,6 +461,15 @@ protected:
             if (kind == 1)
                 picture(*hud->root(), "studio", windowSize);
         }
+        // The block's card over the floor plate, as the studio opens.
+        studio.setMod(1);
+        walk.grounds(hud->root(), "studio");
+        mainCam.place = CamPlace::Studio;
+        mainCam.setup();
+        mainCam.pos = glm::vec3(-16, -8, -8);
+        mainCam.angle = glm::vec3(0.95f, -1.5705f, 0);
+        framePicture(studio, "studio-card");
+        mainCam.place = CamPlace::Battle;
         theStudio = nullptr;
     }
 
@@ -478,6 +607,102 @@ protected:
         w.getSelected().clear();
     }
 
+    // The command card's tip of the precursor's last button, the base it
+    // builds, as the pointer rests on the button: every line ends before the
+    // panel's divider in front of the card and, when the tip rises above the
+    // strip, lies on its plate clear of the plate's rim (a 32nd of its size).
+    void cardTip()
+    {
+        World w(false);
+        theWorld = &w;
+        w.addPlayer(Player(1, "player", false));
+        Player& p = *w.getPlayer(1);
+        p.startPrint = "HR Base";
+        BluePrint* proto = BluePrint::makePre1(&p);
+        p.setPrecursor(proto);
+        w.setCC(proto);
+        auto& hud = static_cast<GameHUD&>(w.getHud());
+        TestFramebuffer fb(windowSize.x, windowSize.y);
+        const auto draw = [&] {
+            fb.bind();
+            glClearColor(0.15f, 0.15f, 0.15f, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            hud.render(true);
+        };
+        draw();
+        const hud::Geometry g = hud::currentGeometry();
+        const std::vector<hud::CardEntry> offer = hud::cardOffer(proto, g);
+        ASSERT_FALSE(offer.empty());
+        const glm::vec2 at = g.cardCorner + glm::vec2(offer.back().cell) + 0.5f * float(g.button);
+        w.hudInput(ev::motion(int(at.x), int(at.y)));
+        draw();
+        draw();
+        ASSERT_FALSE(hud.getToolText().empty());
+        EXPECT_EQ(hud.getToolText().front(), "HR Base");
+        int cBlink = 0, hBlink = 0;
+        const glm::vec4 box = hud::toolTextBox(g, hud.getToolText().size());
+        const glm::vec2 clear(std::max(box.z, box.w) / 32.0f + 2.0f);
+        const float divider = (0.895f - 1.0f / 512.0f) * float(windowSize.x);
+        for (const hud::PanelRow& r : hud::panelRows(g, {}, hud::panelView(w, &hud.getToolText()), cBlink, hBlink)) {
+            if (r.column != 4)
+                continue;
+            const glm::vec2 low(r.pos.x, r.pos.y - float(g.textHeight));
+            const glm::vec2 high(r.pos.x + float(r.text.size()) * g.glyphWidth, r.pos.y);
+            EXPECT_LE(high.x, divider) << r.text;
+            if (high.y > float(g.hudHeight)) {
+                EXPECT_TRUE(glm::all(glm::greaterThanEqual(low, glm::vec2(box) + clear))) << r.text;
+                EXPECT_TRUE(glm::all(glm::lessThanEqual(high, glm::vec2(box) + glm::vec2(box.z, box.w) - clear)))
+                    << r.text;
+            }
+        }
+        fb.bind();
+        testgl::saveScreenshot("text-card-tip-" + std::to_string(windowSize.x) + "x" + std::to_string(windowSize.y),
+                               windowSize.x, windowSize.y, fb.read());
+        theWorld = nullptr;
+    }
+
+    // A campaign's studio as it opens: the precursor with its description.
+    void campaignStudio(TextWalk& walk)
+    {
+        // The campaign's folder starts with the templates.
+        dir.copyData({"Campaigns"});
+        std::filesystem::create_directories(dir / "Campaigns/Texts");
+        std::filesystem::copy_file(dir / "Campaigns/Precursor.print", dir / "Campaigns/Texts/Precursor.print");
+        seedRandom(11);
+        Campaign camp("Texts");
+        camp.makeNewVMap();
+        Studio studio;
+        studio.setCampaign(&camp);
+        theStudio = &studio;
+        studio.showPanels();
+        auto* hud = static_cast<StudioHUD*>(studio.hud);
+        EXPECT_FALSE(hud->getDesc().empty());
+        walk.screen(hud->root(), "campaign studio");
+        framePicture(studio, "campaign-studio");
+        theStudio = nullptr;
+    }
+
+    // The skirmish lobby with a computer player of each script, each row
+    // showing its script's name as the host would pick it.
+    void lobbyComputers(TextWalk& walk)
+    {
+        World w(false);
+        w.addPlayer(Player(1, "player", false));
+        w.maxPlayers = 8;
+        World* bound = &w;
+        singleLobby->setWorld(&w);
+        for (size_t i = 0; i < installedAIs.size(); ++i) {
+            addAI(&bound);
+            Player& computer = *w.getPlayer(w.playerCount() - 1);
+            computer.ai->setEquations(int(i));
+            computer.name = installedAIs[i].name + " " + getLocalText("AI");
+        }
+        singleLobby->updatePlayers();
+        walk.screen(singleLobby->getMainPane(), "lobby computers");
+        picture(*singleLobby->getMainPane(), "lobby-computers", windowSize);
+        singleLobby->setWorld(nullptr);
+    }
+
     // The settings screen with its longest list open, for a person to look at.
     void settingsList()
     {
@@ -503,7 +728,11 @@ protected:
         studioBoxes(walk);
         studioFiles(walk);
         campaign(walk);
+        campaignStudio(walk);
+        lobbyComputers(walk);
         gamePanel();
+        cardTip();
+        tutorialMenu();
         settingsList();
         return walk.lines;
     }
@@ -519,6 +748,8 @@ TEST_P(ScreenTextGL, EveryTextFitsItsWidgetAndReads)
         EXPECT_LE(float(l.width), l.room) << describe(l);
     }
     EXPECT_TRUE(walk.overflows.empty()) << walk.overflows.front();
+    EXPECT_TRUE(walk.edges.empty()) << walk.edges.size() << " texts, as " << walk.edges.front();
+    EXPECT_TRUE(walk.unbacked.empty()) << walk.unbacked.size() << " labels, as " << walk.unbacked.front();
     // The last row of pixels of a window can hide a frame's bottom edge: a
     // widget ends above it.
     const glm::vec2 window(GetParam());

@@ -1,5 +1,6 @@
 // The HUD's pure rules: measures, the command card's offer, the tool text,
 // the panel's rows and the low-stock blink.
+#include <algorithm>
 #include <list>
 #include <memory>
 #include <string>
@@ -62,6 +63,13 @@ TEST(HudRules, GeometryFollowsTheWindow)
     EXPECT_NEAR(first, 60.9f, 1e-4);
     EXPECT_NEAR(hud::slideIn(first, 600.0f), 114.81f, 1e-3);
     EXPECT_EQ(hud::slideIn(600.0f, 600.0f), 600.0f);
+
+    // The menu's panel: the page's width by its widgets and a quarter row of
+    // margin above and below them.
+    const hud::MenuPanel small = hud::menuPanel(hud::geometry(800, 600, 0.1f, 300), 300.0f, 120.0f);
+    EXPECT_EQ(small.margin, 7.0f);
+    EXPECT_EQ(small.size, glm::vec2(300.0f, 134.0f));
+    EXPECT_EQ(hud::menuPanel(hud::geometry(1920, 1080, 0.1f, 300), 300.0f, 168.0f).margin, 10.0f);
 }
 
 TEST(HudRules, GeneralFormAndToolText)
@@ -88,9 +96,10 @@ TEST(HudRules, GeneralFormAndToolText)
         EXPECT_EQ(hud::splitTip(c.text, c.perLine), c.pieces) << c.text;
 }
 
-// The tool text stays left of the command card and inside the window at
-// the window sizes players use: a long build tip wraps to the column's room
-// and, where the strip is too low for it, grows above the strip.
+// The tool text stays left of the divider in front of the command card and
+// inside the window at the window sizes players use: a long build tip wraps
+// to the column's room and, where the strip is too low for it, grows above
+// the strip on a plate that holds every line clear of its rim.
 TEST(HudRules, ToolTextFitsItsColumn)
 {
     const std::string tip = "HR Base\n300C 200H\nA fixed base. It mines carbon and hydrogen nearby and builds "
@@ -104,21 +113,33 @@ TEST(HudRules, ToolTextFitsItsColumn)
         const std::vector<hud::PanelRow> rows = hud::panelRows(g, {}, view, c, h);
         ASSERT_EQ(rows.size(), lines.size());
         const glm::vec4 box = hud::toolTextBox(g, lines.size());
+        // The plate's rim is a 32nd of its size.
+        const glm::vec2 clear = glm::vec2(std::max(box.z, box.w) / 32.0f + 2.0f);
+        const float divider = (0.895f - 1.0f / 512.0f) * float(window.x);
         for (const hud::PanelRow& r : rows) {
             SCOPED_TRACE(std::to_string(window.x) + " " + r.text);
-            EXPECT_LE(r.pos.x + float(r.text.size()) * g.glyphWidth, g.cardCorner.x);
-            EXPECT_GE(r.pos.y - float(g.textHeight), 0.0f);   // above the bottom edge
-            EXPECT_LE(r.pos.y, box.y + box.w);                // under the top of strip or box
+            const glm::vec2 low(r.pos.x, r.pos.y - float(g.textHeight));
+            const glm::vec2 high(r.pos.x + float(r.text.size()) * g.glyphWidth, r.pos.y);
+            EXPECT_LE(high.x, divider);
+            EXPECT_GE(low.y, 0.0f);   // above the bottom edge
+            if (box.w > 0.0f) {
+                EXPECT_TRUE(glm::all(glm::greaterThanEqual(low, glm::vec2(box) + clear)));
+                EXPECT_TRUE(glm::all(glm::lessThanEqual(high, glm::vec2(box) + glm::vec2(box.z, box.w) - clear)));
+            } else {
+                EXPECT_LE(high.y, float(g.hudHeight));
+            }
             EXPECT_NE(r.text.back(), ' ');
         }
-        // The strip's rows are used before the column grows.
+        // The strip's rows are used before the column grows; the plate stays
+        // right of the divider in front of the column and off the card.
         EXPECT_EQ(box.w > 0.0f, int(lines.size()) > hud::stripRows(g));
+        EXPECT_GT(box.x, (0.76f + 1.0f / 512.0f) * float(window.x));
+        EXPECT_LE(box.x + box.z, g.cardCorner.x);
     }
     const hud::Geometry g800 = hud::geometry(800, 600, 0.1f, 300);
-    EXPECT_EQ(hud::toolTextChars(g800), 14);
+    EXPECT_EQ(hud::toolTextChars(g800), 12);
     EXPECT_EQ(hud::stripRows(g800), 5);
     EXPECT_EQ(hud::toolTextBox(g800, 5).w, 0.0f);
-    EXPECT_EQ(hud::toolTextBox(g800, 7), glm::vec4(621.0f, 80.0f, 103.0f, 24.0f));
 }
 
 namespace {

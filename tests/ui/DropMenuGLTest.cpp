@@ -78,7 +78,7 @@ TEST_F(DropMenus, OpeningGrowsAndClosingSelects)
 {
     auto m = menuOf(3);
     press(*m, 10, 10);
-    EXPECT_EQ(m->getSize(), glm::vec2(200, 105));
+    EXPECT_EQ(m->getSize(), glm::vec2(200, 113));   // three rows of 25 and a pad of 4 each side
     EXPECT_TRUE(m->getImportant());
     EXPECT_EQ(menuCalls, 0);
 
@@ -111,7 +111,7 @@ TEST_F(DropMenus, HoverFollowsMotionAndStays)
     press(*m, 10, 10);
     move(*m, 10, 10);  // over the head: the first row
     EXPECT_EQ(m->getItemHover(), 0);
-    move(*m, 10, 80);
+    move(*m, 10, 90);
     EXPECT_EQ(m->getItemHover(), 2);
     move(*m, 10, 104);
     EXPECT_EQ(m->getItemHover(), 2);
@@ -204,20 +204,20 @@ TEST_F(DropMenus, GalleryOfDropMenus)
     // The closed menu lets the background through beside its frame; the open
     // one lays its panel under the rows, bordered, so that the list reads
     // apart from whatever lies below it. Layout 4: closed at (0, 0), locked
-    // at (207, 0), open at (0, 37), its list from 67 to 142.
+    // at (207, 0), open at (0, 37), its list from 67 to 150, the rows from 71.
     EXPECT_TRUE(near(at(px, 460, 198, 2), glm::ivec3(77, 77, 77), 3));
     const glm::ivec3 panel(glm::round(KDropMenu::kListBackground * 255.0f));
     const glm::ivec3 border(glm::round(KDropMenu::kListBorder * 255.0f));
     EXPECT_TRUE(near(at(px, 460, 195, 37 + 100), panel));
     EXPECT_TRUE(near(at(px, 460, 199, 37 + 100), border));
-    EXPECT_TRUE(near(at(px, 460, 100, 37 + 104), border));
+    EXPECT_TRUE(near(at(px, 460, 100, 37 + 112), border));
     // The open menu's frame reached the full width; the closed one's did not.
     EXPECT_FALSE(near(at(px, 460, 198, 38), glm::ivec3(77, 77, 77), 3));
     // Fully open, the head's frame turned to the open colour: 2 x (0.2, 0, 0) on the left.
     EXPECT_TRUE(near(at(px, 460, 1, 37 + 15), glm::ivec3(102, 0, 0), 3));
-    // The highlight outline of row 1 in green: its top edge at 55.
+    // The highlight outline of row 1 in green: its top edge at 59.
     bool green = false;
-    for (int y = 37 + 53; y <= 37 + 57; ++y)
+    for (int y = 37 + 57; y <= 37 + 61; ++y)
         green = green || near(at(px, 460, 100, y), glm::ivec3(0, 255, 0), 3);
     EXPECT_TRUE(green);
     // The locked menu's frame is black to grey: its left edge black.

@@ -204,12 +204,13 @@ TEST_F(MenuKinds, ItemMenuCallsTheChosenRowsCommand)
     m.addItem(new TextItem(150, 25, "Open", glm::vec3(1, 1, 1)), onCommand, &one);
     m.addItem(new TextItem(150, 25, "Save", glm::vec3(1, 1, 1)), onCommand, &two);
     m.addItem(new TextItem(150, 25, "Plain", glm::vec3(1, 1, 1)));
-    // Rows: title 40..60, Open 60..85, Save 85..110, Plain 110..135.
+    // Rows: title 44..64, Open 64..89, Save 89..114, Plain 114..139, the
+    // list's pad of 4 above and below.
     press(m, 10, 10);
-    EXPECT_EQ(m.getSize(), glm::vec2(200, 135));
-    press(m, 10, 90);
+    EXPECT_EQ(m.getSize(), glm::vec2(200, 143));
+    press(m, 10, 95);
     EXPECT_EQ(commands, std::vector<int>{2});
-    for (int y : {50, 20, 120, 500}) {  // the title, the head, a row without a command, below every row
+    for (int y : {50, 20, 125, 500}) {  // the title, the head, a row without a command, below every row
         press(m, 10, 10);
         press(m, 10, y);
     }

@@ -18,20 +18,40 @@ TEST(MenuRules, RowWalkForPressesAndHover)
         RowWalk walk;
         int row;
     };
+    // The rows start 4 pixels below the head (at 34, 59 and 84), and the
+    // panel ends 4 below the last (at 113).
     const std::vector<Case> cases = {
         {30, RowWalk::Press, ui::kHeadRow}, {0, RowWalk::Press, ui::kHeadRow},
-        {31, RowWalk::Press, 0},            {54, RowWalk::Press, 0},
-        {55, RowWalk::Press, 1},            {104, RowWalk::Press, 2},
-        {105, RowWalk::Press, ui::kNoRow},  {500, RowWalk::Press, ui::kNoRow},
+        {31, RowWalk::Press, 0},            {58, RowWalk::Press, 0},
+        {59, RowWalk::Press, 1},            {108, RowWalk::Press, 2},
+        {109, RowWalk::Press, ui::kNoRow},  {500, RowWalk::Press, ui::kNoRow},
         {10, RowWalk::Motion, 0},           {30, RowWalk::Motion, 0},
-        {80, RowWalk::Motion, 2},           {105, RowWalk::Motion, ui::kNoRow},
+        {84, RowWalk::Motion, 2},           {109, RowWalk::Motion, ui::kNoRow},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ui::rowAt(c.y, 30, rows, c.walk), c.row) << c.y;
+    EXPECT_EQ(ui::listRowTop(30, rows, 0), 34.0f);
+    EXPECT_EQ(ui::listRowTop(30, rows, 2), 84.0f);
+    EXPECT_EQ(ui::listHeight(rows), 83.0f);
+    EXPECT_EQ(ui::listHeight({}), 0.0f);
     // Rows of their own heights; a list without rows has none to find.
     EXPECT_EQ(ui::rowAt(45, 30, {10, 40}, RowWalk::Press), 1);
     EXPECT_EQ(ui::rowAt(40, 30, {}, RowWalk::Press), ui::kNoRow);
     EXPECT_EQ(ui::rowAt(10, 30, {}, RowWalk::Motion), ui::kNoRow);
+}
+
+// A drop menu's head gives its text the room up to the frame's slanted
+// inside at the text's foot: less the lower the foot, the frame's own
+// corners at the inside's top and bottom (126 by 34: inside from 1.7 to
+// 32.3 down, slanting from 101.155 to 84.145 across).
+TEST(MenuRules, ADropHeadsRoomEndsAtTheSlantBesideTheTextsFoot)
+{
+    const float w = 126.0f, h = 34.0f, start = 0.15f * w;
+    EXPECT_NEAR(ui::dropHeadRoom(w, h, 1.7f), 101.155f - start, 1e-3);
+    EXPECT_NEAR(ui::dropHeadRoom(w, h, 17.0f), 0.775f * w - 5.0f - start, 1e-3);
+    EXPECT_NEAR(ui::dropHeadRoom(w, h, 32.3f), 84.145f - start, 1e-3);
+    EXPECT_NEAR(ui::dropHeadRoom(w, h, 40.0f), 84.145f - start, 1e-3);
+    EXPECT_LT(ui::dropHeadRoom(w, h, 25.0f), ui::dropHeadRoom(w, h, 20.0f));
 }
 
 TEST(MenuRules, SliderValueFromPointer)

@@ -252,12 +252,13 @@ TEST_F(Fields, ALineLongerThanTheFaceShowsItsEndOnTheFace)
                 (x < face ? onFace : pastFace) += 1;
     EXPECT_GT(onFace, 100);
     EXPECT_EQ(pastFace, 0);
-    // The caret follows the text's end, within the face.
+    // Typed into, the name shows its end, the caret following it within the face.
+    f.setLastClick(true);
+    f.update();
     const float fs = f.promptText().getFontSize();
     const float pw = float(f.promptText().getSize().x), tw = float(f.shownText().getSize().x);
     const float caret = ui::fieldCaretX(204, fs, pw, tw) + ui::fieldTextShift(204, fs, pw, tw);
     EXPECT_LE(caret + 2, float(face) + 0.5f);
-    f.setLastClick(true);
     f.update();
     EXPECT_EQ(at(imageOf(f), 204, int(caret) + 1, 25), glm::ivec3(255, 255, 255));
 }

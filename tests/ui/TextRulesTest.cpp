@@ -153,6 +153,11 @@ TEST(WidgetShapes, PlacesAndTimers)
     EXPECT_FLOAT_EQ(ui::fieldTextShift(200, 8, 30, 40), 0.0f);
     EXPECT_FLOAT_EQ(ui::fieldTextShift(200, 8, 30, 95), 0.0f);
     EXPECT_FLOAT_EQ(ui::fieldTextShift(200, 8, 30, 140), 150.0f - (10 + 8 + 30 + 140 + 4));
+    // Typed into, a field rasterises the end of a long line within 0.725 w;
+    // otherwise its start up to the face less the caret and an em (12).
+    EXPECT_EQ(ui::fieldClipWidth(200, 9, true), 145);
+    EXPECT_EQ(ui::fieldClipWidth(200, 9, false), 150 - (10 + 9 + 4) - 12);
+    EXPECT_EQ(ui::fieldClipWidth(20, 9, false), 1);
     int on = 0;
     for (int b = 1; b <= 80; ++b)
         on += ui::caretShown(b);

@@ -70,6 +70,16 @@ TEST_F(WidgetGL, LabelFontSizesAndDrawing)
     l.setText("");
     EXPECT_TRUE(l.update());
     EXPECT_EQ(brightPixels(imageOf(l)), 0);
+
+    // A backing of its own wins over the container's clear colour, alpha
+    // included: a caption over a 3D view stays opaque around its letters.
+    l.setText("Korvanthel");
+    l.setBacking(glm::vec4(0.0f, 0.0f, 0.0f, 1.0f));
+    glClearColor(1, 0, 0, 0);
+    ASSERT_TRUE(l.update());
+    const auto backed = imageOf(l);
+    EXPECT_EQ(glm::ivec4(backed[0], backed[1], backed[2], backed[3]), glm::ivec4(0, 0, 0, 255));
+    EXPECT_GT(brightPixels(backed), 40);
 }
 
 // A label shows its text pixel for pixel wherever its box puts the text,
