@@ -75,6 +75,17 @@ protected:
         theMaker = maker.get();
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     }
+    // A map maker made anew for a window of `res` with a 300-pixel strip.
+    void remakeAt(glm::ivec2 res)
+    {
+        gameOptions.setInt("XRES", res.x);
+        gameOptions.setInt("YRES", res.y);
+        gameOptions.setInt("STUDIO_WIDTH", 300);
+        theMaker = nullptr;
+        maker.reset();
+        maker = std::make_unique<MapMaker>();
+        theMaker = maker.get();
+    }
     void TearDown() override
     {
         theMaker = nullptr;
@@ -402,13 +413,7 @@ TEST_F(MapMakerGLTest, TheBarSaysWhereASaveWent)
     const std::string longName(122, 'W');   // the longest: 127 bytes with ".kmap"
     for (const glm::ivec2& res : {glm::ivec2(800, 600), glm::ivec2(1024, 768), glm::ivec2(1920, 1080)}) {
         SCOPED_TRACE(res.y);
-        gameOptions.setInt("XRES", res.x);
-        gameOptions.setInt("YRES", res.y);
-        gameOptions.setInt("STUDIO_WIDTH", 300);
-        theMaker = nullptr;
-        maker.reset();
-        maker = std::make_unique<MapMaker>();
-        theMaker = maker.get();
+        remakeAt(res);
         mainCam.setup();   // pointer mode
         startCamera();
         const auto shown = [&](const std::string& want, const std::string& shot) {
@@ -455,13 +460,7 @@ TEST_F(MapMakerGLTest, TypedSizesStandApartFromTheirLabels)
 {
     for (const glm::ivec2 res : {glm::ivec2(800, 600), glm::ivec2(1024, 768), glm::ivec2(1920, 1080)}) {
         SCOPED_TRACE(res.y);
-        gameOptions.setInt("XRES", res.x);
-        gameOptions.setInt("YRES", res.y);
-        gameOptions.setInt("STUDIO_WIDTH", 300);
-        theMaker = nullptr;
-        maker.reset();
-        maker = std::make_unique<MapMaker>();
-        theMaker = maker.get();
+        remakeAt(res);
         maker->setDialog(3);
         for (KTextField* box : sizeBoxes) {
             const glm::ivec2 size(box->getSize());

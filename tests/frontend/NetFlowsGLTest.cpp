@@ -88,6 +88,14 @@ protected:
         hostGame(nullptr);
     }
 
+    // Connects `raw` to the game hosted as Vega and asks to join as "Rigel".
+    void joinAsRigel(RawHost& raw)
+    {
+        raw.connect(server.load()->address.port, 3);
+        ASSERT_TRUE(pumpUntil({&raw}, [&] { return !raw.connected.empty(); }));
+        raw.send(raw.connected[0], {0, 'R', 'i', 'g', 'e', 'l', 0});
+    }
+
     // Connects the game to `raw` as its online lobby server and opens the
     // online screen.
     void goOnline(RawHost& raw)
@@ -334,9 +342,7 @@ TEST_F(NetFlowsGL, AComputerPlayerHasOneNameOnEveryScreen)
     hostAsVega();
     ASSERT_NE(server.load(), nullptr);
     RawHost rigel(false);
-    rigel.connect(server.load()->address.port, 3);
-    ASSERT_TRUE(pumpUntil({&rigel}, [&] { return !rigel.connected.empty(); }));
-    rigel.send(rigel.connected[0], {0, 'R', 'i', 'g', 'e', 'l', 0});
+    ASSERT_NO_FATAL_FAILURE(joinAsRigel(rigel));
     ASSERT_TRUE(pumpUntil({&rigel}, [&] { return netWorld->playerCount() == 3; }));
     dispatch();
 
@@ -396,9 +402,7 @@ TEST_F(NetFlowsGL, ComputerPlayersReachAClientWithTheReadyMarks)
     ASSERT_EQ(netWorld->playerCount(), 3);
     const std::string ai = netWorld->getPlayer(2)->name;
     RawHost rigel(false);
-    rigel.connect(server.load()->address.port, 3);
-    ASSERT_TRUE(pumpUntil({&rigel}, [&] { return !rigel.connected.empty(); }));
-    rigel.send(rigel.connected[0], {0, 'R', 'i', 'g', 'e', 'l', 0});
+    ASSERT_NO_FATAL_FAILURE(joinAsRigel(rigel));
     ClientView view;
     const auto shows = [&](const std::vector<std::string>& rows) {
         return pumpUntil({&rigel}, [&] {
@@ -422,9 +426,7 @@ TEST_F(NetFlowsGL, TheHostsWorldChoicesReachItsPlayersAtOnce)
     hostAsVega();
     ASSERT_NE(server.load(), nullptr);
     RawHost rigel(false);
-    rigel.connect(server.load()->address.port, 3);
-    ASSERT_TRUE(pumpUntil({&rigel}, [&] { return !rigel.connected.empty(); }));
-    rigel.send(rigel.connected[0], {0, 'R', 'i', 'g', 'e', 'l', 0});
+    ASSERT_NO_FATAL_FAILURE(joinAsRigel(rigel));
     ASSERT_TRUE(pumpUntil({&rigel}, [&] { return netWorld->playerCount() == 3; }));
     dispatch();
 
