@@ -135,48 +135,98 @@ Admission::Verdict Admission::cutOff(Connection& c, const std::string& why, std:
     return Verdict::CutOff;
 }
 
-bool Admission::evict(Connection& c, size_t bytes, bool packets, bool sameAddress, const std::string& why,
-                      std::vector<PeerLink>& cut)
+Admission::Connection* Admission::victimOf(Connection& c, bool packets, bool sameAddress,
+                                           const std::vector<Victim>& chosen)
 {
     const auto share = [&](const Connection& x) { return packets ? x.packets : x.bytes; };
-    Connection* most = nullptr;
-    for (auto& [id, x] : connections)
-        if (&x != &c && !x.cutOff && (!sameAddress || x.address == c.address) && (!most || share(x) > share(*most)))
-            most = &x;
-    // The sender's share counts the packet; on a tie the sender goes.
-    if (!most || share(*most) <= share(c) + (packets ? 1 : bytes)) {
-        cutOff(c, why, cut);
-        return false;
+    const auto counted = [&](const Connection& x) {
+        return !x.cutOff && std::none_of(chosen.begin(), chosen.end(), [&](const Victim& v) { return v.connection == &x; });
+    };
+    const size_t limit = packets ? kMaxAddressPackets : sameAddress ? kMaxAddressBytes : kMaxWaitingBytes;
+    // Everybody's is shared out among addresses: the one holding the most
+    // of it gives up its connection holding the most.
+    uint32_t from = c.address;
+    if (!sameAddress) {
+        std::unordered_map<uint32_t, size_t> byAddress;
+        for (const auto& [id, x] : connections)
+            if (counted(x))
+                byAddress[x.address] += share(x);
+        size_t holders = 0;
+        size_t most = 0;
+        for (const auto& [address, held] : byAddress) {
+            holders += held > 0;
+            if (held > most || (held == most && address == c.address)) {
+                most = held;
+                from = address;
+            }
+        }
+        if (most * holders <= limit)
+            return nullptr;
     }
-    // It held more than the packet needs: the packet fits once it is gone.
-    cutOff(*most, why, cut);
-    if (!most->open)
-        connections.erase(most->link.id);
-    return true;
+    Connection* most = nullptr;
+    size_t holders = 0;
+    for (auto& [id, x] : connections) {
+        if (!counted(x) || x.address != from || share(x) == 0)
+            continue;
+        ++holders;
+        // On a tie the sender, which asks for more.
+        if (!most || share(x) > share(*most) || (share(x) == share(*most) && &x == &c))
+            most = &x;
+    }
+    if (!most || (sameAddress && share(*most) * holders <= limit))
+        return nullptr;
+    return most;
 }
 
-bool Admission::makeRoom(Connection& c, Address& a, size_t bytes, std::vector<PeerLink>& cut)
+Admission::Verdict Admission::makeRoom(Connection& c, Address& a, size_t bytes, std::vector<Victim>& victims,
+                                       std::string& why)
 {
     // The sender's own budget is its alone.
     if (c.packets >= kMaxPendingPackets) {
-        cutOff(c, more(kMaxPendingPackets, "packets", ""), cut);
-        return false;
+        why = more(kMaxPendingPackets, "packets", "");
+        return Verdict::CutOff;
     }
     if (c.bytes + bytes > kMaxPendingBytes) {
-        cutOff(c, more(kMaxPendingBytes, "bytes", ""), cut);
-        return false;
+        why = more(kMaxPendingBytes, "bytes", "");
+        return Verdict::CutOff;
     }
-    // Its address's and everybody's go to whoever holds the most of them.
-    if (a.packets >= kMaxAddressPackets &&
-        !evict(c, bytes, true, true, more(kMaxAddressPackets, "packets", " from one address"), cut))
-        return false;
-    if (a.bytes + bytes > kMaxAddressBytes &&
-        !evict(c, bytes, false, true, more(kMaxAddressBytes, "bytes", " from one address"), cut))
-        return false;
-    if (total + bytes > kMaxWaitingBytes &&
-        !evict(c, bytes, false, false, more(kMaxWaitingBytes, "bytes", " from all clients"), cut))
-        return false;
-    return true;
+    // The shared ones, each with what the connections chosen so far leave
+    // of it: every one is checked before anybody is cut off.
+    const struct {
+        bool packets, sameAddress;
+        size_t limit, used, need;
+        const char *what, *whose;
+    } budgets[] = {
+        {true, true, kMaxAddressPackets, a.packets, 1, "packets", " from one address"},
+        {false, true, kMaxAddressBytes, a.bytes, bytes, "bytes", " from one address"},
+        {false, false, kMaxWaitingBytes, total, bytes, "bytes", " from all clients"},
+    };
+    for (const auto& b : budgets) {
+        const auto left = [&] {
+            size_t used = b.used;
+            for (const Victim& v : victims)
+                if (!b.sameAddress || v.connection->address == c.address)
+                    lower(used, b.packets ? v.connection->packets : v.connection->bytes);
+            return used;
+        };
+        if (left() + b.need <= b.limit)
+            continue;
+        why = more(b.limit, b.what, b.whose);
+        Connection* v = victimOf(c, b.packets, b.sameAddress, victims);
+        if (v == &c) {
+            victims.clear();
+            return Verdict::CutOff;
+        }
+        if (v)
+            victims.push_back({v, why});
+        // Nobody holds more than a fair share, or the one who does frees too
+        // little: the packet is refused and nobody is cut off for it.
+        if (!v || left() + b.need > b.limit) {
+            victims.clear();
+            return Verdict::Refuse;
+        }
+    }
+    return Verdict::Queue;
 }
 
 void Admission::restart(bool admit)
@@ -248,9 +298,22 @@ Admission::Verdict Admission::admit(const Sender& from, std::span<const uint8_t>
     if (!message)
         return refuse(c, a, fault, true, now, cut);
     // Room to wait.
-    if (!makeRoom(c, a, packet.size(), cut)) {
+    std::vector<Victim> victims;
+    std::string why;
+    switch (makeRoom(c, a, packet.size(), victims, why)) {
+    case Verdict::Refuse:
         message.reset();
-        return Verdict::CutOff;
+        return refuse(c, a, "no room: " + why, true, now, cut);
+    case Verdict::CutOff:
+        message.reset();
+        return cutOff(c, why, cut);
+    case Verdict::Queue:
+        break;
+    }
+    for (const Victim& v : victims) {
+        cutOff(*v.connection, v.why, cut);
+        if (!v.connection->open)
+            connections.erase(v.connection->link.id);
     }
     c.refusedRun = 0;
     c.joinWaiting = c.joinWaiting || type == 0;

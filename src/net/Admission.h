@@ -16,12 +16,16 @@
 
 // What a host holds waiting for its main thread: of each connection (one
 // player), of each address (every connection from it together) and of
-// everybody. A packet past one of them cuts off with data 4 (`kFlooded`) the
-// connection holding the most of that budget: the sender itself, or another
-// whose waiting packets are dropped to make room for the packet. An address
-// holds at most two connections' worth, half of everybody's, so players
-// behind one router each keep their own room and one address never fills
-// the host.
+// everybody. A packet past a connection's own budget cuts the connection off
+// with data 4 (`kFlooded`). A packet past a shared one (its address's,
+// everybody's) cuts off, to make room for it, the connection holding the
+// most of it, when that one holds more than a fair share (the budget over
+// those holding some of it; everybody's is shared out among addresses first,
+// then among the connections of the address holding the most); else the
+// packet is refused and nobody is cut off. Every budget is checked before
+// anyone is cut off. An address holds at most two connections' worth, half
+// of everybody's, so players behind one router each keep their own room and
+// one address never fills the host.
 inline constexpr size_t kMaxPendingPackets = 1024;
 inline constexpr size_t kMaxPendingBytes = 16u << 20;
 inline constexpr size_t kMaxAddressPackets = 2 * kMaxPendingPackets;
@@ -88,9 +92,9 @@ public:
     // Decides for one packet arriving at `now` (SDL milliseconds). Queue: the
     // message is in `message` and counts as waiting until `released`.
     // CutOff: the sender is cut off. Every connection cut off by this packet
-    // (the sender, or the one holding the most of a budget the packet would
-    // overflow) is appended to `cut`: the caller disconnects it (data 4) and
-    // drops what it has waiting, which counts for nothing from now on;
+    // (the sender, or the one holding the most of a shared budget the packet
+    // would overflow) is appended to `cut`: the caller disconnects it (data 4)
+    // and drops what it has waiting, which counts for nothing from now on;
     // whatever it sends afterwards is refused unlogged.
     Verdict admit(const Sender& from, std::span<const uint8_t> packet, uint32_t now, const Decoder& decode,
                   std::unique_ptr<NetMessage>& message, std::vector<PeerLink>& cut);
@@ -141,12 +145,16 @@ private:
         uint32_t refusedRun = 0;
         uint32_t runStart = 0;
     };
+    // A connection to cut off to make room, and the budget it is cut off for.
+    struct Victim {
+        Connection* connection;
+        std::string why;
+    };
     void restart(bool admit);
     uint32_t advance(uint32_t now);
     Allowance& allowanceOf(Connection& c, Address& a);
-    bool makeRoom(Connection& c, Address& a, size_t bytes, std::vector<PeerLink>& cut);
-    bool evict(Connection& c, size_t bytes, bool packets, bool sameAddress, const std::string& why,
-               std::vector<PeerLink>& cut);
+    Verdict makeRoom(Connection& c, Address& a, size_t bytes, std::vector<Victim>& victims, std::string& why);
+    Connection* victimOf(Connection& c, bool packets, bool sameAddress, const std::vector<Victim>& chosen);
     Verdict refuse(Connection& c, Address& a, const std::string& reason, bool counts, uint32_t now,
                    std::vector<PeerLink>& cut);
     Verdict cutOff(Connection& c, const std::string& why, std::vector<PeerLink>& cut);

@@ -2,6 +2,7 @@
 // before it joins, each player's limits and what an address keeps of them,
 // what waits and who is cut off when it is too much, how long its records
 // last, and how refusals are counted and told.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -174,6 +175,71 @@ TEST(Admission, AFullBudgetCutsOffWhoeverHoldsTheMostOfIt)
         EXPECT_EQ(f.a.waitingBytes(), before - held + queued);
         EXPECT_EQ(f.send(c.cut, c.fill[0].address, true, command, 0), Verdict::Refuse);
         EXPECT_TRUE(f.cut.empty());
+    }
+}
+
+// Every shared budget a packet would overflow is checked before anybody is
+// cut off; the one cut off holds the most of a full budget and more than a
+// fair share of it (everybody's shared out among addresses first), else the
+// packet is refused and nobody is cut off.
+TEST(Admission, OnlyAConnectionHoldingMoreThanAFairShareIsCutOffToMakeRoom)
+{
+    // A connection filled with `packets` packets of `bytes` in all: two-byte
+    // commands and a design image of the rest.
+    struct Fill {
+        uint32_t id;
+        uint32_t address;
+        size_t packets;
+        size_t bytes;
+    };
+    const size_t MiB = 1u << 20;
+    std::vector<Fill> underAPlayer, evenly, roomForNothing;
+    for (uint32_t id = 1; id <= 12; ++id)   // a little under the player, two on each of six addresses
+        underAPlayer.push_back({id, 0x10 + (id - 1) / 2, 1, 5116000 + id * 10});
+    underAPlayer.push_back({20, 0x20, 5, 5 * MiB});
+    for (uint32_t id = 1; id <= 16; ++id)
+        evenly.push_back({id, 0x10 + (id - 1) / 4, 1, 4 * MiB});
+    for (uint32_t id = 4; id <= 6; ++id)
+        roomForNothing.push_back({id, 0x10 + id, 4, 16 * MiB});
+    roomForNothing.push_back({1, 7, kMaxPendingPackets, 2 * kMaxPendingPackets});
+    roomForNothing.push_back({2, 7, 512, 8 * MiB});
+    roomForNothing.push_back({3, 7, 512, 8 * MiB - 2 * kMaxPendingPackets});
+    const struct {
+        const char* what;
+        const std::vector<Fill>& fill;
+        Fill last;
+        Verdict verdict;
+        std::vector<uint32_t> cut;
+    } cases[] = {
+        {"attackers each under a player", underAPlayer, {13, 0x10, 1, MiB}, Verdict::Queue, {12}},
+        {"everybody at a fair share", evenly, {20, 0x20, 1, 4 * MiB}, Verdict::Refuse, {}},
+        {"an address's packets made room for, everybody's bytes not", roomForNothing, {3, 7, 1, 4096}, Verdict::Refuse,
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fed f;
+        const auto packet = [](size_t bytes, bool image) {
+            Bytes b(bytes, 0);
+            b[0] = image ? 7 : 11;
+            return b;
+        };
+        const Bytes command = packet(2, false);
+        testing::internal::CaptureStderr();
+        for (const Fill& fill : c.fill) {
+            for (size_t i = 1; i < fill.packets; ++i)
+                ASSERT_EQ(f.send(fill.id, fill.address, true, command, 0), Verdict::Queue) << fill.id;
+            ASSERT_EQ(f.send(fill.id, fill.address, true, packet(fill.bytes - 2 * (fill.packets - 1), true), 0),
+                      Verdict::Queue) << fill.id;
+        }
+        const size_t before = f.a.waitingBytes();
+        EXPECT_EQ(f.send(c.last.id, c.last.address, true, packet(c.last.bytes, true), 0), c.verdict);
+        EXPECT_EQ(f.cut, c.cut);
+        testing::internal::GetCapturedStderr();
+        size_t freed = 0;
+        for (const Fill& fill : c.fill)
+            freed += std::count(c.cut.begin(), c.cut.end(), fill.id) ? fill.bytes : 0;
+        EXPECT_EQ(f.a.waitingBytes(), before - freed + (c.verdict == Verdict::Queue ? c.last.bytes : 0));
     }
 }
 

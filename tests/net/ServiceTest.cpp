@@ -1079,23 +1079,26 @@ TEST(NetHostDispatch, AHostThatLeftWhileAClientSentTakesJoinsInItsNextGame)
 TEST(NetHostDispatch, AFullBudgetCutsOffWhoeverHoldsTheMostOfIt)
 {
     HostGame g;
-    // From four other addresses, 16 MiB each: together all a host holds
-    // waiting, while the main thread applies nothing.
+    // From four other addresses, 16 MiB each: more than all a host holds
+    // waiting beside a player's design image, while the main thread applies
+    // nothing.
     Hostile crowd({"crowd", "4", "16"});
-    const bool full =
-        pumpUntil({&g.two, &g.three}, [&] { return g.joins == 6; }, 30000) &&
-        pumpUntil({&g.two, &g.three}, [] { return admission().waitingBytes() == kMaxWaitingBytes; }, 120000, false);
-    ASSERT_TRUE(full) << crowd.finish();
-    // A player's one command: one of the crowd goes, the command waits.
-    g.two.send(g.h2, HostGame::command({1}));
+    const bool joined = pumpUntil({&g.two, &g.three}, [&] { return g.joins == 6; }, 30000);
+    Bytes image(1u << 20, 0);
+    image[0] = 7;
     const uint32_t loopback = 0x0100007f;
-    const bool waits = pumpUntil({&g.two, &g.three}, [&] {
-        return !g.two.disconnects.empty() || admission().waitingOf(loopback).first == 1;
+    g.three.send(g.h3, image);
+    const bool waits = joined && pumpUntil({&g.two, &g.three}, [&] {
+        return admission().waitingOf(loopback).second == image.size();
     }, 30000, false);
-    const bool cut = waits && g.two.disconnects.empty() && crowd.child->waitForOutput("disconnected 4", 60);
+    // One of the crowd goes; the player keeps its image and its next command.
+    const bool cut = waits && crowd.child->waitForOutput("disconnected 4", 120);
+    g.two.send(g.h2, HostGame::command({1}));
     const bool applied = cut && g.stepUntil([&] { return !g.world.getUnit(1)->getOrders().empty(); }, 30000);
     const std::string out = crowd.finish();
+    ASSERT_TRUE(waits) << out;
     EXPECT_TRUE(g.two.disconnects.empty()) << crowd.err;
+    EXPECT_TRUE(g.three.disconnects.empty()) << crowd.err;
     EXPECT_TRUE(cut) << out;
     EXPECT_TRUE(applied);
     EXPECT_NE(crowd.err.find("bytes waiting from all clients; disconnected"), std::string::npos) << crowd.err;
