@@ -98,14 +98,12 @@ void Admission::tell(uint32_t address, Address& a, uint32_t now)
     a.told = true;
 }
 
-Admission::Verdict Admission::refuse(Connection& c, Address& a, const std::string& reason, bool counts,
-                                     uint32_t now, std::vector<PeerLink>& cut)
+Admission::Verdict Admission::refuse(Connection& c, Address& a, const std::string& reason, uint32_t now,
+                                     std::vector<PeerLink>& cut)
 {
     note(a, reason);
     if (!a.told || now - a.toldAt >= kTellEveryMs)
         tell(c.address, a, now);
-    if (!counts)
-        return Verdict::Refuse;
     if (c.refusedRun++ == 0)
         c.runStart = now;
     if (c.refusedRun >= kRefusedRunPackets || (c.refusedRun >= kRefusedRunMin && now - c.runStart >= kRefusedRunMs))
@@ -277,33 +275,31 @@ Admission::Verdict Admission::admit(const Sender& from, std::span<const uint8_t>
     // What joining needs, and nothing else before it.
     if (!from.joined) {
         if (type != 0)
-            return refuse(c, a, "before joining", true, now, cut);
+            return refuse(c, a, "before joining", now, cut);
         if (c.joinWaiting)
-            return refuse(c, a, "a join while one waits", true, now, cut);
+            return refuse(c, a, "a join while one waits", now, cut);
         if (packet.size() > kMaxJoinBytes)
-            return refuse(c, a, "a join over " + std::to_string(kMaxJoinBytes) + " bytes", true, now, cut);
+            return refuse(c, a, "a join over " + std::to_string(kMaxJoinBytes) + " bytes", now, cut);
     } else if (type == 0) {
-        return refuse(c, a, "a second join", true, now, cut);
+        return refuse(c, a, "a second join", now, cut);
     }
-    // Rates: over them a packet is refused, but the sender is not held to
-    // have sent only refused ones.
+    // Rates: what is over them is refused like any other packet.
     if (type == 18 && !allowanceOf(c, a).chat.take(kChatBurst, kChatLineMs, now))
-        return refuse(c, a, "chat lines over " + std::to_string(1000 / kChatLineMs) + " a second", false, now, cut);
+        return refuse(c, a, "chat lines over " + std::to_string(1000 / kChatLineMs) + " a second", now, cut);
     if ((type == 2 || type == 4) && !allowanceOf(c, a).lobby.take(kLobbyBurst, kLobbyChangeMs, now))
-        return refuse(c, a, "lobby changes over " + std::to_string(1000 / kLobbyChangeMs) + " a second", false,
-                      now, cut);
+        return refuse(c, a, "lobby changes over " + std::to_string(1000 / kLobbyChangeMs) + " a second", now, cut);
 
     std::string fault;
     message = decode(packet, fault);
     if (!message)
-        return refuse(c, a, fault, true, now, cut);
+        return refuse(c, a, fault, now, cut);
     // Room to wait.
     std::vector<Victim> victims;
     std::string why;
     switch (makeRoom(c, a, packet.size(), victims, why)) {
     case Verdict::Refuse:
         message.reset();
-        return refuse(c, a, "no room: " + why, true, now, cut);
+        return refuse(c, a, "no room: " + why, now, cut);
     case Verdict::CutOff:
         message.reset();
         return cutOff(c, why, cut);

@@ -39,8 +39,10 @@ inline constexpr uint32_t kChatLineMs = 500;
 // The same for lobby changes: lobby records (2) and ready presses (4).
 inline constexpr uint32_t kLobbyBurst = 8;
 inline constexpr uint32_t kLobbyChangeMs = 250;
-// A connection that sends nothing but refused packets is cut off after this
-// many in a row, or after at least `kRefusedRunMin` of them over this long.
+// A connection that sends nothing but refused packets (for any reason, its
+// rates too) is cut off after this many in a row, or after at least
+// `kRefusedRunMin` of them over this long. A player sending at a person's
+// pace has some of them taken between, which starts the count again.
 inline constexpr uint32_t kRefusedRunPackets = 500;
 inline constexpr uint32_t kRefusedRunMin = 20;
 inline constexpr uint32_t kRefusedRunMs = 10000;
@@ -155,8 +157,7 @@ private:
     Allowance& allowanceOf(Connection& c, Address& a);
     Verdict makeRoom(Connection& c, Address& a, size_t bytes, std::vector<Victim>& victims, std::string& why);
     Connection* victimOf(Connection& c, bool packets, bool sameAddress, const std::vector<Victim>& chosen);
-    Verdict refuse(Connection& c, Address& a, const std::string& reason, bool counts, uint32_t now,
-                   std::vector<PeerLink>& cut);
+    Verdict refuse(Connection& c, Address& a, const std::string& reason, uint32_t now, std::vector<PeerLink>& cut);
     Verdict cutOff(Connection& c, const std::string& why, std::vector<PeerLink>& cut);
     void forget(Connection& c);
     void note(Address& a, const std::string& reason);

@@ -16,10 +16,31 @@ extern std::atomic<ENetHost*> client;
 // The connection to the online lobby server, else null.
 extern std::atomic<ENetPeer*> lobbyPeer;
 
-// Held around every call on an ENet host or peer, by the service threads and
-// by the main thread's sends, connects, disconnects and destroys. Never held
-// while a thread sleeps. Recursive: a handler that runs under it may send.
-std::recursive_mutex& netLock();
+/**
+ * The lock held around every call on an ENet host or peer, by the service
+ * threads and by the main thread's sends, connects, disconnects and
+ * destroys. Never held while a thread sleeps. Recursive: a handler that runs
+ * under it may send. The service threads take it for one event at a time
+ * and let whoever waits for it go first before taking it again
+ * (`letWaitersIn`), so however fast events come, a send waits at most about
+ * one event's work.
+ */
+class NetLock {
+public:
+    void lock();
+    bool try_lock();
+    void unlock();
+    // How many threads wait for the lock now (from the moment one finds it
+    // held until it has it).
+    int waiters() const;
+    // Without holding the lock: returns once no thread waits for it.
+    void letWaitersIn();
+
+private:
+    std::recursive_mutex mutex;
+    std::atomic<int> waiting{0};
+};
+NetLock& netLock();
 
 // Connect data of a connection this program makes; 0 is accepted as well,
 // anything else refused with disconnect data 2.

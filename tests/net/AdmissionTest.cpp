@@ -305,7 +305,7 @@ TEST(Admission, RefusalsAreCountedToldOnceASecondAndASenderOfNothingElseCutOff)
               "100007f: 1 packets refused: packet 3 is not for a host x1\n");
 
     // Only refused packets, many in a row or for long: cut off. A packet
-    // taken between starts the count again; rate refusals do not count.
+    // taken between starts the count again.
     testing::internal::CaptureStderr();
     for (uint32_t i = 1; i < kRefusedRunPackets; ++i)
         ASSERT_EQ(f.send(2, 8, true, bad, 5000), Verdict::Refuse);
@@ -320,4 +320,21 @@ TEST(Admission, RefusalsAreCountedToldOnceASecondAndASenderOfNothingElseCutOff)
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("8: sent only refused packets (500 in a row); disconnected"), std::string::npos) << err;
     EXPECT_NE(err.find("9: sent only refused packets (20 in a row); disconnected"), std::string::npos) << err;
+
+    // Refused for a rate, too: chat lines flat out are cut off after the
+    // burst and a run; a person chatting and pressing ready faster than the
+    // rates has some taken between, and never is.
+    testing::internal::CaptureStderr();
+    uint32_t taken = 0;
+    while (f.send(4, 10, true, kChat, 9000) != Verdict::CutOff && taken < 2 * kRefusedRunPackets)
+        ++taken;
+    EXPECT_EQ(taken, kChatBurst + kRefusedRunPackets - 1);
+    for (uint32_t at = 0; at < 600000; at += 100) {
+        const Bytes& packet = at % 200 ? kReady : kChat;
+        const Verdict v = f.send(5, 11, true, packet, 9000 + at);
+        ASSERT_NE(v, Verdict::CutOff) << at;
+        if (v == Verdict::Queue)
+            f.a.released(5, packet.size());   // applied
+    }
+    testing::internal::GetCapturedStderr();
 }

@@ -1,6 +1,7 @@
 // The network host and its threads on loopback: who may connect, what a lost
 // connection shows, and how a host stands up to a hostile client.
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <limits>
@@ -865,23 +866,122 @@ bool letInThenCutOff(HostLobby& h, Hostile& c)
 
 } // namespace
 
-TEST(NetHostDispatch, AChatFloodIsHeldToItsRateAndEveryDroppedLineCounted)
+namespace {
+
+// How many packets ENet has handed out so far as events of each peer of the
+// server connected, by connection: those its channel 0 took in order less
+// those still waiting to be handed out. Under the lock.
+std::map<uint32_t, uint16_t> handedOut()
+{
+    std::map<uint32_t, uint16_t> n;
+    ENetHost* host = server.load();
+    for (ENetPeer* p = host->peers; p < host->peers + host->peerCount; ++p)
+        if (p->state == ENET_PEER_STATE_CONNECTED && p->channelCount > 0)
+            n[p->connectID] =
+                uint16_t(p->channels[0].incomingReliableSequenceNumber - enet_list_size(&p->dispatchedCommands));
+    return n;
+}
+
+/**
+ * A thread of the test's waiting for the network lock while the service
+ * thread holds it: ENet calls `seen` with each datagram the server reads, in
+ * the middle of a hold; once asked, that hold waits there until the test's
+ * thread waits for the lock, and notes what ENet has handed out so far.
+ */
+struct LockWait {
+    static inline std::atomic<bool> wanted{false}, holding{false}, waiting{false}, over{false};
+    static inline std::map<uint32_t, uint16_t> atStart;   // written in the hold, read after it
+
+    static int ENET_CALLBACK seen(ENetHost*, ENetEvent*)
+    {
+        if (wanted.exchange(false)) {
+            holding = true;
+            while (!(waiting && netLock().waiters() > 0) && !over)
+                std::this_thread::yield();
+            atStart = handedOut();
+        }
+        return 0;
+    }
+};
+
+} // namespace
+
+// Four joined clients send chat lines as fast as they can. What is over the
+// rate is refused, counted and told once a second, and a client that sends
+// nothing else is cut off. Meanwhile a thread of the test's waits for the
+// network lock again and again while the service thread holds it: the
+// service thread lets it in once it has handed out at most the event it
+// was taking.
+TEST(NetHostDispatch, AChatFloodIsCutOffAndHoldsUpAThreadWaitingForTheLockAnEventAtMost)
 {
     HostLobby h;
-    Hostile flood({"chat", "20000", "0"});
-    const std::string out = joinedAndLeft(h, flood);
-    EXPECT_NE(out.find("sent 20000"), std::string::npos) << out;
-    // Taken: the burst, then two lines a second.
-    const size_t taken = h.world.getChatLog().size();
-    EXPECT_GE(taken, size_t(kChatBurst));
-    EXPECT_LE(taken, kChatBurst + flood.took / kChatLineMs + 1);
-    // The rest counted, in at most one line a second and one at the end.
-    size_t lines = 0;
-    for (size_t at = flood.err.find(" packets refused: "); at != std::string::npos;
-         at = flood.err.find(" packets refused: ", at + 1))
-        ++lines;
-    EXPECT_LE(lines, flood.took / 1000 + 2) << flood.err;
-    EXPECT_EQ(taken + refusedIn(flood.err, "chat lines over 2 a second"), 20000u) << flood.err;
+    RawHost flood[4];
+    std::vector<RawHost*> all;
+    for (RawHost& f : flood) {
+        h.join(f, "flood");
+        all.push_back(&f);
+    }
+    const Bytes line = netpackets::bytesOf(makeChatPacket(0, 0, std::string(200, 'x')));
+    for (RawHost& f : flood) {
+        for (int i = 0; i < 2000; ++i)
+            f.send(f.connected[0], line);
+        enet_peer_disconnect_later(f.connected[0], 0);
+    }
+    LockWait::over = false;
+    {
+        std::lock_guard hold(netLock());
+        server.load()->intercept = &LockWait::seen;
+    }
+    testing::internal::CaptureStderr();
+    const uint32_t start = SDL_GetTicks();
+    size_t most = 0;
+    size_t waits = 0;
+    {
+        Servicing sending(all);
+        for (bool flooding = true; flooding && SDL_GetTicks() - start < 60000;) {
+            LockWait::wanted = true;
+            while (!LockWait::holding && SDL_GetTicks() - start < 60000)
+                std::this_thread::yield();
+            LockWait::waiting = true;
+            std::lock_guard hold(netLock());
+            const std::map<uint32_t, uint16_t> now = handedOut();
+            size_t events = 0;
+            for (const auto& [connection, n] : now)
+                if (LockWait::atStart.count(connection))
+                    events += uint16_t(n - LockWait::atStart[connection]);
+            most = std::max(most, events);
+            waits += LockWait::holding;
+            LockWait::holding = false;
+            LockWait::waiting = false;
+            flooding = !now.empty();
+        }
+        std::lock_guard hold(netLock());
+        LockWait::over = true;
+        LockWait::wanted = false;
+        server.load()->intercept = nullptr;
+    }
+    // The clients hear their ends, and the host takes them.
+    const bool ended = pumpUntil(all, [&] { return h.world.playerCount() == 2; }, 30000);
+    const uint32_t took = SDL_GetTicks() - start;
+    const std::string err = testing::internal::GetCapturedStderr();
+    const auto count = [](const std::string& text, const std::string& what) {
+        size_t n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_TRUE(ended);
+    for (const RawHost& f : flood)
+        EXPECT_EQ(f.disconnects, std::vector<uint32_t>{kFlooded});
+    EXPECT_EQ(count(err, "sent only refused packets (500 in a row); disconnected"), 4u) << err;
+    EXPECT_GT(waits, 0u);
+    EXPECT_LE(most, 1u) << waits << " waits";
+    // Taken: at most each one's burst, then two lines a second (what waits
+    // of a client cut off is dropped); the rest counted, in at most one line
+    // a second and one as the address's last connection ends.
+    EXPECT_LE(h.world.getChatLog().size(), 4 * (kChatBurst + took / kChatLineMs + 1));
+    EXPECT_GE(refusedIn(err, "chat lines over 2 a second"), 4 * kRefusedRunPackets) << err;
+    EXPECT_LE(count(err, " packets refused: "), took / 1000 + 2) << err;
 }
 
 TEST(NetHostDispatch, AChatLineOfNoKnownKindIsRefused)
@@ -955,11 +1055,12 @@ TEST(NetHostDispatch, LobbyChangesAreHeldToTheirRate)
     size_t records = 0;
     hostLobbyHooks().lobbyRecord = [&](int, const Player&) { ++records; };
     Hostile changes({"lobby", "2000"});
+    // Refused, they are all it sends: it is cut off, and what of it waits
+    // is dropped.
     const std::string out = joinedAndLeft(h, changes);
-    EXPECT_NE(out.find("sent 2000"), std::string::npos) << out;
-    EXPECT_GE(records, size_t(kLobbyBurst));
+    EXPECT_NE(out.find("disconnected 4"), std::string::npos) << out;
     EXPECT_LE(records, kLobbyBurst + changes.took / kLobbyChangeMs + 1) << changes.took << " ms";
-    EXPECT_EQ(records + refusedIn(changes.err, "lobby changes over 4 a second"), 2000u) << changes.err;
+    EXPECT_GE(refusedIn(changes.err, "lobby changes over 4 a second"), kRefusedRunPackets) << changes.err;
 }
 
 // A player's lobby records past the host's limit are refused, and the
