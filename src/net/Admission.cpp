@@ -123,6 +123,17 @@ void Admission::forget(Connection& c)
     c.bytes = 0;
 }
 
+void Admission::dismiss(Connection& c, const std::string& reason, uint32_t now, std::vector<PeerLink>& out)
+{
+    Address& a = addresses[c.address];
+    note(a, reason);
+    if (!a.told || now - a.toldAt >= kTellEveryMs)
+        tell(c.address, a, now);
+    c.cutOff = true;
+    forget(c);
+    out.push_back(c.link);
+}
+
 Admission::Verdict Admission::cutOff(Connection& c, const std::string& why, std::vector<PeerLink>& cut)
 {
     c.cutOff = true;
@@ -232,6 +243,7 @@ void Admission::restart(bool admit)
     std::lock_guard hold(lock);
     connections.clear();
     addresses.clear();
+    joinsDue.clear();
     total = 0;
     admitting = admit;
 }
@@ -252,6 +264,29 @@ void Admission::clear()
     restart(false);
 }
 
+Admission::Connection& Admission::record(const Sender& from)
+{
+    auto [at, made] = connections.try_emplace(from.link.id);
+    Connection& c = at->second;
+    if (made) {
+        c.link = from.link;
+        c.address = from.address;
+        ++addresses[from.address].connections;
+    }
+    c.asked = c.asked || from.joined;
+    return c;
+}
+
+void Admission::connected(const Sender& from, uint32_t now)
+{
+    std::lock_guard hold(lock);
+    if (!admitting)
+        return;
+    now = advance(now);
+    record(from);
+    joinsDue.emplace_back(from.link.id, now);
+}
+
 Admission::Verdict Admission::admit(const Sender& from, std::span<const uint8_t> packet, uint32_t now,
                                     const Decoder& decode, std::unique_ptr<NetMessage>& message,
                                     std::vector<PeerLink>& cut)
@@ -260,13 +295,7 @@ Admission::Verdict Admission::admit(const Sender& from, std::span<const uint8_t>
     if (!admitting)
         return Verdict::Refuse;   // no server role: nothing recorded, nothing told
     now = advance(now);
-    auto [at, made] = connections.try_emplace(from.link.id);
-    Connection& c = at->second;
-    if (made) {
-        c.link = from.link;
-        c.address = from.address;
-        ++addresses[from.address].connections;
-    }
+    Connection& c = record(from);
     Address& a = addresses[c.address];
     if (c.cutOff)
         return Verdict::Refuse;   // on its way out: neither taken nor told
@@ -312,6 +341,7 @@ Admission::Verdict Admission::admit(const Sender& from, std::span<const uint8_t>
             connections.erase(v.connection->link.id);
     }
     c.refusedRun = 0;
+    c.asked = c.asked || type == 0;
     c.joinWaiting = c.joinWaiting || type == 0;
     ++c.packets;
     c.bytes += packet.size();
@@ -321,6 +351,23 @@ Admission::Verdict Admission::admit(const Sender& from, std::span<const uint8_t>
     if (!a.untold.empty() && now - a.toldAt >= kTellEveryMs)
         tell(c.address, a, now);
     return Verdict::Queue;
+}
+
+void Admission::lateJoiners(uint32_t now, std::vector<PeerLink>& late)
+{
+    std::lock_guard hold(lock);
+    if (!admitting)
+        return;
+    now = advance(now);
+    while (!joinsDue.empty() && now - joinsDue.front().second >= kJoinWaitMs) {
+        auto it = connections.find(joinsDue.front().first);
+        joinsDue.pop_front();
+        if (it == connections.end())
+            continue;
+        Connection& c = it->second;
+        if (!c.asked && !c.cutOff && c.open)
+            dismiss(c, "no join within " + std::to_string(kJoinWaitMs / 1000) + " s", now, late);
+    }
 }
 
 void Admission::released(uint32_t id, size_t bytes)

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -33,6 +34,8 @@ inline constexpr size_t kMaxAddressBytes = 2 * kMaxPendingBytes;
 inline constexpr size_t kMaxWaitingBytes = 64u << 20;
 // The longest join (0): the type, a name of at most 255 bytes, its zero.
 inline constexpr size_t kMaxJoinBytes = 257;
+// How long a connection has to ask to join (send a join, 0) once made.
+inline constexpr uint32_t kJoinWaitMs = 5000;
 // How many chat lines (18) a player gets at once, then how often one more.
 inline constexpr uint32_t kChatBurst = 5;
 inline constexpr uint32_t kChatLineMs = 500;
@@ -60,10 +63,11 @@ inline constexpr uint32_t kRefusedRunMs = 10000;
  * While shut every packet is refused, untold and unrecorded.
  *
  * A connection that has not joined (its player index is still 0) may send
- * one join at a time and nothing else; once cut off, nothing more of it is
- * taken. Packets waiting are counted per connection, per address and in
- * total until the main thread applies or drops them (`released`); no count
- * goes below zero, and a release the records do not hold changes nothing.
+ * one join at a time and nothing else, and must ask to join within
+ * `kJoinWaitMs` of being made; once cut off, nothing more of it is taken.
+ * Packets waiting are counted per connection, per address and in total
+ * until the main thread applies or drops them (`released`); no count goes
+ * below zero, and a release the records do not hold changes nothing.
  * Each player let in has its own chat lines and lobby changes; one who
  * leaves leaves what it owed of them with its address, and the next player
  * from the address to chat or change the lobby starts from there, so a
@@ -91,6 +95,9 @@ public:
     // has ended and the inbox has dropped what the records counted).
     void clear();
 
+    // A connection was made at `now` (SDL milliseconds): it has `kJoinWaitMs`
+    // to ask to join.
+    void connected(const Sender& from, uint32_t now);
     // Decides for one packet arriving at `now` (SDL milliseconds). Queue: the
     // message is in `message` and counts as waiting until `released`.
     // CutOff: the sender is cut off. Every connection cut off by this packet
@@ -100,6 +107,10 @@ public:
     // whatever it sends afterwards is refused unlogged.
     Verdict admit(const Sender& from, std::span<const uint8_t> packet, uint32_t now, const Decoder& decode,
                   std::unique_ptr<NetMessage>& message, std::vector<PeerLink>& cut);
+    // Appends to `late` each connection made `kJoinWaitMs` or more before
+    // `now` that has not asked to join: the caller disconnects it (data 2),
+    // and nothing more of it is taken. The refusal is counted and told.
+    void lateJoiners(uint32_t now, std::vector<PeerLink>& late);
     // A queued packet of the connection left the queue (applied or dropped).
     void released(uint32_t id, size_t bytes);
     // The connection ended: it is forgotten once nothing of it waits; its
@@ -144,6 +155,7 @@ private:
         bool open = true;
         bool cutOff = false;
         bool joinWaiting = false;
+        bool asked = false;   // it has sent a join that was taken, or joined
         uint32_t refusedRun = 0;
         uint32_t runStart = 0;
     };
@@ -154,11 +166,14 @@ private:
     };
     void restart(bool admit);
     uint32_t advance(uint32_t now);
+    Connection& record(const Sender& from);
     Allowance& allowanceOf(Connection& c, Address& a);
     Verdict makeRoom(Connection& c, Address& a, size_t bytes, std::vector<Victim>& victims, std::string& why);
     Connection* victimOf(Connection& c, bool packets, bool sameAddress, const std::vector<Victim>& chosen);
     Verdict refuse(Connection& c, Address& a, const std::string& reason, uint32_t now, std::vector<PeerLink>& cut);
     Verdict cutOff(Connection& c, const std::string& why, std::vector<PeerLink>& cut);
+    // Ends a connection for the reason, counted and told as a refusal.
+    void dismiss(Connection& c, const std::string& reason, uint32_t now, std::vector<PeerLink>& out);
     void forget(Connection& c);
     void note(Address& a, const std::string& reason);
     void tell(uint32_t address, Address& a, uint32_t now);
@@ -169,6 +184,7 @@ private:
     bool clockSet = false;
     std::unordered_map<uint32_t, Connection> connections;   // by connection id; walked only when a budget is full
     std::unordered_map<uint32_t, Address> addresses;         // by address host
+    std::deque<std::pair<uint32_t, uint32_t>> joinsDue;       // connection ids and when made, oldest first
     size_t total = 0;
 };
 

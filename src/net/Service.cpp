@@ -166,6 +166,10 @@ void hostPacket(const Happening& h, std::span<const uint8_t> bytes)
 
 void handle(const Happening& h)
 {
+    if (h.type == ENET_EVENT_TYPE_CONNECT) {
+        admission().connected({h.link, h.address.host, false}, SDL_GetTicks());
+        return;
+    }
     if (h.type == ENET_EVENT_TYPE_DISCONNECT) {
         admission().closed(h.link.id, SDL_GetTicks());
         onDisconnect(h.link, h.data, h.index, h.wasClient, h.wasLobby, h.game);
@@ -206,8 +210,11 @@ void take(ENetHost* host, ENetEvent& ev, bool serverPump, std::vector<Happening>
             std::fprintf(stderr, "%s: not a connection of ours; refused\n", peerName(ev.peer->address).c_str());
             enet_peer_disconnect(ev.peer, kRefused);
         } else {
-            openLink(ev.peer);
+            h.link = openLink(ev.peer);
             onAccept(ev.peer);
+            // The server role's connections have a while to ask to join.
+            if (ofHostRole(host, ev.peer, serverPump))
+                batch.push_back(h);
         }
         break;
     case ENET_EVENT_TYPE_DISCONNECT:
@@ -260,10 +267,12 @@ void take(ENetHost* host, ENetEvent& ev, bool serverPump, std::vector<Happening>
 // One pass over the host: up to `kEventsPerPass` events, each taken under
 // the lock on its own (the connection bookkeeping done there) after letting
 // in whoever waits for it; then the packets decoded and the notices queued
-// without it, and, when ENet had no more, a short wait on the socket.
+// without it, the connections late to join ended, and, when ENet had no
+// more, a short wait on the socket.
 bool pump(std::atomic<ENetHost*>& which, bool serverPump)
 {
     thread_local std::vector<Happening> batch;
+    thread_local std::vector<PeerLink> late;
     batch.clear();
     ENetHost* host = nullptr;
     bool more = true;
@@ -288,6 +297,12 @@ bool pump(std::atomic<ENetHost*>& which, bool serverPump)
     }
     if (ended)
         return false;
+    if (serverPump || server.load() == host) {
+        late.clear();
+        admission().lateJoiners(SDL_GetTicks(), late);
+        for (const PeerLink& link : late)
+            disconnectPeer(link, kRefused);
+    }
     // The host outlives this thread: it is destroyed only after a join.
     if (!more) {
         uint32_t condition = ENET_SOCKET_WAIT_RECEIVE;
@@ -302,6 +317,7 @@ ENetHost* makeHost(const ENetAddress* address)
     if (host) {
         host->maximumPacketSize = kMaxPacket;
         host->maximumWaitingData = kMaxPacket;
+        host->duplicatePeers = kPeersPerAddress;
     }
     return host;
 }

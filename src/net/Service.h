@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -60,9 +61,15 @@ enum DisconnectData : uint32_t {
     kLeaving = 6,       // the player leaves the game host or the lobby server
 };
 
-// Initialises ENet, creates `client` (any port, 256 peers, 2 channels, no
-// bandwidth limits, packets and waiting data capped at `kMaxPacket`) and
-// starts the "net client" thread servicing it. Failures print one line on
+// How many connections one address may hold on a host of ours (ENet
+// ignores the connects past them): a household's players and more, never
+// every slot.
+inline constexpr size_t kPeersPerAddress = 16;
+
+// Initialises ENet, creates `client` (any port, 256 peers, at most
+// `kPeersPerAddress` of one address, 2 channels, no bandwidth limits,
+// packets and waiting data capped at `kMaxPacket`) and starts the "net
+// client" thread servicing it. Failures print one line on
 // standard error and leave `client` null.
 void setupENet();
 // Leaves the network and ends it: withdraws a game listed online, ends the

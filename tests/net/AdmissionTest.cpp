@@ -243,6 +243,36 @@ TEST(Admission, OnlyAConnectionHoldingMoreThanAFairShareIsCutOffToMakeRoom)
     }
 }
 
+// On the clock the host gives it, stepped here: a connection has
+// `kJoinWaitMs` to ask to join.
+TEST(Admission, AConnectionHasAWhileToAskToJoin)
+{
+    Fed f;
+    testing::internal::CaptureStderr();
+    const auto connect = [&](uint32_t id, uint32_t at) { f.a.connected({PeerLink{nullptr, id}, 7, false}, at); };
+    const auto late = [&](uint32_t at) {
+        std::vector<PeerLink> links;
+        f.a.lateJoiners(at, links);
+        std::vector<uint32_t> ids;
+        for (const PeerLink& l : links)
+            ids.push_back(l.id);
+        return ids;
+    };
+    const uint32_t t = 0xFFFFFFFFu - 2000;   // the clock wraps meanwhile
+    connect(1, t);
+    connect(2, t);
+    connect(3, t + 1000);
+    EXPECT_EQ(f.send(2, 7, false, kJoin, t + kJoinWaitMs - 1), Verdict::Queue);
+    EXPECT_EQ(late(t + kJoinWaitMs - 1), std::vector<uint32_t>{});
+    EXPECT_EQ(late(t + kJoinWaitMs), std::vector<uint32_t>{1});
+    EXPECT_EQ(late(t + kJoinWaitMs + 999), std::vector<uint32_t>{});
+    EXPECT_EQ(late(t + kJoinWaitMs + 1000), std::vector<uint32_t>{3});
+    EXPECT_EQ(f.send(1, 7, false, kJoin, t + kJoinWaitMs + 1000), Verdict::Refuse);   // nothing more of it
+    EXPECT_EQ(late(t + 60000), std::vector<uint32_t>{});
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("no join within 5 s x1"), std::string::npos) << err;
+}
+
 TEST(Admission, RecordsLastAsLongAsTheServerRole)
 {
     Admission a;

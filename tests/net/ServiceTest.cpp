@@ -1035,6 +1035,37 @@ TEST(NetHostDispatch, ConnectionsThatNeverJoinedHaveNothingWaiting)
     EXPECT_EQ(h.joins, 0);
 }
 
+// One address starts 300 connections at once and never joins: it holds at
+// most `kPeersPerAddress` of the host's slots, a player from another
+// address joins meanwhile, and the host ends those late to join.
+TEST(NetHostDispatch, OneAddressHoldsAFewSlotsAndOnlyUntilItIsLateToJoin)
+{
+    HostLobby h;
+    Hostile slots({"slots", "300"});
+    const uint32_t from = 0x0900007f;   // 127.0.0.9
+    size_t most = 0;
+    const auto held = [&] {
+        std::lock_guard hold(netLock());
+        const ENetHost* host = server.load();
+        const size_t n = size_t(std::count_if(host->peers, host->peers + host->peerCount, [&](const ENetPeer& p) {
+            return p.state != ENET_PEER_STATE_DISCONNECTED && p.address.host == from;
+        }));
+        most = std::max(most, n);
+        return n;
+    };
+    const bool full = pumpUntil({}, [&] { return held() >= kPeersPerAddress; }, 30000);
+    RawHost honest;
+    h.join(honest, "honest");
+    held();
+    const bool ended = slots.child->waitForOutput("disconnected 2", 60);
+    const std::string out = slots.finish();
+    ASSERT_TRUE(full) << out;
+    EXPECT_EQ(h.joins, 1);
+    EXPECT_LE(most, kPeersPerAddress);
+    EXPECT_TRUE(ended) << out;
+    EXPECT_GE(refusedIn(slots.err, "no join within 5 s"), 1u) << slots.err;
+}
+
 TEST(NetHostDispatch, TheChatLimitOutlastsReconnecting)
 {
     HostLobby h;

@@ -21,6 +21,10 @@
 //     opens that many connections and sends that many design images of
 //     4 MiB on each, prints "delivered" once the host has them all, and
 //     stays until cut off or 60 seconds pass.
+//   hostile_client <port> slots <connections>
+//     from 127.0.0.9 starts that many connections at once and sends nothing;
+//     prints "disconnected <data>" and ends once the host ends one of them,
+//     else stays 60 seconds.
 // From several addresses:
 //   hostile_client <port> crowd <addresses> <images>
 //     joins once from each of that many addresses (127.0.0.2 on), sends that
@@ -228,6 +232,26 @@ int crowd(const ENetAddress& to, int addresses, int images)
     return 0;
 }
 
+int slots(const ENetAddress& to, int connections)
+{
+    ENetAddress from{};
+    enet_address_set_host_ip(&from, "127.0.0.9");
+    own.host = enet_host_create(&from, size_t(connections), 2, 0, 0);
+    if (!own.host)
+        return 1;
+    for (int n = 0; n < connections; ++n)
+        enet_host_connect(own.host, &to, 2, 3);
+    const uint32_t start = SDL_GetTicks();
+    ENetEvent e;
+    while (SDL_GetTicks() - start < 60000)
+        if (enet_host_service(own.host, &e, 1) > 0 && e.type == ENET_EVENT_TYPE_DISCONNECT && e.data != 0) {
+            say("disconnected " + std::to_string(e.data));
+            break;
+        }
+    enet_host_destroy(own.host);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -242,8 +266,8 @@ int main(int argc, char* argv[])
     ENetAddress to{};
     enet_address_set_host_ip(&to, "127.0.0.1");
     to.port = uint16_t(std::atoi(argv[1]));
-    if (mode == "crowd") {
-        const int status = crowd(to, count, extra);
+    if (mode == "crowd" || mode == "slots") {
+        const int status = mode == "crowd" ? crowd(to, count, extra) : slots(to, count);
         enet_deinitialize();
         return status;
     }
