@@ -116,11 +116,22 @@ void Admission::forget(Connection& c)
     auto a = addresses.find(c.address);
     if (a != addresses.end()) {
         lower(a->second.packets, c.packets);
-        lower(a->second.bytes, c.bytes);
+        lower(a->second.bytes, c.bytes + c.held);
     }
-    lower(total, c.bytes);
+    lower(total, c.bytes + c.held);
     c.packets = 0;
     c.bytes = 0;
+    c.held = 0;
+}
+
+void Admission::setHeld(Connection& c, size_t bytes)
+{
+    Address& a = addresses[c.address];
+    lower(a.bytes, c.held);
+    lower(total, c.held);
+    c.held = bytes;
+    a.bytes += bytes;
+    total += bytes;
 }
 
 void Admission::dismiss(Connection& c, const std::string& reason, uint32_t now, std::vector<PeerLink>& out)
@@ -147,7 +158,7 @@ Admission::Verdict Admission::cutOff(Connection& c, const std::string& why, std:
 Admission::Connection* Admission::victimOf(Connection& c, bool packets, bool sameAddress,
                                            const std::vector<Victim>& chosen)
 {
-    const auto share = [&](const Connection& x) { return packets ? x.packets : x.bytes; };
+    const auto share = [&](const Connection& x) { return packets ? x.packets : x.bytes + x.held; };
     const auto counted = [&](const Connection& x) {
         return !x.cutOff && std::none_of(chosen.begin(), chosen.end(), [&](const Victim& v) { return v.connection == &x; });
     };
@@ -195,7 +206,7 @@ Admission::Verdict Admission::makeRoom(Connection& c, Address& a, size_t bytes, 
         why = more(kMaxPendingPackets, "packets", "");
         return Verdict::CutOff;
     }
-    if (c.bytes + bytes > kMaxPendingBytes) {
+    if (c.bytes + c.held + bytes > kMaxPendingBytes) {
         why = more(kMaxPendingBytes, "bytes", "");
         return Verdict::CutOff;
     }
@@ -215,7 +226,7 @@ Admission::Verdict Admission::makeRoom(Connection& c, Address& a, size_t bytes, 
             size_t used = b.used;
             for (const Victim& v : victims)
                 if (!b.sameAddress || v.connection->address == c.address)
-                    lower(used, b.packets ? v.connection->packets : v.connection->bytes);
+                    lower(used, b.packets ? v.connection->packets : v.connection->bytes + v.connection->held);
             return used;
         };
         if (left() + b.need <= b.limit)
@@ -244,6 +255,7 @@ void Admission::restart(bool admit)
     connections.clear();
     addresses.clear();
     joinsDue.clear();
+    holding.clear();
     total = 0;
     admitting = admit;
 }
@@ -353,6 +365,32 @@ Admission::Verdict Admission::admit(const Sender& from, std::span<const uint8_t>
     return Verdict::Queue;
 }
 
+void Admission::strangersHold(std::span<const std::pair<Sender, size_t>> held, uint32_t now,
+                              std::vector<PeerLink>& cut)
+{
+    std::lock_guard hold(lock);
+    if (!admitting)
+        return;
+    now = advance(now);
+    for (uint32_t id : holding) {
+        auto it = connections.find(id);
+        if (it != connections.end())
+            setHeld(it->second, 0);
+    }
+    holding.clear();
+    for (const auto& [from, bytes] : held) {
+        Connection& c = record(from);
+        if (c.cutOff || !c.open || bytes == 0)
+            continue;
+        if (bytes > kMaxStrangerBytes) {
+            dismiss(c, "a packet over " + std::to_string(kMaxStrangerBytes) + " bytes before joining", now, cut);
+            continue;
+        }
+        setHeld(c, bytes);
+        holding.push_back(from.link.id);
+    }
+}
+
 void Admission::lateJoiners(uint32_t now, std::vector<PeerLink>& late)
 {
     std::lock_guard hold(lock);
@@ -401,6 +439,7 @@ void Admission::closed(uint32_t id, uint32_t now)
     if (it == connections.end() || !it->second.open)
         return;
     Connection& c = it->second;
+    setHeld(c, 0);   // ENet drops what it held of it
     const uint32_t address = c.address;
     Address& a = addresses[address];
     // What the player owed of its allowance stays with its address.

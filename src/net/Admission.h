@@ -34,6 +34,12 @@ inline constexpr size_t kMaxAddressBytes = 2 * kMaxPendingBytes;
 inline constexpr size_t kMaxWaitingBytes = 64u << 20;
 // The longest join (0): the type, a name of at most 255 bytes, its zero.
 inline constexpr size_t kMaxJoinBytes = 257;
+// What ENet may hold of a connection that has not joined: a join and the
+// little else a client sends before it is let in. ENet keeps a packet's
+// whole length from its first fragment on, so a connection that starts a
+// longer packet is cut off at once; strangers together hold at most this
+// for each of a host's slots, and it counts as waiting.
+inline constexpr size_t kMaxStrangerBytes = 16u << 10;
 // How long a connection has to ask to join (send a join, 0) once made.
 inline constexpr uint32_t kJoinWaitMs = 5000;
 // How many chat lines (18) a player gets at once, then how often one more.
@@ -66,8 +72,9 @@ inline constexpr uint32_t kRefusedRunMs = 10000;
  * one join at a time and nothing else, and must ask to join within
  * `kJoinWaitMs` of being made; once cut off, nothing more of it is taken.
  * Packets waiting are counted per connection, per address and in total
- * until the main thread applies or drops them (`released`); no count goes
- * below zero, and a release the records do not hold changes nothing.
+ * until the main thread applies or drops them (`released`), and so is what
+ * ENet holds of the connections that have not joined; no count goes below
+ * zero, and a release the records do not hold changes nothing.
  * Each player let in has its own chat lines and lobby changes; one who
  * leaves leaves what it owed of them with its address, and the next player
  * from the address to chat or change the lobby starts from there, so a
@@ -107,6 +114,11 @@ public:
     // whatever it sends afterwards is refused unlogged.
     Verdict admit(const Sender& from, std::span<const uint8_t> packet, uint32_t now, const Decoder& decode,
                   std::unique_ptr<NetMessage>& message, std::vector<PeerLink>& cut);
+    // What ENet holds at `now` of the connections that have not joined: each
+    // listed with its bytes (those not listed hold nothing). It counts as
+    // waiting; a connection holding more than `kMaxStrangerBytes` is cut off
+    // and appended to `cut`, as `admit` does.
+    void strangersHold(std::span<const std::pair<Sender, size_t>> held, uint32_t now, std::vector<PeerLink>& cut);
     // Appends to `late` each connection made `kJoinWaitMs` or more before
     // `now` that has not asked to join: the caller disconnects it (data 2),
     // and nothing more of it is taken. The refusal is counted and told.
@@ -150,6 +162,7 @@ private:
         uint32_t address = 0;
         size_t packets = 0;   // its packets queued and not yet released
         size_t bytes = 0;
+        size_t held = 0;      // what ENet holds of it (not joined), as last told
         Allowance allowance;   // once `allowed`: taken at its first chat line or lobby change
         bool allowed = false;
         bool open = true;
@@ -171,6 +184,7 @@ private:
     Verdict makeRoom(Connection& c, Address& a, size_t bytes, std::vector<Victim>& victims, std::string& why);
     Connection* victimOf(Connection& c, bool packets, bool sameAddress, const std::vector<Victim>& chosen);
     Verdict refuse(Connection& c, Address& a, const std::string& reason, uint32_t now, std::vector<PeerLink>& cut);
+    void setHeld(Connection& c, size_t bytes);
     Verdict cutOff(Connection& c, const std::string& why, std::vector<PeerLink>& cut);
     // Ends a connection for the reason, counted and told as a refusal.
     void dismiss(Connection& c, const std::string& reason, uint32_t now, std::vector<PeerLink>& out);
@@ -185,6 +199,7 @@ private:
     std::unordered_map<uint32_t, Connection> connections;   // by connection id; walked only when a budget is full
     std::unordered_map<uint32_t, Address> addresses;         // by address host
     std::deque<std::pair<uint32_t, uint32_t>> joinsDue;       // connection ids and when made, oldest first
+    std::vector<uint32_t> holding;                            // connections ENet holds something of
     size_t total = 0;
 };
 

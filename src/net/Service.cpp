@@ -264,6 +264,30 @@ void take(ENetHost* host, ENetEvent& ev, bool serverPump, std::vector<Happening>
     }
 }
 
+// Under the lock, once ENet has read datagrams: what it holds of the server
+// role's connections that have not joined goes to the admission, and those
+// it cuts off are disconnected at once, which empties ENet's queues of them.
+// ENet keeps a packet's whole length from its first fragment on, so this
+// looks before anybody else may take the lock.
+void watchStrangers(ENetHost* host, bool serverPump, std::vector<PeerLink>& cut)
+{
+    thread_local std::vector<std::pair<Admission::Sender, size_t>> held;
+    held.clear();
+    for (ENetPeer* p = host->peers; p < host->peers + host->peerCount; ++p) {
+        // A disconnect empties the peer's queues (its count stays until it ends).
+        if (p->totalWaitingData == 0 || p->data != nullptr || !ofHostRole(host, p, serverPump) ||
+            !inState(p, {ENET_PEER_STATE_CONNECTED, ENET_PEER_STATE_DISCONNECT_LATER}))
+            continue;
+        const PeerLink link = linkOf(p);
+        if (link.id != 0)
+            held.push_back({{link, p->address.host, false}, p->totalWaitingData});
+    }
+    const size_t before = cut.size();
+    admission().strangersHold(held, SDL_GetTicks(), cut);
+    for (size_t i = before; i < cut.size(); ++i)
+        disconnectPeer(cut[i], kFlooded);
+}
+
 // One pass over the host: up to `kEventsPerPass` events, each taken under
 // the lock on its own (the connection bookkeeping done there) after letting
 // in whoever waits for it; then the packets decoded and the notices queued
@@ -272,8 +296,10 @@ void take(ENetHost* host, ENetEvent& ev, bool serverPump, std::vector<Happening>
 bool pump(std::atomic<ENetHost*>& which, bool serverPump)
 {
     thread_local std::vector<Happening> batch;
+    thread_local std::vector<PeerLink> cut;
     thread_local std::vector<PeerLink> late;
     batch.clear();
+    cut.clear();
     ENetHost* host = nullptr;
     bool more = true;
     bool ended = false;
@@ -285,11 +311,16 @@ bool pump(std::atomic<ENetHost*>& which, bool serverPump)
             ended = true;
             break;
         }
+        const uint32_t read = host->totalReceivedPackets;
         ENetEvent ev;
         more = enet_host_service(host, &ev, 0) > 0;
         if (more)
             take(host, ev, serverPump, batch);
+        if (host->totalReceivedPackets != read && (serverPump || server.load() == host))
+            watchStrangers(host, serverPump, cut);
     }
+    for (const PeerLink& link : cut)
+        inbox::dropFrom(link);
     for (const Happening& h : batch) {
         handle(h);
         if (h.packet)

@@ -244,8 +244,8 @@ TEST(Admission, OnlyAConnectionHoldingMoreThanAFairShareIsCutOffToMakeRoom)
 }
 
 // On the clock the host gives it, stepped here: a connection has
-// `kJoinWaitMs` to ask to join.
-TEST(Admission, AConnectionHasAWhileToAskToJoin)
+// `kJoinWaitMs` to ask to join, and ENet may hold little of it before.
+TEST(Admission, AConnectionHasAWhileToAskToJoinAndLittleRoomBeforeIt)
 {
     Fed f;
     testing::internal::CaptureStderr();
@@ -269,8 +269,27 @@ TEST(Admission, AConnectionHasAWhileToAskToJoin)
     EXPECT_EQ(late(t + kJoinWaitMs + 1000), std::vector<uint32_t>{3});
     EXPECT_EQ(f.send(1, 7, false, kJoin, t + kJoinWaitMs + 1000), Verdict::Refuse);   // nothing more of it
     EXPECT_EQ(late(t + 60000), std::vector<uint32_t>{});
+
+    // What ENet holds of a connection not let in waits as its packets do,
+    // until it holds no more; past a join's room it is cut off.
+    const auto hold = [&](std::vector<std::pair<Admission::Sender, size_t>> held, uint32_t at) {
+        std::vector<PeerLink> cut;
+        f.a.strangersHold(held, at, cut);
+        return cut.size();
+    };
+    const Admission::Sender four{PeerLink{nullptr, 4}, 7, false};
+    connect(4, t + 60000);
+    const size_t waiting = f.a.waitingBytes();
+    EXPECT_EQ(hold({{four, 300}}, t + 60000), 0u);
+    EXPECT_EQ(f.a.waitingBytes(), waiting + 300);
+    EXPECT_EQ(hold({}, t + 60000), 0u);
+    EXPECT_EQ(f.a.waitingBytes(), waiting);
+    EXPECT_EQ(hold({{four, kMaxStrangerBytes + 1}}, t + 60000), 1u);
+    EXPECT_EQ(f.a.waitingBytes(), waiting);
+    EXPECT_EQ(f.send(4, 7, false, kJoin, t + 60000), Verdict::Refuse);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("no join within 5 s x1"), std::string::npos) << err;
+    EXPECT_NE(err.find("a packet over 16384 bytes before joining x1"), std::string::npos) << err;
 }
 
 TEST(Admission, RecordsLastAsLongAsTheServerRole)

@@ -1017,21 +1017,44 @@ TEST(NetHostDispatch, NothingACutOffClientSentIsAppliedAfterTheCut)
     h.world.setRunning(false);
 }
 
-TEST(NetHostDispatch, ConnectionsThatNeverJoinedHaveNothingWaiting)
+// From three addresses, eight connections each that never join start a
+// design image of 4 MiB and withhold its last fragment, while the main
+// thread applies nothing. At every look the main thread takes, ENet holds
+// no more of a connection that has not joined than a join's room; each is
+// cut off, and nothing of them waits.
+TEST(NetHostDispatch, ConnectionsThatNeverJoinedHoldNoMoreThanAJoinsRoom)
 {
     HostLobby h;
-    // Six connections of one machine, three design images of 4 MiB each,
-    // while the main thread applies nothing.
-    Hostile strangers({"strangers", "6", "3"});
-    const bool delivered = strangers.child->waitForOutput("delivered", 120);
-    pumpUntil({}, [] { return false; }, 300, false);
-    const size_t waiting = inbox::size();
-    const size_t bytes = admission().waitingBytes();
+    Hostile strangers({"fragments", "3", "8"});
+    std::atomic<bool> done{false};
+    size_t mostOfOne = 0;
+    size_t looks = 0;
+    std::thread watch([&] {
+        while (!done) {
+            {
+                std::lock_guard hold(netLock());
+                const ENetHost* host = server.load();
+                for (const ENetPeer* p = host->peers; p < host->peers + host->peerCount; ++p)
+                    if (p->state == ENET_PEER_STATE_CONNECTED || p->state == ENET_PEER_STATE_DISCONNECT_LATER)
+                        mostOfOne = std::max(mostOfOne, p->totalWaitingData);
+                ++looks;
+            }
+            SDL_Delay(1);
+        }
+    });
+    const bool told = strangers.child->waitForOutput("ended", 180);
+    done = true;
+    watch.join();
+    // Once their ends are taken (each queues a notice), every refusal is told.
+    const bool gone = told && pumpUntil({}, [] { return inbox::size() == 24; }, 30000, false);
     const std::string out = strangers.finish();
-    ASSERT_TRUE(delivered) << out;
-    EXPECT_EQ(waiting, 0u);
-    EXPECT_EQ(bytes, 0u);
-    EXPECT_GE(refusedIn(strangers.err, "before joining"), 1u) << strangers.err;
+    ASSERT_TRUE(told) << out;
+    EXPECT_NE(out.find("held 0 ended 24"), std::string::npos) << out;
+    EXPECT_GT(looks, 0u);
+    EXPECT_LE(mostOfOne, kMaxStrangerBytes);
+    EXPECT_TRUE(gone);
+    EXPECT_EQ(refusedIn(strangers.err, "a packet over 16384 bytes before joining"), 24u) << strangers.err;
+    EXPECT_EQ(admission().waitingBytes(), 0u);
     EXPECT_EQ(h.joins, 0);
 }
 
