@@ -98,14 +98,12 @@ void Admission::tell(uint32_t address, Address& a, uint32_t now)
     a.told = true;
 }
 
-Admission::Verdict Admission::refuse(Connection& c, Address& a, const std::string& reason, bool counts,
-                                     uint32_t now, std::vector<PeerLink>& cut)
+Admission::Verdict Admission::refuse(Connection& c, Address& a, const std::string& reason, uint32_t now,
+                                     std::vector<PeerLink>& cut)
 {
     note(a, reason);
     if (!a.told || now - a.toldAt >= kTellEveryMs)
         tell(c.address, a, now);
-    if (!counts)
-        return Verdict::Refuse;
     if (c.refusedRun++ == 0)
         c.runStart = now;
     if (c.refusedRun >= kRefusedRunPackets || (c.refusedRun >= kRefusedRunMin && now - c.runStart >= kRefusedRunMs))
@@ -118,11 +116,33 @@ void Admission::forget(Connection& c)
     auto a = addresses.find(c.address);
     if (a != addresses.end()) {
         lower(a->second.packets, c.packets);
-        lower(a->second.bytes, c.bytes);
+        lower(a->second.bytes, c.bytes + c.held);
     }
-    lower(total, c.bytes);
+    lower(total, c.bytes + c.held);
     c.packets = 0;
     c.bytes = 0;
+    c.held = 0;
+}
+
+void Admission::setHeld(Connection& c, size_t bytes)
+{
+    Address& a = addresses[c.address];
+    lower(a.bytes, c.held);
+    lower(total, c.held);
+    c.held = bytes;
+    a.bytes += bytes;
+    total += bytes;
+}
+
+void Admission::dismiss(Connection& c, const std::string& reason, uint32_t now, std::vector<PeerLink>& out)
+{
+    Address& a = addresses[c.address];
+    note(a, reason);
+    if (!a.told || now - a.toldAt >= kTellEveryMs)
+        tell(c.address, a, now);
+    c.cutOff = true;
+    forget(c);
+    out.push_back(c.link);
 }
 
 Admission::Verdict Admission::cutOff(Connection& c, const std::string& why, std::vector<PeerLink>& cut)
@@ -135,48 +155,98 @@ Admission::Verdict Admission::cutOff(Connection& c, const std::string& why, std:
     return Verdict::CutOff;
 }
 
-bool Admission::evict(Connection& c, size_t bytes, bool packets, bool sameAddress, const std::string& why,
-                      std::vector<PeerLink>& cut)
+Admission::Connection* Admission::victimOf(Connection& c, bool packets, bool sameAddress,
+                                           const std::vector<Victim>& chosen)
 {
-    const auto share = [&](const Connection& x) { return packets ? x.packets : x.bytes; };
-    Connection* most = nullptr;
-    for (auto& [id, x] : connections)
-        if (&x != &c && !x.cutOff && (!sameAddress || x.address == c.address) && (!most || share(x) > share(*most)))
-            most = &x;
-    // The sender's share counts the packet; on a tie the sender goes.
-    if (!most || share(*most) <= share(c) + (packets ? 1 : bytes)) {
-        cutOff(c, why, cut);
-        return false;
+    const auto share = [&](const Connection& x) { return packets ? x.packets : x.bytes + x.held; };
+    const auto counted = [&](const Connection& x) {
+        return !x.cutOff && std::none_of(chosen.begin(), chosen.end(), [&](const Victim& v) { return v.connection == &x; });
+    };
+    const size_t limit = packets ? kMaxAddressPackets : sameAddress ? kMaxAddressBytes : kMaxWaitingBytes;
+    // Everybody's is shared out among addresses: the one holding the most
+    // of it gives up its connection holding the most.
+    uint32_t from = c.address;
+    if (!sameAddress) {
+        std::unordered_map<uint32_t, size_t> byAddress;
+        for (const auto& [id, x] : connections)
+            if (counted(x))
+                byAddress[x.address] += share(x);
+        size_t holders = 0;
+        size_t most = 0;
+        for (const auto& [address, held] : byAddress) {
+            holders += held > 0;
+            if (held > most || (held == most && address == c.address)) {
+                most = held;
+                from = address;
+            }
+        }
+        if (most * holders <= limit)
+            return nullptr;
     }
-    // It held more than the packet needs: the packet fits once it is gone.
-    cutOff(*most, why, cut);
-    if (!most->open)
-        connections.erase(most->link.id);
-    return true;
+    Connection* most = nullptr;
+    size_t holders = 0;
+    for (auto& [id, x] : connections) {
+        if (!counted(x) || x.address != from || share(x) == 0)
+            continue;
+        ++holders;
+        // On a tie the sender, which asks for more.
+        if (!most || share(x) > share(*most) || (share(x) == share(*most) && &x == &c))
+            most = &x;
+    }
+    if (!most || (sameAddress && share(*most) * holders <= limit))
+        return nullptr;
+    return most;
 }
 
-bool Admission::makeRoom(Connection& c, Address& a, size_t bytes, std::vector<PeerLink>& cut)
+Admission::Verdict Admission::makeRoom(Connection& c, Address& a, size_t bytes, std::vector<Victim>& victims,
+                                       std::string& why)
 {
     // The sender's own budget is its alone.
     if (c.packets >= kMaxPendingPackets) {
-        cutOff(c, more(kMaxPendingPackets, "packets", ""), cut);
-        return false;
+        why = more(kMaxPendingPackets, "packets", "");
+        return Verdict::CutOff;
     }
-    if (c.bytes + bytes > kMaxPendingBytes) {
-        cutOff(c, more(kMaxPendingBytes, "bytes", ""), cut);
-        return false;
+    if (c.bytes + c.held + bytes > kMaxPendingBytes) {
+        why = more(kMaxPendingBytes, "bytes", "");
+        return Verdict::CutOff;
     }
-    // Its address's and everybody's go to whoever holds the most of them.
-    if (a.packets >= kMaxAddressPackets &&
-        !evict(c, bytes, true, true, more(kMaxAddressPackets, "packets", " from one address"), cut))
-        return false;
-    if (a.bytes + bytes > kMaxAddressBytes &&
-        !evict(c, bytes, false, true, more(kMaxAddressBytes, "bytes", " from one address"), cut))
-        return false;
-    if (total + bytes > kMaxWaitingBytes &&
-        !evict(c, bytes, false, false, more(kMaxWaitingBytes, "bytes", " from all clients"), cut))
-        return false;
-    return true;
+    // The shared ones, each with what the connections chosen so far leave
+    // of it: every one is checked before anybody is cut off.
+    const struct {
+        bool packets, sameAddress;
+        size_t limit, used, need;
+        const char *what, *whose;
+    } budgets[] = {
+        {true, true, kMaxAddressPackets, a.packets, 1, "packets", " from one address"},
+        {false, true, kMaxAddressBytes, a.bytes, bytes, "bytes", " from one address"},
+        {false, false, kMaxWaitingBytes, total, bytes, "bytes", " from all clients"},
+    };
+    for (const auto& b : budgets) {
+        const auto left = [&] {
+            size_t used = b.used;
+            for (const Victim& v : victims)
+                if (!b.sameAddress || v.connection->address == c.address)
+                    lower(used, b.packets ? v.connection->packets : v.connection->bytes + v.connection->held);
+            return used;
+        };
+        if (left() + b.need <= b.limit)
+            continue;
+        why = more(b.limit, b.what, b.whose);
+        Connection* v = victimOf(c, b.packets, b.sameAddress, victims);
+        if (v == &c) {
+            victims.clear();
+            return Verdict::CutOff;
+        }
+        if (v)
+            victims.push_back({v, why});
+        // Nobody holds more than a fair share, or the one who does frees too
+        // little: the packet is refused and nobody is cut off for it.
+        if (!v || left() + b.need > b.limit) {
+            victims.clear();
+            return Verdict::Refuse;
+        }
+    }
+    return Verdict::Queue;
 }
 
 void Admission::restart(bool admit)
@@ -184,6 +254,8 @@ void Admission::restart(bool admit)
     std::lock_guard hold(lock);
     connections.clear();
     addresses.clear();
+    joinsDue.clear();
+    holding.clear();
     total = 0;
     admitting = admit;
 }
@@ -204,6 +276,29 @@ void Admission::clear()
     restart(false);
 }
 
+Admission::Connection& Admission::record(const Sender& from)
+{
+    auto [at, made] = connections.try_emplace(from.link.id);
+    Connection& c = at->second;
+    if (made) {
+        c.link = from.link;
+        c.address = from.address;
+        ++addresses[from.address].connections;
+    }
+    c.asked = c.asked || from.joined;
+    return c;
+}
+
+void Admission::connected(const Sender& from, uint32_t now)
+{
+    std::lock_guard hold(lock);
+    if (!admitting)
+        return;
+    now = advance(now);
+    record(from);
+    joinsDue.emplace_back(from.link.id, now);
+}
+
 Admission::Verdict Admission::admit(const Sender& from, std::span<const uint8_t> packet, uint32_t now,
                                     const Decoder& decode, std::unique_ptr<NetMessage>& message,
                                     std::vector<PeerLink>& cut)
@@ -212,13 +307,7 @@ Admission::Verdict Admission::admit(const Sender& from, std::span<const uint8_t>
     if (!admitting)
         return Verdict::Refuse;   // no server role: nothing recorded, nothing told
     now = advance(now);
-    auto [at, made] = connections.try_emplace(from.link.id);
-    Connection& c = at->second;
-    if (made) {
-        c.link = from.link;
-        c.address = from.address;
-        ++addresses[from.address].connections;
-    }
+    Connection& c = record(from);
     Address& a = addresses[c.address];
     if (c.cutOff)
         return Verdict::Refuse;   // on its way out: neither taken nor told
@@ -227,32 +316,44 @@ Admission::Verdict Admission::admit(const Sender& from, std::span<const uint8_t>
     // What joining needs, and nothing else before it.
     if (!from.joined) {
         if (type != 0)
-            return refuse(c, a, "before joining", true, now, cut);
+            return refuse(c, a, "before joining", now, cut);
         if (c.joinWaiting)
-            return refuse(c, a, "a join while one waits", true, now, cut);
+            return refuse(c, a, "a join while one waits", now, cut);
         if (packet.size() > kMaxJoinBytes)
-            return refuse(c, a, "a join over " + std::to_string(kMaxJoinBytes) + " bytes", true, now, cut);
+            return refuse(c, a, "a join over " + std::to_string(kMaxJoinBytes) + " bytes", now, cut);
     } else if (type == 0) {
-        return refuse(c, a, "a second join", true, now, cut);
+        return refuse(c, a, "a second join", now, cut);
     }
-    // Rates: over them a packet is refused, but the sender is not held to
-    // have sent only refused ones.
+    // Rates: what is over them is refused like any other packet.
     if (type == 18 && !allowanceOf(c, a).chat.take(kChatBurst, kChatLineMs, now))
-        return refuse(c, a, "chat lines over " + std::to_string(1000 / kChatLineMs) + " a second", false, now, cut);
+        return refuse(c, a, "chat lines over " + std::to_string(1000 / kChatLineMs) + " a second", now, cut);
     if ((type == 2 || type == 4) && !allowanceOf(c, a).lobby.take(kLobbyBurst, kLobbyChangeMs, now))
-        return refuse(c, a, "lobby changes over " + std::to_string(1000 / kLobbyChangeMs) + " a second", false,
-                      now, cut);
+        return refuse(c, a, "lobby changes over " + std::to_string(1000 / kLobbyChangeMs) + " a second", now, cut);
 
     std::string fault;
     message = decode(packet, fault);
     if (!message)
-        return refuse(c, a, fault, true, now, cut);
+        return refuse(c, a, fault, now, cut);
     // Room to wait.
-    if (!makeRoom(c, a, packet.size(), cut)) {
+    std::vector<Victim> victims;
+    std::string why;
+    switch (makeRoom(c, a, packet.size(), victims, why)) {
+    case Verdict::Refuse:
         message.reset();
-        return Verdict::CutOff;
+        return refuse(c, a, "no room: " + why, now, cut);
+    case Verdict::CutOff:
+        message.reset();
+        return cutOff(c, why, cut);
+    case Verdict::Queue:
+        break;
+    }
+    for (const Victim& v : victims) {
+        cutOff(*v.connection, v.why, cut);
+        if (!v.connection->open)
+            connections.erase(v.connection->link.id);
     }
     c.refusedRun = 0;
+    c.asked = c.asked || type == 0;
     c.joinWaiting = c.joinWaiting || type == 0;
     ++c.packets;
     c.bytes += packet.size();
@@ -262,6 +363,49 @@ Admission::Verdict Admission::admit(const Sender& from, std::span<const uint8_t>
     if (!a.untold.empty() && now - a.toldAt >= kTellEveryMs)
         tell(c.address, a, now);
     return Verdict::Queue;
+}
+
+void Admission::strangersHold(std::span<const std::pair<Sender, size_t>> held, uint32_t now,
+                              std::vector<PeerLink>& cut)
+{
+    std::lock_guard hold(lock);
+    if (!admitting)
+        return;
+    now = advance(now);
+    for (uint32_t id : holding) {
+        auto it = connections.find(id);
+        if (it != connections.end())
+            setHeld(it->second, 0);
+    }
+    holding.clear();
+    for (const auto& [from, bytes] : held) {
+        Connection& c = record(from);
+        if (c.cutOff || !c.open || bytes == 0)
+            continue;
+        if (bytes > kMaxStrangerBytes) {
+            dismiss(c, "a packet over " + std::to_string(kMaxStrangerBytes) + " bytes before joining", now, cut);
+            continue;
+        }
+        setHeld(c, bytes);
+        holding.push_back(from.link.id);
+    }
+}
+
+void Admission::lateJoiners(uint32_t now, std::vector<PeerLink>& late)
+{
+    std::lock_guard hold(lock);
+    if (!admitting)
+        return;
+    now = advance(now);
+    while (!joinsDue.empty() && now - joinsDue.front().second >= kJoinWaitMs) {
+        auto it = connections.find(joinsDue.front().first);
+        joinsDue.pop_front();
+        if (it == connections.end())
+            continue;
+        Connection& c = it->second;
+        if (!c.asked && !c.cutOff && c.open)
+            dismiss(c, "no join within " + std::to_string(kJoinWaitMs / 1000) + " s", now, late);
+    }
 }
 
 void Admission::released(uint32_t id, size_t bytes)
@@ -316,6 +460,7 @@ void Admission::closed(uint32_t id, uint32_t now)
     if (it == connections.end() || !it->second.open)
         return;
     Connection& c = it->second;
+    setHeld(c, 0);   // ENet drops what it held of it
     const uint32_t address = c.address;
     Address& a = addresses[address];
     // What the player owed of its allowance stays with its address.

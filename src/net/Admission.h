@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -16,12 +17,16 @@
 
 // What a host holds waiting for its main thread: of each connection (one
 // player), of each address (every connection from it together) and of
-// everybody. A packet past one of them cuts off with data 4 (`kFlooded`) the
-// connection holding the most of that budget: the sender itself, or another
-// whose waiting packets are dropped to make room for the packet. An address
-// holds at most two connections' worth, half of everybody's, so players
-// behind one router each keep their own room and one address never fills
-// the host.
+// everybody. A packet past a connection's own budget cuts the connection off
+// with data 4 (`kFlooded`). A packet past a shared one (its address's,
+// everybody's) cuts off, to make room for it, the connection holding the
+// most of it, when that one holds more than a fair share (the budget over
+// those holding some of it; everybody's is shared out among addresses first,
+// then among the connections of the address holding the most); else the
+// packet is refused and nobody is cut off. Every budget is checked before
+// anyone is cut off. An address holds at most two connections' worth, half
+// of everybody's, so players behind one router each keep their own room and
+// one address never fills the host.
 inline constexpr size_t kMaxPendingPackets = 1024;
 inline constexpr size_t kMaxPendingBytes = 16u << 20;
 inline constexpr size_t kMaxAddressPackets = 2 * kMaxPendingPackets;
@@ -29,14 +34,24 @@ inline constexpr size_t kMaxAddressBytes = 2 * kMaxPendingBytes;
 inline constexpr size_t kMaxWaitingBytes = 64u << 20;
 // The longest join (0): the type, a name of at most 255 bytes, its zero.
 inline constexpr size_t kMaxJoinBytes = 257;
+// What ENet may hold of a connection that has not joined: a join and the
+// little else a client sends before it is let in. ENet keeps a packet's
+// whole length from its first fragment on, so a connection that starts a
+// longer packet is cut off at once; strangers together hold at most this
+// for each of a host's slots, and it counts as waiting.
+inline constexpr size_t kMaxStrangerBytes = 16u << 10;
+// How long a connection has to ask to join (send a join, 0) once made.
+inline constexpr uint32_t kJoinWaitMs = 5000;
 // How many chat lines (18) a player gets at once, then how often one more.
 inline constexpr uint32_t kChatBurst = 5;
 inline constexpr uint32_t kChatLineMs = 500;
 // The same for lobby changes: lobby records (2) and ready presses (4).
 inline constexpr uint32_t kLobbyBurst = 8;
 inline constexpr uint32_t kLobbyChangeMs = 250;
-// A connection that sends nothing but refused packets is cut off after this
-// many in a row, or after at least `kRefusedRunMin` of them over this long.
+// A connection that sends nothing but refused packets (for any reason, its
+// rates too) is cut off after this many in a row, or after at least
+// `kRefusedRunMin` of them over this long. A player sending at a person's
+// pace has some of them taken between, which starts the count again.
 inline constexpr uint32_t kRefusedRunPackets = 500;
 inline constexpr uint32_t kRefusedRunMin = 20;
 inline constexpr uint32_t kRefusedRunMs = 10000;
@@ -55,10 +70,12 @@ inline constexpr uint32_t kRefusedRunMs = 10000;
  * While shut every packet is refused, untold and unrecorded.
  *
  * A connection that has not joined (its player index is still 0) may send
- * one join at a time and nothing else; once cut off, nothing more of it is
- * taken. Packets waiting are counted per connection, per address and in
- * total until the main thread applies or drops them (`released`); no count
- * goes below zero, and a release the records do not hold changes nothing.
+ * one join at a time and nothing else, and must ask to join within
+ * `kJoinWaitMs` of being made; once cut off, nothing more of it is taken.
+ * Packets waiting are counted per connection, per address and in total
+ * until the main thread applies or drops them (`released`), and so is what
+ * ENet holds of the connections that have not joined; no count goes below
+ * zero, and a release the records do not hold changes nothing.
  * Each player let in has its own chat lines and lobby changes; one who
  * leaves leaves what it owed of them with its address, and the next player
  * from the address to chat or change the lobby starts from there, so a
@@ -86,15 +103,27 @@ public:
     // has ended and the inbox has dropped what the records counted).
     void clear();
 
+    // A connection was made at `now` (SDL milliseconds): it has `kJoinWaitMs`
+    // to ask to join.
+    void connected(const Sender& from, uint32_t now);
     // Decides for one packet arriving at `now` (SDL milliseconds). Queue: the
     // message is in `message` and counts as waiting until `released`.
     // CutOff: the sender is cut off. Every connection cut off by this packet
-    // (the sender, or the one holding the most of a budget the packet would
-    // overflow) is appended to `cut`: the caller disconnects it (data 4) and
-    // drops what it has waiting, which counts for nothing from now on;
+    // (the sender, or the one holding the most of a shared budget the packet
+    // would overflow) is appended to `cut`: the caller disconnects it (data 4)
+    // and drops what it has waiting, which counts for nothing from now on;
     // whatever it sends afterwards is refused unlogged.
     Verdict admit(const Sender& from, std::span<const uint8_t> packet, uint32_t now, const Decoder& decode,
                   std::unique_ptr<NetMessage>& message, std::vector<PeerLink>& cut);
+    // What ENet holds at `now` of the connections that have not joined: each
+    // listed with its bytes (those not listed hold nothing). It counts as
+    // waiting; a connection holding more than `kMaxStrangerBytes` is cut off
+    // and appended to `cut`, as `admit` does.
+    void strangersHold(std::span<const std::pair<Sender, size_t>> held, uint32_t now, std::vector<PeerLink>& cut);
+    // Appends to `late` each connection made `kJoinWaitMs` or more before
+    // `now` that has not asked to join: the caller disconnects it (data 2),
+    // and nothing more of it is taken. The refusal is counted and told.
+    void lateJoiners(uint32_t now, std::vector<PeerLink>& late);
     // A queued packet of the connection has been applied or dropped.
     void released(uint32_t id, size_t bytes);
     // A queued packet of the connection that the main thread refused as it
@@ -140,23 +169,32 @@ private:
         uint32_t address = 0;
         size_t packets = 0;   // its packets queued and not yet released
         size_t bytes = 0;
+        size_t held = 0;      // what ENet holds of it (not joined), as last told
         Allowance allowance;   // once `allowed`: taken at its first chat line or lobby change
         bool allowed = false;
         bool open = true;
         bool cutOff = false;
         bool joinWaiting = false;
+        bool asked = false;   // it has sent a join that was taken, or joined
         uint32_t refusedRun = 0;
         uint32_t runStart = 0;
     };
+    // A connection to cut off to make room, and the budget it is cut off for.
+    struct Victim {
+        Connection* connection;
+        std::string why;
+    };
     void restart(bool admit);
     uint32_t advance(uint32_t now);
+    Connection& record(const Sender& from);
     Allowance& allowanceOf(Connection& c, Address& a);
-    bool makeRoom(Connection& c, Address& a, size_t bytes, std::vector<PeerLink>& cut);
-    bool evict(Connection& c, size_t bytes, bool packets, bool sameAddress, const std::string& why,
-               std::vector<PeerLink>& cut);
-    Verdict refuse(Connection& c, Address& a, const std::string& reason, bool counts, uint32_t now,
-                   std::vector<PeerLink>& cut);
+    Verdict makeRoom(Connection& c, Address& a, size_t bytes, std::vector<Victim>& victims, std::string& why);
+    Connection* victimOf(Connection& c, bool packets, bool sameAddress, const std::vector<Victim>& chosen);
+    Verdict refuse(Connection& c, Address& a, const std::string& reason, uint32_t now, std::vector<PeerLink>& cut);
+    void setHeld(Connection& c, size_t bytes);
     Verdict cutOff(Connection& c, const std::string& why, std::vector<PeerLink>& cut);
+    // Ends a connection for the reason, counted and told as a refusal.
+    void dismiss(Connection& c, const std::string& reason, uint32_t now, std::vector<PeerLink>& out);
     void forget(Connection& c);
     void note(Address& a, const std::string& reason);
     void tell(uint32_t address, Address& a, uint32_t now);
@@ -167,6 +205,8 @@ private:
     bool clockSet = false;
     std::unordered_map<uint32_t, Connection> connections;   // by connection id; walked only when a budget is full
     std::unordered_map<uint32_t, Address> addresses;         // by address host
+    std::deque<std::pair<uint32_t, uint32_t>> joinsDue;       // connection ids and when made, oldest first
+    std::vector<uint32_t> holding;                            // connections ENet holds something of
     size_t total = 0;
 };
 

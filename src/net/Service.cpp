@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -18,9 +19,39 @@
 std::atomic<ENetHost*> client{nullptr};
 std::atomic<ENetPeer*> lobbyPeer{nullptr};
 
-std::recursive_mutex& netLock()
+void NetLock::lock()
 {
-    static std::recursive_mutex* lock = new std::recursive_mutex;   // outlives every thread
+    if (mutex.try_lock())
+        return;
+    ++waiting;
+    mutex.lock();
+    --waiting;
+}
+
+bool NetLock::try_lock()
+{
+    return mutex.try_lock();
+}
+
+void NetLock::unlock()
+{
+    mutex.unlock();
+}
+
+int NetLock::waiters() const
+{
+    return waiting.load();
+}
+
+void NetLock::letWaitersIn()
+{
+    while (waiters() > 0)
+        std::this_thread::yield();
+}
+
+NetLock& netLock()
+{
+    static NetLock* lock = new NetLock;   // outlives every thread
     return *lock;
 }
 
@@ -33,6 +64,9 @@ constexpr uint32_t kConnectWaitMs = 6000;
 constexpr uint32_t kLeaveWaitMs = 500;
 // How long a pass waits on the socket; the lock is not held meanwhile.
 constexpr uint32_t kSocketWaitMs = 10;
+// How many events a pass takes, each under the lock on its own, before it
+// handles them.
+constexpr int kEventsPerPass = 64;
 
 NetClock netClock = SDL_GetTicks;   // main thread only
 SDL_Thread* clientThread = nullptr;   // main thread only
@@ -132,6 +166,10 @@ void hostPacket(const Happening& h, std::span<const uint8_t> bytes)
 
 void handle(const Happening& h)
 {
+    if (h.type == ENET_EVENT_TYPE_CONNECT) {
+        admission().connected({h.link, h.address.host, false}, SDL_GetTicks());
+        return;
+    }
     if (h.type == ENET_EVENT_TYPE_DISCONNECT) {
         admission().closed(h.link.id, SDL_GetTicks());
         onDisconnect(h.link, h.data, h.index, h.wasClient, h.wasLobby, h.game);
@@ -145,92 +183,162 @@ void handle(const Happening& h)
     }
 }
 
-// One pass over the host: every waiting event taken under the lock (the
-// connection bookkeeping done there), then the packets decoded and the
-// notices queued without it, then a short wait on the socket.
+bool inState(const ENetPeer* peer, std::initializer_list<ENetPeerState> states)
+{
+    return std::find(states.begin(), states.end(), peer->state) != states.end();
+}
+
+// Whether the server role takes the peer's packets: every peer of a
+// separate server host, every peer but the lobby server's of an online host.
+bool ofHostRole(const ENetHost* host, const ENetPeer* peer, bool serverPump)
+{
+    return serverPump || (server.load() == host && peer != lobbyPeer.load());
+}
+
+// The connection bookkeeping of one event, under the lock; what is left to
+// do is appended to `batch`.
+void take(ENetHost* host, ENetEvent& ev, bool serverPump, std::vector<Happening>& batch)
+{
+    Happening h{ev.type, ev.peer, linkOf(ev.peer), inbox::currentGame(), ev.peer->address, ev.data, nullptr, false,
+                PacketSource::Stranger, 0, false, false};
+    switch (ev.type) {
+    case ENET_EVENT_TYPE_CONNECT:
+        ev.peer->data = nullptr;
+        if (ev.data != 0 && ev.data != kConnectData) {
+            enet_peer_disconnect(ev.peer, kRefused);
+        } else if (!serverPump && !acceptedInbound(ev.peer)) {
+            std::fprintf(stderr, "%s: not a connection of ours; refused\n", peerName(ev.peer->address).c_str());
+            enet_peer_disconnect(ev.peer, kRefused);
+        } else {
+            h.link = openLink(ev.peer);
+            onAccept(ev.peer);
+            // The server role's connections have a while to ask to join.
+            if (ofHostRole(host, ev.peer, serverPump))
+                batch.push_back(h);
+        }
+        break;
+    case ENET_EVENT_TYPE_DISCONNECT:
+        if (!serverPump)
+            std::printf("disconnect %i.\n", int(ev.data));
+        h.index = int(reinterpret_cast<intptr_t>(ev.peer->data));
+        h.wasClient = ev.peer == clientPeer.load();
+        h.wasLobby = ev.peer == lobbyPeer.load();
+        if (h.wasLobby)
+            h.game = 0;
+        ev.peer->data = nullptr;
+        closeLink(ev.peer);
+        if (h.wasClient)
+            clientPeer = nullptr;
+        if (h.wasLobby) {
+            lobbyPeer = nullptr;
+            joinsAsked = 0;
+        }
+        forget(ev.peer);
+        batch.push_back(h);
+        break;
+    case ENET_EVENT_TYPE_RECEIVE:
+        // A connection this program is leaving: what it still sends
+        // until the leave goes out is not taken.
+        if (ev.peer->state == ENET_PEER_STATE_DISCONNECT_LATER) {
+            enet_packet_destroy(ev.packet);
+            break;
+        }
+        h.packet = ev.packet;
+        h.index = int(reinterpret_cast<intptr_t>(ev.peer->data));
+        h.hostRole = ofHostRole(host, ev.peer, serverPump);
+        h.source = sourceOf(ev.peer);
+        if (!h.hostRole && h.source == PacketSource::Lobby)
+            h.game = 0;
+        // The lobby server's introduction (20) is connection bookkeeping:
+        // the partner's own connection may arrive in this very pass and
+        // must find its address expected.
+        if (!h.hostRole && h.source == PacketSource::Lobby && ev.packet->dataLength > 0 && ev.packet->data[0] == 20) {
+            handle(h);
+            enet_packet_destroy(ev.packet);
+            break;
+        }
+        batch.push_back(h);
+        break;
+    default:
+        break;
+    }
+}
+
+// Under the lock, once ENet has read datagrams: what it holds of the server
+// role's connections that have not joined goes to the admission, and those
+// it cuts off are disconnected at once, which empties ENet's queues of them.
+// ENet keeps a packet's whole length from its first fragment on, so this
+// looks before anybody else may take the lock.
+void watchStrangers(ENetHost* host, bool serverPump, std::vector<PeerLink>& cut)
+{
+    thread_local std::vector<std::pair<Admission::Sender, size_t>> held;
+    held.clear();
+    for (ENetPeer* p = host->peers; p < host->peers + host->peerCount; ++p) {
+        // A disconnect empties the peer's queues (its count stays until it ends).
+        if (p->totalWaitingData == 0 || p->data != nullptr || !ofHostRole(host, p, serverPump) ||
+            !inState(p, {ENET_PEER_STATE_CONNECTED, ENET_PEER_STATE_DISCONNECT_LATER}))
+            continue;
+        const PeerLink link = linkOf(p);
+        if (link.id != 0)
+            held.push_back({{link, p->address.host, false}, p->totalWaitingData});
+    }
+    const size_t before = cut.size();
+    admission().strangersHold(held, SDL_GetTicks(), cut);
+    for (size_t i = before; i < cut.size(); ++i)
+        disconnectPeer(cut[i], kFlooded);
+}
+
+// One pass over the host: up to `kEventsPerPass` events, each taken under
+// the lock on its own (the connection bookkeeping done there) after letting
+// in whoever waits for it; then the packets decoded and the notices queued
+// without it, the connections late to join ended, and, when ENet had no
+// more, a short wait on the socket.
 bool pump(std::atomic<ENetHost*>& which, bool serverPump)
 {
     thread_local std::vector<Happening> batch;
+    thread_local std::vector<PeerLink> cut;
+    thread_local std::vector<PeerLink> late;
     batch.clear();
-    ENetHost* host;
-    {
+    cut.clear();
+    ENetHost* host = nullptr;
+    bool more = true;
+    bool ended = false;
+    for (int n = 0; more && n < kEventsPerPass; ++n) {
+        netLock().letWaitersIn();
         std::lock_guard hold(netLock());
         host = which.load();
-        if (!host)
-            return false;
-        ENetEvent ev;
-        while (enet_host_service(host, &ev, 0) > 0) {
-            Happening h{ev.type, ev.peer, linkOf(ev.peer), inbox::currentGame(), ev.peer->address, ev.data, nullptr, false,
-                        PacketSource::Stranger, 0, false, false};
-            switch (ev.type) {
-            case ENET_EVENT_TYPE_CONNECT:
-                ev.peer->data = nullptr;
-                if (ev.data != 0 && ev.data != kConnectData) {
-                    enet_peer_disconnect(ev.peer, kRefused);
-                } else if (!serverPump && !acceptedInbound(ev.peer)) {
-                    std::fprintf(stderr, "%s: not a connection of ours; refused\n", peerName(ev.peer->address).c_str());
-                    enet_peer_disconnect(ev.peer, kRefused);
-                } else {
-                    openLink(ev.peer);
-                    onAccept(ev.peer);
-                }
-                break;
-            case ENET_EVENT_TYPE_DISCONNECT:
-                if (!serverPump)
-                    std::printf("disconnect %i.\n", int(ev.data));
-                h.index = int(reinterpret_cast<intptr_t>(ev.peer->data));
-                h.wasClient = ev.peer == clientPeer.load();
-                h.wasLobby = ev.peer == lobbyPeer.load();
-                if (h.wasLobby)
-                    h.game = 0;
-                ev.peer->data = nullptr;
-                closeLink(ev.peer);
-                if (h.wasClient)
-                    clientPeer = nullptr;
-                if (h.wasLobby) {
-                    lobbyPeer = nullptr;
-                    joinsAsked = 0;
-                }
-                forget(ev.peer);
-                batch.push_back(h);
-                break;
-            case ENET_EVENT_TYPE_RECEIVE:
-                // A connection this program is leaving: what it still sends
-                // until the leave goes out is not taken.
-                if (ev.peer->state == ENET_PEER_STATE_DISCONNECT_LATER) {
-                    enet_packet_destroy(ev.packet);
-                    break;
-                }
-                h.packet = ev.packet;
-                h.index = int(reinterpret_cast<intptr_t>(ev.peer->data));
-                h.hostRole = serverPump || (server.load() == host && ev.peer != lobbyPeer.load());
-                h.source = sourceOf(ev.peer);
-                if (!h.hostRole && h.source == PacketSource::Lobby)
-                    h.game = 0;
-                // The lobby server's introduction (20) is connection
-                // bookkeeping: the partner's own connection may arrive in
-                // this very pass and must find its address expected.
-                if (!h.hostRole && h.source == PacketSource::Lobby && ev.packet->dataLength > 0 &&
-                    ev.packet->data[0] == 20) {
-                    handle(h);
-                    enet_packet_destroy(ev.packet);
-                    break;
-                }
-                batch.push_back(h);
-                break;
-            default:
-                break;
-            }
+        if (!host) {
+            ended = true;
+            break;
         }
+        const uint32_t read = host->totalReceivedPackets;
+        ENetEvent ev;
+        more = enet_host_service(host, &ev, 0) > 0;
+        if (more)
+            take(host, ev, serverPump, batch);
+        if (host->totalReceivedPackets != read && (serverPump || server.load() == host))
+            watchStrangers(host, serverPump, cut);
     }
+    for (const PeerLink& link : cut)
+        inbox::dropFrom(link);
     for (const Happening& h : batch) {
         handle(h);
         if (h.packet)
             enet_packet_destroy(h.packet);
     }
+    if (ended)
+        return false;
+    if (serverPump || server.load() == host) {
+        late.clear();
+        admission().lateJoiners(SDL_GetTicks(), late);
+        for (const PeerLink& link : late)
+            disconnectPeer(link, kRefused);
+    }
     // The host outlives this thread: it is destroyed only after a join.
-    uint32_t condition = ENET_SOCKET_WAIT_RECEIVE;
-    enet_socket_wait(host->socket, &condition, kSocketWaitMs);
+    if (!more) {
+        uint32_t condition = ENET_SOCKET_WAIT_RECEIVE;
+        enet_socket_wait(host->socket, &condition, kSocketWaitMs);
+    }
     return true;
 }
 
@@ -240,13 +348,9 @@ ENetHost* makeHost(const ENetAddress* address)
     if (host) {
         host->maximumPacketSize = kMaxPacket;
         host->maximumWaitingData = kMaxPacket;
+        host->duplicatePeers = kPeersPerAddress;
     }
     return host;
-}
-
-bool inState(ENetPeer* peer, std::initializer_list<ENetPeerState> states)
-{
-    return std::find(states.begin(), states.end(), peer->state) != states.end();
 }
 
 // Whether a peer of the host still has a connection or is ending one.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -16,10 +17,31 @@ extern std::atomic<ENetHost*> client;
 // The connection to the online lobby server, else null.
 extern std::atomic<ENetPeer*> lobbyPeer;
 
-// Held around every call on an ENet host or peer, by the service threads and
-// by the main thread's sends, connects, disconnects and destroys. Never held
-// while a thread sleeps. Recursive: a handler that runs under it may send.
-std::recursive_mutex& netLock();
+/**
+ * The lock held around every call on an ENet host or peer, by the service
+ * threads and by the main thread's sends, connects, disconnects and
+ * destroys. Never held while a thread sleeps. Recursive: a handler that runs
+ * under it may send. The service threads take it for one event at a time
+ * and let whoever waits for it go first before taking it again
+ * (`letWaitersIn`), so however fast events come, a send waits at most about
+ * one event's work.
+ */
+class NetLock {
+public:
+    void lock();
+    bool try_lock();
+    void unlock();
+    // How many threads wait for the lock now (from the moment one finds it
+    // held until it has it).
+    int waiters() const;
+    // Without holding the lock: returns once no thread waits for it.
+    void letWaitersIn();
+
+private:
+    std::recursive_mutex mutex;
+    std::atomic<int> waiting{0};
+};
+NetLock& netLock();
 
 // Connect data of a connection this program makes; 0 is accepted as well,
 // anything else refused with disconnect data 2.
@@ -39,9 +61,15 @@ enum DisconnectData : uint32_t {
     kLeaving = 6,       // the player leaves the game host or the lobby server
 };
 
-// Initialises ENet, creates `client` (any port, 256 peers, 2 channels, no
-// bandwidth limits, packets and waiting data capped at `kMaxPacket`) and
-// starts the "net client" thread servicing it. Failures print one line on
+// How many connections one address may hold on a host of ours (ENet
+// ignores the connects past them): a household's players and more, never
+// every slot.
+inline constexpr size_t kPeersPerAddress = 16;
+
+// Initialises ENet, creates `client` (any port, 256 peers, at most
+// `kPeersPerAddress` of one address, 2 channels, no bandwidth limits,
+// packets and waiting data capped at `kMaxPacket`) and starts the "net
+// client" thread servicing it. Failures print one line on
 // standard error and leave `client` null.
 void setupENet();
 // Leaves the network and ends it: withdraws a game listed online, ends the

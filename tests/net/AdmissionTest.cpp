@@ -2,6 +2,7 @@
 // before it joins, each player's limits and what an address keeps of them,
 // what waits and who is cut off when it is too much, how long its records
 // last, and how refusals are counted and told.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -177,6 +178,120 @@ TEST(Admission, AFullBudgetCutsOffWhoeverHoldsTheMostOfIt)
     }
 }
 
+// Every shared budget a packet would overflow is checked before anybody is
+// cut off; the one cut off holds the most of a full budget and more than a
+// fair share of it (everybody's shared out among addresses first), else the
+// packet is refused and nobody is cut off.
+TEST(Admission, OnlyAConnectionHoldingMoreThanAFairShareIsCutOffToMakeRoom)
+{
+    // A connection filled with `packets` packets of `bytes` in all: two-byte
+    // commands and a design image of the rest.
+    struct Fill {
+        uint32_t id;
+        uint32_t address;
+        size_t packets;
+        size_t bytes;
+    };
+    const size_t MiB = 1u << 20;
+    std::vector<Fill> underAPlayer, evenly, roomForNothing;
+    for (uint32_t id = 1; id <= 12; ++id)   // a little under the player, two on each of six addresses
+        underAPlayer.push_back({id, 0x10 + (id - 1) / 2, 1, 5116000 + id * 10});
+    underAPlayer.push_back({20, 0x20, 5, 5 * MiB});
+    for (uint32_t id = 1; id <= 16; ++id)
+        evenly.push_back({id, 0x10 + (id - 1) / 4, 1, 4 * MiB});
+    for (uint32_t id = 4; id <= 6; ++id)
+        roomForNothing.push_back({id, 0x10 + id, 4, 16 * MiB});
+    roomForNothing.push_back({1, 7, kMaxPendingPackets, 2 * kMaxPendingPackets});
+    roomForNothing.push_back({2, 7, 512, 8 * MiB});
+    roomForNothing.push_back({3, 7, 512, 8 * MiB - 2 * kMaxPendingPackets});
+    const struct {
+        const char* what;
+        const std::vector<Fill>& fill;
+        Fill last;
+        Verdict verdict;
+        std::vector<uint32_t> cut;
+    } cases[] = {
+        {"attackers each under a player", underAPlayer, {13, 0x10, 1, MiB}, Verdict::Queue, {12}},
+        {"everybody at a fair share", evenly, {20, 0x20, 1, 4 * MiB}, Verdict::Refuse, {}},
+        {"an address's packets made room for, everybody's bytes not", roomForNothing, {3, 7, 1, 4096}, Verdict::Refuse,
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fed f;
+        const auto packet = [](size_t bytes, bool image) {
+            Bytes b(bytes, 0);
+            b[0] = image ? 7 : 11;
+            return b;
+        };
+        const Bytes command = packet(2, false);
+        testing::internal::CaptureStderr();
+        for (const Fill& fill : c.fill) {
+            for (size_t i = 1; i < fill.packets; ++i)
+                ASSERT_EQ(f.send(fill.id, fill.address, true, command, 0), Verdict::Queue) << fill.id;
+            ASSERT_EQ(f.send(fill.id, fill.address, true, packet(fill.bytes - 2 * (fill.packets - 1), true), 0),
+                      Verdict::Queue) << fill.id;
+        }
+        const size_t before = f.a.waitingBytes();
+        EXPECT_EQ(f.send(c.last.id, c.last.address, true, packet(c.last.bytes, true), 0), c.verdict);
+        EXPECT_EQ(f.cut, c.cut);
+        testing::internal::GetCapturedStderr();
+        size_t freed = 0;
+        for (const Fill& fill : c.fill)
+            freed += std::count(c.cut.begin(), c.cut.end(), fill.id) ? fill.bytes : 0;
+        EXPECT_EQ(f.a.waitingBytes(), before - freed + (c.verdict == Verdict::Queue ? c.last.bytes : 0));
+    }
+}
+
+// On the clock the host gives it, stepped here: a connection has
+// `kJoinWaitMs` to ask to join, and ENet may hold little of it before.
+TEST(Admission, AConnectionHasAWhileToAskToJoinAndLittleRoomBeforeIt)
+{
+    Fed f;
+    testing::internal::CaptureStderr();
+    const auto connect = [&](uint32_t id, uint32_t at) { f.a.connected({PeerLink{nullptr, id}, 7, false}, at); };
+    const auto late = [&](uint32_t at) {
+        std::vector<PeerLink> links;
+        f.a.lateJoiners(at, links);
+        std::vector<uint32_t> ids;
+        for (const PeerLink& l : links)
+            ids.push_back(l.id);
+        return ids;
+    };
+    const uint32_t t = 0xFFFFFFFFu - 2000;   // the clock wraps meanwhile
+    connect(1, t);
+    connect(2, t);
+    connect(3, t + 1000);
+    EXPECT_EQ(f.send(2, 7, false, kJoin, t + kJoinWaitMs - 1), Verdict::Queue);
+    EXPECT_EQ(late(t + kJoinWaitMs - 1), std::vector<uint32_t>{});
+    EXPECT_EQ(late(t + kJoinWaitMs), std::vector<uint32_t>{1});
+    EXPECT_EQ(late(t + kJoinWaitMs + 999), std::vector<uint32_t>{});
+    EXPECT_EQ(late(t + kJoinWaitMs + 1000), std::vector<uint32_t>{3});
+    EXPECT_EQ(f.send(1, 7, false, kJoin, t + kJoinWaitMs + 1000), Verdict::Refuse);   // nothing more of it
+    EXPECT_EQ(late(t + 60000), std::vector<uint32_t>{});
+
+    // What ENet holds of a connection not let in waits as its packets do,
+    // until it holds no more; past a join's room it is cut off.
+    const auto hold = [&](std::vector<std::pair<Admission::Sender, size_t>> held, uint32_t at) {
+        std::vector<PeerLink> cut;
+        f.a.strangersHold(held, at, cut);
+        return cut.size();
+    };
+    const Admission::Sender four{PeerLink{nullptr, 4}, 7, false};
+    connect(4, t + 60000);
+    const size_t waiting = f.a.waitingBytes();
+    EXPECT_EQ(hold({{four, 300}}, t + 60000), 0u);
+    EXPECT_EQ(f.a.waitingBytes(), waiting + 300);
+    EXPECT_EQ(hold({}, t + 60000), 0u);
+    EXPECT_EQ(f.a.waitingBytes(), waiting);
+    EXPECT_EQ(hold({{four, kMaxStrangerBytes + 1}}, t + 60000), 1u);
+    EXPECT_EQ(f.a.waitingBytes(), waiting);
+    EXPECT_EQ(f.send(4, 7, false, kJoin, t + 60000), Verdict::Refuse);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("no join within 5 s x1"), std::string::npos) << err;
+    EXPECT_NE(err.find("a packet over 16384 bytes before joining x1"), std::string::npos) << err;
+}
+
 TEST(Admission, RecordsLastAsLongAsTheServerRole)
 {
     Admission a;
@@ -239,7 +354,7 @@ TEST(Admission, RefusalsAreCountedToldOnceASecondAndASenderOfNothingElseCutOff)
               "100007f: 1 packets refused: packet 3 is not for a host x1\n");
 
     // Only refused packets, many in a row or for long: cut off. A packet
-    // taken between starts the count again; rate refusals do not count.
+    // taken between starts the count again.
     testing::internal::CaptureStderr();
     for (uint32_t i = 1; i < kRefusedRunPackets; ++i)
         ASSERT_EQ(f.send(2, 8, true, bad, 5000), Verdict::Refuse);
@@ -254,4 +369,21 @@ TEST(Admission, RefusalsAreCountedToldOnceASecondAndASenderOfNothingElseCutOff)
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("8: sent only refused packets (500 in a row); disconnected"), std::string::npos) << err;
     EXPECT_NE(err.find("9: sent only refused packets (20 in a row); disconnected"), std::string::npos) << err;
+
+    // Refused for a rate, too: chat lines flat out are cut off after the
+    // burst and a run; a person chatting and pressing ready faster than the
+    // rates has some taken between, and never is.
+    testing::internal::CaptureStderr();
+    uint32_t taken = 0;
+    while (f.send(4, 10, true, kChat, 9000) != Verdict::CutOff && taken < 2 * kRefusedRunPackets)
+        ++taken;
+    EXPECT_EQ(taken, kChatBurst + kRefusedRunPackets - 1);
+    for (uint32_t at = 0; at < 600000; at += 100) {
+        const Bytes& packet = at % 200 ? kReady : kChat;
+        const Verdict v = f.send(5, 11, true, packet, 9000 + at);
+        ASSERT_NE(v, Verdict::CutOff) << at;
+        if (v == Verdict::Queue)
+            f.a.released(5, packet.size());   // applied
+    }
+    testing::internal::GetCapturedStderr();
 }

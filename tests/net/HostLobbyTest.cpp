@@ -597,10 +597,12 @@ TEST(HostLobby, AChatFloodKeepsTheHostsChatWithinItsBounds)
 {
     Host h;
     ENetPeer* toHost = h.join(h.two, "two");
+    h.join(h.three, "three");
     h.world.setRunning(true);
     h.taps.clear();
 
-    // 20,000 lines sent as a client sends them, a hundred at a time.
+    // 20,000 lines sent as a client sends them, a hundred at a time (it is
+    // cut off once it sends nothing but lines refused).
     constexpr int kLines = 20000;
     const auto chatLine = [](int i) {
         ENetPacket* p = makeChatPacket(2, 0, "flood " + std::to_string(i));
@@ -633,7 +635,7 @@ TEST(HostLobby, AChatFloodKeepsTheHostsChatWithinItsBounds)
     EXPECT_EQ(h.world.getChatView().front(), h.world.getChatLog().back());
 
     // The host's own chat still works: shown on top, logged, sent on.
-    h.two.received.clear();
+    h.three.received.clear();
     h.world.sendChat(0, "still here");
     EXPECT_EQ(h.world.getChatView().front(), "Host: still here");
     EXPECT_EQ(h.world.getChatLog().back(), "Host: still here");
@@ -641,6 +643,6 @@ TEST(HostLobby, AChatFloodKeepsTheHostsChatWithinItsBounds)
     ENetPacket* mine = makeChatPacket(1, 0, "still here");
     const Bytes sent = bytesOf(*mine);
     enet_packet_destroy(mine);
-    EXPECT_TRUE(pumpUntil(h.clients(), [&] { return hasPacket(h.two, sent); }, 10000));
+    EXPECT_TRUE(pumpUntil(h.clients(), [&] { return hasPacket(h.three, sent); }, 10000));
     h.world.setRunning(false);
 }

@@ -1,6 +1,7 @@
 // The network host and its threads on loopback: who may connect, what a lost
 // connection shows, and how a host stands up to a hostile client.
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <limits>
@@ -865,23 +866,122 @@ bool letInThenCutOff(HostLobby& h, Hostile& c)
 
 } // namespace
 
-TEST(NetHostDispatch, AChatFloodIsHeldToItsRateAndEveryDroppedLineCounted)
+namespace {
+
+// How many packets ENet has handed out so far as events of each peer of the
+// server connected, by connection: those its channel 0 took in order less
+// those still waiting to be handed out. Under the lock.
+std::map<uint32_t, uint16_t> handedOut()
+{
+    std::map<uint32_t, uint16_t> n;
+    ENetHost* host = server.load();
+    for (ENetPeer* p = host->peers; p < host->peers + host->peerCount; ++p)
+        if (p->state == ENET_PEER_STATE_CONNECTED && p->channelCount > 0)
+            n[p->connectID] =
+                uint16_t(p->channels[0].incomingReliableSequenceNumber - enet_list_size(&p->dispatchedCommands));
+    return n;
+}
+
+/**
+ * A thread of the test's waiting for the network lock while the service
+ * thread holds it: ENet calls `seen` with each datagram the server reads, in
+ * the middle of a hold; once asked, that hold waits there until the test's
+ * thread waits for the lock, and notes what ENet has handed out so far.
+ */
+struct LockWait {
+    static inline std::atomic<bool> wanted{false}, holding{false}, waiting{false}, over{false};
+    static inline std::map<uint32_t, uint16_t> atStart;   // written in the hold, read after it
+
+    static int ENET_CALLBACK seen(ENetHost*, ENetEvent*)
+    {
+        if (wanted.exchange(false)) {
+            holding = true;
+            while (!(waiting && netLock().waiters() > 0) && !over)
+                std::this_thread::yield();
+            atStart = handedOut();
+        }
+        return 0;
+    }
+};
+
+} // namespace
+
+// Four joined clients send chat lines as fast as they can. What is over the
+// rate is refused, counted and told once a second, and a client that sends
+// nothing else is cut off. Meanwhile a thread of the test's waits for the
+// network lock again and again while the service thread holds it: the
+// service thread lets it in once it has handed out at most the event it
+// was taking.
+TEST(NetHostDispatch, AChatFloodIsCutOffAndHoldsUpAThreadWaitingForTheLockAnEventAtMost)
 {
     HostLobby h;
-    Hostile flood({"chat", "20000", "0"});
-    const std::string out = joinedAndLeft(h, flood);
-    EXPECT_NE(out.find("sent 20000"), std::string::npos) << out;
-    // Taken: the burst, then two lines a second.
-    const size_t taken = h.world.getChatLog().size();
-    EXPECT_GE(taken, size_t(kChatBurst));
-    EXPECT_LE(taken, kChatBurst + flood.took / kChatLineMs + 1);
-    // The rest counted, in at most one line a second and one at the end.
-    size_t lines = 0;
-    for (size_t at = flood.err.find(" packets refused: "); at != std::string::npos;
-         at = flood.err.find(" packets refused: ", at + 1))
-        ++lines;
-    EXPECT_LE(lines, flood.took / 1000 + 2) << flood.err;
-    EXPECT_EQ(taken + refusedIn(flood.err, "chat lines over 2 a second"), 20000u) << flood.err;
+    RawHost flood[4];
+    std::vector<RawHost*> all;
+    for (RawHost& f : flood) {
+        h.join(f, "flood");
+        all.push_back(&f);
+    }
+    const Bytes line = netpackets::bytesOf(makeChatPacket(0, 0, std::string(200, 'x')));
+    for (RawHost& f : flood) {
+        for (int i = 0; i < 2000; ++i)
+            f.send(f.connected[0], line);
+        enet_peer_disconnect_later(f.connected[0], 0);
+    }
+    LockWait::over = false;
+    {
+        std::lock_guard hold(netLock());
+        server.load()->intercept = &LockWait::seen;
+    }
+    testing::internal::CaptureStderr();
+    const uint32_t start = SDL_GetTicks();
+    size_t most = 0;
+    size_t waits = 0;
+    {
+        Servicing sending(all);
+        for (bool flooding = true; flooding && SDL_GetTicks() - start < 60000;) {
+            LockWait::wanted = true;
+            while (!LockWait::holding && SDL_GetTicks() - start < 60000)
+                std::this_thread::yield();
+            LockWait::waiting = true;
+            std::lock_guard hold(netLock());
+            const std::map<uint32_t, uint16_t> now = handedOut();
+            size_t events = 0;
+            for (const auto& [connection, n] : now)
+                if (LockWait::atStart.count(connection))
+                    events += uint16_t(n - LockWait::atStart[connection]);
+            most = std::max(most, events);
+            waits += LockWait::holding;
+            LockWait::holding = false;
+            LockWait::waiting = false;
+            flooding = !now.empty();
+        }
+        std::lock_guard hold(netLock());
+        LockWait::over = true;
+        LockWait::wanted = false;
+        server.load()->intercept = nullptr;
+    }
+    // The clients hear their ends, and the host takes them.
+    const bool ended = pumpUntil(all, [&] { return h.world.playerCount() == 2; }, 30000);
+    const uint32_t took = SDL_GetTicks() - start;
+    const std::string err = testing::internal::GetCapturedStderr();
+    const auto count = [](const std::string& text, const std::string& what) {
+        size_t n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_TRUE(ended);
+    for (const RawHost& f : flood)
+        EXPECT_EQ(f.disconnects, std::vector<uint32_t>{kFlooded});
+    EXPECT_EQ(count(err, "sent only refused packets (500 in a row); disconnected"), 4u) << err;
+    EXPECT_GT(waits, 0u);
+    EXPECT_LE(most, 1u) << waits << " waits";
+    // Taken: at most each one's burst, then two lines a second (what waits
+    // of a client cut off is dropped); the rest counted, in at most one line
+    // a second and one as the address's last connection ends.
+    EXPECT_LE(h.world.getChatLog().size(), 4 * (kChatBurst + took / kChatLineMs + 1));
+    EXPECT_GE(refusedIn(err, "chat lines over 2 a second"), 4 * kRefusedRunPackets) << err;
+    EXPECT_LE(count(err, " packets refused: "), took / 1000 + 2) << err;
 }
 
 TEST(NetHostDispatch, AChatLineOfNoKnownKindIsRefused)
@@ -917,22 +1017,76 @@ TEST(NetHostDispatch, NothingACutOffClientSentIsAppliedAfterTheCut)
     h.world.setRunning(false);
 }
 
-TEST(NetHostDispatch, ConnectionsThatNeverJoinedHaveNothingWaiting)
+// From three addresses, eight connections each that never join start a
+// design image of 4 MiB and withhold its last fragment, while the main
+// thread applies nothing. At every look the main thread takes, ENet holds
+// no more of a connection that has not joined than a join's room; each is
+// cut off, and nothing of them waits.
+TEST(NetHostDispatch, ConnectionsThatNeverJoinedHoldNoMoreThanAJoinsRoom)
 {
     HostLobby h;
-    // Six connections of one machine, three design images of 4 MiB each,
-    // while the main thread applies nothing.
-    Hostile strangers({"strangers", "6", "3"});
-    const bool delivered = strangers.child->waitForOutput("delivered", 120);
-    pumpUntil({}, [] { return false; }, 300, false);
-    const size_t waiting = inbox::size();
-    const size_t bytes = admission().waitingBytes();
+    Hostile strangers({"fragments", "3", "8"});
+    std::atomic<bool> done{false};
+    size_t mostOfOne = 0;
+    size_t looks = 0;
+    std::thread watch([&] {
+        while (!done) {
+            {
+                std::lock_guard hold(netLock());
+                const ENetHost* host = server.load();
+                for (const ENetPeer* p = host->peers; p < host->peers + host->peerCount; ++p)
+                    if (p->state == ENET_PEER_STATE_CONNECTED || p->state == ENET_PEER_STATE_DISCONNECT_LATER)
+                        mostOfOne = std::max(mostOfOne, p->totalWaitingData);
+                ++looks;
+            }
+            SDL_Delay(1);
+        }
+    });
+    const bool told = strangers.child->waitForOutput("ended", 180);
+    done = true;
+    watch.join();
+    // Once their ends are taken (each queues a notice), every refusal is told.
+    const bool gone = told && pumpUntil({}, [] { return inbox::size() == 24; }, 30000, false);
     const std::string out = strangers.finish();
-    ASSERT_TRUE(delivered) << out;
-    EXPECT_EQ(waiting, 0u);
-    EXPECT_EQ(bytes, 0u);
-    EXPECT_GE(refusedIn(strangers.err, "before joining"), 1u) << strangers.err;
+    ASSERT_TRUE(told) << out;
+    EXPECT_NE(out.find("held 0 ended 24"), std::string::npos) << out;
+    EXPECT_GT(looks, 0u);
+    EXPECT_LE(mostOfOne, kMaxStrangerBytes);
+    EXPECT_TRUE(gone);
+    EXPECT_EQ(refusedIn(strangers.err, "a packet over 16384 bytes before joining"), 24u) << strangers.err;
+    EXPECT_EQ(admission().waitingBytes(), 0u);
     EXPECT_EQ(h.joins, 0);
+}
+
+// One address starts 300 connections at once and never joins: it holds at
+// most `kPeersPerAddress` of the host's slots, a player from another
+// address joins meanwhile, and the host ends those late to join.
+TEST(NetHostDispatch, OneAddressHoldsAFewSlotsAndOnlyUntilItIsLateToJoin)
+{
+    HostLobby h;
+    Hostile slots({"slots", "300"});
+    const uint32_t from = 0x0900007f;   // 127.0.0.9
+    size_t most = 0;
+    const auto held = [&] {
+        std::lock_guard hold(netLock());
+        const ENetHost* host = server.load();
+        const size_t n = size_t(std::count_if(host->peers, host->peers + host->peerCount, [&](const ENetPeer& p) {
+            return p.state != ENET_PEER_STATE_DISCONNECTED && p.address.host == from;
+        }));
+        most = std::max(most, n);
+        return n;
+    };
+    const bool full = pumpUntil({}, [&] { return held() >= kPeersPerAddress; }, 30000);
+    RawHost honest;
+    h.join(honest, "honest");
+    held();
+    const bool ended = slots.child->waitForOutput("disconnected 2", 60);
+    const std::string out = slots.finish();
+    ASSERT_TRUE(full) << out;
+    EXPECT_EQ(h.joins, 1);
+    EXPECT_LE(most, kPeersPerAddress);
+    EXPECT_TRUE(ended) << out;
+    EXPECT_GE(refusedIn(slots.err, "no join within 5 s"), 1u) << slots.err;
 }
 
 TEST(NetHostDispatch, TheChatLimitOutlastsReconnecting)
@@ -955,11 +1109,12 @@ TEST(NetHostDispatch, LobbyChangesAreHeldToTheirRate)
     size_t records = 0;
     hostLobbyHooks().lobbyRecord = [&](int, const Player&) { ++records; };
     Hostile changes({"lobby", "2000"});
+    // Refused, they are all it sends: it is cut off, and what of it waits
+    // is dropped.
     const std::string out = joinedAndLeft(h, changes);
-    EXPECT_NE(out.find("sent 2000"), std::string::npos) << out;
-    EXPECT_GE(records, size_t(kLobbyBurst));
+    EXPECT_NE(out.find("disconnected 4"), std::string::npos) << out;
     EXPECT_LE(records, kLobbyBurst + changes.took / kLobbyChangeMs + 1) << changes.took << " ms";
-    EXPECT_EQ(records + refusedIn(changes.err, "lobby changes over 4 a second"), 2000u) << changes.err;
+    EXPECT_GE(refusedIn(changes.err, "lobby changes over 4 a second"), kRefusedRunPackets) << changes.err;
 }
 
 // A player's lobby records past the host's limit are refused, and the
@@ -1114,23 +1269,26 @@ TEST(NetHostDispatch, AHostThatLeftWhileAClientSentTakesJoinsInItsNextGame)
 TEST(NetHostDispatch, AFullBudgetCutsOffWhoeverHoldsTheMostOfIt)
 {
     HostGame g;
-    // From four other addresses, 16 MiB each: together all a host holds
-    // waiting, while the main thread applies nothing.
+    // From four other addresses, 16 MiB each: more than all a host holds
+    // waiting beside a player's design image, while the main thread applies
+    // nothing.
     Hostile crowd({"crowd", "4", "16"});
-    const bool full =
-        pumpUntil({&g.two, &g.three}, [&] { return g.joins == 6; }, 30000) &&
-        pumpUntil({&g.two, &g.three}, [] { return admission().waitingBytes() == kMaxWaitingBytes; }, 120000, false);
-    ASSERT_TRUE(full) << crowd.finish();
-    // A player's one command: one of the crowd goes, the command waits.
-    g.two.send(g.h2, HostGame::command({1}));
+    const bool joined = pumpUntil({&g.two, &g.three}, [&] { return g.joins == 6; }, 30000);
+    Bytes image(1u << 20, 0);
+    image[0] = 7;
     const uint32_t loopback = 0x0100007f;
-    const bool waits = pumpUntil({&g.two, &g.three}, [&] {
-        return !g.two.disconnects.empty() || admission().waitingOf(loopback).first == 1;
+    g.three.send(g.h3, image);
+    const bool waits = joined && pumpUntil({&g.two, &g.three}, [&] {
+        return admission().waitingOf(loopback).second == image.size();
     }, 30000, false);
-    const bool cut = waits && g.two.disconnects.empty() && crowd.child->waitForOutput("disconnected 4", 60);
+    // One of the crowd goes; the player keeps its image and its next command.
+    const bool cut = waits && crowd.child->waitForOutput("disconnected 4", 120);
+    g.two.send(g.h2, HostGame::command({1}));
     const bool applied = cut && g.stepUntil([&] { return !g.world.getUnit(1)->getOrders().empty(); }, 30000);
     const std::string out = crowd.finish();
+    ASSERT_TRUE(waits) << out;
     EXPECT_TRUE(g.two.disconnects.empty()) << crowd.err;
+    EXPECT_TRUE(g.three.disconnects.empty()) << crowd.err;
     EXPECT_TRUE(cut) << out;
     EXPECT_TRUE(applied);
     EXPECT_NE(crowd.err.find("bytes waiting from all clients; disconnected"), std::string::npos) << crowd.err;

@@ -17,16 +17,23 @@
 //   hostile_client <port> rejoin <cycles> <lines>
 //     that many times: connects, joins, sends that many chat lines, leaves.
 // Without joining:
-//   hostile_client <port> strangers <connections> <images>
-//     opens that many connections and sends that many design images of
-//     4 MiB on each, prints "delivered" once the host has them all, and
-//     stays until cut off or 60 seconds pass.
+//   hostile_client <port> slots <connections>
+//     from 127.0.0.9 starts that many connections at once and sends nothing;
+//     prints "disconnected <data>" and ends once the host ends one of them,
+//     else stays 60 seconds.
 // From several addresses:
 //   hostile_client <port> crowd <addresses> <images>
 //     joins once from each of that many addresses (127.0.0.2 on), sends that
 //     many design images of 1 MiB from each, prints "disconnected <data>
 //     from <address>" for each connection the host ends, and stays until
 //     all are ended or 60 seconds pass.
+//   hostile_client <port> fragments <addresses> <connections>
+//     from each of that many addresses (127.0.0.2 on) opens that many
+//     connections that never join and starts a design image of 4 MiB on
+//     each, all of it but the last fragment, which never goes; prints
+//     "held <n> ended <m>" once each connection has had all the rest taken
+//     (n) or was ended by the host (m), then stays until all are ended or
+//     60 seconds pass.
 // It prints "joined", "sent <n>" when all are queued, "disconnected <data>"
 // when the host cuts it off and "left" when it left by itself.
 #include <algorithm>
@@ -93,10 +100,10 @@ bool serviceUntil(Done done, uint32_t ms)
     return done();
 }
 
-void send(const Bytes& bytes, ENetPeer* to = nullptr)
+void send(const Bytes& bytes)
 {
     ENetPacket* p = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
-    if (enet_peer_send(to ? to : at->peer, 0, p) != 0)
+    if (enet_peer_send(at->peer, 0, p) != 0)
         enet_packet_destroy(p);
 }
 
@@ -228,6 +235,91 @@ int crowd(const ENetAddress& to, int addresses, int images)
     return 0;
 }
 
+// Sends the packet but for its last fragment, which never goes out: the
+// receiver keeps the rest waiting for it.
+void sendAllButLast(const Bytes& bytes, ENetPeer* to)
+{
+    ENetPacket* p = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
+    if (enet_peer_send(to, 0, p) != 0) {
+        enet_packet_destroy(p);
+        return;
+    }
+    auto* last = static_cast<ENetOutgoingCommand*>(enet_list_back(&to->outgoingCommands));
+    enet_list_remove(&last->outgoingCommandList);
+    --last->packet->referenceCount;
+    enet_free(last);
+}
+
+bool ended(const ENetPeer* p)
+{
+    return p->state == ENET_PEER_STATE_DISCONNECTED || p->state == ENET_PEER_STATE_ZOMBIE;
+}
+
+int fragments(const ENetAddress& to, int addresses, int each)
+{
+    std::vector<Side> sides(static_cast<size_t>(addresses));
+    std::vector<ENetPeer*> all;
+    for (size_t i = 0; i < sides.size(); ++i) {
+        ENetAddress from{};
+        enet_address_set_host_ip(&from, ("127.0.0." + std::to_string(i + 2)).c_str());
+        sides[i].host = enet_host_create(&from, size_t(each), 2, 0, 0);
+        at = &sides[i];
+        for (int n = 0; at->host && n < each; ++n)
+            if (ENetPeer* p = dial(to))
+                all.push_back(p);
+    }
+    if (all.size() != size_t(addresses * each)) {
+        say("no host");
+        return 1;
+    }
+    const Bytes image = designImage(4u << 20);
+    for (ENetPeer* p : all)
+        sendAllButLast(image, p);
+    const auto serviceAll = [&] {
+        for (Side& s : sides) {
+            at = &s;
+            service(0);
+        }
+    };
+    const uint32_t start = SDL_GetTicks();
+    size_t gone = 0;
+    for (;;) {
+        serviceAll();
+        gone = size_t(std::count_if(all.begin(), all.end(), ended));
+        if (std::all_of(all.begin(), all.end(), [](const ENetPeer* p) { return ended(p) || delivered(p); }) ||
+            SDL_GetTicks() - start >= 120000)
+            break;
+    }
+    say("held " + std::to_string(all.size() - gone) + " ended " + std::to_string(gone));
+    while (SDL_GetTicks() - start < 60000 && !std::all_of(all.begin(), all.end(), ended)) {
+        serviceAll();
+        SDL_Delay(1);
+    }
+    for (Side& s : sides)
+        enet_host_destroy(s.host);
+    return 0;
+}
+
+int slots(const ENetAddress& to, int connections)
+{
+    ENetAddress from{};
+    enet_address_set_host_ip(&from, "127.0.0.9");
+    own.host = enet_host_create(&from, size_t(connections), 2, 0, 0);
+    if (!own.host)
+        return 1;
+    for (int n = 0; n < connections; ++n)
+        enet_host_connect(own.host, &to, 2, 3);
+    const uint32_t start = SDL_GetTicks();
+    ENetEvent e;
+    while (SDL_GetTicks() - start < 60000)
+        if (enet_host_service(own.host, &e, 1) > 0 && e.type == ENET_EVENT_TYPE_DISCONNECT && e.data != 0) {
+            say("disconnected " + std::to_string(e.data));
+            break;
+        }
+    enet_host_destroy(own.host);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -242,38 +334,19 @@ int main(int argc, char* argv[])
     ENetAddress to{};
     enet_address_set_host_ip(&to, "127.0.0.1");
     to.port = uint16_t(std::atoi(argv[1]));
-    if (mode == "crowd") {
-        const int status = crowd(to, count, extra);
+    if (mode == "crowd" || mode == "fragments" || mode == "slots") {
+        const int status = mode == "crowd" ? crowd(to, count, extra)
+                           : mode == "fragments" ? fragments(to, count, extra)
+                                                 : slots(to, count);
         enet_deinitialize();
         return status;
     }
-    const size_t peers = mode == "strangers" ? size_t(count) : 1;
-    own.host = enet_host_create(nullptr, peers, 2, 0, 0);
+    own.host = enet_host_create(nullptr, 1, 2, 0, 0);
     if (!own.host) {
         say("no host");
         return 1;
     }
-    if (mode == "strangers") {
-        std::vector<ENetPeer*> all;
-        for (int i = 0; i < count; ++i)
-            if (ENetPeer* p = dial(to))
-                all.push_back(p);
-        const Bytes image = designImage(4u << 20);
-        for (int n = 0; n < extra; ++n)
-            for (ENetPeer* p : all) {
-                send(image, p);
-                service(1);
-            }
-        say("sent " + std::to_string(extra * int(all.size())));
-        if (serviceUntil([&] {
-                for (ENetPeer* p : all)
-                    if (!delivered(p))
-                        return false;
-                return true;
-            }, 120000))
-            say("delivered");
-        stay();
-    } else if (mode == "rejoin") {
+    if (mode == "rejoin") {
         for (int cycle = 0; cycle < count; ++cycle) {
             own.gone = false;
             own.peer = dial(to);
