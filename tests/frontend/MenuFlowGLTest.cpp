@@ -153,7 +153,7 @@ TEST(MenuFlow, LoadProbeReportsThePhasesUpToTheFirstFrame)
         const ChildResult r = runChild(testProgram("load_probe"), {mode}, dir.path(), {}, walk::kLoad);
         EXPECT_EQ(r.status, 0) << mode << r.out << r.err;
         const std::string game = std::string(mode) == "skirmish" ? "skirmish" : "mission";
-        for (const std::string line : {std::string("per redraw"), std::string("phase Starting"),
+        for (const std::string& line : {std::string("per redraw"), std::string("phase Starting"),
                                        std::string("phase after Building World"), game + ": first frame",
                                        game + " again: first frame", std::string("Exited cleanly")})
             EXPECT_NE(r.out.find(line), std::string::npos) << line << " in\n" << r.out;
