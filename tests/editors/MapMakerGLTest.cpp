@@ -86,6 +86,18 @@ protected:
         maker = std::make_unique<MapMaker>();
         theMaker = maker.get();
     }
+    // Two frames of the map maker in a window of `res`, the last saved as
+    // "<name>-<height>".
+    void shoot(const std::string& name, glm::ivec2 res)
+    {
+        TestFramebuffer fb(res.x, res.y);
+        fb.bind();
+        glClearColor(0, 0, 0, 1);
+        bool quit = false;
+        maker->frame(quit);
+        maker->frame(quit);
+        testgl::saveScreenshot(name + "-" + std::to_string(res.y), res.x, res.y, fb.read());
+    }
     void TearDown() override
     {
         theMaker = nullptr;
@@ -425,13 +437,7 @@ TEST_F(MapMakerGLTest, TheBarSaysWhereASaveWent)
             ASSERT_TRUE(image);
             EXPECT_LE(float(image->width), 300.0f - size) << want;   // half an em in from either end
             EXPECT_GE(image->em, 9);
-            TestFramebuffer fb(res.x, res.y);
-            fb.bind();
-            glClearColor(0, 0, 0, 1);
-            bool quit = false;
-            maker->frame(quit);
-            maker->frame(quit);
-            testgl::saveScreenshot("mapmaker-" + shot + "-" + std::to_string(res.y), res.x, res.y, fb.read());
+            shoot("mapmaker-" + shot, res);
         };
 
         click(barAt(1));   // "SV" before any Save As
@@ -458,7 +464,7 @@ TEST_F(MapMakerGLTest, TheBarSaysWhereASaveWent)
 // window sizes the game is played at.
 TEST_F(MapMakerGLTest, TypedSizesStandApartFromTheirLabels)
 {
-    for (const glm::ivec2 res : {glm::ivec2(800, 600), glm::ivec2(1024, 768), glm::ivec2(1920, 1080)}) {
+    for (const glm::ivec2& res : {glm::ivec2(800, 600), glm::ivec2(1024, 768), glm::ivec2(1920, 1080)}) {
         SCOPED_TRACE(res.y);
         remakeAt(res);
         maker->setDialog(3);
@@ -486,13 +492,7 @@ TEST_F(MapMakerGLTest, TypedSizesStandApartFromTheirLabels)
             const float fontSize = box->promptText().getFontSize();
             EXPECT_GE(float(textStart - labelEnd), 0.4f * fontSize) << box->promptText().getText();
         }
-        TestFramebuffer fb(res.x, res.y);
-        fb.bind();
-        glClearColor(0, 0, 0, 1);
-        bool quit = false;
-        maker->frame(quit);
-        maker->frame(quit);
-        testgl::saveScreenshot("mapmaker-new-dialog-" + std::to_string(res.y), res.x, res.y, fb.read());
+        shoot("mapmaker-new-dialog", res);
     }
 }
 

@@ -88,6 +88,16 @@ protected:
         hostGame(nullptr);
     }
 
+    // This program joins the game `host` stands for, as "Rigel".
+    void joinAsRigelAt(RawHost& host)
+    {
+        gameOptions.setInt("HOST_PORT", host.port());
+        namePlace->setText("Rigel");
+        ipPlace->setText("127.0.0.1");
+        Servicing s({&host});
+        joinGame(nullptr);
+    }
+
     // Connects `raw` to the game hosted as Vega and asks to join as "Rigel".
     void joinAsRigel(RawHost& raw)
     {
@@ -473,13 +483,7 @@ TEST_F(NetFlowsGL, TheHostsWorldChoicesReachItsPlayersAtOnce)
     // program joined as a client.
     resetMulti(nullptr);
     RawHost host;
-    gameOptions.setInt("HOST_PORT", host.port());
-    namePlace->setText("Rigel");
-    ipPlace->setText("127.0.0.1");
-    {
-        Servicing s({&host});
-        joinGame(nullptr);
-    }
+    joinAsRigelAt(host);
     ASSERT_NE(clientPeer.load(), nullptr);
     ASSERT_TRUE(pumpUntil({&host}, [&] { return !host.received.empty(); }));
     sent.clear();
@@ -564,13 +568,7 @@ TEST_F(NetFlowsGL, LosingTheLobbyServerLeavesAnOnlineGamesLobbyWithTheReason)
 TEST_F(NetFlowsGL, ClientJoinsAndReadiesTwice)
 {
     RawHost host;
-    gameOptions.setInt("HOST_PORT", host.port());
-    namePlace->setText("Rigel");
-    ipPlace->setText("127.0.0.1");
-    {
-        Servicing s({&host});
-        joinGame(nullptr);
-    }
+    joinAsRigelAt(host);
     ASSERT_NE(clientPeer.load(), nullptr);
     ASSERT_NE(netWorld, nullptr);
     EXPECT_TRUE(multiLobby->isJoined());
