@@ -88,6 +88,17 @@ protected:
         hostGame(nullptr);
     }
 
+    // This program hosts as Vega and `raw` joins it as Rigel; the join is
+    // applied and the menus have taken its redraw.
+    void vegaHostsRigel(RawHost& raw)
+    {
+        hostAsVega();
+        ASSERT_NE(server.load(), nullptr);
+        ASSERT_NO_FATAL_FAILURE(joinAsRigel(raw));
+        ASSERT_TRUE(pumpUntil({&raw}, [&] { return netWorld->playerCount() == 3; }));
+        dispatch();
+    }
+
     // This program joins the game `host` stands for, as "Rigel".
     void joinAsRigelAt(RawHost& host)
     {
@@ -349,12 +360,8 @@ TEST_F(NetFlowsGL, GoingOnlineRefusesAnEmptyOrOverlongName)
 // state carries, a client's row shows it, and so do both score screens.
 TEST_F(NetFlowsGL, AComputerPlayerHasOneNameOnEveryScreen)
 {
-    hostAsVega();
-    ASSERT_NE(server.load(), nullptr);
     RawHost rigel(false);
-    ASSERT_NO_FATAL_FAILURE(joinAsRigel(rigel));
-    ASSERT_TRUE(pumpUntil({&rigel}, [&] { return netWorld->playerCount() == 3; }));
-    dispatch();
+    ASSERT_NO_FATAL_FAILURE(vegaHostsRigel(rigel));
 
     ev::pressOn(multiLobby->getAddAIButton());
     ASSERT_EQ(netWorld->playerCount(), 4);
@@ -433,12 +440,8 @@ TEST_F(NetFlowsGL, ComputerPlayersReachAClientWithTheReadyMarks)
 // host would count each answer against its allowance of lobby changes).
 TEST_F(NetFlowsGL, TheHostsWorldChoicesReachItsPlayersAtOnce)
 {
-    hostAsVega();
-    ASSERT_NE(server.load(), nullptr);
     RawHost rigel(false);
-    ASSERT_NO_FATAL_FAILURE(joinAsRigel(rigel));
-    ASSERT_TRUE(pumpUntil({&rigel}, [&] { return netWorld->playerCount() == 3; }));
-    dispatch();
+    ASSERT_NO_FATAL_FAILURE(vegaHostsRigel(rigel));
 
     // The lobby state Rigel got last: world type, size, maximum, victory.
     const auto lastState = [&] {
