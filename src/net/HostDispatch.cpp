@@ -14,6 +14,7 @@
 #include "net/Admission.h"
 #include "net/Decoding.h"
 #include "net/Network.h"
+#include "net/Service.h"
 #include "units/Player.h"
 #include "world/Commands.h"
 #include "world/World.h"
@@ -254,7 +255,7 @@ Message decodeChat(ByteReader& in, std::string& fault)
 
 void refuseApplied(const PeerLink& from, const std::string& reason)
 {
-    admission().refusedWhenApplied(from.id, reason, SDL_GetTicks());
+    admission().refusedWhenApplied(from.id, reason, hostNow());
 }
 
 std::unique_ptr<NetMessage> lobbyRecordRefused(uint32_t connection)

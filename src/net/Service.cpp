@@ -69,6 +69,7 @@ constexpr uint32_t kSocketWaitMs = 10;
 constexpr int kEventsPerPass = 64;
 
 NetClock netClock = SDL_GetTicks;   // main thread only
+std::atomic<NetClock> hostClockFn{SDL_GetTicks};
 SDL_Thread* clientThread = nullptr;   // main thread only
 SDL_Thread* serverThread = nullptr;
 ENetHost* serverHost = nullptr;       // the separate server host `setupServer` made
@@ -144,7 +145,7 @@ void hostPacket(const Happening& h, std::span<const uint8_t> bytes)
     const Admission::Sender from{h.link, h.address.host, h.index != 0};
     std::unique_ptr<NetMessage> message;
     std::vector<PeerLink> cut;
-    switch (admission().admit(from, bytes, SDL_GetTicks(), decodeServerPacket, message, cut)) {
+    switch (admission().admit(from, bytes, hostNow(), decodeServerPacket, message, cut)) {
     case Admission::Verdict::Queue:
         inbox::postCounted(h.link, h.game, std::move(message), bytes.size());
         break;
@@ -167,11 +168,11 @@ void hostPacket(const Happening& h, std::span<const uint8_t> bytes)
 void handle(const Happening& h)
 {
     if (h.type == ENET_EVENT_TYPE_CONNECT) {
-        admission().connected({h.link, h.address.host, false}, SDL_GetTicks());
+        admission().connected({h.link, h.address.host, false}, hostNow());
         return;
     }
     if (h.type == ENET_EVENT_TYPE_DISCONNECT) {
-        admission().closed(h.link.id, SDL_GetTicks());
+        admission().closed(h.link.id, hostNow());
         onDisconnect(h.link, h.data, h.index, h.wasClient, h.wasLobby, h.game);
         return;
     }
@@ -283,7 +284,7 @@ void watchStrangers(ENetHost* host, bool serverPump, std::vector<PeerLink>& cut)
             held.push_back({{link, p->address.host, false}, p->totalWaitingData});
     }
     const size_t before = cut.size();
-    admission().strangersHold(held, SDL_GetTicks(), cut);
+    admission().strangersHold(held, hostNow(), cut);
     for (size_t i = before; i < cut.size(); ++i)
         disconnectPeer(cut[i], kFlooded);
 }
@@ -330,7 +331,7 @@ bool pump(std::atomic<ENetHost*>& which, bool serverPump)
         return false;
     if (serverPump || server.load() == host) {
         late.clear();
-        admission().lateJoiners(SDL_GetTicks(), late);
+        admission().lateJoiners(hostNow(), late);
         for (const PeerLink& link : late)
             disconnectPeer(link, kRefused);
     }
@@ -690,6 +691,16 @@ bool clientConnect(const std::string& address)
 void setNetClock(NetClock clock)
 {
     netClock = clock ? clock : SDL_GetTicks;
+}
+
+void setHostClock(NetClock clock)
+{
+    hostClockFn.store(clock ? clock : SDL_GetTicks);
+}
+
+uint32_t hostNow()
+{
+    return hostClockFn.load()();
 }
 
 bool lobbyConnect()

@@ -115,6 +115,12 @@ bool clientConnect(const std::string& address);
 // gives another; null puts SDL's back. Main thread.
 using NetClock = uint32_t (*)();
 void setNetClock(NetClock clock);
+// The clock the host role's admission reads (join deadlines, rates, refusal
+// lines), SDL's milliseconds unless a test gives another; null puts SDL's
+// back. The clock is called on the service thread: a test's must be safe there.
+void setHostClock(NetClock clock);
+// The host clock's time now. Any thread.
+uint32_t hostNow();
 // Connects `client` to the online lobby server at that host name and the
 // port of the setting "LOBBY_PORT" (default 21406); on success `lobbyPeer`
 // is the connected peer and true is returned. Blocks up to 6 seconds.
