@@ -1,5 +1,6 @@
 #include "engine/DisplayLoss.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -34,7 +35,6 @@ XID watchedWindow = 0;
 constexpr int kGlxBadDrawable = 2;
 constexpr int kGlxBadWindow = 12;
 int glxErrorBase = -1;
-XErrorHandler previousErrorHandler = nullptr;
 
 bool saysWindowIsGone(const XErrorEvent& error)
 {
@@ -46,17 +46,23 @@ bool saysWindowIsGone(const XErrorEvent& error)
            (error.error_code == glxErrorBase + kGlxBadDrawable || error.error_code == glxErrorBase + kGlxBadWindow);
 }
 
-// Runs inside Xlib, which allows no request from here: the window's loss
-// ends the process without X or SDL, anything else is Xlib's to report.
+// Runs inside Xlib, on the thread whose request failed: it makes no request
+// and ends the process without the exit handlers, whose SDL shut-down would
+// hang inside Xlib (as it did when Xlib's own handler exited).
 int onProtocolError(Display* display, XErrorEvent* error)
 {
     if (saysWindowIsGone(*error)) {
         logLastWords(kWindowLostLine);
         _exit(kDisplayLostStatus);
     }
-    if (previousErrorHandler)
-        return previousErrorHandler(display, error);
-    std::abort();  // Xlib always hands back a handler; not reached
+    // Any other error is a fault of ours: it is named, as Xlib would name it.
+    char what[160];
+    XGetErrorText(display, error->error_code, what, sizeof what);
+    char line[320];
+    std::snprintf(line, sizeof line, "X error: %s, request %d.%d on resource 0x%lx; the game ends", what,
+                  int(error->request_code), int(error->minor_code), static_cast<unsigned long>(error->resourceid));
+    logLastWords(line);
+    _exit(kDisplayLostStatus);
 }
 
 } // namespace
@@ -75,9 +81,7 @@ void watchWindowLoss(SDL_Window* window)
     watchedWindow = info.info.x11.window;
     int opcode = 0, firstEvent = 0, firstError = 0;
     glxErrorBase = XQueryExtension(info.info.x11.display, "GLX", &opcode, &firstEvent, &firstError) ? firstError : -1;
-    const XErrorHandler previous = XSetErrorHandler(onProtocolError);
-    if (previous != onProtocolError)
-        previousErrorHandler = previous;
+    XSetErrorHandler(onProtocolError);
 }
 
 std::string whyNoXDisplay()

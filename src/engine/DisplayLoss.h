@@ -8,7 +8,8 @@ struct SDL_Window;
 inline constexpr const char* kDisplayLostLine = "The display was lost; the game ends";
 // What a game window destroyed by another program leaves there.
 inline constexpr const char* kWindowLostLine = "The game's window was destroyed by another program; the game ends";
-// The exit status for both, as Xlib's own handlers would give.
+// The exit status for both (and for our own protocol errors), as Xlib's own
+// handlers would give.
 inline constexpr int kDisplayLostStatus = 1;
 
 // Makes a lost connection to the X server end the process at once: the line
@@ -22,11 +23,13 @@ void watchDisplayLoss();
 
 // Makes the protocol errors that say `window` no longer exists (a bad window
 // or drawable naming it, in the core protocol or in GLX's) end the process
-// the same way, with `kWindowLostLine`: left to Xlib, its handler's exit ran
-// SDL's shut-down on a window that is gone, which crashed and then hung.
-// Every other protocol error is a fault of ours and goes on to the handler
-// set before (SDL's, then Xlib's: the error described on standard error and
-// the process ended). Called once the window and its context exist.
+// the same way, with `kWindowLostLine`. Every other protocol error is a
+// fault of ours: one line names it ("X error: " with Xlib's text for it,
+// the request and the resource) and the process ends the same way, with the
+// same status as Xlib's own handler gave. Left to Xlib, whose handler exits
+// through the exit handlers, SDL's shut-down hung inside Xlib (and, on a
+// window that was gone, failed an assertion and wrote a crash report
+// first). Called once the window and its context exist.
 void watchWindowLoss(SDL_Window* window);
 
 // Empty when an X display can be opened where DISPLAY points; otherwise why

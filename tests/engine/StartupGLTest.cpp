@@ -263,6 +263,24 @@ TEST(Startup, AWindowDestroyedByAnotherProgramEndsTheGameWithOneLine)
     }
 }
 
+// A protocol error that does not say the window is gone is a fault of the
+// program's own: it is named in one line and ends the process, neither
+// passed over nor taken for the window's loss. Left to Xlib, its handler
+// exited through SDL's shut-down, which hung.
+TEST(Startup, AnotherProtocolErrorIsNamedAndEndsTheProcess)
+{
+    TempDir dir;
+    const ChildResult r = runChild(testProgram("x_error_probe"), {}, dir.path(), {}, kUntilItEnds);
+    EXPECT_EQ(r.status, kDisplayLostStatus) << r.out << r.err;
+    EXPECT_FALSE(contains(r.out, "went on")) << r.out;
+    const std::string said = "X error: BadWindow (invalid Window parameter), request 8.0 on resource 0x";
+    EXPECT_TRUE(contains(r.err, said)) << r.err;
+    EXPECT_FALSE(contains(r.err, kWindowLostLine)) << r.err;
+    const std::string log = dir.read("log.txt");
+    EXPECT_EQ(log.rfind(said, 0), 0u) << log;
+    EXPECT_EQ(log.find('\n'), log.size() - 1) << log;
+}
+
 namespace {
 
 // A display name no X server answers at: a number with neither a lock file
