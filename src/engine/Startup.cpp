@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -259,11 +260,25 @@ extern "C" int SDL_main(int, char*[])
     // program cannot use is named once here and its default used throughout.
     reportRefusedSettings(gameOptions, "settings.ini");
 
+    // The game is seen only on an X display: without one SDL would fall back
+    // to a driver that draws nowhere, and the game would run unseen. A driver
+    // the player names in SDL_VIDEODRIVER is still tried, and refused below
+    // unless it is X11's.
+    const char* askedDriver = std::getenv("SDL_VIDEODRIVER");
+    if (!askedDriver || !*askedDriver)
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO) < 0) {
-        std::printf("Unable to init SDL: %s\n", SDL_GetError());
+        const std::string noDisplay = whyNoXDisplay();
+        std::printf("Unable to init SDL: %s\n", noDisplay.empty() ? SDL_GetError() : noDisplay.c_str());
         return 1;
     }
     std::atexit(SDL_Quit);
+    const std::string driver = SDL_GetCurrentVideoDriver();
+    if (driver != "x11") {
+        std::printf("Unable to init SDL: the game needs an X display, and SDL_VIDEODRIVER asks for \"%s\"\n",
+                    driver.c_str());
+        return 1;
+    }
     // From here a lost display ends the process with one line, not in SDL's
     // shut-down waiting for it.
     watchDisplayLoss();
@@ -274,6 +289,9 @@ extern "C" int SDL_main(int, char*[])
     SDL_GLContext context = nullptr;
     if (!openGameWindow(window, context))
         return 5;
+    // From here the window's loss at another program's hand ends the process
+    // with one line too.
+    watchWindowLoss(window);
 
     SDL_ShowCursor(1);
 

@@ -10,9 +10,10 @@ inline constexpr const char* kGameVersion = "Korvanthel v0.49";
 
 // The process entry (reached from the executable's main): brings every service
 // up in a fixed order, runs the menu loop, tears down in a fixed order and
-// returns the exit status (0 clean, 1 no SDL, 5 no window or GL context). A
-// display lost on the way ends the process at once with status 1 instead
-// (`watchDisplayLoss`).
+// returns the exit status (0 clean, 1 no SDL or no X display, 5 no window or
+// GL context). A display lost on the way, or the window destroyed by another
+// program, ends the process at once with status 1 instead
+// (`watchDisplayLoss`, `watchWindowLoss`).
 extern "C" int SDL_main(int argc, char* argv[]);
 
 // Where a loading step of the executable's own runs among start-up's: the

@@ -1,6 +1,8 @@
 #include "engine/Startup.h"
 
 #include <csignal>
+#include <filesystem>
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -194,6 +196,29 @@ TEST(Startup, CloseDuringLoadingShutsDownCleanly)
     }
 }
 
+namespace {
+
+// Waits for the game's end with no limit of its own: a game that hangs is
+// ended by the suite's time-out, and fails there.
+constexpr int kUntilItEnds = std::numeric_limits<int>::max();
+
+// The end of a game whose display or window went away: status 1, `line` on
+// standard error and as the whole of "log.txt" (no crash report), and no
+// shut-down.
+void expectEndsWithOneLine(const ChildResult& r, const TempDir& dir, const char* line)
+{
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(r.signal, 0) << r.err;
+    EXPECT_EQ(r.status, kDisplayLostStatus) << r.err;
+    const std::string said = std::string(line) + "\n";
+    EXPECT_TRUE(contains(r.err, said)) << r.err;
+    EXPECT_FALSE(contains(r.err, "X Error")) << r.err;
+    EXPECT_EQ(dir.read("log.txt"), said);
+    EXPECT_FALSE(contains(r.out, "Exited cleanly"));
+}
+
+} // namespace
+
 // A display that goes away (a desktop session ended, a remote display
 // dropped) ends the game with one line, in "log.txt" and on standard error,
 // and no crash report: left to Xlib, the exit handlers ran and SDL's
@@ -210,13 +235,101 @@ TEST(Startup, ALostDisplayEndsTheGameWithOneLine)
     ASSERT_TRUE(game.waitForOutput(kMenusShown, walk::kStart)) << game.out();
 
     x.end();
-    const ChildResult r = game.finish(30);  // a guard against a stuck game only
-    EXPECT_FALSE(r.timedOut) << "the game outlived its display";
-    EXPECT_EQ(r.status, kDisplayLostStatus) << r.err;
-    const std::string line = std::string(kDisplayLostLine) + "\n";
-    EXPECT_TRUE(contains(r.err, line)) << r.err;
-    EXPECT_EQ(dir.read("log.txt"), line);
-    EXPECT_FALSE(contains(r.out, "Exited cleanly"));
+    expectEndsWithOneLine(game.finish(kUntilItEnds), dir, kDisplayLostLine);
+}
+
+// Another program destroying the game's window (xdotool's windowclose here)
+// ends the game the same way, windowed and full screen: left to Xlib, the
+// first request on the window ended the process through its exit handlers,
+// whose SDL shut-down then failed an assertion on the broken connection,
+// wrote a crash report and slept forever.
+TEST(Startup, AWindowDestroyedByAnotherProgramEndsTheGameWithOneLine)
+{
+    for (const char* screen : {"FULLSCREEN=2\n", "FULLSCREEN=0\n"}) {
+        SCOPED_TRACE(screen);
+        XServer x;
+        ASSERT_TRUE(x.ok());
+        TempDir dir;
+        dir.copyData(kShippedData);
+        dir.settings(std::string(screen) + "MSAA=0\nSTAR_RES=64\nDYNAMIC_DIFF=false\n");
+        RunningChild game(KORV_BINARY, {}, dir.path(), x.env());
+        ASSERT_TRUE(game.waitForOutput(kMenusShown, walk::kStart)) << game.out();
+        std::string window;
+        ASSERT_TRUE(x.xdotool({"search", "--limit", "1", "--name", "^Korvanthel v0\\.49$"}, &window));
+        window = window.substr(0, window.find('\n'));
+
+        ASSERT_TRUE(x.xdotool({"windowclose", window}));
+        expectEndsWithOneLine(game.finish(kUntilItEnds), dir, kWindowLostLine);
+    }
+}
+
+// A protocol error that does not say the window is gone is a fault of the
+// program's own: it is named in one line and ends the process, neither
+// passed over nor taken for the window's loss. Left to Xlib, its handler
+// exited through SDL's shut-down, which hung.
+TEST(Startup, AnotherProtocolErrorIsNamedAndEndsTheProcess)
+{
+    TempDir dir;
+    const ChildResult r = runChild(testProgram("x_error_probe"), {}, dir.path(), {}, kUntilItEnds);
+    EXPECT_EQ(r.status, kDisplayLostStatus) << r.out << r.err;
+    EXPECT_FALSE(contains(r.out, "went on")) << r.out;
+    const std::string said = "X error: BadWindow (invalid Window parameter), request 8.0 on resource 0x";
+    EXPECT_TRUE(contains(r.err, said)) << r.err;
+    EXPECT_FALSE(contains(r.err, kWindowLostLine)) << r.err;
+    const std::string log = dir.read("log.txt");
+    EXPECT_EQ(log.rfind(said, 0), 0u) << log;
+    EXPECT_EQ(log.find('\n'), log.size() - 1) << log;
+}
+
+namespace {
+
+// A display name no X server answers at: a number with neither a lock file
+// nor a socket, well above those Xvfb picks for itself.
+std::string displayWithoutServer()
+{
+    for (int n = 4000;; ++n) {
+        const std::string number = std::to_string(n);
+        if (!std::filesystem::exists("/tmp/.X" + number + "-lock") &&
+            !std::filesystem::exists("/tmp/.X11-unix/X" + number))
+            return ":" + number;
+    }
+}
+
+} // namespace
+
+// Without an X display the game says so in one line and ends with status 1:
+// SDL would otherwise fall back to a driver that draws nowhere, and the game
+// ran at a menu nobody could see. The player's own environment, so
+// SDL_VIDEODRIVER is unset unless the case names one (`env` runs the game).
+TEST(Startup, WithoutAnXDisplayTheGameSaysSoAndEnds)
+{
+    XServer x;
+    ASSERT_TRUE(x.ok());
+    const std::string nowhere = displayWithoutServer();
+    const struct {
+        std::vector<std::string> env;
+        std::string says;
+    } cases[] = {
+        {{"-u", "DISPLAY"}, "the game needs an X display, and DISPLAY is not set"},
+        {{"DISPLAY=" + nowhere}, "the game needs an X display, and none answers at DISPLAY \"" + nowhere + "\""},
+        // A display is there, but the player's driver draws nowhere.
+        {{"DISPLAY=" + x.name(), "SDL_VIDEODRIVER=offscreen"},
+         "the game needs an X display, and SDL_VIDEODRIVER asks for \"offscreen\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.says);
+        TempDir dir;
+        dir.settings("FULLSCREEN=2\nMSAA=0\nSTAR_RES=64\nDYNAMIC_DIFF=false\n");
+        std::vector<std::string> args = {"-u", "SDL_VIDEODRIVER"};
+        args.insert(args.end(), c.env.begin(), c.env.end());
+        args.push_back(KORV_BINARY);
+        // A game that wrongly reaches its menu is closed there.
+        const ChildResult r = runChild("/usr/bin/env", args, dir.path(), {}, kUntilItEnds, {kMenusShown, SIGTERM});
+        EXPECT_EQ(r.status, 1) << r.out << r.err;
+        EXPECT_TRUE(contains(r.out, "Unable to init SDL: " + c.says + "\n")) << r.out;
+        EXPECT_FALSE(contains(r.out, kMenusShown)) << r.out;
+        EXPECT_FALSE(dir.exists("log.txt"));
+    }
 }
 
 class SetupGLTest : public GLTest {};
