@@ -123,15 +123,19 @@ public:
 
     // ---- files, campaign and tips
     void newPrint();
-    // Opens a design by name; ".print" in the name cuts its last six bytes.
-    // A name `isDesignName` refuses is refused ("error", a console line and
-    // a message box saying what a name may hold).
+    // Opens a design by name or by file name: a final ".print" is dropped
+    // (`designNameOf`), and only that. A name `isDesignName` refuses is
+    // refused ("error", a console line and a message box giving the reason).
     void loadPrint(std::string name);
-    // Saves the design under the name (empty: under `pName`) into
-    // "<name>.print", the name cut and judged as `loadPrint` does, so what
-    // is saved loads by the same name. A refused name or a failed write
+    // Saves the design into "<name>.print", the name read as `loadPrint`
+    // reads it, so what is saved loads by the same name. An empty name saves
+    // under `pName` as it stands (the file last loaded or saved), or opens
+    // the save page when there is none. A refused name or a failed write
     // changes nothing and says so in a message box.
     void savePrint(std::string name);
+    // The save page's button: `savePrint` with the typed name, except that
+    // with no name typed and none to save under it tells the player so.
+    void saveAs(const std::string& typed);
     // True while the design and its start-unit flag are what the file of its
     // name held when last loaded or saved; the name field's "*" shows otherwise.
     bool isSaved() const;
@@ -146,6 +150,9 @@ public:
     void setMessageBox(const std::string& text);
     // The one refusal of the editors: the sound "error" at (8, 8, 8).
     static void refuse();
+    // Refuses a name for loading or saving (`save`): a console line naming
+    // what was typed, a message box with the reason `name` fails, "error".
+    void refuseName(const std::string& typed, const std::string& name, bool save);
     // Where the tip and message boxes stand: right of the left panel, near the bottom.
     static glm::vec2 tipPos();
     // The cross-section tip with the names of the keys bound now.

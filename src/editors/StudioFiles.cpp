@@ -14,15 +14,16 @@
 
 namespace {
 
-constexpr size_t kExtLength = 6;   // ".print"
-
-// The design's name as typed into the file page, for loading and saving
-// alike: a name holding ".print" anywhere loses its last six bytes.
-std::string designName(std::string typed)
+// What a player reads when a name is refused, by the reason (`isDesignName`):
+// no name at all, a folder's name, or one too long or holding a separator.
+// `save` picks the Save wording, else Load's.
+std::string refusalText(const std::string& name, bool save)
 {
-    if (typed.find(".print") != std::string::npos)
-        typed.resize(typed.size() >= kExtLength ? typed.size() - kExtLength : 0);
-    return typed;
+    if (name.empty())
+        return getLocalText(save ? "BES" : "BEL");
+    if (name == "." || name == "..")
+        return getLocalText(save ? "BDS" : "BDL");
+    return getLocalText(save ? "BNS" : "BNL");
 }
 
 } // namespace
@@ -59,13 +60,19 @@ void Studio::newPrint()
     mirrors.clear();
 }
 
+void Studio::refuseName(const std::string& typed, const std::string& name, bool save)
+{
+    std::fprintf(stderr, "studio: \"%s\" is no design name; nothing %s\n", typed.c_str(), save ? "saved" : "loaded");
+    setMessageBox(refusalText(name, save));
+    refuse();
+}
+
 void Studio::loadPrint(std::string name)
 {
-    name = designName(name);
+    const std::string typed = name;
+    name = designNameOf(name);
     if (!isDesignName(name)) {
-        std::fprintf(stderr, "studio: \"%s\" is no design name; nothing loaded\n", name.c_str());
-        setMessageBox(getLocalText("BNL"));
-        refuse();
+        refuseName(typed, name, false);
         return;
     }
     // A file the reader refuses (cut short, or no design at all) leaves the
@@ -107,22 +114,36 @@ bool Studio::validate(const std::string& target)
     return false;
 }
 
-void Studio::savePrint(std::string name)
+void Studio::saveAs(const std::string& typed)
 {
-    if (name.empty())
-        name = pName;
-    if (name.empty()) {
-        hud->saveSubMenu();
+    // The save page is open already: with no name at all, say so there.
+    if (typed.empty() && pName.empty()) {
+        refuseName(typed, typed, true);
         return;
     }
-    // The rule Load reads by: a name saved here loads under the same name.
-    std::string base = designName(name);
+    savePrint(typed);
+}
+
+void Studio::savePrint(std::string name)
+{
+    // Save writes the file the design was loaded from or last saved to: its
+    // name is taken as it stands, never cut again ("tank.print" is the file
+    // "tank.print.print"). A typed name is read as Load reads it, so what is
+    // saved here loads under the same name.
+    std::string base;
+    if (name.empty()) {
+        if (pName.empty()) {
+            hud->saveSubMenu();
+            return;
+        }
+        base = pName;
+    } else {
+        base = designNameOf(name);
+    }
     if (isPrecursorName(base))
         base = kPrecursorName;
     if (!isDesignName(base)) {
-        std::fprintf(stderr, "studio: \"%s\" is no design name; nothing saved\n", name.c_str());
-        setMessageBox(getLocalText("BNS"));
-        refuse();
+        refuseName(name, base, true);
         return;
     }
     const std::string file = base + ".print";

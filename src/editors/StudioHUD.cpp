@@ -80,7 +80,7 @@ void loadSubMenuCB(void* h) { hudOf(h)->loadSubMenu(); }
 void addSubMenuCB(void* h) { hudOf(h)->addSubMenu(); }
 // The file page's button: the HUD as argument, whose chooser names the file.
 void loadPrint(void* h) { hudOf(h)->getStudio()->loadPrint(hudOf(h)->getFileChooser()->getName()); }
-void saveAsPrint(void* h) { hudOf(h)->getStudio()->savePrint(hudOf(h)->getFileChooser()->getName()); }
+void saveAsPrint(void* h) { hudOf(h)->getStudio()->saveAs(hudOf(h)->getFileChooser()->getName()); }
 void cancelLS(void* h) { hudOf(h)->setHUDPane(0); }
 void quitStudio(void* s) { studioOf(s)->exitStudio(); }
 

@@ -176,8 +176,5 @@ std::vector<CardEntry> cardEntries(int kind, const std::string& description, con
 
 std::string archiveNameOf(const std::string& file)
 {
-    constexpr std::string_view ext = ".print";
-    if (file.size() >= ext.size() && file.compare(file.size() - ext.size(), ext.size(), ext) == 0)
-        return file.substr(0, file.size() - ext.size());
-    return file;
+    return designNameOf(file);
 }

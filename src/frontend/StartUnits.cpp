@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <string_view>
 
 #include "engine/ByteStream.h"
 #include "engine/FileSystem.h"
@@ -36,14 +37,18 @@ void populateSUL()
         std::cout << "Could not open " << kPrintFolder << " Folder!" << std::endl;
         return;
     }
-    for (const std::string& file : *names)
-        if (file.find(".start") != std::string::npos) {
-            // A marker the studio could not have written ("...start") offers
-            // nothing a lobby could load.
-            const std::string name = file.substr(0, file.size() - 6);
-            if (!refused(name))
-                startUnitList.insert(name);
-        }
+    constexpr std::string_view ext = ".start";
+    for (const std::string& file : *names) {
+        // A marker is a file whose name ends in ".start", nothing else: a
+        // design named "st.started" has its file beside the markers.
+        if (!file.ends_with(ext))
+            continue;
+        // A marker the studio could not have written ("...start") offers
+        // nothing a lobby could load.
+        const std::string name = file.substr(0, file.size() - ext.size());
+        if (!refused(name))
+            startUnitList.insert(name);
+    }
 }
 
 bool addStartUnit(const std::string& name)

@@ -13,11 +13,10 @@
 // only by `addStartUnit` and `removeStartUnit`.
 extern std::set<std::string> startUnitList;
 
-// Adds, for every entry of "Blueprints" whose name contains ".start"
-// anywhere, the name less its last six characters, when that is a design
-// name (`isDesignName`; others are told on standard error and skipped). Does
-// not empty the set first. A missing folder prints "Could not open
-// Blueprints Folder!".
+// Adds, for every entry of "Blueprints" whose name ends in ".start", the
+// name less that ending, when that is a design name (`isDesignName`; others
+// are told on standard error and skipped). Does not empty the set first. A
+// missing folder prints "Could not open Blueprints Folder!".
 void populateSUL();
 
 // Marks a design: a name the set already holds changes nothing; otherwise it

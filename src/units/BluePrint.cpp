@@ -301,6 +301,14 @@ bool isDesignName(std::string_view name)
     return name.size() <= kMaxDesignName && isSafeName(name);
 }
 
+std::string designNameOf(std::string_view file)
+{
+    constexpr std::string_view ext = ".print";
+    if (file.ends_with(ext))
+        file.remove_suffix(ext.size());
+    return std::string(file);
+}
+
 bool printExists(const std::string& printName)
 {
     if (!isDesignName(printName))

@@ -26,6 +26,10 @@ inline constexpr size_t kMaxDesignName = 127;
 // characters, not "." or "..". Its ".print" file and ".start" marker are
 // then plain files of the design folder.
 bool isDesignName(std::string_view name);
+// The design a file name stands for: the name less a final ".print", and
+// only there ("my.printer" stays "my.printer", "tank.print.print" is
+// "tank.print"). Any other name stands as it is.
+std::string designNameOf(std::string_view file);
 
 class Ability;
 class ByteReader;

@@ -1,6 +1,8 @@
 #include "editors/StudioHUD.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -11,6 +13,7 @@
 #include "editors/StudioRecorders.h"
 #include "editors/TechTree.h"
 #include "engine/Camera.h"
+#include "engine/FileSystem.h"
 #include "engine/GameOptions.h"
 #include "engine/Local.h"
 #include "engine/RenText.h"
@@ -129,6 +132,58 @@ protected:
         hud->input(up);
     }
 
+    // A motion, press and release at a window point, through the studio's
+    // input as the window delivers them.
+    static void clickAt(glm::vec2 p)
+    {
+        bool quit = false;
+        for (SDL_Event e : {ev::motion(int(p.x), int(p.y)), ev::press(SDL_BUTTON_LEFT, int(p.x), int(p.y)),
+                            ev::release(SDL_BUTTON_LEFT, int(p.x), int(p.y))})
+            studioEvent(e, quit);
+        EXPECT_FALSE(quit);
+    }
+
+    // A row of the File menu, chosen as a player does: its head, then the row.
+    enum FileRow { kNew = 1, kSave = 2, kSaveAs = 3, kLoad = 4 };
+    static void fileMenu(FileRow row)
+    {
+        const StudioLayout l = currentStudioLayout();
+        const glm::vec2 head(l.menuWidth / 2.0f, l.r / 2.0f);
+        clickAt(head);
+        clickAt({head.x - l.menuWidth / 4.0f, float(l.r + l.t * int(row)) + l.t / 2.0f});
+    }
+
+    // The file page's name field cleared and `name` typed into it.
+    void typeName(const std::string& name)
+    {
+        KFileChooser* chooser = hud->getFileChooser();
+        clickAt(where(chooser) + glm::vec2(5, 5));
+        bool quit = false;
+        for (int i = 0; i < 200 && !chooser->getName().empty(); ++i) {
+            SDL_Event back = ev::down(SDLK_BACKSPACE);
+            studioEvent(back, quit);
+        }
+        // The window hands typing over in pieces its event holds.
+        for (size_t at = 0; at < name.size(); at += 16) {
+            SDL_Event typed = ev::text(name.substr(at, 16).c_str());
+            studioEvent(typed, quit);
+        }
+        ASSERT_EQ(chooser->getName(), name);
+    }
+
+    // A press on the row of the file page's list that shows `entry`.
+    void pickFromList(const std::string& entry)
+    {
+        KFileChooser* chooser = hud->getFileChooser();
+        const std::vector<FileEnt>& files = chooser->getFiles();
+        const auto found = std::find_if(files.begin(), files.end(), [&](const FileEnt& f) { return f.name == entry; });
+        ASSERT_NE(found, files.end()) << entry;
+        const int row = int(found - files.begin()) + 1;
+        ASSERT_LT((row + 1) * chooser->getSubHeight(), int(chooser->getSize().y)) << entry << " is not in view";
+        clickAt(where(chooser) + glm::vec2(5.0f, float(row * chooser->getSubHeight() + chooser->getSubHeight() / 2)));
+        ASSERT_EQ(chooser->getName(), entry);
+    }
+
     std::vector<Component*> cardWidgets() const
     {
         std::vector<Component*> out;
@@ -234,6 +289,122 @@ TEST_F(StudioHUDGLTest, NameFieldStartUnitAndFilePage)
 
     studio->newPrint();
     EXPECT_EQ(hud->nameField()->getText(), "");
+}
+
+// A name holding ".print" or ".start" short of its end is a name of its own,
+// through the file page and the File menu as a player uses them: Save As
+// writes that design's file and touches no other design's file or start-unit
+// mark; Save writes the file the design was last saved to or loaded from
+// the list; a fresh scan of the folder (the lobby's, after a restart) offers
+// only the designs marked as start units.
+TEST_F(StudioHUDGLTest, ANameHoldingPrintOrStartIsANameOfItsOwn)
+{
+    startUnitList.clear();
+    populateSUL();
+    std::set<std::string> marked = startUnitList;
+    const auto fileOf = [&](const std::string& name) {
+        const std::string bytes = dir.read("Blueprints/" + name + ".print");
+        return std::vector<uint8_t>(bytes.begin(), bytes.end());
+    };
+
+    // "my.p", a start unit, and "tank", saved before.
+    studio->addMod(glm::vec3(8, 0, 8), 2);
+    click(hud->startUnitButton());
+    fileMenu(kSaveAs);
+    ASSERT_EQ(hud->column()->getCurrentPane(), 1);
+    typeName("my.p");
+    click(hud->fileButton());
+    ASSERT_EQ(hud->nameField()->getText(), "my.p");
+    ASSERT_TRUE(dir.exists("Blueprints/my.p.start"));
+    marked.insert("my.p");
+    const std::vector<uint8_t> myP = fileOf("my.p");
+    dir.write("Blueprints/tank.print", std::string(myP.begin(), myP.end()));
+
+    // Another design, not a start unit, saved as each name in turn.
+    click(hud->startUnitButton());
+    studio->addMod(glm::vec3(4, 0, 4), 2);
+    for (const std::string name : {"my.printer", "my.printout", "st.started", "b.starter", "tank.print"}) {
+        const std::string typed = name == "tank.print" ? "tank.print.print" : name;
+        fileMenu(kSaveAs);
+        typeName(typed);
+        click(hud->fileButton());
+        EXPECT_EQ(hud->nameField()->getText(), name) << typed;
+        EXPECT_EQ(fileOf(name), studio->print->toBytes()) << typed;
+        EXPECT_FALSE(dir.exists("Blueprints/" + name + ".start")) << typed;
+    }
+    EXPECT_EQ(fileOf("my.p"), myP);
+    EXPECT_TRUE(dir.exists("Blueprints/my.p.start"));
+    EXPECT_FALSE(dir.exists("Blueprints/my.pr.print"));
+
+    // Save: the file last saved to, "tank.print.print", written again.
+    studio->addMod(glm::vec3(2, 0, 2), 2);
+    fileMenu(kSave);
+    EXPECT_EQ(hud->nameField()->getText(), "tank.print");
+    EXPECT_EQ(fileOf("tank.print"), studio->print->toBytes());
+    EXPECT_EQ(fileOf("tank"), myP);
+
+    // The same file picked from the Load list in a fresh studio, changed and
+    // saved: it is written, "tank" is not.
+    studio.reset();
+    studio = std::make_unique<Studio>();
+    studio->setTips(&tips);
+    theStudio = studio.get();
+    studio->showPanels();
+    hud = static_cast<StudioHUD*>(studio->hud);
+    frame();
+    fileMenu(kLoad);
+    pickFromList("tank.print.print");
+    click(hud->fileButton());
+    EXPECT_EQ(hud->nameField()->getText(), "tank.print");
+    EXPECT_EQ(studio->print->getNumBlocks(), 3);
+    studio->addMod(glm::vec3(6, 0, 6), 2);
+    fileMenu(kSave);
+    EXPECT_EQ(hud->nameField()->getText(), "tank.print");
+    EXPECT_EQ(fileOf("tank.print"), studio->print->toBytes());
+    EXPECT_EQ(fileOf("tank"), myP);
+
+    // After a restart the lobby's list offers the marked designs alone.
+    startUnitList.clear();
+    populateSUL();
+    EXPECT_EQ(startUnitList, marked);
+}
+
+// A name the studio refuses is refused for its reason, told in a message
+// box, with the file page left open: Save As with no name at all, a folder's
+// name, a name with a separator; Load the same.
+TEST_F(StudioHUDGLTest, ARefusedNameIsToldItsReason)
+{
+    ErrorSounds errors;
+    const auto before = listDirectory("Blueprints");
+    const struct {
+        FileRow page;
+        std::string typed;
+        const char* key;
+    } cases[] = {{kSaveAs, "", "BES"},      {kSaveAs, "..", "BDS"}, {kSaveAs, ".", "BDS"}, {kSaveAs, ".print", "BES"},
+                 {kSaveAs, "a/b", "BNS"},   {kLoad, "", "BEL"},     {kLoad, "..", "BDL"},  {kLoad, "...print", "BDL"},
+                 {kLoad, std::string(kMaxDesignName + 1, 'n'), "BNL"}};
+    int refusals = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.substr(0, 10) + " " + c.key);
+        tips.boxes.clear();
+        fileMenu(c.page);
+        ASSERT_EQ(hud->column()->getCurrentPane(), 1);
+        typeName(c.typed);
+        click(hud->fileButton());
+        ASSERT_EQ(tips.boxes.size(), 1u);
+        EXPECT_EQ(tips.boxes[0].text, getLocalText(c.key));
+        EXPECT_TRUE(tips.boxes[0].message);
+        EXPECT_EQ(errors.count, ++refusals);
+        EXPECT_EQ(hud->column()->getCurrentPane(), 1);
+        EXPECT_EQ(hud->nameField()->getText(), "");
+        click(hud->column()->getPane(1)->getChildren()[1].second);   // cancel
+    }
+    EXPECT_EQ(listDirectory("Blueprints"), before);
+    // The reasons are told apart.
+    std::set<std::string> texts;
+    for (const char* key : {"BES", "BEL", "BDS", "BDL", "BNS", "BNL"})
+        texts.insert(getLocalText(key));
+    EXPECT_EQ(texts.size(), 6u);
 }
 
 // Entering Edit shows its tip; the View list opens over the box, and its rows

@@ -651,11 +651,10 @@ TEST_F(StudioFixture, Files)
         EXPECT_TRUE(panels.saved);
         EXPECT_EQ(bytesOf(dir.read("Blueprints/tank.print")), studio->print->toBytes()) << name;
     }
-    // ".print" anywhere in the name cuts its last six bytes: "a.printx" opens
-    // "a." (cut by six, as the rule says, not the four that "a.pr" would need).
+    // Only a final ".print" is dropped: "a.printx" is a name of its own.
     studio->loadPrint("a.printx");
-    EXPECT_EQ(studio->pName, "a.");
-    EXPECT_EQ(studio->print->getName(), "a.");
+    EXPECT_EQ(studio->pName, "a.printx");
+    EXPECT_EQ(studio->print->getName(), "a.printx");
 
     // Names that would leave the folder, or are longer than a file name may
     // be, are refused: nothing read or written, the file page left as it
@@ -745,7 +744,7 @@ TEST_F(StudioFixture, SaveAsTakesTheNamesLoadTakes)
         std::string typed, name;
     } taken[] = {{std::string(kMaxDesignName - 5, 'm'), std::string(kMaxDesignName - 5, 'm')},
                  {std::string(kMaxDesignName, 'n') + ".print", std::string(kMaxDesignName, 'n')},
-                 {"a.printx", "a."}};
+                 {"a.printx", "a.printx"}};
     for (const auto& t : taken) {
         SCOPED_TRACE(t.name.size());
         tips.boxes.clear();
@@ -762,16 +761,26 @@ TEST_F(StudioFixture, SaveAsTakesTheNamesLoadTakes)
     }
     const auto before = listDirectory("Blueprints");
 
+    // Each refusal gives its reason: no name left, a folder's name, or one
+    // too long.
     testing::internal::CaptureStderr();
-    for (const std::string& bad : {std::string(".."), std::string("."), std::string(".print"),
-                                   std::string("...print"), std::string(kMaxDesignName + 1, 'x')}) {
+    const struct {
+        std::string name;
+        const char *save, *load;
+    } refused[] = {{"..", "BDS", "BDL"},
+                   {".", "BDS", "BDL"},
+                   {".print", "BES", "BEL"},
+                   {"...print", "BDS", "BDL"},
+                   {std::string(kMaxDesignName + 1, 'x'), "BNS", "BNL"}};
+    for (const auto& bad : refused) {
+        SCOPED_TRACE(bad.name.substr(0, 10));
         tips.boxes.clear();
-        studio->savePrint(bad);
-        studio->loadPrint(bad);
-        ASSERT_EQ(tips.boxes.size(), 2u) << bad;
-        EXPECT_EQ(tips.boxes[0].text, getLocalText("BNS")) << bad;
-        EXPECT_EQ(tips.boxes[1].text, getLocalText("BNL")) << bad;
-        EXPECT_EQ(studio->pName, "a.") << bad;
+        studio->savePrint(bad.name);
+        studio->loadPrint(bad.name);
+        ASSERT_EQ(tips.boxes.size(), 2u);
+        EXPECT_EQ(tips.boxes[0].text, getLocalText(bad.save));
+        EXPECT_EQ(tips.boxes[1].text, getLocalText(bad.load));
+        EXPECT_EQ(studio->pName, "a.printx");
     }
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(listDirectory("Blueprints"), before);

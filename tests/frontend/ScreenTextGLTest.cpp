@@ -498,7 +498,8 @@ protected:
                                      "third mission on the ice world of Vega";
         const std::string texts[] = {getLocalText("TIP6"), getLocalText("TIP7"), getLocalText("TIP8"),
                                      Studio::crossTip(), "precursor is too expensive!", "Could not load " + longName,
-                                     getLocalText("BNS"), getLocalText("BNL")};
+                                     getLocalText("BNS"), getLocalText("BNL"), getLocalText("BES"),
+                                     getLocalText("BEL"), getLocalText("BDS"), getLocalText("BDL")};
         for (const std::string& text : texts) {
             EXPECT_FALSE(text.empty());
             studio.setMessageBox(text);

@@ -36,14 +36,16 @@ protected:
 
 } // namespace
 
+// A marker is a file whose name ends in ".start": designs whose names hold
+// ".start" elsewhere ("st.started.print") and other files are no markers.
 // Markers whose names are no design name ("..", longer than a name may be)
 // offer nothing.
 TEST_F(StartUnits, FolderListingGivesTheMarkedNames)
 {
-    dir.write("Blueprints/tank.print", "%");
-    dir.write("Blueprints/tank.start", "\x0D\x20\x05");
-    dir.write("Blueprints/a.start.old", "");
-    dir.write("Blueprints/...start", "");
+    for (const char* file : {"tank.print", "st.started.print", "b.starter.print", "x.start.print", "a.start.old"})
+        dir.write(std::string("Blueprints/") + file, "%");
+    for (const char* marker : {"tank.start", "x.start.start", "...start"})
+        dir.write(std::string("Blueprints/") + marker, "\x0D\x20\x05");
     dir.write("Blueprints/" + std::string(kMaxDesignName, 'n') + ".start", "");
     dir.write("Blueprints/" + std::string(kMaxDesignName + 1, 'x') + ".start", "");
     startUnitList.insert("kept");
@@ -51,7 +53,7 @@ TEST_F(StartUnits, FolderListingGivesTheMarkedNames)
     populateSUL();
     const std::string told = testing::internal::GetCapturedStderr();
     EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 2) << told;
-    EXPECT_EQ(startUnitList, (std::set<std::string>{"a.sta", "kept", std::string(kMaxDesignName, 'n'), "tank"}));
+    EXPECT_EQ(startUnitList, (std::set<std::string>{"kept", std::string(kMaxDesignName, 'n'), "tank", "x.start"}));
 }
 
 TEST_F(StartUnits, MissingFolderLeavesTheListEmpty)
