@@ -109,6 +109,91 @@ void forget(ENetPeer* peer)
     dialled.erase(std::remove(dialled.begin(), dialled.end(), peer), dialled.end());
 }
 
+// Guarded by netLock: inbound connections that no introduction expected
+// when they were made (the lobby server sends the host and the joiner
+// theirs at once, and the joiner's connection may overtake the host's
+// introduction), oldest first, each with when it came and the first
+// packet it sent meanwhile (a join, at most `kMaxJoinBytes`; what else it
+// sends is dropped).
+struct Awaiting {
+    ENetPeer* peer;
+    uint32_t since;
+    ENetPacket* packet;
+};
+std::vector<Awaiting> awaiting;
+
+void refuseInbound(ENetPeer* peer)
+{
+    std::fprintf(stderr, "%s: not a connection of ours; refused\n", peerName(peer->address).c_str());
+    enet_peer_disconnect(peer, kRefused);
+}
+
+void refuseAwaiting(const Awaiting& a)
+{
+    if (a.packet)
+        enet_packet_destroy(a.packet);
+    refuseInbound(a.peer);
+}
+
+// Whether an introduction from the lobby server may still come: always on
+// an online host, else while a join of ours waits for its answer.
+bool introductionMayCome(const ENetHost* host)
+{
+    return server.load() == host || joinsAsked > 0;
+}
+
+// An inbound connection nobody expects: held while an introduction may
+// still come for it (the oldest held refused to make room), else refused.
+void awaitIntroduction(const ENetHost* host, ENetPeer* peer)
+{
+    if (!introductionMayCome(host)) {
+        refuseInbound(peer);
+        return;
+    }
+    if (awaiting.size() >= kMostAwaitingIntroduction) {
+        refuseAwaiting(awaiting.front());
+        awaiting.erase(awaiting.begin());
+    }
+    awaiting.push_back({peer, hostNow(), nullptr});
+}
+
+// A packet of a connection held for its introduction: kept when it is the
+// first and no longer than a join, else dropped. False for any other connection.
+bool heldPacket(ENetPeer* peer, ENetPacket* packet)
+{
+    auto a = std::find_if(awaiting.begin(), awaiting.end(), [&](const Awaiting& w) { return w.peer == peer; });
+    if (a == awaiting.end())
+        return false;
+    if (!a->packet && packet->dataLength <= kMaxJoinBytes)
+        a->packet = packet;
+    else
+        enet_packet_destroy(packet);
+    return true;
+}
+
+// A held connection ended: what it sent goes with it.
+void stopAwaiting(const ENetPeer* peer)
+{
+    auto a = std::find_if(awaiting.begin(), awaiting.end(), [&](const Awaiting& w) { return w.peer == peer; });
+    if (a == awaiting.end())
+        return;
+    if (a->packet)
+        enet_packet_destroy(a->packet);
+    awaiting.erase(a);
+}
+
+// Every held connection let go: those still connected refused.
+void dropAwaiting()
+{
+    for (const Awaiting& a : awaiting) {
+        if (a.peer->state == ENET_PEER_STATE_CONNECTED)
+            refuseInbound(a.peer);
+        if (a.packet)
+            enet_packet_destroy(a.packet);
+    }
+    awaiting.clear();
+}
+
 // What a pass took from ENet, handled in order once the lock is let go.
 struct Happening {
     ENetEventType type;
@@ -208,8 +293,7 @@ void take(ENetHost* host, ENetEvent& ev, bool serverPump, std::vector<Happening>
         if (ev.data != 0 && ev.data != kConnectData) {
             enet_peer_disconnect(ev.peer, kRefused);
         } else if (!serverPump && !acceptedInbound(ev.peer)) {
-            std::fprintf(stderr, "%s: not a connection of ours; refused\n", peerName(ev.peer->address).c_str());
-            enet_peer_disconnect(ev.peer, kRefused);
+            awaitIntroduction(host, ev.peer);
         } else {
             h.link = openLink(ev.peer);
             onAccept(ev.peer);
@@ -235,6 +319,7 @@ void take(ENetHost* host, ENetEvent& ev, bool serverPump, std::vector<Happening>
             joinsAsked = 0;
         }
         forget(ev.peer);
+        stopAwaiting(ev.peer);
         batch.push_back(h);
         break;
     case ENET_EVENT_TYPE_RECEIVE:
@@ -244,6 +329,8 @@ void take(ENetHost* host, ENetEvent& ev, bool serverPump, std::vector<Happening>
             enet_packet_destroy(ev.packet);
             break;
         }
+        if (heldPacket(ev.peer, ev.packet))
+            break;
         h.packet = ev.packet;
         h.index = int(reinterpret_cast<intptr_t>(ev.peer->data));
         h.hostRole = ofHostRole(host, ev.peer, serverPump);
@@ -262,6 +349,38 @@ void take(ENetHost* host, ENetEvent& ev, bool serverPump, std::vector<Happening>
         break;
     default:
         break;
+    }
+}
+
+// Under the lock: each held connection that an introduction now expects is
+// taken as though it were made now, with the packet it kept; one whose wait
+// is over, or that ENet holds more of than a join, is refused.
+void settleAwaiting(ENetHost* host, bool serverPump, std::vector<Happening>& batch)
+{
+    for (size_t i = 0; i < awaiting.size();) {
+        const Awaiting a = awaiting[i];
+        const bool expectedNow = acceptedInbound(a.peer);
+        if (!expectedNow && hostNow() - a.since < kIntroductionWaitMs && a.peer->totalWaitingData <= kMaxJoinBytes) {
+            ++i;
+            continue;
+        }
+        awaiting.erase(awaiting.begin() + long(i));
+        if (!expectedNow) {
+            refuseAwaiting(a);
+            continue;
+        }
+        ENetEvent made{};
+        made.type = ENET_EVENT_TYPE_CONNECT;
+        made.peer = a.peer;
+        made.data = kConnectData;
+        take(host, made, serverPump, batch);
+        if (a.packet) {
+            ENetEvent sent{};
+            sent.type = ENET_EVENT_TYPE_RECEIVE;
+            sent.peer = a.peer;
+            sent.packet = a.packet;
+            take(host, sent, serverPump, batch);
+        }
     }
 }
 
@@ -319,6 +438,9 @@ bool pump(std::atomic<ENetHost*>& which, bool serverPump)
             take(host, ev, serverPump, batch);
         if (host->totalReceivedPackets != read && (serverPump || server.load() == host))
             watchStrangers(host, serverPump, cut);
+        // Only the `client` host holds connections for their introduction.
+        if (!serverPump && !awaiting.empty())
+            settleAwaiting(host, serverPump, batch);
     }
     for (const PeerLink& link : cut)
         inbox::dropFrom(link);
@@ -582,6 +704,7 @@ void cleanupENet()
         admission().clear();
         dialled.clear();
         expected.clear();
+        dropAwaiting();
         haveLobbyAddr = false;
     }
     if (clientThread) {
@@ -624,6 +747,7 @@ void resetHosts()
     }
     dialled.erase(stale, dialled.end());
     expected.clear();
+    dropAwaiting();
 }
 
 bool setupServer(uint16_t port)

@@ -131,6 +131,15 @@ bool lobbyConnect();
 // without waiting; the peer is stored in `place` when given. An inbound
 // connection from that address is accepted from now on (punch-through).
 void punchConnect(const ENetAddress& address, ENetPeer** place = nullptr);
+// An inbound connection that no introduction expects yet, made while one may
+// still come (on an online host, or while a join of ours waits for its
+// answer), is held: taken with the first packet it sent (at most a join)
+// if its introduction comes within `kIntroductionWaitMs` of the host clock,
+// else refused with data 2. At most `kMostAwaitingIntroduction` are held;
+// the oldest is refused to make room, and so is one that ENet holds more of
+// than a join. Any other connection nobody expects is refused at once.
+inline constexpr uint32_t kIntroductionWaitMs = 2000;
+inline constexpr size_t kMostAwaitingIntroduction = 8;
 // Asks the online lobby server to join its game `gameId` with the password
 // hash (20); its answer is awaited from now on. Nothing without a lobby server.
 void requestJoin(int gameId, uint16_t password);

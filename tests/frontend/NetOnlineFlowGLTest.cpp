@@ -269,3 +269,53 @@ TEST(NetOnlineFlow, LosingTheLobbyServerInAGamesLobbyEndsTheGameThenTheNextJoinW
     for (OnlineSide* side : {&joiner, &host})
         side->leaveAndExit();
 }
+
+// An online game played through: the joiner's ready shows on the host, the
+// host's ready starts the game on both, and each leaves by its in-game menu
+// for the score screen and, the lobby server left when the game began, the
+// LAN screen.
+TEST(NetOnlineFlow, AnOnlineGamePlaysThroughAndBothLeave)
+{
+    TempDir serverDir;
+    std::unique_ptr<RunningChild> server;
+    const int port = startLobbyServer(server, serverDir, 0);
+    ASSERT_GT(port, 0) << server->out();
+
+    OnlineSide host("host", port), joiner("client", port);
+    ASSERT_TRUE(host.game.start());
+    ASSERT_TRUE(joiner.game.start());
+    ASSERT_TRUE(host.toOnline("Vega"));
+    ASSERT_TRUE(host.game.click(onlineWidget(kHostGame)));
+    ASSERT_TRUE(host.waitScreen(lobbyWithRows(1), "lobby_alone"));
+    ASSERT_TRUE(joiner.toOnline("Rigel"));
+    ASSERT_TRUE(joiner.joinFirstGame(host, "lobby"));
+
+    const lobby::Sizes s = lobby::sizes(kW, kH, 1);
+    const Frame unready = host.game.capture();
+    ASSERT_TRUE(joiner.game.click(lobbyWidget(kBegin, 1)));
+    ASSERT_TRUE(host.waitScreen(
+        [&](const Frame& f) {
+            return f.differing(unready, s.optionsW, s.headingH + s.rowH, s.optionsW + 100, s.headingH + 2 * s.rowH) >
+                   20;
+        },
+        "client_ready"));
+    ASSERT_TRUE(host.game.click(lobbyWidget(kBegin, 1)));
+    const auto terrain = [](const Frame& f) { return hudShown(f) && f.lit(0, 0, kW, kH / 2) > kW * kH / 8; };
+    for (OnlineSide* side : {&host, &joiner})
+        ASSERT_TRUE(side->waitScreen(terrain, "game", walk::kLoad)) << side->name;
+
+    for (OnlineSide* side : {&joiner, &host}) {
+        const Frame before = side->game.capture();
+        ASSERT_TRUE(side->game.key("Escape"));
+        ASSERT_TRUE(side->waitScreen(gameMenuShown(before), "game_menu"));
+        ASSERT_TRUE(side->game.click(gameMenuWidget(2)));
+        ASSERT_TRUE(side->waitScreen(scoreShown, "score"));
+    }
+    for (OnlineSide* side : {&joiner, &host}) {
+        ASSERT_TRUE(side->game.click(acceptButton()));
+        ASSERT_TRUE(side->waitScreen(lanShown, "lan_after"));
+        side->leaveAndExit();
+    }
+    kill(server->pid(), SIGTERM);
+    server->finish(walk::kStep);
+}

@@ -53,7 +53,7 @@ TEST(OnlineStandIn, AHostAndAJoinerMeetThroughTheLobbyServer)
         GameNet net;   // ENet for the raw peer
         RawHost stranger(false);
         stranger.connect(uint16_t(numberAfter(host.out(), "hosting on port ")), 3);
-        EXPECT_TRUE(pumpUntil({&stranger}, [&] { return !stranger.disconnects.empty(); }, 5000, false));
+        EXPECT_TRUE(pumpUntil({&stranger}, [&] { return !stranger.disconnects.empty(); }, 20000, false));
         EXPECT_EQ(stranger.disconnects, std::vector<uint32_t>{kRefused});
     }
 

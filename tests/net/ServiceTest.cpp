@@ -388,13 +388,15 @@ namespace {
 /**
  * An online host (`server` is `client`) in its lobby, connected to a raw
  * lobby server, and a raw player the lobby server introduced, joined as
- * player 2.
+ * player 2 (unless the test joins it itself).
  */
 struct OnlineHost {
-    OnlineHost()
+    explicit OnlineHost(bool joined = true)
     {
         connectLobby(lobby);
         host();
+        if (!joined)
+            return;
         ENetAddress a{};
         enet_address_set_host_ip(&a, "127.0.0.1");
         a.port = player.port();
@@ -1343,4 +1345,154 @@ TEST(NetConnections, AnIntroductionIsTakenOnlyWhileAJoinOfOursWaits)
     EXPECT_TRUE(pumpUntil({&lobby, &joiner}, [&] { return clientPeer.load() != nullptr && !joiner.connected.empty(); }));
     EXPECT_EQ(screens.events, std::vector<int>{6});
     EXPECT_FALSE(takeIntroduction());
+}
+
+namespace {
+
+// The lobby server's introduction (20) of a peer on 127.0.0.1 at the port.
+Bytes introduction(uint16_t port)
+{
+    return Bytes{20, 127, 0, 0, 1, uint8_t(port & 0xFF), uint8_t(port >> 8), 0, 0};
+}
+
+uint16_t ownPort()
+{
+    std::lock_guard hold(netLock());
+    ENetAddress own{};
+    enet_socket_get_address(client.load()->socket, &own);
+    return own.port;
+}
+
+// How many of our client's peers from those ports are in a state the check
+// passes, looked at under the lock (so as of the service thread's last event).
+template <typename Check>
+size_t ourPeersFrom(std::vector<uint16_t> ports, Check check)
+{
+    std::lock_guard hold(netLock());
+    ENetHost* h = client.load();
+    size_t n = 0;
+    for (ENetPeer* p = h->peers; p < h->peers + h->peerCount; ++p)
+        if (p->state != ENET_PEER_STATE_DISCONNECTED &&
+            std::find(ports.begin(), ports.end(), p->address.port) != ports.end() && check(p))
+            ++n;
+    return n;
+}
+
+// The service thread has taken the connection as made: held, let in or refused.
+bool madeConnection(const ENetPeer* p)
+{
+    return p->state == ENET_PEER_STATE_CONNECTED || p->state == ENET_PEER_STATE_DISCONNECTING ||
+           p->state == ENET_PEER_STATE_ACKNOWLEDGING_DISCONNECT || p->state == ENET_PEER_STATE_ZOMBIE;
+}
+
+// The service thread has taken the connection's first packet (on channel 0)
+// out of ENet: nothing of it is left to hand out.
+bool tookFirstPacket(ENetPeer* p)
+{
+    return p->state == ENET_PEER_STATE_CONNECTED && p->channelCount > 0 &&
+           p->channels[0].incomingReliableSequenceNumber >= 1 && enet_list_empty(&p->dispatchedCommands);
+}
+
+} // namespace
+
+// The lobby server sends the online host and the joiner their introductions
+// at once; the joiner's own connection and join may reach the host before
+// the host's introduction does. Either way the joiner gets in, and its join
+// is applied only once the introduction has come.
+TEST(NetConnections, AnOnlineHostTakesAJoinerWhoseIntroductionComesFirstOrJustAfter)
+{
+    for (const bool connectionFirst : {false, true}) {
+        SCOPED_TRACE(connectionFirst ? "connection first" : "introduction first");
+        HeldHostClock clock;   // no wait runs out while the test orders things
+        OnlineHost h(false);
+        ENetPeer* toLobby = h.lobby.connected.at(0);
+        const uint16_t port = h.player.port();
+        ENetPeer* toHost = nullptr;
+        const auto joinerIsOut = [&] { return !h.player.disconnects.empty(); };
+        if (connectionFirst) {
+            toHost = h.player.connect(ownPort(), kConnectData);
+            ASSERT_TRUE(pumpUntil(h.raws(), [&] { return ourPeersFrom({port}, madeConnection) == 1 || joinerIsOut(); }));
+            h.player.send(toHost, Bytes{0, 'p', 0});
+            pumpUntil(h.raws(), [&] { return ourPeersFrom({port}, tookFirstPacket) == 1 || joinerIsOut(); });
+            EXPECT_EQ(h.world->playerCount(), 2);   // not let in on its own
+            h.lobby.send(toLobby, introduction(port));
+        } else {
+            h.lobby.send(toLobby, introduction(port));
+            // The host's own connection towards the joiner shows it took the introduction.
+            ASSERT_TRUE(pumpUntil(h.raws(), [&] { return !h.player.connected.empty(); }));
+            toHost = h.player.connect(ownPort(), kConnectData);
+            ASSERT_TRUE(pumpUntil(h.raws(), [&] { return h.player.connected.size() == 2; }));
+            h.player.send(toHost, Bytes{0, 'p', 0});
+        }
+        EXPECT_TRUE(pumpUntil(h.raws(), [&] { return h.world->playerCount() == 3 || joinerIsOut(); }));
+        EXPECT_TRUE(h.player.disconnects.empty());
+        ASSERT_EQ(h.world->playerCount(), 3);
+        EXPECT_EQ(h.world->getPlayers()[2].name, "p");
+    }
+}
+
+// A joiner holds the game host's connection the same way while its join
+// waits for the lobby server's answer: that connection becomes its game
+// host's, and the one it then makes itself is let go.
+TEST(NetConnections, AJoinerTakesTheHostsConnectionThatOvertookItsIntroduction)
+{
+    HeldHostClock clock;
+    GameNet net;
+    NetRecorder screens;
+    RawHost lobby, gameHost;
+    connectLobby(lobby);
+    requestJoin(7, 0);
+    const uint16_t port = gameHost.port();
+    ENetPeer* toUs = gameHost.connect(ownPort(), kConnectData);
+    ASSERT_TRUE(pumpUntil({&lobby, &gameHost},
+                          [&] { return ourPeersFrom({port}, madeConnection) == 1 || !gameHost.disconnects.empty(); }));
+    EXPECT_EQ(clientPeer.load(), nullptr);
+    lobby.send(lobby.connected.at(0), introduction(port));
+    // Settled: one connection kept, our own dial no longer connecting.
+    const auto connecting = [](const ENetPeer* p) {
+        return p->state == ENET_PEER_STATE_CONNECTING || p->state == ENET_PEER_STATE_ACKNOWLEDGING_CONNECT ||
+               p->state == ENET_PEER_STATE_CONNECTION_PENDING || p->state == ENET_PEER_STATE_CONNECTION_SUCCEEDED;
+    };
+    const auto connected = [](const ENetPeer* p) { return p->state == ENET_PEER_STATE_CONNECTED; };
+    EXPECT_TRUE(pumpUntil({&lobby, &gameHost}, [&] {
+        return clientPeer.load() && ourPeersFrom({port}, connecting) == 0 && ourPeersFrom({port}, connected) == 1;
+    }));
+    EXPECT_TRUE(gameHost.disconnects.empty());
+    EXPECT_EQ(toUs->state, ENET_PEER_STATE_CONNECTED);
+    EXPECT_EQ(screens.events, std::vector<int>{6});
+}
+
+// Connections that no introduction ever expects are held only while one may
+// come, a few at a time, and their joins are never applied.
+TEST(NetConnections, StrangersRacingNoIntroductionAreHeldBrieflyAndRefused)
+{
+    HeldHostClock clock;
+    OnlineHost h(false);
+    RawHost a, b;   // 8 connections each at most
+    const std::vector<uint16_t> ports{a.port(), b.port()};
+    std::vector<RawHost*> raws = h.raws();
+    raws.push_back(&a);
+    raws.push_back(&b);
+    const size_t made = kMostAwaitingIntroduction + 4;
+    std::vector<ENetPeer*> toHost;
+    testing::internal::CaptureStderr();
+    for (size_t i = 0; i < made; ++i)
+        toHost.push_back((i % 2 ? b : a).connect(ownPort(), kConnectData));
+    const auto refused = [&] { return a.disconnects.size() + b.disconnects.size(); };
+    // The clock stands still: only making room refuses anybody.
+    const auto connected = [](const ENetPeer* p) { return p->state == ENET_PEER_STATE_CONNECTED; };
+    EXPECT_TRUE(pumpUntil(raws, [&] { return refused() == made - kMostAwaitingIntroduction; }));
+    EXPECT_EQ(ourPeersFrom(ports, connected), kMostAwaitingIntroduction);
+    for (ENetPeer* p : toHost)
+        (p->host == a.host ? a : b).send(p, Bytes{0, 's', 0});
+    pumpUntil(raws, [&] { return ourPeersFrom(ports, tookFirstPacket) == kMostAwaitingIntroduction; });
+    // Their time is up: every one is refused, none let in.
+    clock.advance(kIntroductionWaitMs);
+    EXPECT_TRUE(pumpUntil(raws, [&] { return refused() == made; }));
+    const std::string err = testing::internal::GetCapturedStderr();
+    std::vector<uint32_t> all = a.disconnects;
+    all.insert(all.end(), b.disconnects.begin(), b.disconnects.end());
+    EXPECT_EQ(all, std::vector<uint32_t>(made, kRefused));
+    EXPECT_EQ(h.world->playerCount(), 2);
+    EXPECT_NE(err.find("not a connection of ours; refused"), std::string::npos) << err;
 }

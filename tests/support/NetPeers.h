@@ -176,6 +176,33 @@ private:
     }
 };
 
+/**
+ * While it lives, the host role's clock (`hostNow`) stands still, just before
+ * the 32-bit wrap, and moves only when the test moves it on. Safe on the
+ * service thread.
+ */
+class HeldHostClock {
+public:
+    HeldHostClock()
+    {
+        now() = 0xFFFFFFFFu - 1000;
+        setHostClock(&look);
+    }
+    ~HeldHostClock() { setHostClock(nullptr); }
+    HeldHostClock(const HeldHostClock&) = delete;
+    HeldHostClock& operator=(const HeldHostClock&) = delete;
+
+    void advance(uint32_t ms) { now() += ms; }
+
+private:
+    static std::atomic<uint32_t>& now()
+    {
+        static std::atomic<uint32_t> t{0};
+        return t;
+    }
+    static uint32_t look() { return now().load(); }
+};
+
 // Our client connects to the raw host as its online lobby server (served
 // meanwhile by a thread of the test's: the connect blocks).
 inline void connectLobby(RawHost& lobby)
