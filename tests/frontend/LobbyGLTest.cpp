@@ -541,6 +541,27 @@ TEST_F(LobbyGL, ReadinessAndLoweredMaximum)
     EXPECT_EQ(lobby->getMaxPlayersField()->getText(), "4");
 }
 
+// A row is drawn in its player's state from its first frame: the local
+// player, not ready, red; a computer player, ready, green.
+TEST_F(LobbyGL, NewRowsStartInTheirStatesColour)
+{
+    auto lobby = skirmish();
+    click(*lobby, lobby->getAddAIButton());
+    ASSERT_EQ(lobby->rowCount(), 2);
+    lobby->getMainPane()->update();
+    const std::vector<uint8_t> px = imageOf(*lobby->getMainPane());
+    const int width = int(lobby->getMainPane()->getSize().x);
+    for (int row : {0, 1}) {
+        const Component* name = lobby->cell(row, 0);
+        glm::vec2 origin(0.0f);
+        ASSERT_TRUE(originOf(lobby->getMainPane(), name, origin));
+        const glm::ivec3 c = at(px, width, int(origin.x) + 1, int(origin.y + name->getSize().y / 2));
+        const bool ready = world->getPlayer(row + 1)->ready;
+        EXPECT_EQ(ready, row == 1);
+        EXPECT_GT(ready ? c.g - c.r : c.r - c.g, 50) << "row " << row << ": " << c.r << ", " << c.g << ", " << c.b;
+    }
+}
+
 TEST_F(LobbyGL, TypedTextSurvivesOnlyInOwnRow)
 {
     auto lobby = skirmish();
