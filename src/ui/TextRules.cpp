@@ -58,7 +58,7 @@ float buttonFontSize(float width, float height, const std::string& text, float r
 FittedText fitRowText(const std::string& text, float size,
                       const std::function<bool(const std::string& text, float size)>& fits)
 {
-    const float least = std::min(size, kLeastRowSize);
+    const float least = std::min(size, std::max(kLeastRowSize, 0.75f * size));
     bool whole = fits(text, size);
     while (!whole && size - 0.5f >= least) {
         size -= 0.5f;

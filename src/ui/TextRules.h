@@ -32,11 +32,12 @@ struct FittedText {
     float size;
 };
 // A list row's text in its room, `fits` judging a text at a size. The text
-// keeps `size` when it fits; else it is made smaller half a point at a time,
-// not below `kLeastRowSize` (a text that starts smaller keeps its size),
-// until it fits; a text that does not fit even then is cut after the most
-// whole characters that fit with "..." after them (spaces before the dots
-// dropped), "..." alone when none does.
+// keeps `size` when it fits; else it is made smaller half a point at a time
+// until it fits, losing at most a quarter of `size` (so it stays near its
+// neighbours' size) and never going below `kLeastRowSize` (a text that
+// starts smaller keeps its size); a text that does not fit even then is cut
+// after the most whole characters that fit with "..." after them (spaces
+// before the dots dropped), "..." alone when none does.
 FittedText fitRowText(const std::string& text, float size,
                       const std::function<bool(const std::string& text, float size)>& fits);
 

@@ -292,6 +292,7 @@ protected:
         for (const auto& [name, screen] : columns)
             walk.column(screen, name);
         picture(*mainContainer, "main", windowSize);
+        picture(*multiContainer, "lan", windowSize);
         // The messages the connection flows put under the buttons.
         for (const std::string& message :
              {std::string("Bad Password"), getLocalText("DC7"), getLocalText("DC2"), getLocalText("DC8"),

@@ -49,9 +49,9 @@ TEST(WidgetText, LinesOfOneTextShareTheSizeTheLongestFitsAt)
     EXPECT_FLOAT_EQ(ui::linesFontSize(160, 30, {}, 0.4f), 12.0f);
 }
 
-// A list row's text: smaller until it fits, but never below the size that
-// reads; past that, its start and "...". Measured here as half the size a
-// character.
+// A list row's text: smaller until it fits, but by a quarter at most and
+// never below the size that reads; past that, its start and "...". Measured
+// here as half the size a character.
 TEST(WidgetText, RowTextShrinksToASizeThatReadsThenIsCut)
 {
     const auto fitsIn = [](float room) {
@@ -71,7 +71,8 @@ TEST(WidgetText, RowTextShrinksToASizeThatReadsThenIsCut)
         {"tank", 8, 100, "tank", 8},                                             // fits at once
         {std::string(20, 'a'), 8, 70, std::string(20, 'a'), 7},                  // smaller, to 7
         {std::string(40, 'a'), 8, 70, std::string(17, 'a') + "...", 7},         // 7 is the least
-        {std::string(40, 'a'), 12, 70, std::string(17, 'a') + "...", 7},
+        {std::string(20, 'a'), 12, 100, std::string(20, 'a'), 10},                // a quarter at most:
+        {std::string(40, 'a'), 12, 70, std::string(12, 'a') + "...", 9},         // 9 is the least here
         {std::string(20, 'a'), 6, 50, std::string(13, 'a') + "...", 6},          // small already
         {accents, 8, 70, accents.substr(0, 34) + "...", 7},                      // whole characters
         {"abcdefghijklmnop qrstuvwxyz0123456789", 8, 70, "abcdefghijklmnop...", 7},  // no space before the dots
