@@ -41,9 +41,12 @@ void newNetWorld(bool host)
         netWorld->addPlayer(Player(1, playerName(), false));
 }
 
-// The multiplayer lobby on the network world, as host or as client.
+// The multiplayer lobby on the network world, as host or as client. The
+// message lines drop what an earlier attempt or game left there: once this
+// game ends they tell only why it did.
 void openMultiLobby(bool joined)
 {
+    setDCMessage("");
     if (multiLobby)
         multiLobby->setJoined(joined);
     openLobby(multiLobby, netWorld);

@@ -47,7 +47,9 @@ void resetOnline(void*);
 // The online screen's fields: the game's name, the password's hash.
 std::string getGameName();
 uint16_t getGamePass();
-// Shows the text on the LAN and the online screens' message lines.
+// Shows the text on the LAN and the online screens' message lines. Opening a
+// network game's lobby empties them, so after a game they hold only a
+// reason that game ended with.
 void setDCMessage(const std::string& text);
 // The multiplayer lobby's world type and size, and the host's choices shown;
 // nothing before that lobby exists.

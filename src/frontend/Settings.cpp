@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
+#include "engine/GameOptions.h"
 #include "engine/Local.h"
 #include "engine/NumericSettings.h"
 #include "frontend/Menus.h"
@@ -114,7 +116,9 @@ void buildSettingsScreen(int xr, int yr)
 
     settingsContainer->add(new Container(50, 50));
     settingsContainer->add(new Label(s.w, 50, getLocalText("ST"), 0));
-    settingsContainer->add(new Container(xr - s.w - 50, 50));
+    // The rest of the top row, empty but for a failed save's notice.
+    settings.notice = new Label(xr - s.w - 50, 50, "", 0);
+    settingsContainer->add(settings.notice);
     settingsContainer->add(new Container(50, yr));
     settingsContainer->add(setSub1);
     settingsContainer->add(setSub2);
@@ -226,6 +230,7 @@ void doSettings(void*)
     if (!settingsContainer)
         return;
     showSettings(loadSettings(gameOptions));
+    settings.notice->setText("");
     setScreen(settingsContainer);
 }
 
@@ -239,8 +244,17 @@ void saveSettngs(void*)
 {
     if (!settingsContainer)
         return;
-    storeSettings(shownSettings(), gameOptions);
-    gameOptions.writeOptions("settings.ini");
+    // Stored only once written, so the program never runs on values that a
+    // restart would not bring back.
+    GameOptions saved = gameOptions;
+    storeSettings(shownSettings(), saved);
+    if (!saved.writeOptions("settings.ini")) {
+        showSettings(loadSettings(gameOptions));
+        settings.notice->setText(getLocalText("SNW"));
+        return;
+    }
+    gameOptions = std::move(saved);
+    settings.notice->setText("");
     backToMain(nullptr);
 }
 

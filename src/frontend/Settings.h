@@ -6,6 +6,7 @@
 
 class Container;
 class KDropMenu;
+class Label;
 class KeyListener;
 class KSlider;
 
@@ -29,6 +30,8 @@ struct SettingsWidgets {
               *showTips = nullptr;
     // The samples of each row of `msaa` (`msaaChoices`).
     std::vector<int> msaaRows;
+    // Beside the title: why the last save stored nothing; empty otherwise.
+    Label* notice = nullptr;
 };
 extern SettingsWidgets settings;
 
@@ -39,12 +42,15 @@ void setupSettings();
 void cleanupSettings();
 
 // Button callbacks; the arguments are ignored except `setKey`'s.
-// Loads the screen from the store and shows it.
+// Loads the screen from the store and shows it, without a notice.
 void doSettings(void*);
 // The key screen's way back: shows the settings screen as the player left it.
 void backToSettings(void*);
-// Stores the screen's values and every binding, rewrites "settings.ini"
-// (a failure is reported on standard error) and shows the main menu.
+// Stores the screen's values and every binding, rewrites "settings.ini" and
+// shows the main menu. The store takes the values only once the file holds
+// them: when it cannot be written (the reason on standard error) nothing is
+// stored, the screen stays, says "SNW" beside its title and shows again the
+// values the program uses.
 void saveSettngs(void*);
 // Shows every binding's key name and the key screen.
 void keySettings(void*);

@@ -140,9 +140,12 @@ void KFileChooser::handleEvent(SDL_Event& e)
     if (e.type == SDL_MOUSEBUTTONDOWN && float(e.button.y) > float(subHeight)) {
         selected = ui::chooserEntryAt(float(e.button.y), scroll, subHeight);
         if (selected >= 0 && selected < int(files.size())) {
+            // A folder is somewhere to go, not a name to save under: its row
+            // leaves the name field as it was.
             const FileEnt entry = files[size_t(selected)];
-            text = entry.name;
-            if (e.button.clicks >= 2 && entry.isDir) {
+            if (!entry.isDir)
+                text = entry.name;
+            else if (e.button.clicks >= 2) {
                 scroll = 0.0f;
                 path += "/" + entry.name;
                 scanDir();

@@ -41,8 +41,9 @@ using ChooserCallback = void (*)(KFileChooser*, void*);
 
 /**
  * A folder browser with a name field: the top row is the editable name, the
- * rows below it one per listed entry. A press on a row puts the entry's name
- * into the field; a double press on a folder enters it. The wheel scrolls the
+ * rows below it one per listed entry. A press on a row selects it, and puts
+ * the name of a file into the field (a folder's row leaves the field alone);
+ * a double press on a folder enters it. The wheel scrolls the
  * rows, never above their starting place. Entering ".." appends it to the
  * path, which is never shortened: the player browses their own disk. A long
  * name shows its end and a long entry its start, each within the name

@@ -4,8 +4,11 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-TextItem::TextItem(int x, int y, const std::string& value, glm::vec3 colour)
-    : MenuItem(y), text(value, float(y - 5)), sizeX(x), color(colour), baseline(float(y - 5) * 0.9f)
+#include "engine/FontText.h"
+#include "ui/TextRules.h"
+
+TextItem::TextItem(int x, int y, const std::string& shown, glm::vec3 colour)
+    : MenuItem(y), value(shown), text(shown, float(y - 5)), sizeX(x), color(colour), baseline(float(y - 5) * 0.9f)
 {
     text.setColors({colour});
     dy = baseline - text.getBearing();
@@ -13,11 +16,18 @@ TextItem::TextItem(int x, int y, const std::string& value, glm::vec3 colour)
 
 void TextItem::fitTo(const std::function<bool(float width, float foot)>& fits)
 {
-    const float least = 0.2f * text.getFontSize();
-    while (!fits(float(text.getSize().x), dy + float(text.getSize().y)) && text.getFontSize() - 0.5f >= least) {
-        text.setSize(text.getFontSize() - 0.5f);
-        dy = baseline - text.getBearing();
-    }
+    // Measured on the rasteriser alone; the texture is made once, at the end.
+    const FT_Face face = pickFace(defaultFont);
+    const auto fitsAt = [&](const std::string& shown, float size) {
+        const auto image = rasterizeText(face, shown, size, {});
+        return !image || fits(float(image->width), baseline - float(image->bearing) + float(image->height));
+    };
+    const ui::FittedText fitted = ui::fitRowText(value, text.getFontSize(), fitsAt);
+    if (fitted.size != text.getFontSize())
+        text.setSize(fitted.size);
+    if (fitted.text != text.getText())
+        text.setText(fitted.text);
+    dy = baseline - text.getBearing();
 }
 
 void TextItem::render(const glm::mat4& at) const

@@ -29,8 +29,8 @@ protected:
 
 /**
  * A line of text in one colour at font size `sizeY` - 5, its baseline 0.9 of
- * that below the row's top; a list may make the text smaller to fit its room
- * (`fitTo`), the baseline staying.
+ * that below the row's top; a list may fit the text to its room (`fitTo`),
+ * the baseline staying. The row's text is the whole one, whatever it shows.
  */
 class TextItem : public MenuItem {
 public:
@@ -38,11 +38,14 @@ public:
 
     // Draws the text (texture mode).
     void render(const glm::mat4& at) const override;
-    // Makes the text smaller, half a point at a time down to a fifth of its
-    // first size, until `fits` takes its image's width and foot (pixels
-    // below the row's top); a text that fits at once keeps its size.
+    // Shows the text as `ui::fitRowText` fits it to `fits`, which takes an
+    // image's width and foot (pixels below the row's top): smaller, down to
+    // a size that reads, then cut with "...". A text that fits at once
+    // keeps its size.
     void fitTo(const std::function<bool(float width, float foot)>& fits);
-    const std::string& getText() const { return text.getText(); }
+    const std::string& getText() const { return value; }
+    // What the row draws: the text, or its start and "...".
+    const std::string& getShownText() const { return text.getText(); }
     float getFontSize() const { return text.getFontSize(); }
     int getSizeX() const { return sizeX; }
     glm::vec3 getColor() const { return color; }
@@ -51,6 +54,7 @@ public:
     glm::ivec2 getTextSize() const { return text.getSize(); }
 
 private:
+    std::string value;
     RenText text;
     int sizeX;  // kept from construction; the text is not fitted to it
     glm::vec3 color;

@@ -55,6 +55,43 @@ float buttonFontSize(float width, float height, const std::string& text, float r
     return sizeFor(height, ratio, points ? width / float(points) * 0.85f : 0.0f, points != 0);
 }
 
+FittedText fitRowText(const std::string& text, float size,
+                      const std::function<bool(const std::string& text, float size)>& fits)
+{
+    const float least = std::min(size, std::max(kLeastRowSize, 0.75f * size));
+    bool whole = fits(text, size);
+    while (!whole && size - 0.5f >= least) {
+        size -= 0.5f;
+        whole = fits(text, size);
+    }
+    if (whole)
+        return {text, size};
+    // The ends of the characters, as the rasteriser steps through them.
+    std::vector<size_t> ends;
+    for (size_t at = 0; at < text.size();) {
+        int cp;
+        at = decodeUTFPoint(text, at, cp);
+        ends.push_back(at);
+    }
+    const auto cut = [&](size_t characters) {
+        std::string shown = text.substr(0, characters ? ends[characters - 1] : 0);
+        while (!shown.empty() && shown.back() == ' ')
+            shown.pop_back();
+        return shown + "...";
+    };
+    // More characters never fit where fewer do not: the most that fit lie
+    // in [lo, hi).
+    size_t lo = 0, hi = ends.size();
+    while (lo + 1 < hi) {
+        const size_t mid = (lo + hi) / 2;
+        if (fits(cut(mid), size))
+            lo = mid;
+        else
+            hi = mid;
+    }
+    return {cut(lo), size};
+}
+
 std::vector<Span> wrapLines(const std::string& text, float width, float size)
 {
     const float perLine = width / size * 1.5f;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -20,6 +21,25 @@ float linesFontSize(float width, float height, const std::vector<std::string>& l
 // A text button's font size: min(height x ratio, width / code points x 0.85),
 // height x ratio for a text without code points.
 float buttonFontSize(float width, float height, const std::string& text, float ratio);
+
+// The smallest font size a list row is made smaller to: 7 points, 9 pixels
+// to the em at 96 dpi, the least that still reads.
+inline constexpr float kLeastRowSize = 7.0f;
+
+/** A row's text as shown: the text or its start with "...", at a font size. */
+struct FittedText {
+    std::string text;
+    float size;
+};
+// A list row's text in its room, `fits` judging a text at a size. The text
+// keeps `size` when it fits; else it is made smaller half a point at a time
+// until it fits, losing at most a quarter of `size` (so it stays near its
+// neighbours' size) and never going below `kLeastRowSize` (a text that
+// starts smaller keeps its size); a text that does not fit even then is cut
+// after the most whole characters that fit with "..." after them (spaces
+// before the dots dropped), "..." alone when none does.
+FittedText fitRowText(const std::string& text, float size,
+                      const std::function<bool(const std::string& text, float size)>& fits);
 
 /** One line of a wrapped text: the bytes [begin, end). */
 using Span = std::pair<size_t, size_t>;

@@ -1,6 +1,7 @@
 #include "editors/MapMaker.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -457,6 +458,48 @@ TEST_F(MapMakerGLTest, TheBarSaysWhereASaveWent)
         const std::string saved = savedNotice(maker->saveFile, 300);
         EXPECT_EQ(saved.substr(saved.size() - 3), "...");
         shown(saved, "saved");
+    }
+}
+
+// In the Save As dialog a folder's row is somewhere to go, not a name: a
+// press on "old" or ".." leaves the name field alone, so the name typed
+// after it saves as itself in the folder shown, never as a hidden file.
+TEST_F(MapMakerGLTest, AFolderRowIsNoNameToSaveUnder)
+{
+    std::filesystem::create_directories(dir / "Maps/old");
+    for (const glm::ivec2& res : {glm::ivec2(800, 600), glm::ivec2(1024, 768), glm::ivec2(1920, 1080)}) {
+        SCOPED_TRACE(res.y);
+        remakeAt(res);   // its choosers list "Maps" as it is now
+        mainCam.setup();   // pointer mode
+        startCamera();
+        click(barAt(2));   // "Save As"
+        ASSERT_EQ(maker->ui, maker->saveDialog);
+        const glm::vec2 chooserAt = maker->saveDialog->getChildren().at(2).first;
+        auto* chooser = static_cast<KFileChooser*>(maker->saveDialog->getChildren().at(2).second);
+        const auto rowOf = [&](const std::string& name) {
+            const auto& files = chooser->getFiles();
+            const auto found = std::find_if(files.begin(), files.end(), [&](const FileEnt& f) { return f.name == name; });
+            EXPECT_NE(found, files.end()) << name;
+            EXPECT_TRUE(found == files.end() || found->isDir) << name;
+            const int h = chooser->getSubHeight();
+            return chooserAt + glm::vec2(chooser->getSize().x / 2, float((found - files.begin() + 1) * h + h / 2));
+        };
+        for (const char* folder : {"old", ".."}) {
+            click(rowOf(folder));
+            EXPECT_EQ(chooser->getName(), "") << folder;
+            EXPECT_EQ(chooser->getFolder(), "Maps");
+        }
+        click(chooserAt + glm::vec2(chooser->getSize().x / 2, 5));   // its name field
+        feed({ev::text("big30")});
+        EXPECT_EQ(chooser->getName(), "big30");
+        shoot("mapmaker-save-as-folder-row", res);
+        const auto& [buttonAt, button] = maker->saveDialog->getChildren().at(0);
+        click(buttonAt + button->getSize() / 2.0f);   // "SV"
+        EXPECT_EQ(maker->ui, maker->mainUI);
+        EXPECT_EQ(maker->saveFile, "Maps/big30.kmap");
+        EXPECT_TRUE(dir.exists("Maps/big30.kmap"));
+        EXPECT_FALSE(dir.exists("Maps/..big30.kmap"));
+        EXPECT_FALSE(dir.exists("Maps/oldbig30.kmap"));
     }
 }
 

@@ -1,6 +1,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,8 @@
 #include "ui/KTextField.h"
 #include "ui/Label.h"
 #include "ui/MultiContainer.h"
+#include "ui/MenuRules.h"
+#include "ui/TextRules.h"
 #include "ui/WidgetFixture.h"
 #include "world/Map.h"
 #include "world/ProtoWorld.h"
@@ -539,6 +542,80 @@ TEST_F(LobbyGL, ReadinessAndLoweredMaximum)
     }
     EXPECT_EQ(world->getPlayer(2)->startPos, 7);
     EXPECT_EQ(lobby->getMaxPlayersField()->getText(), "4");
+}
+
+// A row is drawn in its player's state from its first frame: the local
+// player, not ready, red; a computer player, ready, green.
+TEST_F(LobbyGL, NewRowsStartInTheirStatesColour)
+{
+    auto lobby = skirmish();
+    click(*lobby, lobby->getAddAIButton());
+    ASSERT_EQ(lobby->rowCount(), 2);
+    lobby->getMainPane()->update();
+    const std::vector<uint8_t> px = imageOf(*lobby->getMainPane());
+    const int width = int(lobby->getMainPane()->getSize().x);
+    for (int row : {0, 1}) {
+        const Component* name = lobby->cell(row, 0);
+        glm::vec2 origin(0.0f);
+        ASSERT_TRUE(originOf(lobby->getMainPane(), name, origin));
+        const glm::ivec3 c = at(px, width, int(origin.x) + 1, int(origin.y + name->getSize().y / 2));
+        const bool ready = world->getPlayer(row + 1)->ready;
+        EXPECT_EQ(ready, row == 1);
+        EXPECT_GT(ready ? c.g - c.r : c.r - c.g, 50) << "row " << row << ": " << c.r << ", " << c.g << ", " << c.b;
+    }
+}
+
+// Start units with long names: every row of the list reads (its font no
+// smaller than rows are made, its text within the list's room, a long name
+// cut with "..."), the names stay apart, and choosing a cut row takes the
+// whole name.
+TEST_F(LobbyGL, LongStartUnitNamesReadInTheList)
+{
+    const std::vector<std::string> names = {"Heavy assault carrier with a hangar deck", "tank",
+                                            "Zephyr long range artillery platform mark one",
+                                            "Zephyr long range artillery platform mark two"};
+    for (const std::string& name : names)
+        ASSERT_TRUE(addStartUnit(name));
+    auto lobby = skirmish();
+    auto* combo = cellOf<KComboBox>(*lobby, 0, 1);
+    ASSERT_EQ(combo->getItemNum(), 4);
+    glm::vec2 origin(0.0f);
+    ASSERT_TRUE(originOf(lobby->getMainPane(), combo, origin));
+    const glm::vec2 head = combo->getStartSize();
+    SDL_Event open = mouse(SDL_MOUSEBUTTONDOWN, int(origin.x + head.x / 2), int(origin.y + head.y / 2));
+    lobby->getMainPane()->hitEvent(open);
+    ASSERT_TRUE(combo->isDropped());
+    drawAndSave(*lobby, "lobby_start_units");
+
+    std::set<std::string> shown;
+    int cut = -1;
+    for (int i = 0; i < combo->getItemNum(); ++i) {
+        const auto* row = dynamic_cast<const TextItem*>(combo->getItem(i));
+        ASSERT_NE(row, nullptr);
+        const std::string& whole = row->getText();
+        const std::string& drawn = row->getShownText();
+        EXPECT_EQ(whole, *std::next(startUnitList.begin(), i));
+        EXPECT_GE(row->getFontSize(), ui::kLeastRowSize) << whole;
+        const float foot = 0.25f * head.y + row->getTextTop() + float(row->getTextSize().y);
+        EXPECT_LE(float(row->getTextSize().x), ui::dropHeadRoom(head.x, head.y, foot)) << drawn;
+        if (drawn != whole) {
+            ASSERT_GE(drawn.size(), 3u);
+            EXPECT_EQ(drawn.substr(drawn.size() - 3), "...");
+            EXPECT_EQ(whole.rfind(drawn.substr(0, drawn.size() - 3), 0), 0u) << drawn;
+            cut = i;
+        }
+        shown.insert(drawn);
+    }
+    EXPECT_EQ(itemText(combo, 3), "tank");
+    EXPECT_EQ(static_cast<const TextItem*>(combo->getItem(3))->getShownText(), "tank");
+    ASSERT_GE(cut, 0) << "no name needed a cut at 800 x 600";
+    EXPECT_EQ(shown.size(), 3u) << "the two platforms share their start; the rest read apart";
+
+    const float rowMiddle = combo->rowTop(cut) + float(combo->getItem(cut)->getSizeY()) / 2;
+    SDL_Event choose = mouse(SDL_MOUSEBUTTONDOWN, int(origin.x + head.x / 2), int(origin.y + rowMiddle));
+    lobby->getMainPane()->hitEvent(choose);
+    EXPECT_EQ(combo->getText(), itemText(combo, cut));
+    EXPECT_EQ(world->getPlayer(1)->startPrint, itemText(combo, cut));
 }
 
 TEST_F(LobbyGL, TypedTextSurvivesOnlyInOwnRow)

@@ -599,6 +599,58 @@ TEST_F(NetFlowsGL, ClientJoinsAndReadiesTwice)
     EXPECT_EQ(multiMessage->getText(), getLocalText("DC5"));
 }
 
+// The LAN screen's reason is the last game's: a game the player leaves
+// with the lobby's "QT" shows none, whatever an earlier attempt or game left
+// there, while a game that ends for a reason still shows that one.
+TEST_F(NetFlowsGL, LeavingAGameShowsNoOlderReason)
+{
+    const auto leaveWithQuit = [&] {
+        ASSERT_EQ(mainUI->getMainPane(), multiLobby->getMainPane());
+        clickOn(multiLobby->getOptions()->getPane(0)->getChildren().back().second);
+        ASSERT_EQ(mainUI->getMainPane(), multiContainer);
+    };
+    {
+        SilentPort silent;
+        gameOptions.setInt("LOBBY_PORT", silent.port());
+        gameOptions.setString("LOBBY_HOST", "127.0.0.1");
+        multiPlayer(nullptr);
+        namePlace->setText("Vega");
+        SteppingNetClock clock;
+        onlineMultiPlayer(nullptr);
+    }
+    ASSERT_EQ(multiMessage->getText(), getLocalText("DC1"));
+    hostAsVega();
+    ASSERT_NO_FATAL_FAILURE(leaveWithQuit());
+    EXPECT_EQ(multiMessage->getText(), "");
+    EXPECT_EQ(onlineGroup.message->getText(), "");
+
+    // A game with no room: its reason, and the way back to the LAN screen.
+    RawHost full;
+    joinAsRigelAt(full);
+    ASSERT_NE(clientPeer.load(), nullptr);
+    ASSERT_TRUE(pumpUntil({&full}, [&] { return !full.connected.empty(); }, 60000));
+    enet_peer_disconnect(full.connected[0], kNoRoom);
+    ASSERT_TRUE(pumpUntil({&full}, [&] {
+        dispatch();
+        return mainUI->getMainPane() == multiContainer;
+    }, 60000));
+    EXPECT_EQ(multiMessage->getText(), getLocalText("DC8"));
+
+    // The next game, joined and left: once its host has seen the leave and
+    // every notice of it is applied, the screen says nothing.
+    RawHost host;
+    joinAsRigelAt(host);
+    ASSERT_NE(clientPeer.load(), nullptr);
+    ASSERT_TRUE(pumpUntil({&host}, [&] { return !host.received.empty(); }, 60000));
+    ASSERT_NO_FATAL_FAILURE(leaveWithQuit());
+    ASSERT_TRUE(pumpUntil({&host}, [&] { return !host.disconnects.empty(); }, 60000));
+    dispatch();
+    EXPECT_EQ(host.disconnects[0], kLeaving);
+    EXPECT_EQ(mainUI->getMainPane(), multiContainer);
+    EXPECT_EQ(multiMessage->getText(), "");
+    EXPECT_GT(menutest::saveScreen(*multiContainer, "menu_lan_after_leaving"), 10000);
+}
+
 TEST_F(NetFlowsGL, MapNameWithoutTheLobbyDoesNothing)
 {
     cleanupMenus();

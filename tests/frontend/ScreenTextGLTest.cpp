@@ -227,7 +227,8 @@ public:
             for (int i = 0; i < n; ++i)
                 if (auto* row = dynamic_cast<TextItem*>(menu->getItem(i))) {
                     const float foot = 0.25f * head.y + row->getTextTop() + float(row->getTextSize().y);
-                    add(where + " row", row->getText(), row->getFontSize(), ui::dropHeadRoom(head.x, head.y, foot));
+                    add(where + " row", row->getShownText(), row->getFontSize(),
+                        ui::dropHeadRoom(head.x, head.y, foot));
                 }
             // In the open list the first row's text stays 2 pixels below the
             // panel's top border (at the head's foot), the last's as far above
@@ -291,6 +292,7 @@ protected:
         for (const auto& [name, screen] : columns)
             walk.column(screen, name);
         picture(*mainContainer, "main", windowSize);
+        picture(*multiContainer, "lan", windowSize);
         // The messages the connection flows put under the buttons.
         for (const std::string& message :
              {std::string("Bad Password"), getLocalText("DC7"), getLocalText("DC2"), getLocalText("DC8"),
@@ -304,6 +306,17 @@ protected:
         onlineGroup.gamePass->setText("secret");
         picture(*onlineContainer, "online", windowSize);
         picture(*settingsContainer, "settings", windowSize);
+        // A save the file refuses, told beside the title.
+        std::filesystem::remove("settings.ini");
+        std::filesystem::create_directory("settings.ini");
+        doSettings(nullptr);
+        testing::internal::CaptureStderr();
+        saveSettngs(nullptr);
+        testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(settings.notice->getText().empty());
+        walk.screen(settingsContainer, "settings not saved");
+        picture(*settingsContainer, "settings-not-saved", windowSize);
+        std::filesystem::remove("settings.ini");
         const std::pair<const char*, Lobby*> lobbies[] = {
             {"lobby skirmish", singleLobby}, {"lobby net", multiLobby},
             {"lobby replay", replayLobby},   {"lobby tutorial", tutLobby}};
@@ -687,6 +700,8 @@ protected:
     // showing its script's name as the host would pick it.
     void lobbyComputers(TextWalk& walk)
     {
+        // Start units, one with a name longer than any list's room.
+        startUnitList = {"tank", "Heavy assault carrier with a hangar deck and two wings"};
         World w(false);
         w.addPlayer(Player(1, "player", false));
         w.maxPlayers = 8;
@@ -701,6 +716,17 @@ protected:
         singleLobby->updatePlayers();
         walk.screen(singleLobby->getMainPane(), "lobby computers");
         picture(*singleLobby->getMainPane(), "lobby-computers", windowSize);
+        // The first row's start units open, for a person to look at.
+        auto* starts = static_cast<KDropMenu*>(singleLobby->cell(0, 1));
+        ASSERT_EQ(starts->getItemNum(), 2);
+        SDL_Event press{};
+        press.type = SDL_MOUSEBUTTONDOWN;
+        press.button.button = SDL_BUTTON_LEFT;
+        starts->handleEvent(press);
+        for (int i = 0; i < 60; ++i)
+            singleLobby->getMainPane()->update();
+        picture(*singleLobby->getMainPane(), "lobby-start-units", windowSize);
+        starts->handleEvent(press);
         singleLobby->setWorld(nullptr);
     }
 

@@ -2,6 +2,7 @@
 // to the settings and key screens by clicks at the points their own layout
 // gives; what is saved is read back from "settings.ini" and by a restart.
 #include <algorithm>
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -218,5 +219,34 @@ TEST(SettingsFlow, KeyRebindingSavedAndShownAfterARestart)
     const int fromNew = textDistance(after, rebound, x0, y0, x1, y1);
     EXPECT_GT(fromOld, 10) << "the forward row no longer shows its old key";
     EXPECT_LE(fromNew, 2) << "\"Up\" on the forward row";
+    quit(game);
+}
+
+// A save the folder does not take (the file beside "settings.ini" that
+// every save writes first cannot be made): the screen stays and says so
+// beside its title, and "settings.ini" keeps every byte.
+TEST(SettingsFlow, ASaveThatCannotBeWrittenSaysSoOnTheScreen)
+{
+    GameDriver game("STAR_RES=256\nDYNAMIC_DIFF=false\nMSAA=0\n", 800, 600);
+    ASSERT_TRUE(game.display().ok());
+    ASSERT_TRUE(game.start());
+    const Screens s{800, 600};
+    ASSERT_TRUE(waitScreen(game, &Screens::mainShown, s, "unsaved_main", kAfterStart));
+    ASSERT_TRUE(game.click(s.settingsButton()));
+    ASSERT_TRUE(waitScreen(game, &Screens::settingsShown, s, "unsaved_settings"));
+    const Frame before = steady(game);
+    const int titleEnd = 50 + menus::settingsSizes(800, 600).w;
+    EXPECT_EQ(before.lit(titleEnd, 0, 800, 50), 0);
+
+    const std::string file = game.folder().read("settings.ini");
+    std::filesystem::create_directory(game.folder() / "settings.ini.tmp");
+    ASSERT_TRUE(game.click(menus::settingsSliderPoint(800, 600, 2, 0.0f, 2.0f, 1.5f)));  // the volume
+    steady(game);
+    ASSERT_TRUE(game.click(s.label(menus::kSaveRow)));
+    Frame told;
+    EXPECT_TRUE(game.waitFor([&](const Frame& f) { return f.lit(titleEnd, 0, 800, 50) > 300; }, walk::kStep, &told));
+    game.screenshot("e2e_settings_not_saved");
+    EXPECT_TRUE(s.settingsShown(told));
+    EXPECT_EQ(game.folder().read("settings.ini"), file);
     quit(game);
 }

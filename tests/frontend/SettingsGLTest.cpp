@@ -2,6 +2,8 @@
 // synthetic SDL events through the menu loop's input pass.
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -326,6 +328,61 @@ TEST_F(SettingsGL, RebindingOnTheKeyScreen)
     doSettings(nullptr);
     clickLabelRow(menus::kSaveRow);
     EXPECT_EQ(saved(), "Up");
+}
+
+// A save the file does not take stores nothing: the screen stays, says so
+// beside its title and shows again what the program uses, which a restart
+// would read back. Once the file can be written the next save goes on as ever.
+TEST_F(SettingsGL, ASaveTheFileRefusesStoresNothingAndSaysSo)
+{
+    std::remove("settings.ini");
+    std::filesystem::create_directory("settings.ini");  // no file can take its place
+    gameOptions.setString("FULLSCREEN", "1");
+    const std::map<std::string, std::string> before = gameOptions.properties;
+    const SettingsValues inEffect = loadSettings(gameOptions);
+    ASSERT_NE(inEffect.winSize, 7);
+    doSettings(nullptr);
+    EXPECT_EQ(settings.notice->getText(), "");
+    chooseItem(1, 7);  // "1366x768"
+    chooseItem(0, 2);  // windowed
+    click(menus::settingsSliderPoint(kW, kH, 2, 0.0f, 2.0f, 1.32f));
+    ASSERT_NEAR(settings.vol->getValue(), 1.32f, 0.02f);
+    testing::internal::CaptureStderr();
+    clickLabelRow(menus::kSaveRow);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("settings.ini: cannot write settings"), std::string::npos) << err;
+
+    EXPECT_EQ(mainUI->getMainPane(), settingsContainer);
+    ASSERT_FALSE(getLocalText("SNW").empty());
+    EXPECT_EQ(settings.notice->getText(), getLocalText("SNW"));
+    EXPECT_EQ(gameOptions.properties, before) << "the store keeps what the file holds";
+    EXPECT_TRUE(std::filesystem::is_directory("settings.ini"));
+    EXPECT_FLOAT_EQ(settings.vol->getValue(), inEffect.vol);
+    EXPECT_EQ(settings.winSize->getSelection(), inEffect.winSize);
+    EXPECT_EQ(settings.setScreen->getSelection(), 1);
+    // The notice is drawn in the top row, right of the title.
+    const menus::SettingsSizes s = menus::settingsSizes(kW, kH);
+    const std::vector<uint8_t> px = menutest::draw(*settingsContainer);
+    int lit = 0;
+    for (int y = 0; y < 50; ++y)
+        for (int x = 50 + s.w; x < kW; ++x) {
+            const size_t i = (size_t(y) * kW + size_t(x)) * 4;
+            lit += (px[i] | px[i + 1] | px[i + 2]) ? 1 : 0;
+        }
+    EXPECT_GT(lit, 500);
+
+    // Opened again, the screen holds no old notice; a save the file takes
+    // stores and leaves.
+    clickLabelRow(menus::kCancelRow);
+    doSettings(nullptr);
+    EXPECT_EQ(settings.notice->getText(), "");
+    std::filesystem::remove("settings.ini");
+    click(menus::settingsSliderPoint(kW, kH, 2, 0.0f, 2.0f, 1.32f));
+    clickLabelRow(menus::kSaveRow);
+    EXPECT_EQ(mainUI->getMainPane(), mainContainer);
+    EXPECT_EQ(settings.notice->getText(), "");
+    EXPECT_NEAR(GameOptions("settings.ini").getFloat("VOL", 0.0f), 1.32f, 0.02f);
+    EXPECT_NEAR(gameOptions.getFloat("VOL", 0.0f), 1.32f, 0.02f);
 }
 
 TEST_F(SettingsGL, KeyScreenLayout)

@@ -79,9 +79,12 @@ TEST_F(Chooser, PressSelectsAndDoublePressEnters)
     SDL_Event wheel = uitest::wheel(-2);
     c.handleEvent(wheel);
     c.handleEvent(wheel = uitest::wheel(2));
+    press(c, 45);
+    EXPECT_EQ(c.getName(), "a.print");
+    // A folder's row is selected, but is no name: the field keeps its text.
     press(c, 65);
     EXPECT_EQ(c.getSelected(), 2);
-    EXPECT_EQ(c.getName(), "old");
+    EXPECT_EQ(c.getName(), "a.print");
     EXPECT_EQ(c.getFolder(), dir.path());
     glClearColor(0, 0, 0, 1);
     ASSERT_TRUE(c.update());
@@ -97,10 +100,13 @@ TEST_F(Chooser, PressSelectsAndDoublePressEnters)
     EXPECT_FLOAT_EQ(c.getScroll(), 0);
     EXPECT_EQ(names(c), (std::vector<std::string>{"../", "c.print"}));
 
-    // A press below the last entry keeps the name and fills no row.
+    EXPECT_EQ(c.getName(), "a.print");
+    // A press below the last entry keeps the name and fills no row; nor does
+    // ".." give the field its name, pressed once or twice.
     press(c, 150);
     EXPECT_EQ(c.getSelected(), 6);
-    EXPECT_EQ(c.getName(), "old");
+    press(c, 25);
+    EXPECT_EQ(c.getName(), "a.print");
     // A double press on a file only selects it; one on the name field nothing.
     press(c, 45, 2);
     EXPECT_EQ(c.getName(), "c.print");

@@ -158,6 +158,8 @@ TEST_F(MenuKinds, ComboBoxFontSize)
     EXPECT_FLOAT_EQ(KComboBox(100, 40, nullptr, "abcdefghij").shownText().getFontSize(), 9);
 }
 
+// A menu is drawn in the state it was last given from its first draw; a
+// change after that fades over 60 updates.
 TEST_F(MenuKinds, NameMenuFadesWithReady)
 {
     Container c(200, 30);
@@ -165,12 +167,26 @@ TEST_F(MenuKinds, NameMenuFadesWithReady)
     auto* m = new KNameMenu(200, 30, onKindMenu);
     c.add(m);
     EXPECT_EQ(m->getName(), "");
-    for (int i = 0; i < 60; ++i)
-        c.update();
+    c.update();
     EXPECT_EQ(m->getHoverTime(), 60);
     auto px = imageOf(c);
     EXPECT_TRUE(near(at(px, 200, 1, 15), glm::ivec3(102, 0, 0), 3));  // red, 2 x (0.2, 0, 0)
     EXPECT_FALSE(near(at(px, 200, 197, 1), glm::ivec3(77, 77, 77), 3));  // full width
+    {
+        Container first(200, 30);
+        first.setBackground(glm::vec4(0.3f, 0.3f, 0.3f, 1));
+        auto* readyAtOnce = new KNameMenu(200, 30, onKindMenu);
+        first.add(readyAtOnce);
+        readyAtOnce->setReady(false);   // as a slot is filled in, before its first draw
+        readyAtOnce->setReady(true);
+        first.update();
+        EXPECT_EQ(readyAtOnce->getHoverTime(), 0);
+        const auto green = imageOf(first);
+        EXPECT_TRUE(near(at(green, 200, 1, 15), glm::ivec3(0, 102, 0), 3));
+    }
+    m->setReady(false);
+    c.update();
+    EXPECT_EQ(m->getHoverTime(), 60);
     m->setReady(true);
     m->setEditable(false);  // no effect on the colours
     for (int i = 0; i < 30; ++i)

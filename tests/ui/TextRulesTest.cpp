@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/FontText.h"
 #include "ui/Shapes.h"
 
 namespace {
@@ -46,6 +47,42 @@ TEST(WidgetText, LinesOfOneTextShareTheSizeTheLongestFitsAt)
     EXPECT_LT(size, ui::labelFontSize(160, 30, tip[1], 0, 0.4f));
     EXPECT_FLOAT_EQ(ui::linesFontSize(160, 30, {"a", ""}, 0.4f), 12.0f);   // the height bounds it
     EXPECT_FLOAT_EQ(ui::linesFontSize(160, 30, {}, 0.4f), 12.0f);
+}
+
+// A list row's text: smaller until it fits, but by a quarter at most and
+// never below the size that reads; past that, its start and "...". Measured
+// here as half the size a character.
+TEST(WidgetText, RowTextShrinksToASizeThatReadsThenIsCut)
+{
+    const auto fitsIn = [](float room) {
+        return [room](const std::string& text, float size) {
+            return float(toUTFstr(text).size()) * size * 0.5f <= room;
+        };
+    };
+    std::string accents;
+    for (int i = 0; i < 30; ++i)
+        accents += e_acute;
+    const struct {
+        std::string text;
+        float size, room;
+        std::string shown;
+        float shownSize;
+    } cases[] = {
+        {"tank", 8, 100, "tank", 8},                                             // fits at once
+        {std::string(20, 'a'), 8, 70, std::string(20, 'a'), 7},                  // smaller, to 7
+        {std::string(40, 'a'), 8, 70, std::string(17, 'a') + "...", 7},         // 7 is the least
+        {std::string(20, 'a'), 12, 100, std::string(20, 'a'), 10},                // a quarter at most:
+        {std::string(40, 'a'), 12, 70, std::string(12, 'a') + "...", 9},         // 9 is the least here
+        {std::string(20, 'a'), 6, 50, std::string(13, 'a') + "...", 6},          // small already
+        {accents, 8, 70, accents.substr(0, 34) + "...", 7},                      // whole characters
+        {"abcdefghijklmnop qrstuvwxyz0123456789", 8, 70, "abcdefghijklmnop...", 7},  // no space before the dots
+        {"abcdefgh", 8, 5, "...", 7},                                            // no room at all
+    };
+    for (const auto& c : cases) {
+        const ui::FittedText f = ui::fitRowText(c.text, c.size, fitsIn(c.room));
+        EXPECT_EQ(f.text, c.shown) << c.text << " in " << c.room;
+        EXPECT_FLOAT_EQ(f.size, c.shownSize) << c.text << " in " << c.room;
+    }
 }
 
 TEST(WidgetText, SplitLines)
