@@ -372,30 +372,6 @@ void take(ENetHost* host, ENetEvent& ev, bool serverPump, std::vector<Happening>
     }
 }
 
-// Under the lock, once ENet has read datagrams: what it holds of the server
-// role's connections that have not joined goes to the admission, and those
-// it cuts off are disconnected at once, which empties ENet's queues of them.
-// ENet keeps a packet's whole length from its first fragment on, so this
-// looks before anybody else may take the lock.
-void watchStrangers(ENetHost* host, bool serverPump, std::vector<PeerLink>& cut)
-{
-    thread_local std::vector<std::pair<Admission::Sender, size_t>> held;
-    held.clear();
-    for (ENetPeer* p = host->peers; p < host->peers + host->peerCount; ++p) {
-        // A disconnect empties the peer's queues (its count stays until it ends).
-        if (p->totalWaitingData == 0 || p->data != nullptr || !ofHostRole(host, p, serverPump) ||
-            !inState(p, {ENET_PEER_STATE_CONNECTED, ENET_PEER_STATE_DISCONNECT_LATER}))
-            continue;
-        const PeerLink link = linkOf(p);
-        if (link.id != 0)
-            held.push_back({{link, p->address.host, false}, p->totalWaitingData});
-    }
-    const size_t before = cut.size();
-    admission().strangersHold(held, hostNow(), cut);
-    for (size_t i = before; i < cut.size(); ++i)
-        disconnectPeer(cut[i], kFlooded);
-}
-
 // Under the lock: ends a connection of the server role at once, telling its
 // peer once with the data, so that its slot is free for the next (a
 // stranger ended gracefully would hold it until it answers, which it need
@@ -415,6 +391,31 @@ void endNow(const PeerLink& link, uint32_t data, std::vector<Happening>& batch)
         batch.push_back(ending(peer, data));
     }
     enet_peer_disconnect_now(peer, data);
+}
+
+// Under the lock, once ENet has read datagrams: what it holds of the server
+// role's connections that have not joined goes to the admission, and those
+// it cuts off are ended at once (`endNow`, their ends appended to `batch`),
+// which empties ENet's queues of them. ENet keeps a packet's whole length
+// from its first fragment on, so this looks before anybody else may take
+// the lock.
+void watchStrangers(ENetHost* host, bool serverPump, std::vector<PeerLink>& cut, std::vector<Happening>& batch)
+{
+    thread_local std::vector<std::pair<Admission::Sender, size_t>> held;
+    held.clear();
+    for (ENetPeer* p = host->peers; p < host->peers + host->peerCount; ++p) {
+        // A disconnect empties the peer's queues (its count stays until it ends).
+        if (p->totalWaitingData == 0 || p->data != nullptr || !ofHostRole(host, p, serverPump) ||
+            !inState(p, {ENET_PEER_STATE_CONNECTED, ENET_PEER_STATE_DISCONNECT_LATER}))
+            continue;
+        const PeerLink link = linkOf(p);
+        if (link.id != 0)
+            held.push_back({{link, p->address.host, false}, p->totalWaitingData});
+    }
+    const size_t before = cut.size();
+    admission().strangersHold(held, hostNow(), cut);
+    for (size_t i = before; i < cut.size(); ++i)
+        endNow(cut[i], kFlooded, batch);
 }
 
 // One pass over the host: up to `kEventsPerPass` events, each taken under
@@ -447,7 +448,7 @@ bool pump(std::atomic<ENetHost*>& which, bool serverPump)
             take(host, ev, serverPump, batch);
         if (host->totalReceivedPackets != read && (serverPump || server.load() == host)) {
             watchHandshakes(host, serverPump);
-            watchStrangers(host, serverPump, cut);
+            watchStrangers(host, serverPump, cut, batch);
         }
     }
     for (const PeerLink& link : cut)
