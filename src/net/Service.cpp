@@ -92,8 +92,9 @@ struct Link {
 std::unordered_map<const ENetPeer*, Link> links;   // looked up, never walked
 uint32_t nextLink = 1;
 // Guarded by netLock: the server role's connections seen in ENet's handshake
-// and not yet made.
+// and not yet made, and whether ENet has taken a connect since the last look.
 std::vector<PeerLink> handshakes;
+bool connectTaken = false;
 
 bool sameAddress(const ENetAddress& a, const ENetAddress& b)
 {
@@ -239,7 +240,10 @@ int ENET_CALLBACK screenConnects(ENetHost* host, ENetEvent*)
             ++ofAll;
             ofAddress += p->address.host == host->receivedAddress.host;
         }
-    return admission().takesConnect(host->receivedAddress.host, ofAddress, ofAll, hostNow()) ? 0 : 1;
+    if (!admission().takesConnect(host->receivedAddress.host, ofAddress, ofAll, hostNow()))
+        return 1;
+    connectTaken = true;
+    return 0;
 }
 
 // Under the lock, once ENet has read datagrams: each peer of the server role
@@ -260,6 +264,10 @@ void watchHandshakes(ENetHost* host, bool serverPump)
         admission().closed(link.id, now);
         return true;
     });
+    // A new handshake begins only with a connect ENet took.
+    if (!connectTaken)
+        return;
+    connectTaken = false;
     for (ENetPeer* p = host->peers; p < host->peers + host->peerCount; ++p) {
         if (!inHandshake(p) || !ofHostRole(host, p, serverPump))
             continue;

@@ -1026,6 +1026,7 @@ TEST(NetHostDispatch, NothingACutOffClientSentIsAppliedAfterTheCut)
 // cut off, and nothing of them waits.
 TEST(NetHostDispatch, ConnectionsThatNeverJoinedHoldNoMoreThanAJoinsRoom)
 {
+    HeldHostClock clock;   // what they hold ends them, never their time
     HostLobby h;
     Hostile strangers({"fragments", "6", "4"});
     std::atomic<bool> done{false};
