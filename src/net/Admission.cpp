@@ -255,6 +255,7 @@ void Admission::restart(bool admit)
     connections.clear();
     addresses.clear();
     joinsDue.clear();
+    handshakesDue.clear();
     holding.clear();
     total = 0;
     admitting = admit;
@@ -289,14 +290,88 @@ Admission::Connection& Admission::record(const Sender& from)
     return c;
 }
 
+Admission::Connection& Admission::arrived(const Sender& from, uint32_t now)
+{
+    const bool known = connections.count(from.link.id) != 0;
+    Connection& c = record(from);
+    if (!known) {
+        c.seen = now;
+        joinsDue.emplace_back(from.link.id, now);
+    }
+    return c;
+}
+
+void Admission::handshaking(const Sender& from, uint32_t now)
+{
+    std::lock_guard hold(lock);
+    if (!admitting)
+        return;
+    now = advance(now);
+    if (connections.count(from.link.id) != 0)
+        return;
+    arrived(from, now).handshake = true;
+    handshakesDue.emplace_back(from.link.id, now);
+}
+
 void Admission::connected(const Sender& from, uint32_t now)
 {
     std::lock_guard hold(lock);
     if (!admitting)
         return;
     now = advance(now);
-    record(from);
-    joinsDue.emplace_back(from.link.id, now);
+    arrived(from, now).handshake = false;
+}
+
+bool Admission::stranger(const Connection& c)
+{
+    return c.open && !c.cutOff && !c.asked;
+}
+
+bool Admission::takesConnect(uint32_t address, size_t ofAddress, size_t ofAll, uint32_t now)
+{
+    std::lock_guard hold(lock);
+    if (!admitting)
+        return true;
+    now = advance(now);
+    std::string why;
+    if (ofAddress >= kStrangersPerAddress)
+        why = "connects over " + std::to_string(kStrangersPerAddress) + " not joined from one address";
+    else if (ofAll >= kMaxStrangers && ofAddress > 0)
+        why = "connects over " + std::to_string(kMaxStrangers) + " not joined";
+    else
+        return true;
+    Address& a = addresses[address];
+    note(a, why);
+    if (!a.told || now - a.toldAt >= kTellEveryMs)
+        tell(address, a, now);
+    return false;
+}
+
+Admission::Connection* Admission::crowdedOut(uint32_t now)
+{
+    size_t strangers = 0;
+    for (const auto& [id, c] : connections)
+        strangers += stranger(c);
+    if (strangers <= kMaxStrangers)
+        return nullptr;
+    // Each address's strangers and its oldest.
+    const auto older = [&](const Connection& x, const Connection& y) {
+        return now - x.seen != now - y.seen ? now - x.seen > now - y.seen : x.link.id < y.link.id;
+    };
+    std::unordered_map<uint32_t, std::pair<size_t, Connection*>> of;
+    for (auto& [id, c] : connections) {
+        if (!stranger(c))
+            continue;
+        auto& [n, oldest] = of[c.address];
+        ++n;
+        if (!oldest || older(c, *oldest))
+            oldest = &c;
+    }
+    const std::pair<size_t, Connection*>* most = nullptr;
+    for (const auto& [address, held] : of)
+        if (!most || held.first > most->first || (held.first == most->first && older(*held.second, *most->second)))
+            most = &held;
+    return most->second;
 }
 
 Admission::Verdict Admission::admit(const Sender& from, std::span<const uint8_t> packet, uint32_t now,
@@ -397,6 +472,15 @@ void Admission::lateJoiners(uint32_t now, std::vector<PeerLink>& late)
     if (!admitting)
         return;
     now = advance(now);
+    while (!handshakesDue.empty() && now - handshakesDue.front().second >= kHandshakeWaitMs) {
+        auto it = connections.find(handshakesDue.front().first);
+        handshakesDue.pop_front();
+        if (it == connections.end())
+            continue;
+        Connection& c = it->second;
+        if (c.handshake && !c.cutOff && c.open)
+            dismiss(c, "no handshake within " + std::to_string(kHandshakeWaitMs / 1000) + " s", now, late);
+    }
     while (!joinsDue.empty() && now - joinsDue.front().second >= kJoinWaitMs) {
         auto it = connections.find(joinsDue.front().first);
         joinsDue.pop_front();
@@ -406,6 +490,8 @@ void Admission::lateJoiners(uint32_t now, std::vector<PeerLink>& late)
         if (!c.asked && !c.cutOff && c.open)
             dismiss(c, "no join within " + std::to_string(kJoinWaitMs / 1000) + " s", now, late);
     }
+    while (Connection* c = crowdedOut(now))
+        dismiss(*c, "more than " + std::to_string(kMaxStrangers) + " connections not joined", now, late);
 }
 
 void Admission::released(uint32_t id, size_t bytes)

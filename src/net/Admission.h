@@ -40,8 +40,23 @@ inline constexpr size_t kMaxJoinBytes = 257;
 // longer packet is cut off at once; strangers together hold at most this
 // for each of a host's slots, and it counts as waiting.
 inline constexpr size_t kMaxStrangerBytes = 16u << 10;
-// How long a connection has to ask to join (send a join, 0) once made.
+// How long a connection has to ask to join (send a join, 0) from its first
+// datagram on.
 inline constexpr uint32_t kJoinWaitMs = 5000;
+// How long a connection may take over ENet's handshake, from its first
+// datagram until it is made: a stranger that never answers the host's
+// acknowledgement holds a slot no longer than this.
+inline constexpr uint32_t kHandshakeWaitMs = 2000;
+// Strangers: connections, those still in ENet's handshake among them, that
+// have not asked to join. An address holds at most a few of them at once
+// (players behind one router asking together), and strangers together at
+// most half of a host's slots: the rest stay for players. Past that, the
+// oldest stranger of the address holding the most of them is ended to make
+// room for a newcomer, so a player's own connection, which is a stranger
+// only until it asks to join, is ended only by more addresses than strangers
+// are allowed.
+inline constexpr size_t kStrangersPerAddress = 4;
+inline constexpr size_t kMaxStrangers = 128;
 // How many chat lines (18) a player gets at once, then how often one more.
 inline constexpr uint32_t kChatBurst = 5;
 inline constexpr uint32_t kChatLineMs = 500;
@@ -71,7 +86,8 @@ inline constexpr uint32_t kRefusedRunMs = 10000;
  *
  * A connection that has not joined (its player index is still 0) may send
  * one join at a time and nothing else, and must ask to join within
- * `kJoinWaitMs` of being made; once cut off, nothing more of it is taken.
+ * `kJoinWaitMs` of its first datagram; once cut off, nothing more of it is
+ * taken. Strangers are held to `kStrangersPerAddress` and `kMaxStrangers`.
  * Packets waiting are counted per connection, per address and in total
  * until the main thread applies or drops them (`released`), and so is what
  * ENet holds of the connections that have not joined; no count goes below
@@ -103,9 +119,20 @@ public:
     // has ended and the inbox has dropped what the records counted).
     void clear();
 
-    // A connection was made at `now` (SDL milliseconds): it has `kJoinWaitMs`
-    // to ask to join.
+    // A peer was seen in ENet's handshake at `now` (its first datagram, on
+    // the host's clock): it counts against its address from now on, has
+    // `kHandshakeWaitMs` to be made and `kJoinWaitMs` to ask to join.
+    void handshaking(const Sender& from, uint32_t now);
+    // A connection was made at `now`: it has `kJoinWaitMs` to ask to join,
+    // from its first datagram when its handshake was seen.
     void connected(const Sender& from, uint32_t now);
+    // Whether the host answers a connect from the address at `now`, given
+    // the strangers the host holds of it and of everybody: not when the
+    // address holds `kStrangersPerAddress` already, nor when strangers hold
+    // `kMaxStrangers` and the address one of them (a newcomer from an address
+    // holding none is taken, and makes room as `lateJoiners` tells). A connect
+    // not answered is counted and told as a refusal.
+    bool takesConnect(uint32_t address, size_t ofAddress, size_t ofAll, uint32_t now);
     // Decides for one packet arriving at `now` (SDL milliseconds). Queue: the
     // message is in `message` and counts as waiting until `released`.
     // CutOff: the sender is cut off. Every connection cut off by this packet
@@ -120,9 +147,13 @@ public:
     // waiting; a connection holding more than `kMaxStrangerBytes` is cut off
     // and appended to `cut`, as `admit` does.
     void strangersHold(std::span<const std::pair<Sender, size_t>> held, uint32_t now, std::vector<PeerLink>& cut);
-    // Appends to `late` each connection made `kJoinWaitMs` or more before
-    // `now` that has not asked to join: the caller disconnects it (data 2),
-    // and nothing more of it is taken. The refusal is counted and told.
+    // Appends to `late` each connection seen `kJoinWaitMs` or more before
+    // `now` that has not asked to join, each seen in ENet's handshake
+    // `kHandshakeWaitMs` or more before `now` that is not made yet, and,
+    // while strangers are more than `kMaxStrangers`, the oldest stranger of
+    // the address holding the most of them (of those holding as many, the
+    // one whose oldest is older): the caller ends each at once (data 2), and
+    // nothing more of it is taken. Each is counted and told as a refusal.
     void lateJoiners(uint32_t now, std::vector<PeerLink>& late);
     // A queued packet of the connection has been applied or dropped.
     void released(uint32_t id, size_t bytes);
@@ -176,6 +207,8 @@ private:
         bool cutOff = false;
         bool joinWaiting = false;
         bool asked = false;   // it has sent a join that was taken, or joined
+        bool handshake = false;   // seen in ENet's handshake and not made yet
+        uint32_t seen = 0;        // when first seen
         uint32_t refusedRun = 0;
         uint32_t runStart = 0;
     };
@@ -187,6 +220,9 @@ private:
     void restart(bool admit);
     uint32_t advance(uint32_t now);
     Connection& record(const Sender& from);
+    Connection& arrived(const Sender& from, uint32_t now);
+    static bool stranger(const Connection& c);
+    Connection* crowdedOut(uint32_t now);
     Allowance& allowanceOf(Connection& c, Address& a);
     Verdict makeRoom(Connection& c, Address& a, size_t bytes, std::vector<Victim>& victims, std::string& why);
     Connection* victimOf(Connection& c, bool packets, bool sameAddress, const std::vector<Victim>& chosen);
@@ -205,7 +241,8 @@ private:
     bool clockSet = false;
     std::unordered_map<uint32_t, Connection> connections;   // by connection id; walked only when a budget is full
     std::unordered_map<uint32_t, Address> addresses;         // by address host
-    std::deque<std::pair<uint32_t, uint32_t>> joinsDue;       // connection ids and when made, oldest first
+    std::deque<std::pair<uint32_t, uint32_t>> joinsDue;       // connection ids and when seen, oldest first
+    std::deque<std::pair<uint32_t, uint32_t>> handshakesDue;  // the same of those seen in the handshake
     std::vector<uint32_t> holding;                            // connections ENet holds something of
     size_t total = 0;
 };

@@ -83,9 +83,18 @@ bool haveLobbyAddr = false;
 // Guarded by netLock: join requests sent to the lobby server and not yet
 // answered (its introductions, 20).
 int joinsAsked = 0;
-// Guarded by netLock: the id of each peer's connection now, and the next id.
-std::unordered_map<const ENetPeer*, uint32_t> links;   // looked up, never walked
+// Guarded by netLock: the id of each peer's connection now (with the
+// connect id ENet had for it then), and the next id.
+struct Link {
+    uint32_t id;
+    uint32_t connectID;
+};
+std::unordered_map<const ENetPeer*, Link> links;   // looked up, never walked
 uint32_t nextLink = 1;
+// Guarded by netLock: the server role's connections seen in ENet's handshake
+// and not yet made, and whether ENet has taken a connect since the last look.
+std::vector<PeerLink> handshakes;
+bool connectTaken = false;
 
 bool sameAddress(const ENetAddress& a, const ENetAddress& b)
 {
@@ -122,10 +131,12 @@ struct Awaiting {
 };
 std::vector<Awaiting> awaiting;
 
+void refuseMade(ENetPeer* peer);
+
 void refuseInbound(ENetPeer* peer)
 {
     std::fprintf(stderr, "%s: not a connection of ours; refused\n", peerName(peer->address).c_str());
-    enet_peer_disconnect(peer, kRefused);
+    refuseMade(peer);
 }
 
 void refuseAwaiting(const Awaiting& a)
@@ -281,6 +292,127 @@ bool ofHostRole(const ENetHost* host, const ENetPeer* peer, bool serverPump)
     return serverPump || (server.load() == host && peer != lobbyPeer.load());
 }
 
+// Whether a peer is in the handshake of a connection made to the host (the
+// host has answered the connect, the connection is not made yet).
+bool inHandshake(const ENetPeer* peer)
+{
+    return inState(peer, {ENET_PEER_STATE_ACKNOWLEDGING_CONNECT, ENET_PEER_STATE_CONNECTION_PENDING});
+}
+
+// Whether a peer of the server role's host is a stranger as ENet holds it:
+// in the handshake, or connected without a player.
+bool strangerSlot(const ENetPeer* peer)
+{
+    return peer->data == nullptr && peer != lobbyPeer.load() &&
+           (inHandshake(peer) || peer->state == ENET_PEER_STATE_CONNECTED);
+}
+
+// ENet's look at each datagram a host reads, before ENet takes it. A connect
+// (a datagram to no peer yet) to the server role is dropped unanswered when
+// the admission turns its address away: ENet would give it a slot first,
+// and strangers are to hold no more slots than theirs, not even for a moment.
+int ENET_CALLBACK screenConnects(ENetHost* host, ENetEvent*)
+{
+    if (host->receivedDataLength < 2 || server.load() != host)
+        return 0;
+    enet_uint16 peerID;
+    std::memcpy(&peerID, host->receivedData, sizeof peerID);
+    peerID = ENET_NET_TO_HOST_16(peerID) & ~(ENET_PROTOCOL_HEADER_FLAG_MASK | ENET_PROTOCOL_HEADER_SESSION_MASK);
+    if (peerID != ENET_PROTOCOL_MAXIMUM_PEER_ID)
+        return 0;
+    size_t ofAddress = 0;
+    size_t ofAll = 0;
+    for (const ENetPeer* p = host->peers; p < host->peers + host->peerCount; ++p)
+        if (strangerSlot(p)) {
+            ++ofAll;
+            ofAddress += p->address.host == host->receivedAddress.host;
+        }
+    if (!admission().takesConnect(host->receivedAddress.host, ofAddress, ofAll, hostNow()))
+        return 1;
+    connectTaken = true;
+    return 0;
+}
+
+// Under the lock, once ENet has read datagrams: each peer of the server role
+// in ENet's handshake is given its connection id at its first datagram, so
+// that the admission counts it against its address and bounds how long it
+// takes; one that ENet ended unseen (the stranger left, or ENet gave up on
+// it) is forgotten. The connect event takes the id of one that is made.
+void watchHandshakes(ENetHost* host, bool serverPump)
+{
+    const uint32_t now = hostNow();
+    std::erase_if(handshakes, [&](const PeerLink& link) {
+        const auto it = links.find(link.peer);
+        if (it == links.end() || it->second.id != link.id)
+            return true;   // ended here
+        if (it->second.connectID == link.peer->connectID && link.peer->state != ENET_PEER_STATE_DISCONNECTED)
+            return !inHandshake(link.peer);   // still in it, or made (its connect event has the id)
+        links.erase(it);
+        admission().closed(link.id, now);
+        return true;
+    });
+    // A new handshake begins only with a connect ENet took.
+    if (!connectTaken)
+        return;
+    connectTaken = false;
+    for (ENetPeer* p = host->peers; p < host->peers + host->peerCount; ++p) {
+        if (!inHandshake(p) || !ofHostRole(host, p, serverPump))
+            continue;
+        const auto it = links.find(p);
+        if (it != links.end() && it->second.connectID == p->connectID)
+            continue;
+        const PeerLink link = openLink(p);
+        handshakes.push_back(link);
+        admission().handshaking({link, p->address.host, false}, now);
+    }
+}
+
+// The connection id of a peer just made: the one its handshake was given,
+// else a new one.
+PeerLink madeLink(ENetPeer* peer)
+{
+    const auto it = links.find(peer);
+    if (it != links.end() && it->second.connectID == peer->connectID)
+        return {peer, it->second.id};
+    if (it != links.end())
+        admission().closed(it->second.id, hostNow());   // an earlier handshake in the slot, ended unseen
+    return openLink(peer);
+}
+
+// A connect refused as it is made: the id its handshake was given goes.
+void refuseMade(ENetPeer* peer)
+{
+    const PeerLink link = linkOf(peer);
+    if (link.id != 0) {
+        admission().closed(link.id, hostNow());
+        closeLink(peer);
+    }
+    enet_peer_disconnect(peer, kRefused);
+}
+
+// The bookkeeping of a connection's end, as its disconnect event has it.
+Happening ending(ENetPeer* peer, uint32_t data)
+{
+    Happening h{ENET_EVENT_TYPE_DISCONNECT, peer, linkOf(peer), inbox::currentGame(), peer->address, data, nullptr,
+                false, PacketSource::Stranger, 0, false, false};
+    h.index = int(reinterpret_cast<intptr_t>(peer->data));
+    h.wasClient = peer == clientPeer.load();
+    h.wasLobby = peer == lobbyPeer.load();
+    if (h.wasLobby)
+        h.game = 0;
+    peer->data = nullptr;
+    closeLink(peer);
+    if (h.wasClient)
+        clientPeer = nullptr;
+    if (h.wasLobby) {
+        lobbyPeer = nullptr;
+        joinsAsked = 0;
+    }
+    forget(peer);
+    stopAwaiting(peer);
+    return h;
+}
+
 // The connection bookkeeping of one event, under the lock; what is left to
 // do is appended to `batch`.
 void take(ENetHost* host, ENetEvent& ev, bool serverPump, std::vector<Happening>& batch)
@@ -291,11 +423,11 @@ void take(ENetHost* host, ENetEvent& ev, bool serverPump, std::vector<Happening>
     case ENET_EVENT_TYPE_CONNECT:
         ev.peer->data = nullptr;
         if (ev.data != 0 && ev.data != kConnectData) {
-            enet_peer_disconnect(ev.peer, kRefused);
+            refuseMade(ev.peer);
         } else if (!serverPump && !acceptedInbound(ev.peer)) {
             awaitIntroduction(host, ev.peer);
         } else {
-            h.link = openLink(ev.peer);
+            h.link = madeLink(ev.peer);
             onAccept(ev.peer);
             // The server role's connections have a while to ask to join.
             if (ofHostRole(host, ev.peer, serverPump))
@@ -305,22 +437,7 @@ void take(ENetHost* host, ENetEvent& ev, bool serverPump, std::vector<Happening>
     case ENET_EVENT_TYPE_DISCONNECT:
         if (!serverPump)
             std::printf("disconnect %i.\n", int(ev.data));
-        h.index = int(reinterpret_cast<intptr_t>(ev.peer->data));
-        h.wasClient = ev.peer == clientPeer.load();
-        h.wasLobby = ev.peer == lobbyPeer.load();
-        if (h.wasLobby)
-            h.game = 0;
-        ev.peer->data = nullptr;
-        closeLink(ev.peer);
-        if (h.wasClient)
-            clientPeer = nullptr;
-        if (h.wasLobby) {
-            lobbyPeer = nullptr;
-            joinsAsked = 0;
-        }
-        forget(ev.peer);
-        stopAwaiting(ev.peer);
-        batch.push_back(h);
+        batch.push_back(ending(ev.peer, ev.data));
         break;
     case ENET_EVENT_TYPE_RECEIVE:
         // A connection this program is leaving: what it still sends
@@ -382,14 +499,35 @@ void settleAwaiting(ENetHost* host, bool serverPump, std::vector<Happening>& bat
             take(host, sent, serverPump, batch);
         }
     }
+
+// Under the lock: ends a connection of the server role at once, telling its
+// peer once with the data, so that its slot is free for the next (a
+// stranger ended gracefully would hold it until it answers, which it need
+// never do). One still in ENet's handshake is forgotten; the end of one made
+// is appended to `batch` as its disconnect event would be.
+void endNow(const PeerLink& link, uint32_t data, std::vector<Happening>& batch)
+{
+    if (!isCurrent(link))
+        return;
+    ENetPeer* peer = link.peer;
+    if (inState(peer, {ENET_PEER_STATE_ZOMBIE, ENET_PEER_STATE_DISCONNECTED}))
+        return;   // its disconnect event is on its way
+    if (inHandshake(peer)) {
+        closeLink(peer);
+        admission().closed(link.id, hostNow());
+    } else {
+        batch.push_back(ending(peer, data));
+    }
+    enet_peer_disconnect_now(peer, data);
 }
 
 // Under the lock, once ENet has read datagrams: what it holds of the server
 // role's connections that have not joined goes to the admission, and those
-// it cuts off are disconnected at once, which empties ENet's queues of them.
-// ENet keeps a packet's whole length from its first fragment on, so this
-// looks before anybody else may take the lock.
-void watchStrangers(ENetHost* host, bool serverPump, std::vector<PeerLink>& cut)
+// it cuts off are ended at once (`endNow`, their ends appended to `batch`),
+// which empties ENet's queues of them. ENet keeps a packet's whole length
+// from its first fragment on, so this looks before anybody else may take
+// the lock.
+void watchStrangers(ENetHost* host, bool serverPump, std::vector<PeerLink>& cut, std::vector<Happening>& batch)
 {
     thread_local std::vector<std::pair<Admission::Sender, size_t>> held;
     held.clear();
@@ -405,7 +543,7 @@ void watchStrangers(ENetHost* host, bool serverPump, std::vector<PeerLink>& cut)
     const size_t before = cut.size();
     admission().strangersHold(held, hostNow(), cut);
     for (size_t i = before; i < cut.size(); ++i)
-        disconnectPeer(cut[i], kFlooded);
+        endNow(cut[i], kFlooded, batch);
 }
 
 // One pass over the host: up to `kEventsPerPass` events, each taken under
@@ -436,8 +574,10 @@ bool pump(std::atomic<ENetHost*>& which, bool serverPump)
         more = enet_host_service(host, &ev, 0) > 0;
         if (more)
             take(host, ev, serverPump, batch);
-        if (host->totalReceivedPackets != read && (serverPump || server.load() == host))
-            watchStrangers(host, serverPump, cut);
+        if (host->totalReceivedPackets != read && (serverPump || server.load() == host)) {
+            watchHandshakes(host, serverPump);
+            watchStrangers(host, serverPump, cut, batch);
+        }
         // Only the `client` host holds connections for their introduction.
         if (!serverPump && !awaiting.empty())
             settleAwaiting(host, serverPump, batch);
@@ -454,8 +594,14 @@ bool pump(std::atomic<ENetHost*>& which, bool serverPump)
     if (serverPump || server.load() == host) {
         late.clear();
         admission().lateJoiners(hostNow(), late);
-        for (const PeerLink& link : late)
-            disconnectPeer(link, kRefused);
+        batch.clear();
+        {
+            std::lock_guard hold(netLock());
+            for (const PeerLink& link : late)
+                endNow(link, kRefused, batch);
+        }
+        for (const Happening& h : batch)
+            handle(h);
     }
     // The host outlives this thread: it is destroyed only after a join.
     if (!more) {
@@ -472,6 +618,7 @@ ENetHost* makeHost(const ENetAddress* address)
         host->maximumPacketSize = kMaxPacket;
         host->maximumWaitingData = kMaxPacket;
         host->duplicatePeers = kPeersPerAddress;
+        host->intercept = screenConnects;   // only while it has the server role
     }
     return host;
 }
@@ -585,6 +732,10 @@ void endServerRole()
 {
     // Nothing more is admitted; what was is counted until the inbox drops it.
     admission().shut();
+    {
+        std::lock_guard hold(netLock());
+        handshakes.clear();   // their peers are ended with the role's
+    }
     if (serverHost) {
         endServerHost();
         return;
@@ -700,6 +851,7 @@ void cleanupENet()
         lobbyPeer = nullptr;
         client = nullptr;   // the thread ends at its next pass
         links.clear();
+        handshakes.clear();
         inbox::endGame();
         admission().clear();
         dialled.clear();
@@ -923,7 +1075,7 @@ PeerLink openLink(ENetPeer* peer)
     const uint32_t id = nextLink++;
     if (nextLink == 0)
         nextLink = 1;
-    links[peer] = id;
+    links[peer] = {id, peer->connectID};
     return {peer, id};
 }
 
@@ -937,7 +1089,7 @@ PeerLink linkOf(ENetPeer* peer)
 {
     std::lock_guard hold(netLock());
     auto it = links.find(peer);
-    return {peer, it == links.end() ? 0 : it->second};
+    return {peer, it == links.end() ? 0 : it->second.id};
 }
 
 bool isCurrent(const PeerLink& link)
@@ -946,7 +1098,7 @@ bool isCurrent(const PeerLink& link)
         return false;
     std::lock_guard hold(netLock());
     auto it = links.find(link.peer);
-    return it != links.end() && it->second == link.id;
+    return it != links.end() && it->second.id == link.id;
 }
 
 const ENetAddress* lobbyAddress()

@@ -292,6 +292,87 @@ TEST(Admission, AConnectionHasAWhileToAskToJoinAndLittleRoomBeforeIt)
     EXPECT_NE(err.find("a packet over 16384 bytes before joining x1"), std::string::npos) << err;
 }
 
+// A stranger's time runs from its first datagram: it has a while for the
+// handshake and, from the same moment, a while to ask to join.
+TEST(Admission, AStrangersDeadlinesRunFromItsFirstDatagram)
+{
+    Fed f;
+    testing::internal::CaptureStderr();
+    const auto late = [&](uint32_t at) {
+        std::vector<PeerLink> links;
+        f.a.lateJoiners(at, links);
+        std::vector<uint32_t> ids;
+        for (const PeerLink& l : links)
+            ids.push_back(l.id);
+        return ids;
+    };
+    const auto seen = [&](uint32_t id, uint32_t at) { f.a.handshaking({PeerLink{nullptr, id}, 7, false}, at); };
+    const auto made = [&](uint32_t id, uint32_t at) { f.a.connected({PeerLink{nullptr, id}, 7, false}, at); };
+    const uint32_t t = 0xFFFFFFFFu - 1000;   // the clock wraps meanwhile
+    seen(1, t);
+    seen(2, t);
+    seen(3, t);
+    made(1, t + kHandshakeWaitMs - 1);
+    made(3, t + kHandshakeWaitMs - 1);
+    seen(3, t + kHandshakeWaitMs - 1);   // seen again: still the same connection
+    EXPECT_EQ(f.send(3, 7, false, kJoin, t + kHandshakeWaitMs - 1), Verdict::Queue);
+    EXPECT_EQ(late(t + kHandshakeWaitMs - 1), std::vector<uint32_t>{});
+    EXPECT_EQ(late(t + kHandshakeWaitMs), std::vector<uint32_t>{2});
+    EXPECT_EQ(late(t + kJoinWaitMs - 1), std::vector<uint32_t>{});
+    EXPECT_EQ(late(t + kJoinWaitMs), std::vector<uint32_t>{1});
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("no handshake within 2 s x1"), std::string::npos) << err;
+    EXPECT_NE(err.find("no join within 5 s x1"), std::string::npos) << err;
+}
+
+// Strangers are held to a few of one address and half of a host's slots in
+// all: an address at its share, or one with a stranger while all are
+// taken, is not answered; a newcomer from another address is, and the
+// oldest stranger of the address holding the most makes room for it. A
+// connection that asked to join is a stranger no more.
+TEST(Admission, StrangersHoldAFewOfAnAddressAndHalfTheSlots)
+{
+    struct Case {
+        size_t ofAddress, ofAll;
+        bool taken;
+    };
+    for (const Case& c : {Case{0, 0, true}, Case{kStrangersPerAddress - 1, kMaxStrangers - 1, true},
+                          Case{kStrangersPerAddress, 0, false}, Case{0, kMaxStrangers + 5, true},
+                          Case{1, kMaxStrangers, false}}) {
+        Fed f;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(f.a.takesConnect(7, c.ofAddress, c.ofAll, 1000), c.taken) << c.ofAddress << " " << c.ofAll;
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err.find("connects over") != std::string::npos, !c.taken) << err;
+    }
+
+    Fed f;
+    testing::internal::CaptureStderr();
+    // Two strangers from each of 64 addresses, the first of address 10 oldest.
+    uint32_t id = 1;
+    for (uint32_t address = 10; address < 74; ++address)
+        for (uint32_t n = 0; n < 2; ++n, ++id)
+            f.a.connected({PeerLink{nullptr, id}, address, false}, 1000 + id);
+    // One of them asks to join: a stranger no more, so one more fits.
+    EXPECT_EQ(f.send(3, 11, false, kJoin, 2000), Verdict::Queue);
+    f.a.handshaking({PeerLink{nullptr, id++}, 99, false}, 2000);
+    std::vector<PeerLink> ended;
+    f.a.lateJoiners(2000, ended);
+    EXPECT_TRUE(ended.empty());
+    // The next newcomer ends the oldest of an address holding two, never the
+    // newcomers holding one each.
+    f.a.handshaking({PeerLink{nullptr, id++}, 98, false}, 2100);
+    f.a.lateJoiners(2100, ended);
+    ASSERT_EQ(ended.size(), 1u);
+    EXPECT_EQ(ended[0].id, 1u);
+    f.a.handshaking({PeerLink{nullptr, id++}, 97, false}, 2200);
+    f.a.lateJoiners(2200, ended);
+    ASSERT_EQ(ended.size(), 2u);
+    EXPECT_EQ(ended[1].id, 5u);   // address 12's first: address 10 holds one now, 11 one stranger
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("more than 128 connections not joined x1"), std::string::npos) << err;
+}
+
 TEST(Admission, RecordsLastAsLongAsTheServerRole)
 {
     Admission a;

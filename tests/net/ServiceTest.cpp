@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include "engine/ByteStream.h"
 #include "engine/GameOptions.h"
@@ -103,18 +104,19 @@ struct HostLobby {
         theWorld = nullptr;
     }
 
-    // A raw client that connects and joins under that name; its own peer.
-    ENetPeer* join(RawHost& c, const std::string& name)
+    // A raw client that connects and joins under that name, each step
+    // given up after `ms`; its own peer.
+    ENetPeer* join(RawHost& c, const std::string& name, uint32_t ms = 3000)
     {
         ENetPeer* toHost = c.connect(serverPort(), 3);
         const int before = world.playerCount();
-        EXPECT_TRUE(pumpUntil({&c}, [&] { return !c.connected.empty(); }));
+        EXPECT_TRUE(pumpUntil({&c}, [&] { return !c.connected.empty(); }, ms));
         Bytes packet{0};
         packet.insert(packet.end(), name.begin(), name.end());
         packet.push_back(0);
         c.received.clear();
         c.send(toHost, packet);
-        EXPECT_TRUE(pumpUntil({&c}, [&] { return world.playerCount() == before + 1; }));
+        EXPECT_TRUE(pumpUntil({&c}, [&] { return world.playerCount() == before + 1; }, ms));
         return toHost;
     }
 
@@ -1019,15 +1021,16 @@ TEST(NetHostDispatch, NothingACutOffClientSentIsAppliedAfterTheCut)
     h.world.setRunning(false);
 }
 
-// From three addresses, eight connections each that never join start a
+// From six addresses, four connections each that never join start a
 // design image of 4 MiB and withhold its last fragment, while the main
 // thread applies nothing. At every look the main thread takes, ENet holds
 // no more of a connection that has not joined than a join's room; each is
 // cut off, and nothing of them waits.
 TEST(NetHostDispatch, ConnectionsThatNeverJoinedHoldNoMoreThanAJoinsRoom)
 {
+    HeldHostClock clock;   // what they hold ends them, never their time
     HostLobby h;
-    Hostile strangers({"fragments", "3", "8"});
+    Hostile strangers({"fragments", "6", "4"});
     std::atomic<bool> done{false};
     size_t mostOfOne = 0;
     size_t looks = 0;
@@ -1061,7 +1064,7 @@ TEST(NetHostDispatch, ConnectionsThatNeverJoinedHoldNoMoreThanAJoinsRoom)
 }
 
 // One address starts 300 connections at once and never joins: it holds at
-// most `kPeersPerAddress` of the host's slots, a player from another
+// most `kStrangersPerAddress` of the host's slots, a player from another
 // address joins meanwhile, and the host ends those late to join.
 TEST(NetHostDispatch, OneAddressHoldsAFewSlotsAndOnlyUntilItIsLateToJoin)
 {
@@ -1078,7 +1081,7 @@ TEST(NetHostDispatch, OneAddressHoldsAFewSlotsAndOnlyUntilItIsLateToJoin)
         most = std::max(most, n);
         return n;
     };
-    const bool full = pumpUntil({}, [&] { return held() >= kPeersPerAddress; }, 30000);
+    const bool full = pumpUntil({}, [&] { return held() >= kStrangersPerAddress; }, 30000);
     RawHost honest;
     h.join(honest, "honest");
     held();
@@ -1086,9 +1089,146 @@ TEST(NetHostDispatch, OneAddressHoldsAFewSlotsAndOnlyUntilItIsLateToJoin)
     const std::string out = slots.finish();
     ASSERT_TRUE(full) << out;
     EXPECT_EQ(h.joins, 1);
-    EXPECT_LE(most, kPeersPerAddress);
+    EXPECT_LE(most, kStrangersPerAddress);
     EXPECT_TRUE(ended) << out;
     EXPECT_GE(refusedIn(slots.err, "no join within 5 s"), 1u) << slots.err;
+}
+
+namespace {
+
+// What the host's slots hold of strangers now, as ENet has them: peers in
+// the handshake or connected without a player.
+struct Strangers {
+    size_t all = 0;
+    size_t handshakes = 0;
+    size_t mostOfOne = 0;   // of one address
+    uint32_t oldestConnected = 0;   // the smallest and largest connection ids of those connected
+    uint32_t newestConnected = 0;
+};
+
+Strangers strangersNow()
+{
+    std::lock_guard hold(netLock());
+    Strangers s;
+    std::map<uint32_t, size_t> of;
+    const ENetHost* host = server.load();
+    for (ENetPeer* p = host->peers; p < host->peers + host->peerCount; ++p) {
+        const bool handshake =
+            p->state == ENET_PEER_STATE_ACKNOWLEDGING_CONNECT || p->state == ENET_PEER_STATE_CONNECTION_PENDING;
+        if (p->data != nullptr || (!handshake && p->state != ENET_PEER_STATE_CONNECTED))
+            continue;
+        ++s.all;
+        s.handshakes += handshake;
+        s.mostOfOne = std::max(s.mostOfOne, ++of[p->address.host]);
+        const uint32_t id = linkOf(p).id;
+        if (!handshake && (s.oldestConnected == 0 || id < s.oldestConnected))
+            s.oldestConnected = id;
+        if (!handshake)
+            s.newestConnected = std::max(s.newestConnected, id);
+    }
+    return s;
+}
+
+/** A thread of the test's looking at the host's strangers again and again, under the lock. */
+struct StrangerWatch {
+    StrangerWatch()
+        : thread([this] {
+              while (!done) {
+                  const size_t most = strangersNow().mostOfOne;
+                  mostOfOne = std::max(mostOfOne.load(), most);
+                  ++looks;
+                  SDL_Delay(1);
+              }
+          })
+    {
+    }
+    ~StrangerWatch() { stop(); }
+    void stop()
+    {
+        done = true;
+        if (thread.joinable())
+            thread.join();
+    }
+
+    std::atomic<bool> done{false};
+    std::atomic<size_t> mostOfOne{0}, looks{0};
+    std::thread thread;
+};
+
+} // namespace
+
+// From sixteen addresses, sixteen connects each that never answer the host
+// (256 datagrams): from its first datagram on, each counts against its
+// address, which holds at most `kStrangersPerAddress` of the host's slots
+// at every look; the rest are not answered. A player joins meanwhile, and
+// once the host's clock has passed `kHandshakeWaitMs` those left in the
+// handshake are ended. Every refusal is told.
+TEST(NetHostDispatch, ConnectsNeverAnsweredHoldAFewSlotsAndOnlyForTheHandshake)
+{
+    HeldHostClock clock;
+    HostLobby h;
+    StrangerWatch watch;
+    Hostile halfOpen({"halfopen", "16", "16", "1"});
+    // The host looks at its slots each time it has read datagrams.
+    const bool read = halfOpen.child->waitForOutput("sent 256", 60) && pumpUntil({}, [] {
+        std::lock_guard hold(netLock());
+        return server.load()->totalReceivedPackets >= 256;
+    }, 60000);
+    const Strangers held = strangersNow();
+    RawHost honest;
+    h.join(honest, "honest", 60000);
+    clock.step(kHandshakeWaitMs);
+    const bool ended = pumpUntil({&honest}, [] { return strangersNow().all == 0; }, 60000);
+    watch.stop();
+    const std::string out = halfOpen.finish();
+    ASSERT_TRUE(read) << out;
+    EXPECT_EQ(held.handshakes, 16 * kStrangersPerAddress);
+    EXPECT_GT(watch.looks, 0u);
+    EXPECT_LE(watch.mostOfOne, kStrangersPerAddress);
+    EXPECT_EQ(h.joins, 1);
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(h.world.playerCount(), 3);
+    EXPECT_EQ(refusedIn(halfOpen.err, "connects over 4 not joined from one address"),
+              16 * (16 - kStrangersPerAddress)) << halfOpen.err;
+    EXPECT_EQ(refusedIn(halfOpen.err, "no handshake within 2 s"), 16 * kStrangersPerAddress) << halfOpen.err;
+}
+
+// Strangers that make their connections again as soon as the host ends
+// them: from sixteen addresses sixteen each, and from sixty-four four each.
+// An address holds at most `kStrangersPerAddress` of the host's slots at
+// every look. Once they are up, the host's clock passes `kJoinWaitMs`:
+// each is ended and made again at once, and a player joins among them.
+TEST(NetHostDispatch, StrangersThatReconnectLeaveRoomForAPlayer)
+{
+    for (const auto& [addresses, each] : {std::pair{size_t(16), size_t(16)}, std::pair{size_t(64), size_t(4)}}) {
+        SCOPED_TRACE(std::to_string(addresses) + " addresses, " + std::to_string(each) + " each");
+        HeldHostClock clock;
+        HostLobby h;
+        StrangerWatch watch;
+        Hostile attack({"strangers", std::to_string(addresses), std::to_string(each), "300"});
+        const size_t up = std::min(addresses * std::min(each, kStrangersPerAddress), kMaxStrangers);
+        const bool first = pumpUntil({}, [&] { return strangersNow().all >= up; }, 60000);
+        const uint32_t before = strangersNow().newestConnected;
+        clock.step(kJoinWaitMs);
+        // Every one of them ended, and as many made again.
+        const bool again = first && pumpUntil({}, [&] {
+            const Strangers s = strangersNow();
+            return s.all >= up && s.oldestConnected > before;
+        }, 60000);
+        RawHost honest;
+        h.join(honest, "honest", 60000);
+        watch.stop();
+        kill(attack.child->pid(), SIGTERM);
+        const std::string out = attack.finish();
+        ASSERT_TRUE(first) << out;
+        EXPECT_TRUE(again) << out;
+        EXPECT_EQ(h.joins, 1) << out;
+        EXPECT_LE(watch.mostOfOne, kStrangersPerAddress);
+        EXPECT_GE(refusedIn(attack.err, "no join within 5 s") + refusedIn(attack.err, "no handshake within 2 s"), up)
+            << attack.err;
+        if (addresses * kStrangersPerAddress > kMaxStrangers)
+            EXPECT_GE(refusedIn(attack.err, "more than 128 connections not joined"), 1u) << attack.err;
+    }
 }
 
 TEST(NetHostDispatch, TheChatLimitOutlastsReconnecting)
@@ -1487,7 +1627,7 @@ TEST(NetConnections, StrangersRacingNoIntroductionAreHeldBrieflyAndRefused)
         (p->host == a.host ? a : b).send(p, Bytes{0, 's', 0});
     pumpUntil(raws, [&] { return ourPeersFrom(ports, tookFirstPacket) == kMostAwaitingIntroduction; });
     // Their time is up: every one is refused, none let in.
-    clock.advance(kIntroductionWaitMs);
+    clock.step(kIntroductionWaitMs);
     EXPECT_TRUE(pumpUntil(raws, [&] { return refused() == made; }));
     const std::string err = testing::internal::GetCapturedStderr();
     std::vector<uint32_t> all = a.disconnects;

@@ -34,11 +34,26 @@
 //     "held <n> ended <m>" once each connection has had all the rest taken
 //     (n) or was ended by the host (m), then stays until all are ended or
 //     60 seconds pass.
+//   hostile_client <port> halfopen <addresses> <connects> <rounds>
+//     from each of that many addresses (127.0.0.2 on) sends that many
+//     connects (raw datagrams, each its own connection) and never answers
+//     the host, so each stays in ENet's handshake; sends them all again
+//     each second, that many rounds in all, and ends. Prints "sent <n>"
+//     after the first round.
+//   hostile_client <port> strangers <addresses> <connections> <seconds>
+//     from each of that many addresses (127.0.0.2 on) keeps that many
+//     connections that never join, making each again as soon as it ends
+//     (one the host does not answer is given up after about a second);
+//     ends after that many seconds, 100000 connects or a SIGTERM, printing "made <n>
+//     connected <m> ended <k>" (connects, connections made, ended by the
+//     host).
 // It prints "joined", "sent <n>" when all are queued, "disconnected <data>"
 // when the host cuts it off and "left" when it left by itself.
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -63,6 +78,9 @@ struct Side {
 // of a crowd's.
 Side own;
 Side* at = &own;
+
+// Set by SIGTERM: a mode that runs for a while ends early and says how far it got.
+volatile std::sig_atomic_t stopAsked = 0;
 
 void say(const std::string& line)
 {
@@ -320,6 +338,119 @@ int slots(const ENetAddress& to, int connections)
     return 0;
 }
 
+// A connect as ENet sends it (the header with its send time, then the
+// command), for the connection `n` of its sender.
+Bytes connectDatagram(uint16_t n, uint32_t connectID)
+{
+    ENetProtocolHeader header{};
+    header.peerID = ENET_HOST_TO_NET_16(ENET_PROTOCOL_MAXIMUM_PEER_ID | ENET_PROTOCOL_HEADER_FLAG_SENT_TIME);
+    header.sentTime = ENET_HOST_TO_NET_16(uint16_t(SDL_GetTicks()));
+    ENetProtocolConnect c{};
+    c.header.command = ENET_PROTOCOL_COMMAND_CONNECT | ENET_PROTOCOL_COMMAND_FLAG_ACKNOWLEDGE;
+    c.header.channelID = 0xFF;
+    c.header.reliableSequenceNumber = ENET_HOST_TO_NET_16(1);
+    c.outgoingPeerID = ENET_HOST_TO_NET_16(n);
+    c.incomingSessionID = 0xFF;
+    c.outgoingSessionID = 0xFF;
+    c.mtu = ENET_HOST_TO_NET_32(ENET_HOST_DEFAULT_MTU);
+    c.windowSize = ENET_HOST_TO_NET_32(ENET_PROTOCOL_MAXIMUM_WINDOW_SIZE);
+    c.channelCount = ENET_HOST_TO_NET_32(2);
+    c.packetThrottleInterval = ENET_HOST_TO_NET_32(ENET_PEER_PACKET_THROTTLE_INTERVAL);
+    c.packetThrottleAcceleration = ENET_HOST_TO_NET_32(ENET_PEER_PACKET_THROTTLE_ACCELERATION);
+    c.packetThrottleDeceleration = ENET_HOST_TO_NET_32(ENET_PEER_PACKET_THROTTLE_DECELERATION);
+    c.connectID = connectID;
+    c.data = ENET_HOST_TO_NET_32(3);
+    Bytes b(sizeof header + sizeof c);
+    std::memcpy(b.data(), &header, sizeof header);
+    std::memcpy(b.data() + sizeof header, &c, sizeof c);
+    return b;
+}
+
+int halfOpen(const ENetAddress& to, int addresses, int each, int rounds)
+{
+    std::vector<ENetSocket> sockets;
+    for (int i = 0; i < addresses; ++i) {
+        ENetAddress from{};
+        enet_address_set_host_ip(&from, ("127.0.0." + std::to_string(i + 2)).c_str());
+        const ENetSocket s = enet_socket_create(ENET_SOCKET_TYPE_DATAGRAM);
+        if (s == ENET_SOCKET_NULL || enet_socket_bind(s, &from) != 0) {
+            say("no socket");
+            return 1;
+        }
+        sockets.push_back(s);
+    }
+    const uint32_t start = SDL_GetTicks();
+    size_t sent = 0;
+    for (int round = 0; round < rounds; ++round) {
+        while (SDL_GetTicks() - start < uint32_t(round) * 1000)
+            SDL_Delay(5);
+        for (size_t i = 0; i < sockets.size(); ++i)
+            for (int n = 0; n < each; ++n) {
+                const Bytes d = connectDatagram(uint16_t(n), uint32_t(i * 4096 + size_t(n) + 1));
+                ENetBuffer buffer{const_cast<uint8_t*>(d.data()), d.size()};
+                sent += enet_socket_send(sockets[i], &to, &buffer, 1) > 0;
+            }
+        if (round == 0)
+            say("sent " + std::to_string(sent));
+    }
+    for (ENetSocket s : sockets)
+        enet_socket_destroy(s);
+    return 0;
+}
+
+int strangers(const ENetAddress& to, int addresses, int each, int seconds)
+{
+    constexpr int kMostConnects = 100000;
+    std::vector<ENetHost*> hosts;
+    for (int i = 0; i < addresses; ++i) {
+        ENetAddress from{};
+        enet_address_set_host_ip(&from, ("127.0.0." + std::to_string(i + 2)).c_str());
+        ENetHost* h = enet_host_create(&from, size_t(each), 2, 0, 0);
+        if (!h) {
+            say("no host");
+            return 1;
+        }
+        hosts.push_back(h);
+    }
+    int made = 0, connected = 0, ended = 0;
+    const auto dialOnce = [&](ENetHost* h) {
+        if (made >= kMostConnects)
+            return;
+        if (ENetPeer* p = enet_host_connect(h, &to, 2, 3)) {
+            enet_peer_timeout(p, 4, 500, 1000);
+            ++made;
+        }
+    };
+    for (ENetHost* h : hosts)
+        for (int n = 0; n < each; ++n)
+            dialOnce(h);
+    const uint32_t start = SDL_GetTicks();
+    while (SDL_GetTicks() - start < uint32_t(seconds) * 1000 && made < kMostConnects && !stopAsked) {
+        bool any = false;
+        for (ENetHost* h : hosts) {
+            ENetEvent e;
+            while (enet_host_service(h, &e, 0) > 0) {
+                any = true;
+                if (e.type == ENET_EVENT_TYPE_CONNECT) {
+                    ++connected;
+                } else if (e.type == ENET_EVENT_TYPE_DISCONNECT) {
+                    ended += e.data != 0;
+                    dialOnce(h);
+                } else if (e.type == ENET_EVENT_TYPE_RECEIVE) {
+                    enet_packet_destroy(e.packet);
+                }
+            }
+        }
+        if (!any)
+            SDL_Delay(1);
+    }
+    say("made " + std::to_string(made) + " connected " + std::to_string(connected) + " ended " +
+        std::to_string(ended));
+    for (ENetHost* h : hosts)
+        enet_host_destroy(h);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -331,12 +462,16 @@ int main(int argc, char* argv[])
     const int extra = argc > 4 ? std::atoi(argv[4]) : 0;
     if (SDL_Init(SDL_INIT_TIMER) != 0 || enet_initialize() != 0)
         return 1;
+    std::signal(SIGTERM, [](int) { stopAsked = 1; });
     ENetAddress to{};
     enet_address_set_host_ip(&to, "127.0.0.1");
     to.port = uint16_t(std::atoi(argv[1]));
-    if (mode == "crowd" || mode == "fragments" || mode == "slots") {
-        const int status = mode == "crowd" ? crowd(to, count, extra)
+    const int third = argc > 5 ? std::atoi(argv[5]) : 0;
+    if (mode == "crowd" || mode == "fragments" || mode == "slots" || mode == "halfopen" || mode == "strangers") {
+        const int status = mode == "crowd"       ? crowd(to, count, extra)
                            : mode == "fragments" ? fragments(to, count, extra)
+                           : mode == "halfopen"  ? halfOpen(to, count, extra, third)
+                           : mode == "strangers" ? strangers(to, count, extra, third)
                                                  : slots(to, count);
         enet_deinitialize();
         return status;

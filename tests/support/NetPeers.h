@@ -2,6 +2,7 @@
 // Loopback networking for tests: the game's own host and threads started
 // and ended around a test, and raw ENet peers of the test's own that play
 // game hosts, clients, lobby servers and strangers on 127.0.0.1.
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -177,22 +178,24 @@ private:
 };
 
 /**
- * While it lives, the host role's clock (`hostNow`) stands still, just before
- * the 32-bit wrap, and moves only when the test moves it on. Safe on the
- * service thread.
+ * While it lives, the host role's clock (its deadlines and rates) stands
+ * still but for the steps the test makes: a deadline passes exactly when the
+ * test moves the clock past it, however slowly the machine runs. It starts
+ * where SDL's clock or the last held one stood, whichever is later, for the
+ * host's admission never goes back in time.
  */
 class HeldHostClock {
 public:
     HeldHostClock()
     {
-        now() = 0xFFFFFFFFu - 1000;
+        now() = std::max(now().load(), SDL_GetTicks()) + 1;
         setHostClock(&look);
     }
     ~HeldHostClock() { setHostClock(nullptr); }
     HeldHostClock(const HeldHostClock&) = delete;
     HeldHostClock& operator=(const HeldHostClock&) = delete;
 
-    void advance(uint32_t ms) { now() += ms; }
+    void step(uint32_t ms) { now() += ms; }
 
 private:
     static std::atomic<uint32_t>& now()
