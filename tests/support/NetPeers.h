@@ -19,11 +19,12 @@
 
 /** A raw ENet host of the test's, serviced by the test's own thread. */
 struct RawHost {
-    // Listens on a port of its own (0: any) on loopback.
-    explicit RawHost(bool listen = true)
+    // Listens on a port of its own (0: any) on loopback, at 127.0.0.1 or the
+    // loopback address given (a peer from an address of its own).
+    explicit RawHost(bool listen = true, const char* ip = "127.0.0.1")
     {
         ENetAddress any{};
-        enet_address_set_host_ip(&any, "127.0.0.1");
+        enet_address_set_host_ip(&any, ip);
         any.port = 0;
         host = enet_host_create(listen ? &any : nullptr, 8, 2, 0, 0);
     }
@@ -174,6 +175,34 @@ private:
         s.last = s.now;
         return s.now;
     }
+};
+
+/**
+ * While it lives, the host role's deadlines and rates read a clock of the
+ * test's that stands still until the test steps it, starting just before the
+ * 32-bit wrap: what a host takes of its clients depends on the steps alone,
+ * however fast or slow the machine runs.
+ */
+class SteppedHostClock {
+public:
+    SteppedHostClock()
+    {
+        now() = 0xFFFFFFFFu - 3000;
+        setHostClock(&look);
+    }
+    ~SteppedHostClock() { setHostClock(nullptr); }
+    SteppedHostClock(const SteppedHostClock&) = delete;
+    SteppedHostClock& operator=(const SteppedHostClock&) = delete;
+
+    void step(uint32_t ms) { now() += ms; }
+
+private:
+    static std::atomic<uint32_t>& now()
+    {
+        static std::atomic<uint32_t> t{0};
+        return t;
+    }
+    static uint32_t look() { return now().load(); }
 };
 
 // Our client connects to the raw host as its online lobby server (served
