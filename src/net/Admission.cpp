@@ -261,6 +261,8 @@ void Admission::restart(bool admit)
     joinsDue.clear();
     holding.clear();
     total = 0;
+    // A new role's clock starts at its first reading.
+    clockSet = false;
     admitting = admit;
 }
 

@@ -5,10 +5,11 @@
 // each, until every player who came has left again or the seconds given
 // have passed:
 //   lobby_probe <max players> <seconds>
-// Then prints the longest pass, how many passes took over 100 ms and over
-// 1 s, the most players the lobby held and the resident memory at the start
-// and at its most, and shuts down. Settings come from "settings.ini" in the
-// working directory.
+// Then prints the longest pass (and the longest after the first, which draws
+// the lobby for the first time), the mean, how many passes took over 100 ms
+// and over 1 s (each over 100 ms is printed as it ends), the most players
+// the lobby held and the resident memory at the start and at its most, and
+// shuts down. Settings come from "settings.ini" in the working directory.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -67,7 +68,7 @@ void hostAndTime()
     std::fflush(stdout);
 
     const double startMiB = residentMiB();
-    double mostMiB = startMiB, longest = 0;
+    double mostMiB = startMiB, longest = 0, longestLater = 0, total = 0;
     int passes = 0, over100 = 0, over1000 = 0, most = 0;
     const Clock::time_point start = Clock::now();
     while (std::chrono::duration<double>(Clock::now() - start).count() < seconds) {
@@ -76,9 +77,13 @@ void hostAndTime()
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t).count();
         ++passes;
         longest = std::max(longest, ms);
+        // The first pass draws the lobby for the first time.
+        if (passes > 1)
+            longestLater = std::max(longestLater, ms);
+        total += ms;
         over100 += ms > 100;
         over1000 += ms > 1000;
-        if (ms > 1000) {
+        if (ms > 100) {
             std::printf("pass %d: %.0f ms\n", passes, ms);
             std::fflush(stdout);
         }
@@ -94,9 +99,10 @@ void hostAndTime()
         SDL_Delay(10);
     }
     mostMiB = std::max(mostMiB, residentMiB());
-    std::printf("passes %d, longest %.1f ms, over 100 ms %d, over 1 s %d, most players %d, resident %.0f MiB at "
-                "the start, %.0f MiB at most\n",
-                passes, longest, over100, over1000, most, startMiB, mostMiB);
+    std::printf("passes %d, longest %.1f ms (after the first %.1f ms), mean %.1f ms, over 100 ms %d, over 1 s %d, "
+                "most players %d, resident %.0f MiB at the start, %.0f MiB at most\n",
+                passes, longest, longestLater, passes ? total / passes : 0.0, over100, over1000, most, startMiB,
+                mostMiB);
     std::fflush(stdout);
 }
 
