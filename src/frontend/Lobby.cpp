@@ -359,8 +359,9 @@ void updateMaxPlayers(KTextField* t, void* worldAddress)
     if (!w)
         return;
     // The field calls back on every press elsewhere too: only a new maximum
-    // is stored and told.
-    const int n = lobby::maxPlayersFrom(t->getText(), 0);
+    // is stored and told. It never goes below the players already there
+    // (player 0, the neutral one, is nobody's).
+    const int n = lobby::maxPlayersFrom(t->getText(), 0, w->playerCount() - 1);
     if (n > 0 && n != w->maxPlayers) {
         w->maxPlayers = n;
         if (lobbyHooks.maxPlayersChanged)

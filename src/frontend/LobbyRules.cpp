@@ -73,10 +73,10 @@ int leadingNumber(std::string_view text)
     return n;
 }
 
-int maxPlayersFrom(std::string_view text, int current)
+int maxPlayersFrom(std::string_view text, int current, int present)
 {
     const int n = leadingNumber(text);
-    return n > 0 ? std::min(n, kMaxPlayersCap) : current;
+    return n > 0 ? std::clamp(n, std::min(present, kMaxPlayersCap), kMaxPlayersCap) : current;
 }
 
 bool owns(bool localReady, int rowPid, int localPid, bool rowHasAI, bool joined)

@@ -40,9 +40,10 @@ std::string mapButtonText(const std::string& fileName);
 // `kMaxPlayersCap` + 1 (so no digit string overflows); 0 when the text does
 // not start with a digit.
 int leadingNumber(std::string_view text);
-// The maximum of players a typed text gives: its leading number, clamped to
-// `kMaxPlayersCap`, when positive; otherwise `current`.
-int maxPlayersFrom(std::string_view text, int current);
+// The maximum of players a typed text gives with `present` players in the
+// lobby: its leading number, clamped to `present` .. `kMaxPlayersCap`, when
+// positive; otherwise `current`. A lobby never holds more than its maximum.
+int maxPlayersFrom(std::string_view text, int current, int present);
 
 // Whether the local player may edit a row: never once the local player is
 // ready (or unknown), else their own row, or a computer player's row in a

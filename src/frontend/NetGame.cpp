@@ -122,7 +122,7 @@ void ready(void*)
             return;
         if (Player* host = netWorld->getPlayer(1))
             host->ready = !host->ready;
-        broadcastReadies();
+        broadcastReady(1);
         refreshLobbiesOf(netWorld);
         testPreready();
     } else if (ENetPeer* host = clientPeer.load()) {

@@ -106,8 +106,12 @@ Admission::Verdict Admission::refuse(Connection& c, Address& a, const std::strin
         tell(c.address, a, now);
     if (c.refusedRun++ == 0)
         c.runStart = now;
+    ++c.refused;
+    const bool outran = !c.refusals.take(kRefusedRunPackets, kRefusedPaceMs, now);
     if (c.refusedRun >= kRefusedRunPackets || (c.refusedRun >= kRefusedRunMin && now - c.runStart >= kRefusedRunMs))
         return cutOff(c, "sent only refused packets (" + std::to_string(c.refusedRun) + " in a row)", cut);
+    if (outran)
+        return cutOff(c, "refused faster than a person could be (" + std::to_string(c.refused) + " refused)", cut);
     return Verdict::Refuse;
 }
 
@@ -258,6 +262,8 @@ void Admission::restart(bool admit)
     handshakesDue.clear();
     holding.clear();
     total = 0;
+    // A new role's clock starts at its first reading.
+    clockSet = false;
     admitting = admit;
 }
 

@@ -70,6 +70,12 @@ inline constexpr uint32_t kLobbyChangeMs = 250;
 inline constexpr uint32_t kRefusedRunPackets = 500;
 inline constexpr uint32_t kRefusedRunMin = 20;
 inline constexpr uint32_t kRefusedRunMs = 10000;
+// Nor is a connection refused faster than a person could be, whatever it has
+// taken between: past `kRefusedRunPackets` refusals at once, then one each
+// this long (50 a second), it is cut off. A packet taken now and then does
+// not keep a flooder on; a person pressing, typing or chatting faster than
+// the rates (a held key repeats about 25 times a second) stays well within.
+inline constexpr uint32_t kRefusedPaceMs = 20;
 
 /**
  * A host's admission of what its clients send: for each packet it decides to
@@ -211,6 +217,8 @@ private:
         uint32_t seen = 0;        // when first seen
         uint32_t refusedRun = 0;
         uint32_t runStart = 0;
+        uint32_t refused = 0;   // every refusal of it
+        Bucket refusals;        // what it may yet be refused at `kRefusedPaceMs`
     };
     // A connection to cut off to make room, and the budget it is cut off for.
     struct Victim {

@@ -156,7 +156,7 @@ void ready(int pid, bool /*the flag the client names: a press toggles*/)
         return;
     Player& p = *netWorld->getPlayer(pid);
     p.ready = !p.ready;
-    broadcastReadies();
+    broadcastReady(pid);
     fireEvent(0);
     testPreready();
 }
@@ -215,6 +215,13 @@ void broadcastReadies()
     for (const Player& p : netWorld->getPlayers())
         if (p.pid != 0)
             broadcastPacket(make2BPacket(4, char(p.pid), char(p.ready)));
+}
+
+void broadcastReady(int pid)
+{
+    const Player* p = netWorld && pid != 0 ? netWorld->getPlayer(pid) : nullptr;
+    if (p)
+        broadcastPacket(make2BPacket(4, char(p->pid), char(p->ready)));
 }
 
 void broadcastPlayers()

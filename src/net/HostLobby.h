@@ -16,6 +16,9 @@
 void broadcastLobby();
 // Broadcasts every player's ready flag (packet 4).
 void broadcastReadies();
+// Broadcasts one player's ready flag (packet 4): a Ready press changes that
+// flag alone, so a press costs one packet to each player, not a lobby's worth.
+void broadcastReady(int pid);
 // The lobby's players changed (a join, a leave, a kick, a computer player
 // added or removed): every remote player is sent the lobby, then every
 // player's ready flag, so each row and its mark stand where the host's do.

@@ -50,13 +50,16 @@ TEST(LobbyRules, MaximumOfPlayers)
 {
     struct Case {
         std::string text;
+        int present;   // players in the lobby
         int expected;
     } cases[] = {
-        {"123", 123}, {"12", 12}, {"", 12}, {"0", 12}, {"abc", 12}, {"007", 7}, {"9x", 9},
-        {"255", 255}, {"256", 255}, {"99999", 255}, {std::string(30, '9'), 255}, {"-3", 12},
+        {"123", 1, 123}, {"12", 1, 12}, {"", 1, 12}, {"0", 1, 12}, {"abc", 1, 12}, {"007", 1, 7}, {"9x", 1, 9},
+        {"255", 1, 255}, {"256", 1, 255}, {"99999", 1, 255}, {std::string(30, '9'), 1, 255}, {"-3", 1, 12},
+        // Never below the players there: the nearest maximum that holds them.
+        {"2", 3, 3}, {"1", 3, 3}, {"3", 3, 3}, {"4", 3, 4}, {"", 3, 12}, {"0", 3, 12}, {"2", 255, 255},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(maxPlayersFrom(c.text, 12), c.expected) << c.text;
+        EXPECT_EQ(maxPlayersFrom(c.text, 12, c.present), c.expected) << c.text << " with " << c.present;
     EXPECT_EQ(leadingNumber(std::string(30, '9')), kMaxPlayersCap + 1);
     EXPECT_EQ(leadingNumber("x1"), 0);
 }

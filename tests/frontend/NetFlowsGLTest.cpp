@@ -434,6 +434,66 @@ TEST_F(NetFlowsGL, ComputerPlayersReachAClientWithTheReadyMarks)
     EXPECT_EQ(view.me, 2);
 }
 
+// The host's Ready press changes its own flag alone, and sends that alone.
+TEST_F(NetFlowsGL, TheHostsReadyPressSendsItsOwnFlagAlone)
+{
+    RawHost rigel(false);
+    ASSERT_NO_FATAL_FAILURE(vegaHostsRigel(rigel));
+    ev::pressOn(multiLobby->getAddAIButton());
+    ASSERT_EQ(netWorld->playerCount(), 4);
+    const std::string ai = netWorld->getPlayer(3)->name;
+    ClientView view;
+    const auto shows = [&](const std::vector<std::string>& rows) {
+        return pumpUntil({&rigel}, [&] {
+            view.look(rigel);
+            return view.rows() == rows;
+        });
+    };
+    EXPECT_TRUE(shows({"Vega", "Rigel", ai + "+"})) << testing::PrintToString(view.rows());
+    broadcast.clear();
+    clickOn(multiLobby->getReadyButton());
+    EXPECT_EQ(broadcast, std::vector<Bytes>{Bytes({4, 1, 1})});
+    EXPECT_TRUE(shows({"Vega+", "Rigel", ai + "+"})) << testing::PrintToString(view.rows());
+}
+
+// The maximum of players typed below the players there (the host and two
+// computer players) stops at them, and the lobby server lists the game so;
+// above them, what is typed stands.
+TEST_F(NetFlowsGL, TheMaximumOfPlayersNeverFallsBelowThePlayersThere)
+{
+    RawHost lobby;
+    goOnline(lobby);
+    onlineGroup.gameName->setText("Alpha");
+    hostOnlineGame(nullptr);
+    ASSERT_NE(netWorld, nullptr);
+    ev::pressOn(multiLobby->getAddAIButton());
+    ev::pressOn(multiLobby->getAddAIButton());
+    ASSERT_EQ(netWorld->playerCount(), 4);
+    // The maximum and the players the lobby server was told last.
+    const auto listed = [&] {
+        for (auto b = sent.rbegin(); b != sent.rend(); ++b)
+            if ((*b)[0] == 19)
+                return std::vector<int>{(*b)[2], (*b)[3]};
+        return std::vector<int>();
+    };
+    KTextField* field = multiLobby->getMaxPlayersField();
+    clickOn(field);
+    press(SDLK_BACKSPACE);
+    press(SDLK_BACKSPACE);
+    type("2");
+    press(SDLK_RETURN);
+    EXPECT_EQ(netWorld->maxPlayers, 3);
+    EXPECT_EQ(field->getText(), "3");
+    EXPECT_EQ(listed(), (std::vector<int>{3, 3}));
+
+    press(SDLK_BACKSPACE);
+    type("5");
+    press(SDLK_RETURN);
+    EXPECT_EQ(netWorld->maxPlayers, 5);
+    EXPECT_EQ(field->getText(), "5");
+    EXPECT_EQ(listed(), (std::vector<int>{5, 3}));
+}
+
 // The host's world choices reach its players as it makes them: each change
 // of the world type, the size, the victory mode or the maximum of players
 // sends the lobby. A client shows the last of them and answers none (the

@@ -435,14 +435,16 @@ TEST(Admission, RefusalsAreCountedToldOnceASecondAndASenderOfNothingElseCutOff)
               "100007f: 1 packets refused: packet 3 is not for a host x1\n");
 
     // Only refused packets, many in a row or for long: cut off. A packet
-    // taken between starts the count again.
+    // taken between starts the count again (the second run comes once the
+    // time since has made up for the first, see below).
     testing::internal::CaptureStderr();
     for (uint32_t i = 1; i < kRefusedRunPackets; ++i)
         ASSERT_EQ(f.send(2, 8, true, bad, 5000), Verdict::Refuse);
     EXPECT_EQ(f.send(2, 8, true, kReady, 5000), Verdict::Queue);
+    const uint32_t later = 5000 + kRefusedRunPackets * kRefusedPaceMs;
     for (uint32_t i = 1; i < kRefusedRunPackets; ++i)
-        ASSERT_EQ(f.send(2, 8, true, bad, 5000), Verdict::Refuse);
-    EXPECT_EQ(f.send(2, 8, true, bad, 5000), Verdict::CutOff);
+        ASSERT_EQ(f.send(2, 8, true, bad, later), Verdict::Refuse);
+    EXPECT_EQ(f.send(2, 8, true, bad, later), Verdict::CutOff);
     EXPECT_EQ(f.send(2, 8, true, kReady, 5000), Verdict::Refuse);
     for (uint32_t i = 1; i < kRefusedRunMin; ++i)
         ASSERT_EQ(f.send(3, 9, false, bad, 6000 + i * 1000), Verdict::Refuse);
@@ -467,4 +469,63 @@ TEST(Admission, RefusalsAreCountedToldOnceASecondAndASenderOfNothingElseCutOff)
             f.a.released(5, packet.size());   // applied
     }
     testing::internal::GetCapturedStderr();
+}
+
+// A sender whose packets are nearly all refused is cut off though one is
+// taken now and then; a person faster than the rates never is, whatever the
+// mix. Each sender repeats its pattern: packets at a time, then the clock
+// moves on.
+TEST(Admission, ASenderRefusedFasterThanAPersonIsCutOffThoughSomeAreTaken)
+{
+    const Bytes command{11, 0, 0, 0, 0};
+    const Bytes record{2, 0};
+    struct Beat {
+        const Bytes* packet;
+        int count;
+        uint32_t after;   // ms the clock moves on afterwards
+    };
+    struct Case {
+        const char* what;
+        std::vector<Beat> pattern;
+        uint32_t repeats;
+        bool cutOff;
+    };
+    const std::vector<Case> cases = {
+        // One command taken, then 400 chat lines over the rate, again and again.
+        {"a command between floods of chat", {{&command, 1, 0}, {&kChat, 400, 0}}, 20, true},
+        {"the same over a second each", {{&command, 1, 0}, {&kChat, 400, 1000}}, 20, true},
+        {"a taken packet in ten, a millisecond apart",
+         {{&command, 1, 1}, {&kReady, 1, 1}, {&kChat, 8, 8}}, 2000, true},
+        // People: a key held in a team field (each repeat a lobby record)
+        // while commanding; Ready clicked fifteen times a second; chat lines
+        // three a second with commands between.
+        {"a held key", {{&record, 1, 40}, {&command, 1, 0}}, 15000, false},
+        {"fast clicks on Ready", {{&kReady, 1, 66}}, 9000, false},
+        {"fast chat and commands", {{&kChat, 1, 100}, {&command, 2, 233}}, 1800, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fed f;
+        testing::internal::CaptureStderr();
+        uint32_t now = 5000, refused = 0;
+        bool cut = false;
+        for (uint32_t r = 0; r < c.repeats && !cut; ++r)
+            for (const Beat& b : c.pattern) {
+                for (int i = 0; i < b.count && !cut; ++i) {
+                    const Verdict v = f.send(1, 7, true, *b.packet, now);
+                    cut = v == Verdict::CutOff;
+                    refused += v == Verdict::Refuse;
+                    if (v == Verdict::Queue)
+                        f.a.released(1, b.packet->size());   // applied
+                }
+                now += b.after;
+            }
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(cut, c.cutOff) << refused << " refused over " << now - 5000 << " ms";
+        if (c.cutOff) {
+            // Past the allowance of refusals and what the time since refilled.
+            EXPECT_LE(refused, kRefusedRunPackets + (now - 5000) / kRefusedPaceMs);
+            EXPECT_NE(err.find("refused faster than a person could be"), std::string::npos) << err;
+        }
+    }
 }

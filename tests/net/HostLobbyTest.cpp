@@ -323,6 +323,34 @@ TEST(HostLobby, EveryChangeOfThePlayersReachesEveryClientWithTheReadyFlags)
     EXPECT_EQ(h.world.playerCount(), 3);
 }
 
+// A Ready press changes one flag: the host sends that flag alone, once to
+// every player, however many the lobby holds; each client shows every mark
+// on its own row.
+TEST(HostLobby, AReadyPressSendsThatPlayersFlagAlone)
+{
+    Host h;
+    RawHost four;
+    const std::vector<RawHost*> all{&h.two, &h.three, &four};
+    const std::vector<ENetPeer*> peers{h.join(h.two, "Deneb"), h.join(h.three, "Altair"), h.join(four, "Sirius")};
+    const auto press = [&](size_t client, bool flag) {
+        const int pid = int(client) + 2;
+        h.taps.clear();
+        all[client]->send(peers[client], Bytes{4, 0, 1});
+        ASSERT_TRUE(pumpUntil(all, [&] { return h.world.getPlayer(pid)->ready == flag; }));
+        EXPECT_EQ(h.taps.broadcast, std::vector<Bytes>{Bytes({4, uint8_t(pid), uint8_t(flag)})}) << pid;
+        EXPECT_TRUE(h.taps.sent.empty()) << pid;
+    };
+    for (size_t c = 0; c < all.size(); ++c)
+        ASSERT_NO_FATAL_FAILURE(press(c, true));
+    ASSERT_NO_FATAL_FAILURE(press(1, false));
+    ClientView view;   // Sirius's screen
+    EXPECT_TRUE(pumpUntil(all, [&] {
+        view.look(four);
+        return view.rows() == std::vector<std::string>{"Host", "Deneb+", "Altair", "Sirius+"};
+    })) << testing::PrintToString(view.rows());
+    EXPECT_EQ(h.world.hostPhase, 0);
+}
+
 TEST(HostLobby, AWholeStartLoadsOnceAndStartsOnce)
 {
     Host h;

@@ -977,7 +977,12 @@ TEST(NetHostDispatch, AChatFloodIsCutOffAndHoldsUpAThreadWaitingForTheLockAnEven
     EXPECT_TRUE(ended);
     for (const RawHost& f : flood)
         EXPECT_EQ(f.disconnects, std::vector<uint32_t>{kFlooded});
-    EXPECT_EQ(count(err, "sent only refused packets (500 in a row); disconnected"), 4u) << err;
+    // Cut off for a run, or (a line taken between, on a slow machine) for
+    // being refused faster than a person could be.
+    EXPECT_EQ(count(err, "sent only refused packets (500 in a row); disconnected") +
+                  count(err, "refused faster than a person could be"),
+              4u)
+        << err;
     EXPECT_GT(waits, 0u);
     EXPECT_LE(most, 1u) << waits << " waits";
     // Taken: at most each one's burst, then two lines a second (what waits
@@ -1310,6 +1315,52 @@ TEST(NetHostDispatch, RefusedPacketsAreToldOnceASecondAndTheirSenderCutOff)
     // One line a second at most, and the cut-off's.
     const size_t lines = size_t(std::count(junk.err.begin(), junk.err.end(), '\n'));
     EXPECT_LE(lines, junk.took / 1000 + 3) << junk.err;
+}
+
+// A joined client sends one command, taken (and refused only as it applies:
+// no game runs), then 400 chat lines over the rate, again and again: it is
+// cut off though a packet of it is taken now and then. A player beside it,
+// commanding and chatting at a person's pace, has every line relayed and
+// stays. The host's clock moves only with the player's steps, 8 s in all.
+TEST(NetHostDispatch, AFloodWithAPacketTakenNowAndThenIsCutOffAndThePlayerBesideItStays)
+{
+    HeldHostClock clock;
+    HostLobby h;
+    RawHost flooder, player(true, "127.0.0.2");
+    ENetPeer* toHostF = h.join(flooder, "flood");
+    ENetPeer* toHostP = h.join(player, "Altair");
+    const Bytes command = HostGame::command({});
+    const Bytes line = netpackets::bytesOf(makeChatPacket(0, 0, std::string(200, 'x')));
+    testing::internal::CaptureStderr();
+    for (int cycle = 0; cycle < 10; ++cycle) {
+        flooder.send(toHostF, command);
+        for (int i = 0; i < 400; ++i)
+            flooder.send(toHostF, line);
+        flooder.service();
+    }
+    // Whether the player has had its line back from the host.
+    const auto relayed = [&](const std::string& text) {
+        return std::any_of(player.received.begin(), player.received.end(), [&](const Bytes& b) {
+            return b.size() == text.size() + 5 && b[0] == 18 && std::string(b.begin() + 4, b.end() - 1) == text;
+        });
+    };
+    for (int step = 0; step < 32; ++step) {
+        clock.step(250);
+        player.send(toHostP, command);
+        if (step % 2 == 0) {
+            const std::string text = "line " + std::to_string(step / 2);
+            player.send(toHostP, netpackets::bytesOf(makeChatPacket(0, 0, text)));
+            EXPECT_TRUE(pumpUntil({&flooder, &player}, [&] { return relayed(text); }, 30000)) << text;
+        }
+    }
+    const bool cut = pumpUntil(
+        {&flooder, &player}, [&] { return !flooder.disconnects.empty() && h.world.playerCount() == 3; }, 60000);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(cut);
+    EXPECT_EQ(flooder.disconnects, std::vector<uint32_t>{kFlooded});
+    EXPECT_TRUE(player.disconnects.empty());
+    EXPECT_NE(err.find("refused faster than a person could be"), std::string::npos) << err.substr(0, 2000);
+    EXPECT_EQ(h.world.getPlayer(2)->name, "Altair");
 }
 
 // What the host refuses only as it applies a packet (a "loaded" in the lobby,

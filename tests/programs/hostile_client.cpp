@@ -27,6 +27,20 @@
 //     many design images of 1 MiB from each, prints "disconnected <data>
 //     from <address>" for each connection the host ends, and stays until
 //     all are ended or 60 seconds pass.
+//   hostile_client <port> readies <players> <seconds>
+//     joins that many players, four from each address (127.0.0.2 on), and
+//     an honest player from 127.0.0.250; for that many seconds each of the
+//     players presses Ready (4) four times a second, and the honest player
+//     sends a chat line each second; prints the presses sent, how many
+//     lines came back from the host, the latest of them and how many came
+//     back more than a second late; then all leave.
+//   hostile_client <port> mixed <cycles> <lines>
+//     joins, and an honest player from 127.0.0.250 joins too; then that
+//     many times (for at most 20 seconds) sends one command (11) and that
+//     many chat lines, while the honest player sends a command each 200 ms
+//     and a chat line each 400 ms; prints what the flooder sent and how it
+//     ended, and what came back of the honest player's lines, the latest of
+//     them, and whether the honest player stayed.
 //   hostile_client <port> fragments <addresses> <connections>
 //     from each of that many addresses (127.0.0.2 on) opens that many
 //     connections that never join and starts a design image of 4 MiB on
@@ -72,6 +86,8 @@ struct Side {
     bool letIn = false;
     bool gone = false;
     uint32_t goneData = 0;
+    bool keepChat = false;
+    std::vector<std::pair<std::string, uint32_t>> chat;   // lines received and when
 };
 
 // The side the helpers below act on: the client's one host, or in turn each
@@ -99,6 +115,9 @@ void service(uint32_t ms)
             at->goneData = e.data;
         } else if (e.type == ENET_EVENT_TYPE_RECEIVE) {
             at->letIn = true;
+            const uint8_t* d = e.packet->data;
+            if (at->keepChat && e.packet->dataLength >= 5 && d[0] == 18 && size_t(d[3]) + 5 <= e.packet->dataLength)
+                at->chat.emplace_back(std::string(d + 4, d + 4 + d[3]), SDL_GetTicks());
             enet_packet_destroy(e.packet);
         }
         ms = 0;
@@ -250,6 +269,180 @@ int crowd(const ENetAddress& to, int addresses, int images)
     }
     for (Side& s : sides)
         enet_host_destroy(s.host);
+    return 0;
+}
+
+// A chat line of kind 0 with the text.
+Bytes chatText(const std::string& text)
+{
+    Bytes b{18, 0, 0, uint8_t(text.size())};
+    b.insert(b.end(), text.begin(), text.end());
+    b.push_back(0);
+    return b;
+}
+
+// A right-click command (11) for no unit: location, target, flags, count 0, the zero.
+Bytes command()
+{
+    Bytes b(27, 0);
+    b[0] = 11;
+    return b;
+}
+
+// A side of its own from the address, dialled into the game host and let in.
+bool joinFrom(Side& s, const std::string& address, const ENetAddress& to)
+{
+    ENetAddress from{};
+    enet_address_set_host_ip(&from, address.c_str());
+    s.host = enet_host_create(&from, 1, 2, 0, 0);
+    at = &s;
+    return s.host && (s.peer = dial(to)) && join();
+}
+
+/** An honest player's chat lines, numbered, and what came back of them. */
+struct Echoes {
+    std::vector<uint32_t> sentAt;
+
+    void line(Side& s)
+    {
+        at = &s;
+        send(chatText("echo " + std::to_string(sentAt.size())));
+        sentAt.push_back(SDL_GetTicks());
+    }
+    void report(const Side& s, const std::string& who) const
+    {
+        size_t back = 0, late = 0;
+        uint32_t latest = 0;
+        for (size_t k = 0; k < sentAt.size(); ++k)
+            for (const auto& [text, when] : s.chat)
+                if (text == "echo " + std::to_string(k)) {
+                    ++back;
+                    latest = std::max(latest, when - sentAt[k]);
+                    late += when - sentAt[k] > 1000;
+                    break;
+                }
+        say(who + " lines back " + std::to_string(back) + " of " + std::to_string(sentAt.size()) + ", latest " +
+            std::to_string(latest) + " ms, " + std::to_string(late) + " over 1 s");
+    }
+};
+
+void leaveAll(std::vector<Side>& sides)
+{
+    for (Side& s : sides)
+        if (s.peer && !s.gone)
+            enet_peer_disconnect(s.peer, 0);
+    const uint32_t start = SDL_GetTicks();
+    while (SDL_GetTicks() - start < 3000 && std::any_of(sides.begin(), sides.end(), [](const Side& s) { return !s.gone; }))
+        for (Side& s : sides) {
+            at = &s;
+            service(0);
+        }
+    for (Side& s : sides)
+        enet_host_destroy(s.host);
+}
+
+int readies(const ENetAddress& to, int players, int seconds)
+{
+    std::vector<Side> sides(size_t(players) + 1);
+    Side& honest = sides.back();
+    honest.keepChat = true;
+    for (int i = 0; i < players; ++i)
+        if (!joinFrom(sides[size_t(i)], "127.0.0." + std::to_string(2 + i / 4), to)) {
+            say("not let in");
+            return 1;
+        }
+    if (!joinFrom(honest, "127.0.0.250", to)) {
+        say("not let in");
+        return 1;
+    }
+    say("joined " + std::to_string(players + 1));
+    const uint32_t start = SDL_GetTicks(), last = uint32_t(seconds) * 1000;
+    std::vector<uint32_t> next(static_cast<size_t>(players));
+    for (size_t i = 0; i < next.size(); ++i)
+        next[i] = start + uint32_t(i) * 250 / uint32_t(players);
+    Echoes echoes;
+    size_t presses = 0;
+    while (SDL_GetTicks() - start < last + 5000) {
+        const uint32_t now = SDL_GetTicks();
+        for (size_t i = 0; i < next.size(); ++i) {
+            at = &sides[i];
+            service(0);
+            if (now - start < last && int32_t(now - next[i]) >= 0) {
+                send(Bytes{4, 0, 1});
+                next[i] += 250;
+                ++presses;
+            }
+        }
+        at = &honest;
+        service(0);
+        if (now - start < last && now - start >= 1000 * echoes.sentAt.size())
+            echoes.line(honest);
+        SDL_Delay(1);
+    }
+    say("presses " + std::to_string(presses));
+    echoes.report(honest, "honest");
+    leaveAll(sides);
+    return 0;
+}
+
+int mixed(const ENetAddress& to, int cycles, int lines)
+{
+    std::vector<Side> sides(2);
+    Side &flooder = sides[0], &honest = sides[1];
+    honest.keepChat = true;
+    if (!joinFrom(flooder, "127.0.0.1", to) || !joinFrom(honest, "127.0.0.250", to)) {
+        say("not let in");
+        return 1;
+    }
+    say("joined");
+    const Bytes line = chatLine(0), order = command();
+    Echoes echoes;
+    uint32_t nextCommand = SDL_GetTicks(), nextLine = nextCommand;
+    const auto honestTurn = [&] {
+        at = &honest;
+        service(0);
+        const uint32_t now = SDL_GetTicks();
+        if (int32_t(now - nextCommand) >= 0) {
+            send(order);
+            nextCommand += 200;
+        }
+        if (int32_t(now - nextLine) >= 0) {
+            echoes.line(honest);
+            nextLine += 400;
+        }
+    };
+    const uint32_t start = SDL_GetTicks();
+    size_t sent = 0;
+    for (int c = 0; c < cycles && !flooder.gone && SDL_GetTicks() - start < 20000; ++c) {
+        at = &flooder;
+        send(order);
+        ++sent;
+        for (int i = 0; i < lines && !flooder.gone; ++i) {
+            at = &flooder;
+            send(line);
+            ++sent;
+            if (i % 64 == 63) {
+                service(0);
+                honestTurn();
+            }
+        }
+        at = &flooder;
+        service(0);
+        honestTurn();
+    }
+    const uint32_t took = SDL_GetTicks() - start;
+    // The honest player goes on a while: what the host still holds comes back.
+    for (const uint32_t after = SDL_GetTicks(); SDL_GetTicks() - after < 3000;) {
+        at = &flooder;
+        service(0);
+        honestTurn();
+        SDL_Delay(1);
+    }
+    say("flooder sent " + std::to_string(sent) + " in " + std::to_string(took) + " ms, " +
+        (flooder.gone ? "disconnected " + std::to_string(flooder.goneData) : std::string("still connected")));
+    echoes.report(honest, "honest");
+    say(honest.gone ? "honest disconnected " + std::to_string(honest.goneData) : "honest stayed");
+    leaveAll(sides);
     return 0;
 }
 
@@ -467,11 +660,14 @@ int main(int argc, char* argv[])
     enet_address_set_host_ip(&to, "127.0.0.1");
     to.port = uint16_t(std::atoi(argv[1]));
     const int third = argc > 5 ? std::atoi(argv[5]) : 0;
-    if (mode == "crowd" || mode == "fragments" || mode == "slots" || mode == "halfopen" || mode == "strangers") {
+    if (mode == "crowd" || mode == "fragments" || mode == "slots" || mode == "halfopen" || mode == "strangers" ||
+        mode == "readies" || mode == "mixed") {
         const int status = mode == "crowd"       ? crowd(to, count, extra)
                            : mode == "fragments" ? fragments(to, count, extra)
                            : mode == "halfopen"  ? halfOpen(to, count, extra, third)
                            : mode == "strangers" ? strangers(to, count, extra, third)
+                           : mode == "readies"   ? readies(to, count, extra)
+                           : mode == "mixed"     ? mixed(to, count, extra)
                                                  : slots(to, count);
         enet_deinitialize();
         return status;

@@ -20,11 +20,12 @@
 
 /** A raw ENet host of the test's, serviced by the test's own thread. */
 struct RawHost {
-    // Listens on a port of its own (0: any) on loopback.
-    explicit RawHost(bool listen = true)
+    // Listens on a port of its own (0: any) on loopback, at 127.0.0.1 or the
+    // loopback address given (a peer from an address of its own).
+    explicit RawHost(bool listen = true, const char* ip = "127.0.0.1")
     {
         ENetAddress any{};
-        enet_address_set_host_ip(&any, "127.0.0.1");
+        enet_address_set_host_ip(&any, ip);
         any.port = 0;
         host = enet_host_create(listen ? &any : nullptr, 8, 2, 0, 0);
     }
