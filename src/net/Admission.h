@@ -61,8 +61,14 @@ inline constexpr uint32_t kRefusedRunMs = 10000;
  * refuse it, queue it for the main thread, or cut its connection off. It
  * alone counts and logs refusals, its own and those the main thread makes
  * as it applies a packet: at most one line a second for each address,
- * naming how many packets it refused and why, and what is left when the
- * address's last connection ends.
+ * naming how many packets it refused and why. The lines telling a
+ * connection made and one cut off keep the same pace, each kind its own,
+ * naming how many the second held back. What is left is told once a second
+ * has passed (`tellHeld`), or at once as the address is gone (its last
+ * connection ended and nothing it sent waits: no line of it comes after),
+ * if it was not gone already within the second. An address is remembered
+ * while it holds a line back and for a second after its last, so
+ * reconnecting restarts no pace.
  *
  * Its records last as long as the server role: `open` starts them empty,
  * `shut` stops admitting when the role ends, and `clear` forgets them once
@@ -106,6 +112,9 @@ public:
     // A connection was made at `now` (SDL milliseconds): it has `kJoinWaitMs`
     // to ask to join.
     void connected(const Sender& from, uint32_t now);
+    // Tells (on standard output) that a connection from the address and port
+    // was made at `now`, or holds the line back for the next one.
+    void tellConnected(uint32_t address, uint16_t port, uint32_t now);
     // Decides for one packet arriving at `now` (SDL milliseconds). Queue: the
     // message is in `message` and counts as waiting until `released`.
     // CutOff: the sender is cut off. Every connection cut off by this packet
@@ -124,6 +133,9 @@ public:
     // `now` that has not asked to join: the caller disconnects it (data 2),
     // and nothing more of it is taken. The refusal is counted and told.
     void lateJoiners(uint32_t now, std::vector<PeerLink>& late);
+    // Tells at `now` what each address held back that is due (at most one
+    // line of a kind a second). The server role's thread calls it at each pass.
+    void tellHeld(uint32_t now);
     // A queued packet of the connection has been applied or dropped.
     void released(uint32_t id, size_t bytes);
     // A queued packet of the connection that the main thread refused as it
@@ -155,6 +167,13 @@ private:
         Bucket chat, lobby;
         bool full(uint32_t now) const;
     };
+    // Lines of one kind for an address not yet told, and when it last told one.
+    struct Lines {
+        std::vector<std::pair<std::string, uint32_t>> untold;
+        uint32_t toldAt = 0;
+        bool told = false;
+        bool due(uint32_t now) const;
+    };
     struct Address {
         int connections = 0;
         size_t packets = 0;
@@ -163,6 +182,9 @@ private:
         std::vector<std::pair<std::string, uint32_t>> untold;   // reasons in order first met
         uint32_t toldAt = 0;
         bool told = false;
+        Lines made, cut;   // connections made (by port) and cut off (by why)
+        uint32_t goneAt = 0;   // when it last told what was left as it went
+        bool wentBefore = false;
     };
     struct Connection {
         PeerLink link;
@@ -198,6 +220,11 @@ private:
     void forget(Connection& c);
     void note(Address& a, const std::string& reason);
     void tell(uint32_t address, Address& a, uint32_t now);
+    // Tells the address's connections made and cut off that are left untold:
+    // those due (all of them with `all`); whether it told any.
+    bool tellLines(uint32_t address, Address& a, uint32_t now, bool all);
+    // The address is gone, or no longer waits for anything: what it held back is told.
+    void tellGone(uint32_t address, Address& a, uint32_t now);
 
     std::mutex lock;
     bool admitting = false;

@@ -54,6 +54,23 @@ size_t refusedIn(const std::string& err, const std::string& reason)
     return n;
 }
 
+// How many connections the host's console lines say it cut off for the
+// reason: one a line, or as many as a line for several names.
+size_t cutOffIn(const std::string& err, const std::string& why)
+{
+    size_t n = 0;
+    for (size_t at = err.find(why + "; disconnected"); at != std::string::npos;
+         at = err.find(why + "; disconnected", at + 1))
+        ++n;
+    for (size_t at = err.find(" connections disconnected: "); at != std::string::npos;
+         at = err.find(" connections disconnected: ", at + 1)) {
+        const size_t named = err.find(why + " x", at);
+        if (named != std::string::npos && named < err.find('\n', at))
+            n += std::stoul(err.substr(named + why.size() + 2));
+    }
+    return n;
+}
+
 /** The English texts loaded from the game's data, and let go afterwards. */
 struct EnglishTexts {
     EnglishTexts()
@@ -973,7 +990,7 @@ TEST(NetHostDispatch, AChatFloodIsCutOffAndHoldsUpAThreadWaitingForTheLockAnEven
     EXPECT_TRUE(ended);
     for (const RawHost& f : flood)
         EXPECT_EQ(f.disconnects, std::vector<uint32_t>{kFlooded});
-    EXPECT_EQ(count(err, "sent only refused packets (500 in a row); disconnected"), 4u) << err;
+    EXPECT_EQ(cutOffIn(err, "sent only refused packets (500 in a row)"), 4u) << err;
     EXPECT_GT(waits, 0u);
     EXPECT_LE(most, 1u) << waits << " waits";
     // Taken: at most each one's burst, then two lines a second (what waits
@@ -1021,9 +1038,11 @@ TEST(NetHostDispatch, NothingACutOffClientSentIsAppliedAfterTheCut)
 // design image of 4 MiB and withhold its last fragment, while the main
 // thread applies nothing. At every look the main thread takes, ENet holds
 // no more of a connection that has not joined than a join's room; each is
-// cut off, and nothing of them waits.
+// ended (for what it started, or for being late to join: the host's clock
+// stands still here, but either end is sound), and nothing of them waits.
 TEST(NetHostDispatch, ConnectionsThatNeverJoinedHoldNoMoreThanAJoinsRoom)
 {
+    SteppedHostClock clock;
     HostLobby h;
     Hostile strangers({"fragments", "3", "8"});
     std::atomic<bool> done{false};
@@ -1053,9 +1072,14 @@ TEST(NetHostDispatch, ConnectionsThatNeverJoinedHoldNoMoreThanAJoinsRoom)
     EXPECT_GT(looks, 0u);
     EXPECT_LE(mostOfOne, kMaxStrangerBytes);
     EXPECT_TRUE(gone);
-    EXPECT_EQ(refusedIn(strangers.err, "a packet over 16384 bytes before joining"), 24u) << strangers.err;
+    EXPECT_EQ(refusedIn(strangers.err, "a packet over 16384 bytes before joining") +
+                  refusedIn(strangers.err, "no join within 5 s"),
+              24u)
+        << strangers.err;
     EXPECT_EQ(admission().waitingBytes(), 0u);
     EXPECT_EQ(h.joins, 0);
+    drainInbox();
+    EXPECT_EQ(h.world.playerCount(), 2);
 }
 
 // One address starts 300 connections at once and never joins: it holds at
@@ -1173,36 +1197,59 @@ TEST(NetHostDispatch, RefusedPacketsAreToldOnceASecondAndTheirSenderCutOff)
 // What the host refuses only as it applies a packet (a "loaded" in the lobby,
 // a design not asked for, a command while no game runs) is told as the
 // admission tells its own refusals: every packet counted, in at most one
-// line a second for the address and one once it is gone, whether its last
-// packets were applied before its connection ended or after.
+// line a second for the address, and the line telling what was left once it
+// is gone is its last, whether its last packets were applied before its
+// connection ended or after. The host's clock stands still: one second.
 TEST(NetHostDispatch, PacketsRefusedAsTheyApplyAreToldOnceASecond)
 {
-    HostLobby h;
-    installHostLobby();
-    RawHost c;
-    ENetPeer* toHost = h.join(c, "two");
     const Bytes sent[] = {Bytes{5, 0, 0}, netpackets::bytesOf(makePrintPacket(7, "Tank", Bytes{'%', 0})),
                           HostGame::command({1})};
-    constexpr size_t kEach = 300;
-    testing::internal::CaptureStderr();
-    const uint32_t start = SDL_GetTicks();
-    for (size_t i = 0; i < kEach; ++i) {
-        for (const Bytes& b : sent)
-            c.send(toHost, b);
-        if (i % 20 == 19)
-            c.service();
+    constexpr size_t kEach = 150;
+    for (const bool leaveFirst : {false, true}) {
+        SCOPED_TRACE(leaveFirst ? "it leaves while its last packets wait" : "it leaves once all are applied");
+        SteppedHostClock clock;
+        HostLobby h;
+        installHostLobby();
+        RawHost c;
+        ENetPeer* toHost = h.join(c, "two");
+        testing::internal::CaptureStderr();
+        // Sends a third of them, then a chat line: once it shows, all before it were applied.
+        int marks = 0;
+        const auto third = [&] {
+            for (size_t i = 0; i < kEach / 3; ++i) {
+                for (const Bytes& b : sent)
+                    c.send(toHost, b);
+                if (i % 20 == 19)
+                    c.service();
+            }
+            c.send(toHost, netpackets::bytesOf(makeChatPacket(0, 0, "mark")));
+            ++marks;
+        };
+        const auto applied = [&] { return h.world.getChatLog().size() == size_t(marks); };
+        third();
+        const bool first = pumpUntil({&c}, applied, 60000);
+        third();
+        const bool second = pumpUntil({&c}, applied, 60000);
+        // The last third waits while its leave comes, or is applied first.
+        third();
+        if (!leaveFirst)
+            pumpUntil({&c}, applied, 60000);
+        enet_peer_disconnect_later(toHost, 0);
+        const size_t waiting = leaveFirst ? kEach + 2 : 1;   // the last third, its mark and the leave
+        const bool queued = pumpUntil({&c}, [&] { return inbox::size() >= waiting; }, 60000, false);
+        const bool left = pumpUntil({&c}, [&] { return h.world.playerCount() == 2; }, 60000);
+        const std::string err = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(first && second && queued && left) << err;
+        for (const char* reason : {"player 2: loaded out of its phase", "player 2: a design not asked for",
+                                   "command packet 11 while no game runs"})
+            EXPECT_EQ(refusedIn(err, reason), kEach) << reason;
+        // The first refusal at once, and what was left once it was gone.
+        size_t lines = 0;
+        for (size_t at = err.find(" packets refused: "); at != std::string::npos;
+             at = err.find(" packets refused: ", at + 1))
+            ++lines;
+        EXPECT_EQ(lines, 2u) << err.substr(0, 2000);
     }
-    // It leaves once they are out; its leave is applied after them.
-    enet_peer_disconnect_later(toHost, 0);
-    const bool left = pumpUntil({&c}, [&] { return h.world.playerCount() == 2; }, 60000);
-    const uint32_t took = SDL_GetTicks() - start;
-    const std::string err = testing::internal::GetCapturedStderr();
-    ASSERT_TRUE(left) << err;
-    for (const char* reason : {"player 2: loaded out of its phase", "player 2: a design not asked for",
-                               "command packet 11 while no game runs"})
-        EXPECT_EQ(refusedIn(err, reason), kEach) << reason;
-    const size_t lines = size_t(std::count(err.begin(), err.end(), '\n'));
-    EXPECT_LE(lines, took / 1000 + 2) << err.substr(0, 2000);
 }
 
 TEST(NetHostDispatch, PlayersOnOneAddressEachHaveTheirOwnChatAndLobbyChanges)
@@ -1268,6 +1315,7 @@ TEST(NetHostDispatch, AHostThatLeftWhileAClientSentTakesJoinsInItsNextGame)
 
 TEST(NetHostDispatch, AFullBudgetCutsOffWhoeverHoldsTheMostOfIt)
 {
+    SteppedHostClock clock;   // nobody is late to join, however long the crowd takes
     HostGame g;
     // From four other addresses, 16 MiB each: more than all a host holds
     // waiting beside a player's design image, while the main thread applies
@@ -1282,10 +1330,19 @@ TEST(NetHostDispatch, AFullBudgetCutsOffWhoeverHoldsTheMostOfIt)
         return admission().waitingOf(loopback).second == image.size();
     }, 30000, false);
     // One of the crowd goes; the player keeps its image and its next command.
-    const bool cut = waits && crowd.child->waitForOutput("disconnected 4", 120);
+    // The players' connections are serviced while the crowd is waited for.
+    bool cut = false;
+    {
+        Servicing players({&g.two, &g.three});
+        cut = waits && crowd.child->waitForOutput("disconnected 4", 120);
+    }
     g.two.send(g.h2, HostGame::command({1}));
     const bool applied = cut && g.stepUntil([&] { return !g.world.getUnit(1)->getOrders().empty(); }, 30000);
-    const std::string out = crowd.finish();
+    std::string out;
+    {
+        Servicing players({&g.two, &g.three});
+        out = crowd.finish();
+    }
     ASSERT_TRUE(waits) << out;
     EXPECT_TRUE(g.two.disconnects.empty()) << crowd.err;
     EXPECT_TRUE(g.three.disconnects.empty()) << crowd.err;
