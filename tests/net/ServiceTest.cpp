@@ -178,6 +178,53 @@ TEST(NetConnections, ConnectDataDecidesAndStrangersAreRefused)
     EXPECT_EQ(clientPeer.load(), nullptr);
 }
 
+// One address connecting again and again is told once a second: the first
+// connection at once, the rest counted and named together once the host's
+// clock has moved on a second, or as the address goes (that too at most
+// once a second). Nine connections in one second, one in the next.
+TEST(NetConnections, AnAddresssConnectionsAreToldOnceASecond)
+{
+    SteppedHostClock clock;
+    GameNet net;
+    setupServer(0);
+    ASSERT_NE(server.load(), nullptr);
+    testing::internal::CaptureStdout();
+    // Each connects, and leaves once the host has taken its connection.
+    const auto connectAndLeave = [] {
+        RawHost c(false);
+        ENetPeer* toHost = c.connect(serverPort(), 3);
+        const bool made = pumpUntil({&c}, [&] { return !c.connected.empty(); }, 10000, false);
+        enet_peer_disconnect(toHost, 0);
+        const bool ended = made && pumpUntil({&c}, [&] { return !c.disconnects.empty() && inbox::size() > 0; }, 10000,
+                                             false);
+        inbox::clear();
+        return ended;
+    };
+    constexpr int kConnections = 10;
+    bool all = true;
+    for (int i = 1; i < kConnections; ++i)
+        all = connectAndLeave() && all;
+    clock.step(1000);
+    all = connectAndLeave() && all;
+    resetHosts();
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(all);
+    size_t lines = 0, named = 0;
+    for (size_t at = 0, end; (end = out.find('\n', at)) != std::string::npos; at = end + 1) {
+        const std::string line = out.substr(at, end - at);
+        if (line.rfind("A new client connected from 100007f:", 0) == 0) {
+            ++lines;
+            ++named;
+        } else if (line.find(" new clients connected from 100007f,") != std::string::npos) {
+            ++lines;
+            named += std::stoul(line);
+        }
+    }
+    EXPECT_EQ(named, size_t(kConnections)) << out;
+    // Each second: a line, and one as the address goes.
+    EXPECT_LE(lines, 4u) << out;
+}
+
 TEST(NetConnections, ConnectingToNobodyGivesUpAfterSixSeconds)
 {
     GameNet net;
