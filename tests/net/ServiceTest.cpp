@@ -71,6 +71,21 @@ size_t cutOffIn(const std::string& err, const std::string& why)
     return n;
 }
 
+// A connection from 127.0.0.1 to the server made and left again; whether
+// the host took its end. What the address held back of its lines is told by
+// then, if a second of the host's clock has passed since it last went.
+bool connectAndLeave()
+{
+    RawHost c(false);
+    ENetPeer* toHost = c.connect(serverPort(), 3);
+    const bool made = pumpUntil({&c}, [&] { return !c.connected.empty(); }, 10000, false);
+    enet_peer_disconnect(toHost, 0);
+    const bool ended =
+        made && pumpUntil({&c}, [&] { return !c.disconnects.empty() && inbox::size() > 0; }, 10000, false);
+    drainInbox();
+    return ended;
+}
+
 /** The English texts loaded from the game's data, and let go afterwards. */
 struct EnglishTexts {
     EnglishTexts()
@@ -189,17 +204,6 @@ TEST(NetConnections, AnAddresssConnectionsAreToldOnceASecond)
     setupServer(0);
     ASSERT_NE(server.load(), nullptr);
     testing::internal::CaptureStdout();
-    // Each connects, and leaves once the host has taken its connection.
-    const auto connectAndLeave = [] {
-        RawHost c(false);
-        ENetPeer* toHost = c.connect(serverPort(), 3);
-        const bool made = pumpUntil({&c}, [&] { return !c.connected.empty(); }, 10000, false);
-        enet_peer_disconnect(toHost, 0);
-        const bool ended = made && pumpUntil({&c}, [&] { return !c.disconnects.empty() && inbox::size() > 0; }, 10000,
-                                             false);
-        inbox::clear();
-        return ended;
-    };
     constexpr int kConnections = 10;
     bool all = true;
     for (int i = 1; i < kConnections; ++i)
@@ -771,6 +775,7 @@ struct HostGame : HostLobby {
 
 TEST(NetHostDispatch, AClientCommandsOnlyItsOwnUnits)
 {
+    SteppedHostClock clock;
     HostGame g;
     testing::internal::CaptureStderr();
     g.three.send(g.h3, HostGame::command({1, 2, 3}));
@@ -808,17 +813,19 @@ TEST(NetHostDispatch, AClientCommandsOnlyItsOwnUnits)
     EXPECT_EQ(refusedIn(err, ""), 7u) << err;
     EXPECT_EQ(g.ordersOfTwo(), 0u);
 
-    // Before its join a peer may send nothing else.
+    // Before its join a peer may send nothing else. A second on from the
+    // line told as the others left, its refusal is told at once; its join
+    // queued after the command shows the command was taken.
     RawHost early(false);
     ENetPeer* toHost = early.connect(serverPort(), 3);
     ASSERT_TRUE(pumpUntil({&early}, [&] { return !early.connected.empty(); }));
+    clock.step(1000);
     testing::internal::CaptureStderr();
     early.send(toHost, HostGame::command({1}));
-    g.stepUntil([&] {
-        early.service();
-        return false;
-    }, 300);
+    early.send(toHost, Bytes{0, 'e', 0});
+    const bool taken = pumpUntil({&early}, [] { return inbox::size() > 0; }, 10000, false);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("before joining x1"), std::string::npos);
+    EXPECT_TRUE(taken);
     EXPECT_EQ(g.ordersOfTwo(), 0u);
 }
 
@@ -827,13 +834,16 @@ TEST(NetHostDispatch, AFloodingClientIsCutOffAndOthersGoOn)
     HostGame g;
     testing::internal::CaptureStderr();
     const Bytes cmd = HostGame::command({4});
+    // A loaded machine drops datagrams of the flood: the client waits for
+    // the host's answer longer than ENet's own time-out would.
+    enet_peer_timeout(g.h3, 0, 60000, 60000);
     for (int i = 0; i < 10000; ++i) {
         g.three.send(g.h3, cmd);
         if (i % 500 == 0)
             g.three.service();
     }
     // The main thread applies nothing meanwhile: the host's queue fills.
-    EXPECT_TRUE(pumpUntil({&g.three}, [&] { return !g.three.disconnects.empty(); }, 10000, false));
+    EXPECT_TRUE(pumpUntil({&g.two, &g.three}, [&] { return !g.three.disconnects.empty(); }, 60000, false));
     EXPECT_LE(inbox::size(), kMaxPendingPackets + 8);
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(g.three.disconnects, std::vector<uint32_t>{kFlooded});
@@ -1024,8 +1034,9 @@ TEST(NetHostDispatch, AChatFloodIsCutOffAndHoldsUpAThreadWaitingForTheLockAnEven
         LockWait::wanted = false;
         server.load()->intercept = nullptr;
     }
-    // The clients hear their ends, and the host takes them.
-    const bool ended = pumpUntil(all, [&] { return h.world.playerCount() == 2; }, 30000);
+    // The clients hear their ends, and the host takes them (a lost
+    // acknowledgement of an end waits for ENet's time-out, 30 s at most).
+    const bool ended = pumpUntil(all, [&] { return h.world.playerCount() == 2; }, 60000);
     const uint32_t took = SDL_GetTicks() - start;
     const std::string err = testing::internal::GetCapturedStderr();
     const auto count = [](const std::string& text, const std::string& what) {
@@ -1134,6 +1145,7 @@ TEST(NetHostDispatch, ConnectionsThatNeverJoinedHoldNoMoreThanAJoinsRoom)
 // address joins meanwhile, and the host ends those late to join.
 TEST(NetHostDispatch, OneAddressHoldsAFewSlotsAndOnlyUntilItIsLateToJoin)
 {
+    SteppedHostClock clock;   // nobody is late until the test says so
     HostLobby h;
     Hostile slots({"slots", "300"});
     const uint32_t from = 0x0900007f;   // 127.0.0.9
@@ -1151,7 +1163,12 @@ TEST(NetHostDispatch, OneAddressHoldsAFewSlotsAndOnlyUntilItIsLateToJoin)
     RawHost honest;
     h.join(honest, "honest");
     held();
-    const bool ended = slots.child->waitForOutput("disconnected 2", 60);
+    clock.step(kJoinWaitMs);
+    bool ended = false;
+    {
+        Servicing player({&honest});
+        ended = slots.child->waitForOutput("disconnected 2", 60);
+    }
     const std::string out = slots.finish();
     ASSERT_TRUE(full) << out;
     EXPECT_EQ(h.joins, 1);
@@ -1160,17 +1177,21 @@ TEST(NetHostDispatch, OneAddressHoldsAFewSlotsAndOnlyUntilItIsLateToJoin)
     EXPECT_GE(refusedIn(slots.err, "no join within 5 s"), 1u) << slots.err;
 }
 
+// Twenty times: connect, join, five lines, leave. The host's clock stands
+// still: the first five lines are all the address gets.
 TEST(NetHostDispatch, TheChatLimitOutlastsReconnecting)
 {
+    SteppedHostClock clock;
     HostLobby h;
-    // Twenty times: connect, join, five lines, leave.
     Hostile cycles({"rejoin", "20", "5"});
     const bool done = pumpUntil({}, [&] { return h.joins == 20 && h.world.playerCount() == 2; }, 120000);
+    // A second on, the address's next leave tells what it held back.
+    clock.step(1000);
+    const bool told = connectAndLeave();
     const std::string out = cycles.finish();
-    ASSERT_TRUE(done) << out;
+    ASSERT_TRUE(done && told) << out;
     const size_t taken = h.world.getChatLog().size();
-    EXPECT_GE(taken, size_t(kChatBurst));
-    EXPECT_LE(taken, kChatBurst + cycles.took / kChatLineMs + 1) << cycles.took << " ms";
+    EXPECT_EQ(taken, size_t(kChatBurst));
     EXPECT_EQ(taken + refusedIn(cycles.err, "chat lines over 2 a second"), 100u) << cycles.err;
 }
 
