@@ -537,6 +537,15 @@ TEST(NetConnections, LeavingAHostedGameDisconnectsItsPlayers)
     EXPECT_EQ(h.player.disconnects, std::vector<uint32_t>{kLeaving});
     EXPECT_TRUE(h.lobby.disconnects.empty());
     EXPECT_NE(lobbyPeer.load(), nullptr);
+    // The old connection is over on the host's side too: no late resend of
+    // its leave meets the player's next connection in the slot it had.
+    EXPECT_TRUE(pumpUntil(h.raws(), [&] {
+        std::lock_guard hold(netLock());
+        const ENetHost* host = client.load();
+        return std::none_of(host->peers, host->peers + host->peerCount, [&](const ENetPeer& p) {
+            return p.state != ENET_PEER_STATE_DISCONNECTED && p.address.port == h.player.port();
+        });
+    }));
 
     h.host();
     h.player.send(old, Bytes{0, 'p', 0});
