@@ -169,7 +169,11 @@ TEST(NetConnections, ConnectDataDecidesAndStrangersAreRefused)
     seven.connect(serverPort(), 7);
     zero.connect(serverPort(), 0);
     EXPECT_TRUE(pumpUntil({&seven, &zero}, [&] { return !seven.disconnects.empty() && !zero.connected.empty(); }));
-    pumpUntil({&seven, &zero}, [] { return false; }, 100);
+    // A packet of it queued shows the host has taken its connection before.
+    if (!zero.connected.empty())
+        zero.send(zero.connected[0], Bytes{0, 'z', 0});
+    EXPECT_TRUE(pumpUntil({&seven, &zero}, [] { return inbox::size() > 0; }, 10000, false));
+    inbox::clear();
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(seven.disconnects, std::vector<uint32_t>{kRefused});
     EXPECT_TRUE(zero.disconnects.empty());
