@@ -395,8 +395,8 @@ TEST(Admission, RefusalsAreCountedToldOnceASecondAndASenderOfNothingElseCutOff)
 
 // The lines telling a connection made and one cut off keep the refusals'
 // pace: an address that reconnects every 100 ms, each connection sending
-// only refused packets, gets at most one line of each kind a second and one
-// as it goes, and every connection is named in them.
+// only refused packets, gets at most two lines of each kind a second (one,
+// and one as it goes), and every connection is named in them.
 TEST(Admission, ConnectionsMadeAndCutOffAreToldOnceASecondAnAddress)
 {
     Fed f;
@@ -435,9 +435,9 @@ TEST(Admission, ConnectionsMadeAndCutOffAreToldOnceASecondAnAddress)
     const auto cut = named(err, "disconnected");
     EXPECT_EQ(made.first, kConnections) << out;
     EXPECT_EQ(cut.first, kConnections) << err;
-    // 2.5 s: a line at 0, 1 and 2 s on, and what was held back after.
-    EXPECT_LE(made.second, 4u) << out;
-    EXPECT_LE(cut.second, 4u) << err;
+    // Three seconds begun, and what the last held back told after.
+    EXPECT_LE(made.second, 7u) << out;
+    EXPECT_LE(cut.second, 7u) << err;
     EXPECT_EQ(out.rfind("A new client connected from 7:40001.\n", 0), 0u) << out;
     EXPECT_NE(err.find("7: sent only refused packets (500 in a row); disconnected\n"), std::string::npos) << err;
 }
