@@ -1001,6 +1001,7 @@ struct LockWait {
 // was taking.
 TEST(NetHostDispatch, AChatFloodIsCutOffAndHoldsUpAThreadWaitingForTheLockAnEventAtMost)
 {
+    SteppedHostClock clock;   // the chat rate refills nothing, however long the flood takes
     HostLobby h;
     RawHost flood[4];
     std::vector<RawHost*> all;
@@ -1210,6 +1211,7 @@ TEST(NetHostDispatch, TheChatLimitOutlastsReconnecting)
 
 TEST(NetHostDispatch, LobbyChangesAreHeldToTheirRate)
 {
+    SteppedHostClock clock;   // the rate refills nothing, however long the changes take
     HostLobby h;
     size_t records = 0;
     hostLobbyHooks().lobbyRecord = [&](int, const Player&) { ++records; };
