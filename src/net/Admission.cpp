@@ -18,6 +18,30 @@ void lower(size_t& count, size_t by)
     count -= std::min(count, by);
 }
 
+// Counts one more of the reason among those in order first met.
+void tally(std::vector<std::pair<std::string, uint32_t>>& untold, const std::string& reason)
+{
+    auto it = std::find_if(untold.begin(), untold.end(), [&](const auto& r) { return r.first == reason; });
+    if (it != untold.end())
+        ++it->second;
+    else if (untold.size() < kReasonsNamed)
+        untold.emplace_back(reason, 1);
+    else
+        ++untold.back().second;   // the last named stands for the rest
+}
+
+// The reasons with their counts, "why x2, other x1", and how many in all.
+std::string listed(const std::vector<std::pair<std::string, uint32_t>>& untold, uint32_t& n)
+{
+    n = 0;
+    std::string why;
+    for (const auto& [reason, times] : untold) {
+        n += times;
+        why += (why.empty() ? "" : ", ") + reason + " x" + std::to_string(times);
+    }
+    return why;
+}
+
 std::string more(size_t limit, const char* what, const char* whose)
 {
     return "more than " + std::to_string(limit) + " " + what + " waiting" + whose;
@@ -75,23 +99,81 @@ Admission::Allowance& Admission::allowanceOf(Connection& c, Address& a)
 
 void Admission::note(Address& a, const std::string& reason)
 {
-    auto it = std::find_if(a.untold.begin(), a.untold.end(), [&](const auto& r) { return r.first == reason; });
-    if (it != a.untold.end())
-        ++it->second;
-    else if (a.untold.size() < kReasonsNamed)
-        a.untold.emplace_back(reason, 1);
-    else
-        ++a.untold.back().second;   // the last named stands for the rest
+    tally(a.untold, reason);
+}
+
+bool Admission::Lines::due(uint32_t now) const
+{
+    return !told || now - toldAt >= kTellEveryMs;
+}
+
+bool Admission::tellLines(uint32_t address, Address& a, uint32_t now, bool all)
+{
+    bool told = false;
+    Lines& made = a.made;
+    if (!made.untold.empty() && (all || made.due(now))) {
+        // One connection: the host's usual line; more: how many, and the last one's port.
+        uint32_t n = 0;
+        listed(made.untold, n);
+        if (n == 1)
+            std::printf("A new client connected from %x:%s.\n", unsigned(address), made.untold.back().first.c_str());
+        else
+            std::printf("%u new clients connected from %x, the last from port %s.\n", n, unsigned(address),
+                        made.untold.back().first.c_str());
+        std::fflush(stdout);
+        made.untold.clear();
+        made.toldAt = now;
+        made.told = true;
+        told = true;
+    }
+    Lines& cut = a.cut;
+    if (!cut.untold.empty() && (all || cut.due(now))) {
+        uint32_t n = 0;
+        const std::string why = listed(cut.untold, n);
+        if (n == 1)
+            std::fprintf(stderr, "%s: %s; disconnected\n", addressName(address).c_str(), cut.untold[0].first.c_str());
+        else
+            std::fprintf(stderr, "%s: %u connections disconnected: %s\n", addressName(address).c_str(), n, why.c_str());
+        cut.untold.clear();
+        cut.toldAt = now;
+        cut.told = true;
+        told = true;
+    }
+    return told;
+}
+
+void Admission::tellGone(uint32_t address, Address& a, uint32_t now)
+{
+    // Once a second, whatever is left; else only what is due.
+    const bool once = !a.wentBefore || now - a.goneAt >= kTellEveryMs;
+    bool told = tellLines(address, a, now, once);
+    if (a.packets == 0 && !a.untold.empty() && (once || !a.told || now - a.toldAt >= kTellEveryMs)) {
+        tell(address, a, now);
+        told = true;
+    }
+    if (once && told) {
+        a.wentBefore = true;
+        a.goneAt = now;
+    }
+}
+
+void Admission::tellHeld(uint32_t now)
+{
+    std::lock_guard hold(lock);
+    if (!admitting)
+        return;
+    now = advance(now);
+    for (auto& [address, a] : addresses) {
+        tellLines(address, a, now, false);
+        if (!a.untold.empty() && (!a.told || now - a.toldAt >= kTellEveryMs))
+            tell(address, a, now);
+    }
 }
 
 void Admission::tell(uint32_t address, Address& a, uint32_t now)
 {
     uint32_t n = 0;
-    std::string why;
-    for (const auto& [reason, count] : a.untold) {
-        n += count;
-        why += (why.empty() ? "" : ", ") + reason + " x" + std::to_string(count);
-    }
+    const std::string why = listed(a.untold, n);
     std::fprintf(stderr, "%s: %u packets refused: %s\n", addressName(address).c_str(), n, why.c_str());
     a.untold.clear();
     a.toldAt = now;
@@ -152,7 +234,9 @@ void Admission::dismiss(Connection& c, const std::string& reason, uint32_t now, 
 Admission::Verdict Admission::cutOff(Connection& c, const std::string& why, std::vector<PeerLink>& cut)
 {
     c.cutOff = true;
-    std::fprintf(stderr, "%s: %s; disconnected\n", addressName(c.address).c_str(), why.c_str());
+    Address& a = addresses[c.address];
+    tally(a.cut.untold, why);
+    tellLines(c.address, a, clock, false);
     // What it has waiting is dropped by the caller: it counts for nothing now.
     forget(c);
     cut.push_back(c.link);
@@ -262,8 +346,7 @@ void Admission::restart(bool admit)
     handshakesDue.clear();
     holding.clear();
     total = 0;
-    // A new role's clock starts at its first reading.
-    clockSet = false;
+    clockSet = false;   // a new role may read another clock
     admitting = admit;
 }
 
@@ -380,6 +463,21 @@ Admission::Connection* Admission::crowdedOut(uint32_t now)
     return most->second;
 }
 
+void Admission::tellConnected(uint32_t address, uint16_t port, uint32_t now)
+{
+    std::lock_guard hold(lock);
+    if (!admitting) {
+        std::printf("A new client connected from %x:%u.\n", unsigned(address), unsigned(port));
+        return;
+    }
+    now = advance(now);
+    Address& a = addresses[address];
+    // Held back, they are counted, and only the last one's port is named.
+    auto& untold = a.made.untold;
+    untold.assign(1, {std::to_string(port), untold.empty() ? 1 : untold[0].second + 1});
+    tellLines(address, a, now, false);
+}
+
 Admission::Verdict Admission::admit(const Sender& from, std::span<const uint8_t> packet, uint32_t now,
                                     const Decoder& decode, std::unique_ptr<NetMessage>& message,
                                     std::vector<PeerLink>& cut)
@@ -443,6 +541,7 @@ Admission::Verdict Admission::admit(const Sender& from, std::span<const uint8_t>
     total += packet.size();
     if (!a.untold.empty() && now - a.toldAt >= kTellEveryMs)
         tell(c.address, a, now);
+    tellLines(c.address, a, now, false);
     return Verdict::Queue;
 }
 
@@ -520,10 +619,10 @@ void Admission::released(uint32_t id, size_t bytes)
     }
     lower(total, n);
     if (!c.open && c.packets == 0) {
-        // Applied after its address's last connection ended: what its
-        // refusal left untold is told now.
-        if (a != addresses.end() && a->second.connections == 0 && !a->second.untold.empty())
-            tell(a->first, a->second, clock);
+        // The last of its address's packets applied after its last
+        // connection ended: the address is gone.
+        if (a != addresses.end() && a->second.connections == 0 && a->second.packets == 0)
+            tellGone(a->first, a->second, clock);
         connections.erase(it);
     }
 }
@@ -566,14 +665,20 @@ void Admission::closed(uint32_t id, uint32_t now)
     if (c.packets == 0)
         connections.erase(it);   // else when the last of its packets leaves the queue
     --a.connections;
-    if (a.connections == 0 && !a.untold.empty())
-        tell(address, a, now);
-    // Addresses nobody is connected from go once nothing waits of them and
-    // what their players owed has refilled.
+    // The address's last connection ended; it is gone once the last of its
+    // packets is applied, if any wait.
+    if (a.connections == 0)
+        tellGone(address, a, now);
+    // Addresses nobody is connected from go once nothing waits of them,
+    // what their players owed has refilled, and a second has passed since
+    // their last line.
     for (auto at = addresses.begin(); at != addresses.end();) {
         Address& x = at->second;
         std::erase_if(x.owed, [&](const Allowance& o) { return o.full(now); });
-        const bool idle = x.connections == 0 && x.packets == 0 && x.owed.empty();
+        const auto quiet = [&](const Lines& l) { return l.untold.empty() && l.due(now); };
+        const bool idle = x.connections == 0 && x.packets == 0 && x.owed.empty() && x.untold.empty() &&
+                          (!x.told || now - x.toldAt >= kTellEveryMs) && quiet(x.made) && quiet(x.cut) &&
+                          (!x.wentBefore || now - x.goneAt >= kTellEveryMs);
         at = idle ? addresses.erase(at) : std::next(at);
     }
 }

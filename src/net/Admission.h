@@ -82,8 +82,14 @@ inline constexpr uint32_t kRefusedPaceMs = 20;
  * refuse it, queue it for the main thread, or cut its connection off. It
  * alone counts and logs refusals, its own and those the main thread makes
  * as it applies a packet: at most one line a second for each address,
- * naming how many packets it refused and why, and what is left when the
- * address's last connection ends.
+ * naming how many packets it refused and why. The lines telling a
+ * connection made and one cut off keep the same pace, each kind its own,
+ * naming how many the second held back. What is left is told once a second
+ * has passed (`tellHeld`), or at once as the address is gone (its last
+ * connection ended and nothing it sent waits: no line of it comes after),
+ * if it was not gone already within the second. An address is remembered
+ * while it holds a line back and for a second after its last, so
+ * reconnecting restarts no pace.
  *
  * Its records last as long as the server role: `open` starts them empty,
  * `shut` stops admitting when the role ends, and `clear` forgets them once
@@ -139,6 +145,9 @@ public:
     // holding none is taken, and makes room as `lateJoiners` tells). A connect
     // not answered is counted and told as a refusal.
     bool takesConnect(uint32_t address, size_t ofAddress, size_t ofAll, uint32_t now);
+    // Tells (on standard output) that a connection from the address and port
+    // was made at `now`, or holds the line back for the next one.
+    void tellConnected(uint32_t address, uint16_t port, uint32_t now);
     // Decides for one packet arriving at `now` (SDL milliseconds). Queue: the
     // message is in `message` and counts as waiting until `released`.
     // CutOff: the sender is cut off. Every connection cut off by this packet
@@ -161,6 +170,9 @@ public:
     // one whose oldest is older): the caller ends each at once (data 2), and
     // nothing more of it is taken. Each is counted and told as a refusal.
     void lateJoiners(uint32_t now, std::vector<PeerLink>& late);
+    // Tells at `now` what each address held back that is due (at most one
+    // line of a kind a second). The server role's thread calls it at each pass.
+    void tellHeld(uint32_t now);
     // A queued packet of the connection has been applied or dropped.
     void released(uint32_t id, size_t bytes);
     // A queued packet of the connection that the main thread refused as it
@@ -192,6 +204,13 @@ private:
         Bucket chat, lobby;
         bool full(uint32_t now) const;
     };
+    // Lines of one kind for an address not yet told, and when it last told one.
+    struct Lines {
+        std::vector<std::pair<std::string, uint32_t>> untold;
+        uint32_t toldAt = 0;
+        bool told = false;
+        bool due(uint32_t now) const;
+    };
     struct Address {
         int connections = 0;
         size_t packets = 0;
@@ -200,6 +219,9 @@ private:
         std::vector<std::pair<std::string, uint32_t>> untold;   // reasons in order first met
         uint32_t toldAt = 0;
         bool told = false;
+        Lines made, cut;   // connections made (by port) and cut off (by why)
+        uint32_t goneAt = 0;   // when it last told what was left as it went
+        bool wentBefore = false;
     };
     struct Connection {
         PeerLink link;
@@ -242,6 +264,11 @@ private:
     void forget(Connection& c);
     void note(Address& a, const std::string& reason);
     void tell(uint32_t address, Address& a, uint32_t now);
+    // Tells the address's connections made and cut off that are left untold:
+    // those due (all of them with `all`); whether it told any.
+    bool tellLines(uint32_t address, Address& a, uint32_t now, bool all);
+    // The address is gone, or no longer waits for anything: what it held back is told.
+    void tellGone(uint32_t address, Address& a, uint32_t now);
 
     std::mutex lock;
     bool admitting = false;

@@ -170,9 +170,11 @@ void LostNotice::apply(const PeerLink& from)
 
 } // namespace
 
-void onAccept(ENetPeer* peer)
+void onAccept(ENetPeer* peer, bool told)
 {
-    std::printf("A new client connected from %x:%u.\n", unsigned(peer->address.host), unsigned(peer->address.port));
+    if (!told)
+        std::printf("A new client connected from %x:%u.\n", unsigned(peer->address.host),
+                    unsigned(peer->address.port));
     t2Point.str("Accept\n");
     if (server.load())
         return;

@@ -95,8 +95,10 @@ int playerOfPeer(const PeerLink& peer);
 void renumberPlayers(World& world);
 
 // ---- connections (network thread, under the network lock) ----------------------
-// A connection was established (connect data already accepted).
-void onAccept(ENetPeer* peer);
+// A connection was established (connect data already accepted). Its line is
+// printed here unless `told` elsewhere: the server role's admission tells
+// its connections, at most one line a second for an address.
+void onAccept(ENetPeer* peer, bool told = false);
 // A connection ended. `wasClient` and `wasLobby` say whether it was
 // `clientPeer` or `lobbyPeer` (still set while this runs); `index` is the
 // peer's user data; `game` the game it served (0: the lobby server's). The

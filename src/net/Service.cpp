@@ -265,6 +265,7 @@ void handle(const Happening& h)
 {
     if (h.type == ENET_EVENT_TYPE_CONNECT) {
         admission().connected({h.link, h.address.host, false}, hostNow());
+        admission().tellConnected(h.address.host, h.address.port, hostNow());
         return;
     }
     if (h.type == ENET_EVENT_TYPE_DISCONNECT) {
@@ -428,9 +429,11 @@ void take(ENetHost* host, ENetEvent& ev, bool serverPump, std::vector<Happening>
             awaitIntroduction(host, ev.peer);
         } else {
             h.link = madeLink(ev.peer);
-            onAccept(ev.peer);
-            // The server role's connections have a while to ask to join.
-            if (ofHostRole(host, ev.peer, serverPump))
+            // The server role's connections have a while to ask to join;
+            // its admission tells them.
+            const bool hosted = ofHostRole(host, ev.peer, serverPump);
+            onAccept(ev.peer, hosted);
+            if (hosted)
                 batch.push_back(h);
         }
         break;
@@ -602,6 +605,7 @@ bool pump(std::atomic<ENetHost*>& which, bool serverPump)
         }
         for (const Happening& h : batch)
             handle(h);
+        admission().tellHeld(hostNow());
     }
     // The host outlives this thread: it is destroyed only after a join.
     if (!more) {

@@ -428,7 +428,12 @@ TEST(Admission, RefusalsAreCountedToldOnceASecondAndASenderOfNothingElseCutOff)
     EXPECT_EQ(f.send(1, 0x0100007f, true, bad, 1200), Verdict::Refuse);
     EXPECT_EQ(f.send(1, 0x0100007f, true, bad, 2100), Verdict::Refuse);   // a second on: told
     EXPECT_EQ(f.send(1, 0x0100007f, true, bad, 2200), Verdict::Refuse);
-    f.a.closed(1, 2300);   // the rest told as it leaves
+    // The rest told once it is gone: its connection ended and the last of
+    // what it sent applied.
+    f.a.closed(1, 2300);
+    EXPECT_EQ(f.a.waitingOf(0x0100007f).first, 5u);
+    for (int i = 0; i < 5; ++i)
+        f.a.released(1, kChat.size());
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "100007f: 1 packets refused: packet 3 is not for a host x1\n"
               "100007f: 27 packets refused: chat lines over 2 a second x25, packet 3 is not for a host x2\n"
@@ -528,4 +533,53 @@ TEST(Admission, ASenderRefusedFasterThanAPersonIsCutOffThoughSomeAreTaken)
             EXPECT_NE(err.find("refused faster than a person could be"), std::string::npos) << err;
         }
     }
+}
+
+// The lines telling a connection made and one cut off keep the refusals'
+// pace: an address that reconnects every 100 ms, each connection sending
+// only refused packets, gets at most two lines of each kind a second (one,
+// and one as it goes), and every connection is named in them.
+TEST(Admission, ConnectionsMadeAndCutOffAreToldOnceASecondAnAddress)
+{
+    Fed f;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const Bytes bad{3};
+    constexpr uint32_t kConnections = 25;
+    for (uint32_t id = 1; id <= kConnections; ++id) {
+        const uint32_t at = 1000 + 100 * id;
+        f.a.tellHeld(at);   // the service's pass
+        f.a.connected({PeerLink{nullptr, id}, 7, false}, at);
+        f.a.tellConnected(7, uint16_t(40000 + id), at);
+        while (f.send(id, 7, false, bad, at) != Verdict::CutOff) {
+        }
+        f.a.closed(id, at);
+    }
+    f.a.tellHeld(1000 + 100 * kConnections + 1000);   // what the last second held back
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    // The connections each kind of line names, and its lines.
+    const auto named = [](const std::string& text, const std::string& kind) {
+        std::pair<size_t, size_t> n{0, 0};
+        for (size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
+            const std::string line = text.substr(at, end - at);
+            if (line.find(kind) == std::string::npos)
+                continue;
+            ++n.second;
+            const size_t many = line.find(" x");
+            n.first += line.rfind("A new client", 0) == 0 || line.find("; disconnected") != std::string::npos ? 1
+                       : many != std::string::npos                                                 ? std::stoul(line.substr(many + 2))
+                                                                    : std::stoul(line);
+        }
+        return n;
+    };
+    const auto made = named(out, "connected from 7");
+    const auto cut = named(err, "disconnected");
+    EXPECT_EQ(made.first, kConnections) << out;
+    EXPECT_EQ(cut.first, kConnections) << err;
+    // Three seconds begun, and what the last held back told after.
+    EXPECT_LE(made.second, 7u) << out;
+    EXPECT_LE(cut.second, 7u) << err;
+    EXPECT_EQ(out.rfind("A new client connected from 7:40001.\n", 0), 0u) << out;
+    EXPECT_NE(err.find("7: sent only refused packets (500 in a row); disconnected\n"), std::string::npos) << err;
 }

@@ -152,26 +152,16 @@ struct Host {
         }));
     }
 
-    // Sends a packet; a chat line only once the host's limit takes it (a
-    // burst, then one each `kChatLineMs`; paced here for all the clients
-    // together, within what each player's own limit takes), serving the
-    // clients meanwhile. The host counts
-    // from each line's arrival: a line's worth to spare covers a first line
-    // slower on its way than the later ones.
+    // Sends a packet. The host's clock stands still but for the steps here:
+    // a chat line or a lobby change moves it on by what the host's limits
+    // ask between two of them before it goes, so none is over its rate
+    // however long it takes on its way.
     void send(RawHost& c, ENetPeer* toHost, const Bytes& packet)
     {
-        if (packet[0] == 18) {
-            ChatCredit& k = chatCredit;
-            const uint32_t full = kChatBurst * kChatLineMs;
-            EXPECT_TRUE(pumpUntil(clients(), [&] {
-                const uint32_t now = SDL_GetTicks();
-                k.ms = k.started ? std::min(full, k.ms + (now - k.last)) : full;
-                k.started = true;
-                k.last = now;
-                return k.ms >= 2 * kChatLineMs;
-            }));
-            k.ms -= kChatLineMs;
-        }
+        if (packet[0] == 18)
+            hostClock.step(kChatLineMs);
+        else if (packet[0] == 2 || packet[0] == 4)
+            hostClock.step(kLobbyChangeMs);
         c.send(toHost, packet);
     }
 
@@ -187,13 +177,7 @@ struct Host {
         EXPECT_TRUE(pumpUntil(clients(), [&] { return world.playerCount() == 2; }));
     }
 
-    struct ChatCredit {
-        bool started = false;
-        uint32_t ms = 0;
-        uint32_t last = 0;
-    };
-    ChatCredit chatCredit;
-
+    HeldHostClock hostClock;   // read from the server role's start
     GameNet net;
     RawHost two, three;
     std::unique_ptr<BluePrint> print = boxPrint("Rover", glm::ivec3(2, 1, 1), 1.0f, 1.0f);   // outlives the units

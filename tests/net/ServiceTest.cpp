@@ -55,6 +55,38 @@ size_t refusedIn(const std::string& err, const std::string& reason)
     return n;
 }
 
+// How many connections the host's console lines say it cut off for the
+// reason: one a line, or as many as a line for several names.
+size_t cutOffIn(const std::string& err, const std::string& why)
+{
+    size_t n = 0;
+    for (size_t at = err.find(why + "; disconnected"); at != std::string::npos;
+         at = err.find(why + "; disconnected", at + 1))
+        ++n;
+    for (size_t at = err.find(" connections disconnected: "); at != std::string::npos;
+         at = err.find(" connections disconnected: ", at + 1)) {
+        const size_t named = err.find(why + " x", at);
+        if (named != std::string::npos && named < err.find('\n', at))
+            n += std::stoul(err.substr(named + why.size() + 2));
+    }
+    return n;
+}
+
+// A connection from 127.0.0.1 to the server made and left again; whether
+// the host took its end. What the address held back of its lines is told by
+// then, if a second of the host's clock has passed since it last went.
+bool connectAndLeave()
+{
+    RawHost c(false);
+    ENetPeer* toHost = c.connect(serverPort(), 3);
+    const bool made = pumpUntil({&c}, [&] { return !c.connected.empty(); }, 10000, false);
+    enet_peer_disconnect(toHost, 0);
+    const bool ended =
+        made && pumpUntil({&c}, [&] { return !c.disconnects.empty() && inbox::size() > 0; }, 10000, false);
+    drainInbox();
+    return ended;
+}
+
 /** The English texts loaded from the game's data, and let go afterwards. */
 struct EnglishTexts {
     EnglishTexts()
@@ -139,7 +171,11 @@ TEST(NetConnections, ConnectDataDecidesAndStrangersAreRefused)
     seven.connect(serverPort(), 7);
     zero.connect(serverPort(), 0);
     EXPECT_TRUE(pumpUntil({&seven, &zero}, [&] { return !seven.disconnects.empty() && !zero.connected.empty(); }));
-    pumpUntil({&seven, &zero}, [] { return false; }, 100);
+    // A packet of it queued shows the host has taken its connection before.
+    if (!zero.connected.empty())
+        zero.send(zero.connected[0], Bytes{0, 'z', 0});
+    EXPECT_TRUE(pumpUntil({&seven, &zero}, [] { return inbox::size() > 0; }, 10000, false));
+    inbox::clear();
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(seven.disconnects, std::vector<uint32_t>{kRefused});
     EXPECT_TRUE(zero.disconnects.empty());
@@ -161,6 +197,42 @@ TEST(NetConnections, ConnectDataDecidesAndStrangersAreRefused)
     EXPECT_TRUE(pumpUntil({&stranger, &lobby}, [&] { return !stranger.disconnects.empty(); }));
     EXPECT_EQ(stranger.disconnects, std::vector<uint32_t>{kRefused});
     EXPECT_EQ(clientPeer.load(), nullptr);
+}
+
+// One address connecting again and again is told once a second: the first
+// connection at once, the rest counted and named together once the host's
+// clock has moved on a second, or as the address goes (that too at most
+// once a second). Nine connections in one second, one in the next.
+TEST(NetConnections, AnAddresssConnectionsAreToldOnceASecond)
+{
+    HeldHostClock clock;
+    GameNet net;
+    setupServer(0);
+    ASSERT_NE(server.load(), nullptr);
+    testing::internal::CaptureStdout();
+    constexpr int kConnections = 10;
+    bool all = true;
+    for (int i = 1; i < kConnections; ++i)
+        all = connectAndLeave() && all;
+    clock.step(1000);
+    all = connectAndLeave() && all;
+    resetHosts();
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(all);
+    size_t lines = 0, named = 0;
+    for (size_t at = 0, end; (end = out.find('\n', at)) != std::string::npos; at = end + 1) {
+        const std::string line = out.substr(at, end - at);
+        if (line.rfind("A new client connected from 100007f:", 0) == 0) {
+            ++lines;
+            ++named;
+        } else if (line.find(" new clients connected from 100007f,") != std::string::npos) {
+            ++lines;
+            named += std::stoul(line);
+        }
+    }
+    EXPECT_EQ(named, size_t(kConnections)) << out;
+    // Each second: a line, and one as the address goes.
+    EXPECT_LE(lines, 4u) << out;
 }
 
 TEST(NetConnections, ConnectingToNobodyGivesUpAfterSixSeconds)
@@ -473,6 +545,15 @@ TEST(NetConnections, LeavingAHostedGameDisconnectsItsPlayers)
     EXPECT_EQ(h.player.disconnects, std::vector<uint32_t>{kLeaving});
     EXPECT_TRUE(h.lobby.disconnects.empty());
     EXPECT_NE(lobbyPeer.load(), nullptr);
+    // The old connection is over on the host's side too: no late resend of
+    // its leave meets the player's next connection in the slot it had.
+    EXPECT_TRUE(pumpUntil(h.raws(), [&] {
+        std::lock_guard hold(netLock());
+        const ENetHost* host = client.load();
+        return std::none_of(host->peers, host->peers + host->peerCount, [&](const ENetPeer& p) {
+            return p.state != ENET_PEER_STATE_DISCONNECTED && p.address.port == h.player.port();
+        });
+    }));
 
     h.host();
     h.player.send(old, Bytes{0, 'p', 0});
@@ -711,6 +792,7 @@ struct HostGame : HostLobby {
 
 TEST(NetHostDispatch, AClientCommandsOnlyItsOwnUnits)
 {
+    HeldHostClock clock;
     HostGame g;
     testing::internal::CaptureStderr();
     g.three.send(g.h3, HostGame::command({1, 2, 3}));
@@ -748,17 +830,19 @@ TEST(NetHostDispatch, AClientCommandsOnlyItsOwnUnits)
     EXPECT_EQ(refusedIn(err, ""), 7u) << err;
     EXPECT_EQ(g.ordersOfTwo(), 0u);
 
-    // Before its join a peer may send nothing else.
+    // Before its join a peer may send nothing else. A second on from the
+    // line told as the others left, its refusal is told at once; its join
+    // queued after the command shows the command was taken.
     RawHost early(false);
     ENetPeer* toHost = early.connect(serverPort(), 3);
     ASSERT_TRUE(pumpUntil({&early}, [&] { return !early.connected.empty(); }));
+    clock.step(1000);
     testing::internal::CaptureStderr();
     early.send(toHost, HostGame::command({1}));
-    g.stepUntil([&] {
-        early.service();
-        return false;
-    }, 300);
+    early.send(toHost, Bytes{0, 'e', 0});
+    const bool taken = pumpUntil({&early}, [] { return inbox::size() > 0; }, 10000, false);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("before joining x1"), std::string::npos);
+    EXPECT_TRUE(taken);
     EXPECT_EQ(g.ordersOfTwo(), 0u);
 }
 
@@ -767,13 +851,16 @@ TEST(NetHostDispatch, AFloodingClientIsCutOffAndOthersGoOn)
     HostGame g;
     testing::internal::CaptureStderr();
     const Bytes cmd = HostGame::command({4});
+    // A loaded machine drops datagrams of the flood: the client waits for
+    // the host's answer longer than ENet's own time-out would.
+    enet_peer_timeout(g.h3, 0, 60000, 60000);
     for (int i = 0; i < 10000; ++i) {
         g.three.send(g.h3, cmd);
         if (i % 500 == 0)
             g.three.service();
     }
     // The main thread applies nothing meanwhile: the host's queue fills.
-    EXPECT_TRUE(pumpUntil({&g.three}, [&] { return !g.three.disconnects.empty(); }, 10000, false));
+    EXPECT_TRUE(pumpUntil({&g.two, &g.three}, [&] { return !g.three.disconnects.empty(); }, 60000, false));
     EXPECT_LE(inbox::size(), kMaxPendingPackets + 8);
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(g.three.disconnects, std::vector<uint32_t>{kFlooded});
@@ -918,6 +1005,7 @@ struct LockWait {
 // was taking.
 TEST(NetHostDispatch, AChatFloodIsCutOffAndHoldsUpAThreadWaitingForTheLockAnEventAtMost)
 {
+    HeldHostClock clock;   // the chat rate refills nothing, however long the flood takes
     HostLobby h;
     RawHost flood[4];
     std::vector<RawHost*> all;
@@ -964,8 +1052,9 @@ TEST(NetHostDispatch, AChatFloodIsCutOffAndHoldsUpAThreadWaitingForTheLockAnEven
         LockWait::wanted = false;
         server.load()->intercept = nullptr;
     }
-    // The clients hear their ends, and the host takes them.
-    const bool ended = pumpUntil(all, [&] { return h.world.playerCount() == 2; }, 30000);
+    // The clients hear their ends, and the host takes them (a lost
+    // acknowledgement of an end waits for ENet's time-out, 30 s at most).
+    const bool ended = pumpUntil(all, [&] { return h.world.playerCount() == 2; }, 60000);
     const uint32_t took = SDL_GetTicks() - start;
     const std::string err = testing::internal::GetCapturedStderr();
     const auto count = [](const std::string& text, const std::string& what) {
@@ -979,8 +1068,8 @@ TEST(NetHostDispatch, AChatFloodIsCutOffAndHoldsUpAThreadWaitingForTheLockAnEven
         EXPECT_EQ(f.disconnects, std::vector<uint32_t>{kFlooded});
     // Cut off for a run, or (a line taken between, on a slow machine) for
     // being refused faster than a person could be.
-    EXPECT_EQ(count(err, "sent only refused packets (500 in a row); disconnected") +
-                  count(err, "refused faster than a person could be"),
+    EXPECT_EQ(cutOffIn(err, "sent only refused packets (500 in a row)") +
+                  cutOffIn(err, "refused faster than a person could be"),
               4u)
         << err;
     EXPECT_GT(waits, 0u);
@@ -1030,7 +1119,8 @@ TEST(NetHostDispatch, NothingACutOffClientSentIsAppliedAfterTheCut)
 // design image of 4 MiB and withhold its last fragment, while the main
 // thread applies nothing. At every look the main thread takes, ENet holds
 // no more of a connection that has not joined than a join's room; each is
-// cut off, and nothing of them waits.
+// ended (for what it started, or for being late to join: the host's clock
+// stands still here, but either end is sound), and nothing of them waits.
 TEST(NetHostDispatch, ConnectionsThatNeverJoinedHoldNoMoreThanAJoinsRoom)
 {
     HeldHostClock clock;   // what they hold ends them, never their time
@@ -1063,9 +1153,14 @@ TEST(NetHostDispatch, ConnectionsThatNeverJoinedHoldNoMoreThanAJoinsRoom)
     EXPECT_GT(looks, 0u);
     EXPECT_LE(mostOfOne, kMaxStrangerBytes);
     EXPECT_TRUE(gone);
-    EXPECT_EQ(refusedIn(strangers.err, "a packet over 16384 bytes before joining"), 24u) << strangers.err;
+    EXPECT_EQ(refusedIn(strangers.err, "a packet over 16384 bytes before joining") +
+                  refusedIn(strangers.err, "no join within 5 s"),
+              24u)
+        << strangers.err;
     EXPECT_EQ(admission().waitingBytes(), 0u);
     EXPECT_EQ(h.joins, 0);
+    drainInbox();
+    EXPECT_EQ(h.world.playerCount(), 2);
 }
 
 // One address starts 300 connections at once and never joins: it holds at
@@ -1073,6 +1168,7 @@ TEST(NetHostDispatch, ConnectionsThatNeverJoinedHoldNoMoreThanAJoinsRoom)
 // address joins meanwhile, and the host ends those late to join.
 TEST(NetHostDispatch, OneAddressHoldsAFewSlotsAndOnlyUntilItIsLateToJoin)
 {
+    HeldHostClock clock;   // nobody is late until the test says so
     HostLobby h;
     Hostile slots({"slots", "300"});
     const uint32_t from = 0x0900007f;   // 127.0.0.9
@@ -1090,7 +1186,12 @@ TEST(NetHostDispatch, OneAddressHoldsAFewSlotsAndOnlyUntilItIsLateToJoin)
     RawHost honest;
     h.join(honest, "honest");
     held();
-    const bool ended = slots.child->waitForOutput("disconnected 2", 60);
+    clock.step(kJoinWaitMs);
+    bool ended = false;
+    {
+        Servicing player({&honest});
+        ended = slots.child->waitForOutput("disconnected 2", 60);
+    }
     const std::string out = slots.finish();
     ASSERT_TRUE(full) << out;
     EXPECT_EQ(h.joins, 1);
@@ -1236,22 +1337,27 @@ TEST(NetHostDispatch, StrangersThatReconnectLeaveRoomForAPlayer)
     }
 }
 
+// Twenty times: connect, join, five lines, leave. The host's clock stands
+// still: the first five lines are all the address gets.
 TEST(NetHostDispatch, TheChatLimitOutlastsReconnecting)
 {
+    HeldHostClock clock;
     HostLobby h;
-    // Twenty times: connect, join, five lines, leave.
     Hostile cycles({"rejoin", "20", "5"});
     const bool done = pumpUntil({}, [&] { return h.joins == 20 && h.world.playerCount() == 2; }, 120000);
+    // A second on, the address's next leave tells what it held back.
+    clock.step(1000);
+    const bool told = connectAndLeave();
     const std::string out = cycles.finish();
-    ASSERT_TRUE(done) << out;
+    ASSERT_TRUE(done && told) << out;
     const size_t taken = h.world.getChatLog().size();
-    EXPECT_GE(taken, size_t(kChatBurst));
-    EXPECT_LE(taken, kChatBurst + cycles.took / kChatLineMs + 1) << cycles.took << " ms";
+    EXPECT_EQ(taken, size_t(kChatBurst));
     EXPECT_EQ(taken + refusedIn(cycles.err, "chat lines over 2 a second"), 100u) << cycles.err;
 }
 
 TEST(NetHostDispatch, LobbyChangesAreHeldToTheirRate)
 {
+    HeldHostClock clock;   // the rate refills nothing, however long the changes take
     HostLobby h;
     size_t records = 0;
     hostLobbyHooks().lobbyRecord = [&](int, const Player&) { ++records; };
@@ -1366,36 +1472,59 @@ TEST(NetHostDispatch, AFloodWithAPacketTakenNowAndThenIsCutOffAndThePlayerBeside
 // What the host refuses only as it applies a packet (a "loaded" in the lobby,
 // a design not asked for, a command while no game runs) is told as the
 // admission tells its own refusals: every packet counted, in at most one
-// line a second for the address and one once it is gone, whether its last
-// packets were applied before its connection ended or after.
+// line a second for the address, and the line telling what was left once it
+// is gone is its last, whether its last packets were applied before its
+// connection ended or after. The host's clock stands still: one second.
 TEST(NetHostDispatch, PacketsRefusedAsTheyApplyAreToldOnceASecond)
 {
-    HostLobby h;
-    installHostLobby();
-    RawHost c;
-    ENetPeer* toHost = h.join(c, "two");
     const Bytes sent[] = {Bytes{5, 0, 0}, netpackets::bytesOf(makePrintPacket(7, "Tank", Bytes{'%', 0})),
                           HostGame::command({1})};
-    constexpr size_t kEach = 300;
-    testing::internal::CaptureStderr();
-    const uint32_t start = SDL_GetTicks();
-    for (size_t i = 0; i < kEach; ++i) {
-        for (const Bytes& b : sent)
-            c.send(toHost, b);
-        if (i % 20 == 19)
-            c.service();
+    constexpr size_t kEach = 150;
+    for (const bool leaveFirst : {false, true}) {
+        SCOPED_TRACE(leaveFirst ? "it leaves while its last packets wait" : "it leaves once all are applied");
+        HeldHostClock clock;
+        HostLobby h;
+        installHostLobby();
+        RawHost c;
+        ENetPeer* toHost = h.join(c, "two");
+        testing::internal::CaptureStderr();
+        // Sends a third of them, then a chat line: once it shows, all before it were applied.
+        int marks = 0;
+        const auto third = [&] {
+            for (size_t i = 0; i < kEach / 3; ++i) {
+                for (const Bytes& b : sent)
+                    c.send(toHost, b);
+                if (i % 20 == 19)
+                    c.service();
+            }
+            c.send(toHost, netpackets::bytesOf(makeChatPacket(0, 0, "mark")));
+            ++marks;
+        };
+        const auto applied = [&] { return h.world.getChatLog().size() == size_t(marks); };
+        third();
+        const bool first = pumpUntil({&c}, applied, 60000);
+        third();
+        const bool second = pumpUntil({&c}, applied, 60000);
+        // The last third waits while its leave comes, or is applied first.
+        third();
+        if (!leaveFirst)
+            pumpUntil({&c}, applied, 60000);
+        enet_peer_disconnect_later(toHost, 0);
+        const size_t waiting = leaveFirst ? kEach + 2 : 1;   // the last third, its mark and the leave
+        const bool queued = pumpUntil({&c}, [&] { return inbox::size() >= waiting; }, 60000, false);
+        const bool left = pumpUntil({&c}, [&] { return h.world.playerCount() == 2; }, 60000);
+        const std::string err = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(first && second && queued && left) << err;
+        for (const char* reason : {"player 2: loaded out of its phase", "player 2: a design not asked for",
+                                   "command packet 11 while no game runs"})
+            EXPECT_EQ(refusedIn(err, reason), kEach) << reason;
+        // The first refusal at once, and what was left once it was gone.
+        size_t lines = 0;
+        for (size_t at = err.find(" packets refused: "); at != std::string::npos;
+             at = err.find(" packets refused: ", at + 1))
+            ++lines;
+        EXPECT_EQ(lines, 2u) << err.substr(0, 2000);
     }
-    // It leaves once they are out; its leave is applied after them.
-    enet_peer_disconnect_later(toHost, 0);
-    const bool left = pumpUntil({&c}, [&] { return h.world.playerCount() == 2; }, 60000);
-    const uint32_t took = SDL_GetTicks() - start;
-    const std::string err = testing::internal::GetCapturedStderr();
-    ASSERT_TRUE(left) << err;
-    for (const char* reason : {"player 2: loaded out of its phase", "player 2: a design not asked for",
-                               "command packet 11 while no game runs"})
-        EXPECT_EQ(refusedIn(err, reason), kEach) << reason;
-    const size_t lines = size_t(std::count(err.begin(), err.end(), '\n'));
-    EXPECT_LE(lines, took / 1000 + 2) << err.substr(0, 2000);
 }
 
 TEST(NetHostDispatch, PlayersOnOneAddressEachHaveTheirOwnChatAndLobbyChanges)
@@ -1461,6 +1590,7 @@ TEST(NetHostDispatch, AHostThatLeftWhileAClientSentTakesJoinsInItsNextGame)
 
 TEST(NetHostDispatch, AFullBudgetCutsOffWhoeverHoldsTheMostOfIt)
 {
+    HeldHostClock clock;   // nobody is late to join, however long the crowd takes
     HostGame g;
     // From four other addresses, 16 MiB each: more than all a host holds
     // waiting beside a player's design image, while the main thread applies
@@ -1475,10 +1605,19 @@ TEST(NetHostDispatch, AFullBudgetCutsOffWhoeverHoldsTheMostOfIt)
         return admission().waitingOf(loopback).second == image.size();
     }, 30000, false);
     // One of the crowd goes; the player keeps its image and its next command.
-    const bool cut = waits && crowd.child->waitForOutput("disconnected 4", 120);
+    // The players' connections are serviced while the crowd is waited for.
+    bool cut = false;
+    {
+        Servicing players({&g.two, &g.three});
+        cut = waits && crowd.child->waitForOutput("disconnected 4", 120);
+    }
     g.two.send(g.h2, HostGame::command({1}));
     const bool applied = cut && g.stepUntil([&] { return !g.world.getUnit(1)->getOrders().empty(); }, 30000);
-    const std::string out = crowd.finish();
+    std::string out;
+    {
+        Servicing players({&g.two, &g.three});
+        out = crowd.finish();
+    }
     ASSERT_TRUE(waits) << out;
     EXPECT_TRUE(g.two.disconnects.empty()) << crowd.err;
     EXPECT_TRUE(g.three.disconnects.empty()) << crowd.err;

@@ -160,6 +160,32 @@ ENetPeer* dial(const ENetAddress& to)
     return p;
 }
 
+// Services every one of the sides once, without waiting; `at` is left as it was.
+void serviceEach(std::vector<Side>& sides)
+{
+    Side* was = at;
+    for (Side& s : sides) {
+        at = &s;
+        service(0);
+    }
+    at = was;
+}
+
+// Dials from the side `at` while servicing every side, so that none of their
+// connections goes unanswered meanwhile; the new peer, or null.
+ENetPeer* dialServicing(const ENetAddress& to, std::vector<Side>& sides)
+{
+    Side* side = at;
+    const int before = side->connected;
+    ENetPeer* p = enet_host_connect(side->host, &to, 2, 3);
+    const uint32_t start = SDL_GetTicks();
+    while (p && side->connected == before && SDL_GetTicks() - start < 10000) {
+        serviceEach(sides);
+        SDL_Delay(1);
+    }
+    return side->connected > before ? p : nullptr;
+}
+
 const Bytes kJoin{0, 'f', 'l', 'o', 'o', 'd', 0};
 
 // Joins on the side's peer and waits until the host lets it in (its first packet).
@@ -236,8 +262,22 @@ int crowd(const ENetAddress& to, int addresses, int images)
         ENetAddress from{};
         enet_address_set_host_ip(&from, ("127.0.0." + std::to_string(i + 2)).c_str());
         sides[i].host = enet_host_create(&from, 1, 2, 0, 0);
-        at = &sides[i];
-        if (!at->host || !(at->peer = dial(to)) || !join()) {
+    }
+    for (Side& s : sides) {
+        at = &s;
+        if (!at->host || !(at->peer = dialServicing(to, sides))) {
+            say("not let in");
+            return 1;
+        }
+        // Joins, the others answered meanwhile.
+        at->letIn = false;
+        send(kJoin);
+        const uint32_t start = SDL_GetTicks();
+        while (!at->letIn && !at->gone && SDL_GetTicks() - start < 20000) {
+            serviceEach(sides);
+            SDL_Delay(1);
+        }
+        if (!at->letIn) {
             say("not let in");
             return 1;
         }
@@ -474,9 +514,11 @@ int fragments(const ENetAddress& to, int addresses, int each)
         ENetAddress from{};
         enet_address_set_host_ip(&from, ("127.0.0." + std::to_string(i + 2)).c_str());
         sides[i].host = enet_host_create(&from, size_t(each), 2, 0, 0);
-        at = &sides[i];
+    }
+    for (Side& s : sides) {
+        at = &s;
         for (int n = 0; at->host && n < each; ++n)
-            if (ENetPeer* p = dial(to))
+            if (ENetPeer* p = dialServicing(to, sides))
                 all.push_back(p);
     }
     if (all.size() != size_t(addresses * each)) {
@@ -484,8 +526,10 @@ int fragments(const ENetAddress& to, int addresses, int each)
         return 1;
     }
     const Bytes image = designImage(4u << 20);
-    for (ENetPeer* p : all)
+    for (ENetPeer* p : all) {
         sendAllButLast(image, p);
+        serviceEach(sides);
+    }
     const auto serviceAll = [&] {
         for (Side& s : sides) {
             at = &s;

@@ -134,78 +134,54 @@ struct GameNet {
 };
 
 /**
- * While it lives, the game's connection waits read a clock of the test's that
- * moves on kStep ms at each look, starting just before the 32-bit wrap: a
- * time-out passes in a few dozen looks however fast the machine runs.
+ * While it lives, one of the game's clocks (`setNetClock`, `setHostClock`)
+ * reads a clock of the test's instead of SDL's. It starts just before the
+ * 32-bit wrap (`NearWrap`), else just after SDL's clock or where it last
+ * stood, and moves on `kStep` ms at each look and by `step`: what waits on it
+ * passes or holds however fast the machine runs. Safe on any thread.
  */
-class SteppingNetClock {
+template <void (*Install)(NetClock), uint32_t PerLook, bool NearWrap = true>
+class TestClock {
 public:
-    static constexpr uint32_t kStep = 100;
+    static constexpr uint32_t kStep = PerLook;
 
-    SteppingNetClock()
+    TestClock()
     {
-        state() = State();
-        setNetClock(&look);
+        now = NearWrap ? 0xFFFFFFFFu - 3000 : std::max(now.load(), SDL_GetTicks()) + 1;
+        looked = false;
+        Install(&look);
     }
-    ~SteppingNetClock() { setNetClock(nullptr); }
-    SteppingNetClock(const SteppingNetClock&) = delete;
-    SteppingNetClock& operator=(const SteppingNetClock&) = delete;
+    ~TestClock() { Install(nullptr); }
+    TestClock(const TestClock&) = delete;
+    TestClock& operator=(const TestClock&) = delete;
 
     // The clock's time from the first look since the start (or `restart`) to the last.
-    uint32_t waited() const { return state().last - state().first; }
-    void restart() { state().looked = false; }
+    uint32_t waited() const { return last - first; }
+    void restart() { looked = false; }
+    // Moves the clock on by that many milliseconds.
+    void step(uint32_t ms) { now += ms; }
 
 private:
-    struct State {
-        uint32_t now = 0xFFFFFFFFu - 3000;
-        uint32_t first = 0, last = 0;
-        bool looked = false;
-    };
-    static State& state()
-    {
-        static State s;
-        return s;
-    }
     static uint32_t look()
     {
-        State& s = state();
-        s.now += kStep;
-        if (!s.looked)
-            s.first = s.now;
-        s.looked = true;
-        s.last = s.now;
-        return s.now;
-    }
-};
-
-/**
- * While it lives, the host role's clock (its deadlines and rates) stands
- * still but for the steps the test makes: a deadline passes exactly when the
- * test moves the clock past it, however slowly the machine runs. It starts
- * where SDL's clock or the last held one stood, whichever is later, for the
- * host's admission never goes back in time.
- */
-class HeldHostClock {
-public:
-    HeldHostClock()
-    {
-        now() = std::max(now().load(), SDL_GetTicks()) + 1;
-        setHostClock(&look);
-    }
-    ~HeldHostClock() { setHostClock(nullptr); }
-    HeldHostClock(const HeldHostClock&) = delete;
-    HeldHostClock& operator=(const HeldHostClock&) = delete;
-
-    void step(uint32_t ms) { now() += ms; }
-
-private:
-    static std::atomic<uint32_t>& now()
-    {
-        static std::atomic<uint32_t> t{0};
+        const uint32_t t = now.fetch_add(PerLook) + PerLook;
+        if (!looked.exchange(true))
+            first = t;
+        last = t;
         return t;
     }
-    static uint32_t look() { return now().load(); }
+
+    static inline std::atomic<uint32_t> now{0}, first{0}, last{0};
+    static inline std::atomic<bool> looked{false};
 };
+
+// The game's connection waits: a time-out passes in a few dozen looks.
+using SteppingNetClock = TestClock<&setNetClock, 100>;
+// The host role's admission (join deadlines, rates, refusal lines): still
+// but for the test's steps, so no deadline of the host races the test. It
+// starts where SDL's clock or the last held one stood, whichever is later,
+// for the admission's clock never goes back.
+using HeldHostClock = TestClock<&setHostClock, 0, false>;
 
 // Our client connects to the raw host as its online lobby server (served
 // meanwhile by a thread of the test's: the connect blocks).
