@@ -502,6 +502,7 @@ void settleAwaiting(ENetHost* host, bool serverPump, std::vector<Happening>& bat
             take(host, sent, serverPump, batch);
         }
     }
+}
 
 // Under the lock: ends a connection of the server role at once, telling its
 // peer once with the data, so that its slot is free for the next (a
