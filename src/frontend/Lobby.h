@@ -8,6 +8,7 @@
 
 #include "frontend/LobbyRules.h"
 
+class AI;
 class Component;
 class Container;
 class KButton;
@@ -107,6 +108,15 @@ private:
     void addRow(Player& p);
     void trimRows(size_t n);
     void refreshRow(size_t r, Player& p, bool localReady);
+    // Closes every list of row r that is open, choosing nothing.
+    void closeLists(size_t r);
+
+    /** Who a row shows, as far as a list opened in it is concerned. */
+    struct RowHolder {
+        const AI* ai = nullptr;   // a computer player, by its own
+        bool local = false;       // the local player
+        bool operator==(const RowHolder&) const = default;
+    };
 
     Container* lobbyContainer = nullptr;
     Container* playerPanel = nullptr;  // the right-hand side: headings, table, chat or tutorial text
@@ -127,6 +137,11 @@ private:
     World* thisWorld = nullptr;
     std::array<Container*, kColumns> pTypes{};
     std::array<std::vector<Component*>, kColumns> pData;
+    // Who each row showed at the last refresh. Rows stay where they are and
+    // show whoever comes to stand in them, so a row that shows someone else
+    // now (the players above it changed) has its open lists closed: a list
+    // outlives neither the player it was opened for nor that player's place.
+    std::vector<RowHolder> holders;
     bool joined = false;
     int mode = 0;
     lobby::Sizes dims;  // from the settings at construction

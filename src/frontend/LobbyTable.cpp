@@ -125,8 +125,15 @@ void Lobby::updatePlayers()
     // locks every row, as a ready one does.
     const Player* local = thisWorld->getPlayer(thisPlayer);
     const bool localReady = !local || local->ready;
-    for (size_t r = 0; r < wanted; ++r)
-        refreshRow(r, *thisWorld->getPlayer(int(r) + 1), localReady);
+    holders.resize(wanted);
+    for (size_t r = 0; r < wanted; ++r) {
+        Player& p = *thisWorld->getPlayer(int(r) + 1);
+        const RowHolder holder{p.ai.get(), p.pid == thisPlayer};
+        if (holders[r] != holder)
+            closeLists(r);
+        holders[r] = holder;
+        refreshRow(r, p, localReady);
+    }
 
     Component* const options[] = {worldSize, worldFile, worldType, winOpts, addAIButton, remAIButton};
     for (Component* option : options)
@@ -177,6 +184,13 @@ void Lobby::addRow(Player& p)
         pData[c].push_back(row[c]);
         pTypes[c]->add(row[c]);
     }
+}
+
+void Lobby::closeLists(size_t r)
+{
+    for (auto& column : pData)
+        if (auto* list = dynamic_cast<KDropMenu*>(column[r]))
+            list->close();
 }
 
 void Lobby::refreshRow(size_t r, Player& p, bool localReady)

@@ -1,5 +1,7 @@
 #include "frontend/ReplayFlows.h"
 
+#include <utility>
+
 #include "engine/Local.h"
 #include "frontend/Lobby.h"
 #include "frontend/LobbySlots.h"
@@ -21,6 +23,11 @@ KFileChooser* replayChooser = nullptr;
 // Reports of the current check so far.
 size_t checkingReports = 0;
 
+// An Escape (or a close) had reached the program when the screen Watch led
+// to was first on the window: it was pressed while Watch worked, and is
+// Watch's (`leaveReplayLoading`).
+bool escapeForWatch = false;
+
 // The check of a recording on the loading screen: it stops once an Escape or
 // a window close waits, which the menu loop then takes there. The queue is
 // looked at on the first report and after each redraw, which took the
@@ -31,6 +38,19 @@ bool checkingProgress(float fraction)
     updateProgress(getLocalText("CRP"), fraction);
     const bool look = checkingReports++ == 0 || uiTickTime != drawn;
     return !look || !menuCloseWaiting();
+}
+
+// Watch's end: the screen it leads to (the replay lobby, or the replay
+// screen saying why not) is put on the window now, and what the player
+// pressed until then is looked at. The check only looks now and then, and
+// the lobby's first frame can take long on a busy machine, all the while
+// with the loading screen shown.
+void showWatchResult()
+{
+    if (!mainUI)
+        return;
+    mainUI->render();
+    escapeForWatch = menuCloseWaiting();
 }
 
 } // namespace
@@ -68,11 +88,13 @@ void enterReplayLobby(void* chooser)
         toReplayMenu(files);
         if (replayMessage)
             replayMessage->setText(getLocalText("RPB"));
+        showWatchResult();
         return;
     }
     if (replayLobby)
         replayLobby->setJoined(true);
     openLobby(replayLobby, netWorld);
+    showWatchResult();
 }
 
 void startReplay(void*)
@@ -101,7 +123,16 @@ bool playsReplay(const World* world)
 
 bool leaveReplayLoading()
 {
-    if (!mainUI || mainUI->getMainPane() != loadingContainer || !playsReplay(netWorld))
+    if (!mainUI)
+        return false;
+    // Watch's Escape: its lobby goes, back to the replay screen; one that
+    // refused the recording is there already.
+    if (std::exchange(escapeForWatch, false)) {
+        if (replayLobby && mainUI->getMainPane() == replayLobby->getMainPane())
+            resetMulti(nullptr);
+        return true;
+    }
+    if (mainUI->getMainPane() != loadingContainer || !playsReplay(netWorld))
         return false;
     resetMulti(nullptr);
     return true;

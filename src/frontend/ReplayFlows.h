@@ -12,7 +12,10 @@ class World;
 // cannot be played (refused by its check, or ending before its world is
 // whole) opens nothing: the replay screen shows and its message line says
 // so. An Escape or a window close during the check stops it and is left
-// for the menu loop, on the loading screen (`leaveReplayLoading`).
+// for the menu loop, on the loading screen (`leaveReplayLoading`). The
+// screen Watch leads to is put on the window before Watch returns; an
+// Escape pressed until then is Watch's too, and goes back to the replay
+// screen.
 void enterReplayLobby(void* chooser);
 // The replay lobby's "BG": the replay world runs (`theWorld`), its loading
 // part is fed (the size and the last sector fire the loading events, the
@@ -27,6 +30,7 @@ bool playsReplay(const World* world);
 // Shows the replay screen with its list read again.
 void backToReplayScreen();
 // The menu loop's Escape: on the loading screen of a recording (its check
-// or its loading), the recording is let go and the replay screen shows
+// or its loading), or Watch's own (pressed before the screen Watch led to
+// was on the window), the recording is let go and the replay screen shows
 // (true); anywhere else false, and Escape ends the program.
 bool leaveReplayLoading();

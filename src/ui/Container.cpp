@@ -131,24 +131,37 @@ bool Container::hitEvent(SDL_Event& e)
         return false;
 
     const bool button = isButton(e);
+    const int holder = holderFor(e);
     const std::vector<ui::ChildBox> boxes = childBoxes();
-    const ui::MouseRoute route = ui::routeMouse(boxes, mousePoint(e), scroll);
+    const ui::MouseRoute route = ui::routeMouse(boxes, mousePoint(e), scroll, holder);
 
     for (size_t i = 0; i < children.size(); ++i) {
         Component* child = children[i].second;
         if (!child)
             continue;
         child->setHover(false);
-        if (button && (boxes[i].container || !route.under[i]))
+        if (button && int(i) != holder && (boxes[i].container || !route.under[i]))
             child->setLastClick(false);
     }
     if (route.taker >= 0) {
         auto& [pos, child] = children[size_t(route.taker)];
         SDL_Event copy = localised(e, pos, scroll);
-        child->setHover(true);
+        if (route.under[size_t(route.taker)])
+            child->setHover(true);
         if (button)
             child->setLastClick(true);
+        if (e.type == SDL_MOUSEBUTTONDOWN)
+            hold = Hold{child, child->lifetime(), e.button.button};
         child->handleEvent(copy);
+        // The hold's release: what the closed list covered learns where the pointer is.
+        if (holder >= 0 && !hold.child && !child->getImportant()) {
+            SDL_Event moved{};
+            moved.type = SDL_MOUSEMOTION;
+            moved.motion.windowID = e.button.windowID;
+            moved.motion.x = e.button.x;
+            moved.motion.y = e.button.y;
+            hitEvent(moved);
+        }
         return true;
     }
     bool hit = false;
@@ -168,6 +181,26 @@ bool Container::hitEvent(SDL_Event& e)
         }
     }
     return hit;
+}
+
+int Container::holderFor(const SDL_Event& e)
+{
+    if (!hold.child)
+        return -1;
+    int index = -1;
+    if (*hold.alive)
+        for (size_t i = 0; i < children.size(); ++i)
+            if (children[i].second == hold.child)
+                index = int(i);
+    bool goesOn = index >= 0;
+    if (e.type == SDL_MOUSEBUTTONDOWN)
+        goesOn = false;
+    else if (e.type == SDL_MOUSEMOTION && !(e.motion.state & SDL_BUTTON(hold.button)))
+        goesOn = false;
+    const bool last = e.type == SDL_MOUSEBUTTONUP && e.button.button == hold.button;
+    if (!goesOn || last)
+        hold = Hold{};
+    return goesOn ? index : -1;
 }
 
 std::vector<ui::ChildBox> Container::childBoxes() const

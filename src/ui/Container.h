@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -37,6 +38,16 @@ public:
     // every container child and every child under the pointer (strict edges).
     // A button event clears the focus of every other child it passes. The
     // children's callbacks run after the routing (`ui::Routing`).
+    //
+    // A press that an important child takes (an open list: the press that
+    // picks from it or closes it) is that child's to its release: the
+    // motion while the button is held and the release go to it alone,
+    // wherever the pointer is, so a list that closed under the press never
+    // hands its release to what it covered. Once the release is in and the
+    // child is no longer important, a motion at the release point follows,
+    // so hover and the listeners learn what lies under the pointer now.
+    // Another press, or a motion without that button down (a release that
+    // went elsewhere), ends the hold.
     bool hitEvent(SDL_Event& e) override;
     // Along the children a press at the point would be routed to.
     bool importantAt(glm::vec2 point) override;
@@ -59,6 +70,9 @@ protected:
     void updateLayout();
     // What the routing rules know of the children, in order.
     std::vector<ui::ChildBox> childBoxes() const;
+    // The index of the child that holds the pointer for this event, -1 for
+    // none; ends the hold the event is past (see `hitEvent`).
+    int holderFor(const SDL_Event& e);
 
     int layout = 0;
     PairList children;
@@ -67,6 +81,15 @@ protected:
     glm::vec4 background{0.0f, 0.0f, 0.0f, 1.0f};
     float scroll = 0.0f;
     float scrollScale = 1.0f;
+
+private:
+    /** The child that took a press as an important child, until the release. */
+    struct Hold {
+        Component* child = nullptr;
+        std::shared_ptr<const bool> alive;   // the child's; a deleted child holds nothing
+        Uint8 button = 0;
+    };
+    Hold hold;
 };
 
 namespace ui {

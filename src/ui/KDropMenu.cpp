@@ -128,6 +128,14 @@ void KDropMenu::shrink()
     setSize(startSize);
 }
 
+void KDropMenu::close()
+{
+    if (!dropped)
+        return;
+    shrink();
+    refresh = true;
+}
+
 int KDropMenu::rowUnder(float y, ui::RowWalk walk) const
 {
     return ui::rowAt(y, startSize.y, rowHeights(), walk);

@@ -56,6 +56,9 @@ public:
     virtual void clearItems();
     // The frame's colours closed and fully open.
     virtual void setColors(glm::vec3 closed, glm::vec3 open);
+    // Closes an open list without choosing a row; nobody is called back.
+    // For a list whose place no longer means what it meant when it opened.
+    void close();
 
     void setArg(void* value) { arg = value; }
     int getItemNum() const { return int(items.size()); }

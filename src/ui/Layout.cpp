@@ -66,13 +66,17 @@ bool pointInside(glm::vec2 point, glm::vec2 pos, glm::vec2 size)
     return point.x > pos.x && point.x < pos.x + size.x && point.y > pos.y && point.y < pos.y + size.y;
 }
 
-MouseRoute routeMouse(const std::vector<ChildBox>& children, glm::vec2 point, float scroll)
+MouseRoute routeMouse(const std::vector<ChildBox>& children, glm::vec2 point, float scroll, int holder)
 {
     MouseRoute route;
     route.under.reserve(children.size());
     const glm::vec2 p(point.x, point.y - scroll);
     for (const ChildBox& c : children)
         route.under.push_back(pointInside(p, c.pos, c.size));
+    if (holder >= 0 && size_t(holder) < children.size()) {
+        route.taker = holder;
+        return route;
+    }
     for (size_t i = 0; i < children.size(); ++i)
         if (children[i].important && route.under[i]) {
             route.taker = int(i);

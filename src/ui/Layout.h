@@ -29,13 +29,15 @@ bool pointInside(glm::vec2 point, glm::vec2 pos, glm::vec2 size);
 /** Who a mouse button or motion event reaches among a container's children. */
 struct MouseRoute {
     std::vector<bool> under;     // per child: the pointer is strictly inside it
-    int taker = -1;              // the first important child under the pointer, which takes the event alone
+    int taker = -1;              // the child that takes the event alone: the holder, else the first important child under the pointer
     std::vector<int> receivers;  // without a taker: every container child and every child under the pointer, in order
 };
 
 // `point` is the event's position in the container's pixels; the children are
-// shifted by `scroll` (0 or negative) vertically.
-MouseRoute routeMouse(const std::vector<ChildBox>& children, glm::vec2 point, float scroll);
+// shifted by `scroll` (0 or negative) vertically. `holder`, when not -1, is
+// the child that holds the pointer (an important child took the press and
+// its button is still down): it takes the event alone, wherever the pointer.
+MouseRoute routeMouse(const std::vector<ChildBox>& children, glm::vec2 point, float scroll, int holder = -1);
 
 // The event position in a child's own pixels, each axis truncated toward zero.
 glm::ivec2 localise(glm::vec2 point, glm::vec2 childPos, float scroll);

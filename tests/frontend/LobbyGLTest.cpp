@@ -11,6 +11,7 @@
 #include "engine/Random.h"
 #include "frontend/Lobby.h"
 #include "frontend/LobbyHooks.h"
+#include "frontend/LobbyRules.h"
 #include "frontend/StartUnits.h"
 #include "ui/Container.h"
 #include "ui/KButton.h"
@@ -22,6 +23,7 @@
 #include "ui/KSlider.h"
 #include "ui/KTextField.h"
 #include "ui/Label.h"
+#include "ui/Layout.h"
 #include "ui/MultiContainer.h"
 #include "ui/MenuRules.h"
 #include "ui/TextRules.h"
@@ -846,4 +848,97 @@ TEST_F(LobbyGL, ScreensUnderXvfb)
     world->getChat(1, 0, "anyone there?");
     drawAndSave(network, "lobby_network");
     EXPECT_EQ(network.getChatBox()->getLog().size(), 3u);
+}
+
+// A list outlives neither its row nor its press, at each window size players
+// use (each screen saved). A client's own colour list is open when the
+// computer player above it goes: its row moves up, and the list, which the
+// player below now stands under, closes. On the host, "Assassination" picked
+// from the Victory list over the Max Players field: the press and its
+// release are the list's, the field takes no focus, and the tip area shows
+// what the pointer is over now, not the Victory tip it showed while the list
+// was open.
+TEST_F(LobbyGL, ListsLeaveNothingBehindAtEveryWindowSize)
+{
+    for (const glm::ivec2& size : {glm::ivec2(800, 600), glm::ivec2(1024, 768), glm::ivec2(1920, 1080)}) {
+        const std::string tag = std::to_string(size.x) + "x" + std::to_string(size.y);
+        SCOPED_TRACE(tag);
+        gameOptions.setInt("XRES", size.x);
+        gameOptions.setInt("YRES", size.y);
+        const auto pressAndRelease = [](Lobby& lobby, glm::ivec2 at) {
+            for (Uint32 type : {Uint32(SDL_MOUSEBUTTONDOWN), Uint32(SDL_MOUSEBUTTONUP)}) {
+                SDL_Event e = mouse(type, at.x, at.y);
+                lobby.getMainPane()->hitEvent(e);
+            }
+        };
+
+        // The client, Rigel, third of four: a computer player above and below.
+        world = std::make_unique<World>(false);
+        for (const char* name : {"Vega", "ai1", "Rigel", "ai2"})
+            world->addPlayer(Player(world->playerCount(), name, false));
+        thisPlayer = 3;
+        Lobby client(1);
+        multiLobby = &client;
+        client.setJoined(true);
+        client.setWorld(world.get());
+        client.updatePlayers();
+        auto* colours = cellOf<KDoubleDropMenu>(client, 2, 3);
+        glm::vec2 at;
+        ASSERT_TRUE(originOf(client.getMainPane(), colours, at));
+        const glm::vec2 cellSize = colours->getSize();
+        pressAndRelease(client, glm::ivec2(at + glm::vec2(0.7f, 0.5f) * cellSize));
+        ASSERT_TRUE(colours->isDropped());
+        // The host's lobby state without ai1, as a client takes it: the last
+        // player goes, every record moves up, this player is now second.
+        world->erasePlayer(2);
+        for (int i = 0; i < world->playerCount(); ++i)
+            world->getPlayer(i)->pid = i;
+        thisPlayer = 2;
+        client.updatePlayers();
+        ASSERT_EQ(client.rowCount(), 3);
+        for (int r = 0; r < client.rowCount(); ++r)
+            for (int c = 0; c < Lobby::kColumns; ++c)
+                if (auto* list = dynamic_cast<KDropMenu*>(client.cell(r, c))) {
+                    EXPECT_FALSE(list->isDropped()) << "row " << r << ", column " << c;
+                    EXPECT_FALSE(list->getImportant()) << "row " << r << ", column " << c;
+                }
+        drawAndSave(client, "lobby_client_row_moved_up_" + tag);
+        // A press where the third colour of the list was chooses nobody's colour.
+        const int first = world->getPlayer(3)->colorChoice, second = world->getPlayer(3)->colorChoice2;
+        pressAndRelease(client, glm::ivec2(at.x + 0.7f * cellSize.x, at.y + colours->rowTop(2) + 2.0f));
+        EXPECT_EQ(world->getPlayer(3)->colorChoice, first);
+        EXPECT_EQ(world->getPlayer(3)->colorChoice2, second);
+
+        // The host, Vega, with a computer player.
+        world = std::make_unique<World>(false);
+        world->addPlayer(Player(1, "Vega", false));
+        world->addPlayer(Player(2, "ai1", false));
+        thisPlayer = 1;
+        Lobby host(1);
+        multiLobby = &host;
+        host.setJoined(false);
+        host.setWorld(world.get());
+        host.updatePlayers();
+        KDropMenu* victory = host.getWinMenu();
+        const glm::ivec2 head = centreOf(host, victory);
+        moveTo(host, head.x, head.y);
+        ASSERT_EQ(tipText(host), getLocalText("VTIP"));
+        pressAndRelease(host, head);
+        ASSERT_TRUE(victory->isDropped());
+        const glm::ivec2 top = head - glm::ivec2(victory->getStartSize() * 0.5f);
+        const glm::ivec2 assassination(head.x, top.y + int(victory->rowTop(2)) + victory->getItem(2)->getSizeY() / 2);
+        ASSERT_EQ(itemText(victory, 2), getLocalText("ASS"));
+        moveTo(host, assassination.x, assassination.y);
+        pressAndRelease(host, assassination);
+        EXPECT_FALSE(victory->isDropped());
+        EXPECT_EQ(world->getWinMode(), 2);
+        KTextField* maxPlayers = host.getMaxPlayersField();
+        ASSERT_TRUE(ui::pointInside(glm::vec2(assassination), glm::vec2(centreOf(host, maxPlayers)) - maxPlayers->getSize() * 0.5f,
+                                maxPlayers->getSize()))
+            << "the row lies over the field";
+        EXPECT_FALSE(maxPlayers->getLastClick());
+        const int zone = lobby::tipZone(assassination.x, assassination.y, size.x, size.y);
+        EXPECT_EQ(tipText(host), zone == lobby::kTipClear ? "" : getLocalText(lobby::tipKey(zone)));
+        drawAndSave(host, "lobby_victory_picked_" + tag);
+    }
 }

@@ -955,6 +955,79 @@ TEST_F(NetFlowsGL, RowsFollowTheirPlayersWhenTheListMoves)
     EXPECT_EQ(netWorld->getPlayer(11)->team, "blue");
 }
 
+// A client's own colour list is open when the host removes the computer
+// player above the client's row: the row's players move up and the list,
+// opened for the client where another player now stands, closes; a press
+// where its colours were chooses nobody's colour and sends nothing. The
+// lobby states are the host's own: this program hosts as Vega, adds a
+// computer player, takes Rigel, adds another and removes the first; then it
+// joins a host of the test's as Rigel and is sent the same states.
+TEST_F(NetFlowsGL, AClientsOpenListClosesWhenItsRowMovesUp)
+{
+    hostAsVega();
+    ASSERT_NE(server.load(), nullptr);
+    ev::pressOn(multiLobby->getAddAIButton());
+    RawHost rigel(false);
+    ASSERT_NO_FATAL_FAILURE(joinAsRigel(rigel));
+    ASSERT_TRUE(pumpUntil({&rigel}, [&] { return netWorld->playerCount() == 4; }));
+    dispatch();
+    ev::pressOn(multiLobby->getAddAIButton());
+    ASSERT_EQ(netWorld->playerCount(), 5);
+    ev::pressOn(multiLobby->getRemAIButton());
+    // The last state of five players (Rigel third) and the last of four (Rigel second).
+    Bytes four, three;
+    ASSERT_TRUE(pumpUntil({&rigel}, [&] {
+        for (const Bytes& b : rigel.received) {
+            if (b.size() <= 6 || b[0] != 3)
+                continue;
+            if (b[6] == 5 && b[1] == 3)
+                four = b;
+            else if (b[6] == 4 && b[1] == 2)
+                three = b;
+        }
+        return !four.empty() && !three.empty();
+    }));
+    resetMulti(nullptr);
+
+    RawHost host;
+    joinAsRigelAt(host);
+    ASSERT_NE(clientPeer.load(), nullptr);
+    ASSERT_TRUE(pumpUntil({&host}, [&] { return !host.received.empty(); }));
+    host.send(host.connected[0], four);
+    ASSERT_TRUE(menusUntil([&] { host.service(); return multiLobby->rowCount() == 4; }, 10000));
+    ASSERT_EQ(thisPlayer, 3);
+    auto* colours = static_cast<KDropMenu*>(multiLobby->cell(2, 3));
+    const glm::vec2 cell = colours->getSize();
+    glm::vec2 at(0.0f);
+    ASSERT_TRUE(uitest::originOf(mainUI->getMainPane(), colours, at));
+    clickOn(colours, glm::vec2(0.7f, 0.5f) * cell);
+    ASSERT_TRUE(colours->isDropped());
+    const glm::vec2 thirdColour(0.7f * cell.x, colours->rowTop(2) + 2.0f);
+
+    host.send(host.connected[0], three);
+    ASSERT_TRUE(menusUntil([&] { host.service(); return multiLobby->rowCount() == 3; }, 10000));
+    ASSERT_EQ(thisPlayer, 2);
+    for (int r = 0; r < multiLobby->rowCount(); ++r)
+        for (int c = 0; c < Lobby::kColumns; ++c)
+            if (auto* list = dynamic_cast<KDropMenu*>(multiLobby->cell(r, c)))
+                EXPECT_FALSE(list->isDropped()) << "row " << r << ", column " << c;
+    EXPECT_GT(menutest::saveScreen(*mainUI->getMainPane(), "lan_client_row_moved_up"), 10000);
+    std::vector<std::pair<int, int>> choices;
+    for (int i = 1; i < netWorld->playerCount(); ++i)
+        choices.emplace_back(netWorld->getPlayer(i)->colorChoice, netWorld->getPlayer(i)->colorChoice2);
+    sent.clear();
+    for (Uint32 type : {Uint32(SDL_MOUSEBUTTONDOWN), Uint32(SDL_MOUSEBUTTONUP)}) {
+        SDL_Event e = uitest::mouse(type, int(at.x + thirdColour.x), int(at.y + thirdColour.y));
+        SDL_PushEvent(&e);
+    }
+    dispatch();
+    for (int i = 1; i < netWorld->playerCount(); ++i)
+        EXPECT_EQ(choices[size_t(i - 1)],
+                  std::make_pair(netWorld->getPlayer(i)->colorChoice, netWorld->getPlayer(i)->colorChoice2))
+            << "player " << i;
+    EXPECT_TRUE(sent.empty()) << sent.size();
+}
+
 // Lines that reach the multiplayer lobby while it is not shown (after a
 // game, on the score screen) belong to that game: the next lobby shows none.
 TEST_F(NetFlowsGL, ANewLobbyShowsNoChatOfAnEarlierOne)

@@ -14,6 +14,7 @@
 #include "frontend/MultiFlows.h"
 #include "frontend/ReplayFlows.h"
 #include "frontend/ScoreScreen.h"
+#include "net/NetScreens.h"
 #include "net/Network.h"
 #include "net/Packet.h"
 #include "net/Replay.h"
@@ -23,6 +24,7 @@
 #include "ui/KNameMenu.h"
 #include "ui/Label.h"
 #include "ui/UI.h"
+#include "ui/WidgetFixture.h"
 #include "world/Sector.h"
 #include "world/World.h"
 
@@ -297,6 +299,62 @@ TEST_F(ReplayFlowsGL, EscapeWhileARecordingIsCheckedOrLoadsGoesBackToTheReplaySc
     }
 
     // Anywhere else a press still ends the menus.
+    SDL_PushEvent(&escape);
+    mainUI->input();
+    EXPECT_TRUE(mainUI->quitting());
+}
+
+// Escape pressed once the check has looked for one, while the recording's
+// lobby part is fed and its lobby made (on a busy machine a long while, with
+// the loading screen still shown): it is Watch's, back to the replay screen,
+// and the menus go on. Watch is clicked through the menu loop; the key comes
+// as the recorded host's lobby state is applied.
+TEST_F(ReplayFlowsGL, EscapeBeforeTheReplayLobbyIsShownGoesBackToTheReplayScreen)
+{
+    build();
+    writeRecording("Replays/game.replay");
+    KFileChooser* files = chooser();
+    toReplayMenu(files);
+    files->setText("game.replay");
+    auto* column = static_cast<Container*>(replayContainer->getChildren()[1].second);
+    KButton* watchButton = nullptr;
+    for (const auto& [pos, child] : column->getChildren())
+        if (auto* b = dynamic_cast<KButton*>(child); b && b->getText() == getLocalText("WT"))
+            watchButton = b;
+    ASSERT_NE(watchButton, nullptr);
+    glm::vec2 at(0.0f);
+    ASSERT_TRUE(uitest::originOf(replayContainer, watchButton, at));
+    at += watchButton->getSize() * 0.5f;
+
+    SDL_Event escape{};
+    escape.type = SDL_KEYDOWN;
+    escape.key.keysym.sym = SDLK_ESCAPE;
+    NetScreens& screens = netScreens();
+    const auto shown = screens.setWST;
+    int fed = 0;
+    screens.setWST = [&](int type, int size) {
+        if (shown)
+            shown(type, size);
+        if (fed++ == 0)
+            SDL_PushEvent(&escape);
+    };
+    for (Uint32 type : {Uint32(SDL_MOUSEBUTTONDOWN), Uint32(SDL_MOUSEBUTTONUP)}) {
+        SDL_Event e = uitest::mouse(type, int(at.x), int(at.y));
+        SDL_PushEvent(&e);
+    }
+    testing::internal::CaptureStderr();
+    // The pass that takes the click, and the next, which takes what came meanwhile.
+    mainUI->input();
+    mainUI->input();
+    const std::string err = testing::internal::GetCapturedStderr();
+    screens.setWST = shown;
+    EXPECT_EQ(fed, 1);
+    EXPECT_EQ(err.find("the check was stopped"), std::string::npos) << err;   // it had looked already
+    EXPECT_FALSE(mainUI->quitting());
+    EXPECT_EQ(netWorld, nullptr);
+    EXPECT_EQ(replayLobby->getWorld(), nullptr);
+    EXPECT_EQ(mainUI->getMainPane(), replayContainer);
+    // The next Escape is the replay screen's: it ends the menus.
     SDL_PushEvent(&escape);
     mainUI->input();
     EXPECT_TRUE(mainUI->quitting());

@@ -4,6 +4,7 @@
 
 #include "ui/KButton.h"
 #include "ui/KChatBox.h"
+#include "ui/KDropMenu.h"
 #include "ui/KTextField.h"
 #include "ui/Listener.h"
 #include "ui/MultiContainer.h"
@@ -127,6 +128,52 @@ TEST_F(WidgetGL, ContainerRoutesEvents)
              EXPECT_EQ(heard[1].button.y, 99);
              EXPECT_EQ(heard[2].type, Uint32(SDL_KEYDOWN));
              EXPECT_TRUE(l->getLastClick());  // a container child takes the focus on every press
+         }},
+        {"the press that picks from an open list is the list's to its release",
+         [] {
+             // A list over a field, and a listener that hears where the pointer is.
+             Container c(200, 200);
+             c.setLayout(3);
+             auto* list = new KDropMenu(100, 20, nullptr);
+             for (int i = 0; i < 3; ++i)
+                 list->addItem(new TextItem(100, 20, "row", glm::vec3(1)));
+             auto* field = new KTextField(100, 60, nullptr, "");
+             auto* l = new Listener(200, 1);
+             std::vector<SDL_Event> heard;
+             l->addCallback([](SDL_Event e, void* arg) { static_cast<std::vector<SDL_Event>*>(arg)->push_back(e); },
+                            &heard);
+             c.add(list);
+             c.add(field);
+             c.add(l);
+             SDL_Event open = mouse(SDL_MOUSEBUTTONDOWN, 50, 10), openUp = mouse(SDL_MOUSEBUTTONUP, 50, 10);
+             c.hitEvent(open);
+             c.hitEvent(openUp);
+             ASSERT_TRUE(list->isDropped());
+             // The third row lies over the field; the press picks it and closes the list.
+             const int y = int(list->rowTop(2)) + 5;
+             SDL_Event move = mouse(SDL_MOUSEMOTION, 50, y), pick = mouse(SDL_MOUSEBUTTONDOWN, 50, y);
+             SDL_Event held = move, release = mouse(SDL_MOUSEBUTTONUP, 50, y);
+             held.motion.state = SDL_BUTTON_LMASK;
+             c.hitEvent(move);
+             heard.clear();
+             c.hitEvent(pick);
+             EXPECT_FALSE(list->isDropped());
+             EXPECT_EQ(list->getSelection(), 2);
+             c.hitEvent(held);
+             EXPECT_FALSE(field->getHover());
+             EXPECT_TRUE(heard.empty());
+             c.hitEvent(release);
+             EXPECT_FALSE(field->getLastClick());
+             EXPECT_TRUE(list->getLastClick());
+             // Then what lay under the list learns where the pointer is.
+             EXPECT_TRUE(field->getHover());
+             ASSERT_EQ(heard.size(), 1u);   // not the release: the motion after it
+             EXPECT_EQ(heard.back().type, Uint32(SDL_MOUSEMOTION));
+             EXPECT_EQ(heard.back().motion.y, y - 80);   // the listener stands below the field
+             // The next press is anybody's.
+             SDL_Event again = mouse(SDL_MOUSEBUTTONDOWN, 50, y);
+             c.hitEvent(again);
+             EXPECT_TRUE(field->getLastClick());
          }},
         {"a key reaches a field three containers deep",
          [] {

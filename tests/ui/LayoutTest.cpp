@@ -71,6 +71,23 @@ TEST(ContainerRouting, EdgesMissAndImportantTakesAlone)
     EXPECT_EQ(r.receivers, (std::vector<int>{0, 2}));
 }
 
+// The child that holds the pointer (an important child took the press) takes
+// the event alone, under the pointer or not, before any important child.
+TEST(ContainerRouting, TheHolderTakesEveryEventWhereverThePointer)
+{
+    const std::vector<ChildBox> kids = {
+        {{0, 0}, {50, 20}, false, false},
+        {{0, 0}, {50, 60}, false, true},
+        {{100, 0}, {10, 10}, true, false},
+    };
+    for (const glm::vec2 point : {glm::vec2(10, 10), glm::vec2(10, 40), glm::vec2(300, 300)}) {
+        const ui::MouseRoute r = ui::routeMouse(kids, point, 0.0f, 0);
+        EXPECT_EQ(r.taker, 0);
+        EXPECT_TRUE(r.receivers.empty());
+    }
+    EXPECT_EQ(ui::routeMouse(kids, {10, 10}, 0.0f, 7).taker, 1);   // no such child: the usual route
+}
+
 TEST(ContainerRouting, ScrollShiftsChildrenAndLocalises)
 {
     const std::vector<ChildBox> kids = {{{0, 50}, {100, 20}, false, false}};
