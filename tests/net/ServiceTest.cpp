@@ -1798,30 +1798,35 @@ TEST(NetConnections, StrangersRacingNoIntroductionAreHeldBrieflyAndRefused)
 {
     HeldHostClock clock;
     OnlineHost h(false);
-    RawHost a, b;   // 8 connections each at most
-    const std::vector<uint16_t> ports{a.port(), b.port()};
+    // Three addresses, none over the strangers an address may hold.
+    RawHost a(true, "127.0.0.2"), b(true, "127.0.0.3"), c(true, "127.0.0.4");
+    RawHost* const from[] = {&a, &b, &c};
+    const std::vector<uint16_t> ports{a.port(), b.port(), c.port()};
     std::vector<RawHost*> raws = h.raws();
-    raws.push_back(&a);
-    raws.push_back(&b);
+    raws.insert(raws.end(), std::begin(from), std::end(from));
     const size_t made = kMostAwaitingIntroduction + 4;
+    static_assert(kMostAwaitingIntroduction + 4 <= 3 * kStrangersPerAddress);
     std::vector<ENetPeer*> toHost;
     testing::internal::CaptureStderr();
     for (size_t i = 0; i < made; ++i)
-        toHost.push_back((i % 2 ? b : a).connect(ownPort(), kConnectData));
-    const auto refused = [&] { return a.disconnects.size() + b.disconnects.size(); };
+        toHost.push_back(from[i % 3]->connect(ownPort(), kConnectData));
+    const auto refused = [&] { return a.disconnects.size() + b.disconnects.size() + c.disconnects.size(); };
     // The clock stands still: only making room refuses anybody.
     const auto connected = [](const ENetPeer* p) { return p->state == ENET_PEER_STATE_CONNECTED; };
     EXPECT_TRUE(pumpUntil(raws, [&] { return refused() == made - kMostAwaitingIntroduction; }));
     EXPECT_EQ(ourPeersFrom(ports, connected), kMostAwaitingIntroduction);
     for (ENetPeer* p : toHost)
-        (p->host == a.host ? a : b).send(p, Bytes{0, 's', 0});
+        for (RawHost* r : from)
+            if (p->host == r->host)
+                r->send(p, Bytes{0, 's', 0});
     pumpUntil(raws, [&] { return ourPeersFrom(ports, tookFirstPacket) == kMostAwaitingIntroduction; });
     // Their time is up: every one is refused, none let in.
     clock.step(kIntroductionWaitMs);
     EXPECT_TRUE(pumpUntil(raws, [&] { return refused() == made; }));
     const std::string err = testing::internal::GetCapturedStderr();
-    std::vector<uint32_t> all = a.disconnects;
-    all.insert(all.end(), b.disconnects.begin(), b.disconnects.end());
+    std::vector<uint32_t> all;
+    for (RawHost* r : from)
+        all.insert(all.end(), r->disconnects.begin(), r->disconnects.end());
     EXPECT_EQ(all, std::vector<uint32_t>(made, kRefused));
     EXPECT_EQ(h.world->playerCount(), 2);
     EXPECT_NE(err.find("not a connection of ours; refused"), std::string::npos) << err;
