@@ -9,6 +9,11 @@
 #include "engine/Startup.h"
 #include "frontend/Menus.h"
 #include "frontend/MultiFlows.h"
+#include "hud/KeyBinding.h"
+#include "net/HostLobby.h"
+#include "net/Inbox.h"
+#include "net/Service.h"
+#include "ui/UI.h"
 #include "world/World.h"
 
 namespace {
@@ -46,4 +51,21 @@ void shutdownMenus()
     deletePreWorld();
     cleanupMenus();
     setMenuCleanup(nullptr);
+}
+
+void addGameSteps(void (*menuLoop)())
+{
+    // The network host and its thread come before SDL itself; they end after
+    // the menus at shut-down (the step added first runs last).
+    setupENet();
+    addShutdownStep(cleanupENet);
+    setNetCleanup(cleanupENet);
+    // A host's handling of its clients' lobby packets.
+    installHostLobby();
+    // Every menu pass applies what the network thread decoded.
+    UI::setDrainHook(drainInbox);
+    // The key bindings take their labels from the language file.
+    addStartupStep(StartupPoint::AfterCursors, readPrefs);
+    // The menus, and the menu loop the program lives in.
+    addMenuSteps(menuLoop);
 }

@@ -7,6 +7,13 @@
 // shut-down, `shutdownMenus`. Call once, before `SDL_main`.
 void addMenuSteps(void (*menuLoop)() = nullptr);
 
+// The whole game's steps, as the program takes them: the network host and
+// its thread before SDL (ended after the menus at shut-down), the host's
+// handling of its clients' lobby packets, the inbox drained each menu pass,
+// the key bindings' labels once the language file is read, then
+// `addMenuSteps(menuLoop)`. Call once, before `SDL_main`.
+void addGameSteps(void (*menuLoop)() = nullptr);
+
 // The menus' shut-down: the worlds left behind (a network or replay game's,
 // a skirmish's or the tutorial's, whichever screen the menu loop ended on)
 // deleted, then the menus, which the crash clean-up also deletes.

@@ -251,6 +251,16 @@ inline std::function<bool(const Frame&)> lobbyWithRows(int rows)
     };
 }
 
+// The lobby's second row (a joined client's) changed its name cell since
+// `before`: its ready mark shown on the host.
+inline std::function<bool(const Frame&)> secondRowChanged(Frame before)
+{
+    return [before = std::move(before)](const Frame& f) {
+        const lobby::Sizes s = lobby::sizes(kW, kH, 1);
+        return f.differing(before, s.optionsW, s.headingH + s.rowH, s.optionsW + 100, s.headingH + 2 * s.rowH) > 20;
+    };
+}
+
 // Waits for a screen, saves the frame as "<prefix><shot>" for a person to look
 // at and reports a screen that did not come; the last frame goes to `f`.
 inline std::function<bool(const std::function<bool(const Frame&)>&, const std::string&, int)>

@@ -133,6 +133,26 @@ struct OnlineSide {
     GameDriver game;
 };
 
+/**
+ * The lobby server stand-in on a port of its own, and two games that meet
+ * through it: Vega hosts an online game, Rigel joins it from the game list.
+ */
+struct OnlineMeeting {
+    OnlineMeeting() : port(startLobbyServer(server, serverDir, 0)), host("host", port), joiner("client", port) {}
+    // Both games started and in the host's lobby, both rows listed.
+    bool meet()
+    {
+        EXPECT_GT(port, 0) << server->out();
+        return port > 0 && host.game.start() && joiner.game.start() && host.toOnline("Vega") &&
+               host.game.click(onlineWidget(kHostGame)) && host.waitScreen(lobbyWithRows(1), "lobby_alone") &&
+               joiner.toOnline("Rigel") && joiner.joinFirstGame(host, "lobby");
+    }
+    TempDir serverDir;
+    std::unique_ptr<RunningChild> server;
+    int port;
+    OnlineSide host, joiner;
+};
+
 } // namespace
 
 TEST(NetOnlineFlow, HostWithAPasswordAndJoinThroughTheLobbyServer)
@@ -209,19 +229,10 @@ TEST(NetOnlineFlow, HostWithAPasswordAndJoinThroughTheLobbyServer)
 // joins the host's next game.
 TEST(NetOnlineFlow, LosingTheLobbyServerInAGamesLobbyEndsTheGameThenTheNextJoinWorks)
 {
-    TempDir serverDir;
-    std::unique_ptr<RunningChild> server;
-    const int port = startLobbyServer(server, serverDir, 0);
-    ASSERT_GT(port, 0) << server->out();
-
-    OnlineSide host("host", port), joiner("client", port);
-    ASSERT_TRUE(host.game.start());
-    ASSERT_TRUE(joiner.game.start());
-    ASSERT_TRUE(host.toOnline("Vega"));
-    ASSERT_TRUE(host.game.click(onlineWidget(kHostGame)));
-    ASSERT_TRUE(host.waitScreen(lobbyWithRows(1), "lobby_alone"));
-    ASSERT_TRUE(joiner.toOnline("Rigel"));
-    ASSERT_TRUE(joiner.joinFirstGame(host, "lobby"));
+    OnlineMeeting m;
+    ASSERT_TRUE(m.meet());
+    std::unique_ptr<RunningChild>& server = m.server;
+    OnlineSide &host = m.host, &joiner = m.joiner;
 
     // The host's leave first, then the server's loss (killed, it says
     // nothing: both time out on it). The client's network takes both while
@@ -242,7 +253,7 @@ TEST(NetOnlineFlow, LosingTheLobbyServerInAGamesLobbyEndsTheGameThenTheNextJoinW
     EXPECT_TRUE(sameLanMessage(timedOut, seen)) << "the client does not tell the server's time-out";
 
     // The server back on its port: the host hosts again, the client joins.
-    ASSERT_EQ(startLobbyServer(server, serverDir, port), port) << server->out();
+    ASSERT_EQ(startLobbyServer(server, m.serverDir, m.port), m.port) << server->out();
     for (OnlineSide* side : {&host, &joiner}) {
         ASSERT_TRUE(side->game.click(lanWidget(kOnline)));
         ASSERT_TRUE(side->waitScreen(onlineShown, "online_again"));
@@ -276,29 +287,14 @@ TEST(NetOnlineFlow, LosingTheLobbyServerInAGamesLobbyEndsTheGameThenTheNextJoinW
 // LAN screen.
 TEST(NetOnlineFlow, AnOnlineGamePlaysThroughAndBothLeave)
 {
-    TempDir serverDir;
-    std::unique_ptr<RunningChild> server;
-    const int port = startLobbyServer(server, serverDir, 0);
-    ASSERT_GT(port, 0) << server->out();
+    OnlineMeeting m;
+    ASSERT_TRUE(m.meet());
+    std::unique_ptr<RunningChild>& server = m.server;
+    OnlineSide &host = m.host, &joiner = m.joiner;
 
-    OnlineSide host("host", port), joiner("client", port);
-    ASSERT_TRUE(host.game.start());
-    ASSERT_TRUE(joiner.game.start());
-    ASSERT_TRUE(host.toOnline("Vega"));
-    ASSERT_TRUE(host.game.click(onlineWidget(kHostGame)));
-    ASSERT_TRUE(host.waitScreen(lobbyWithRows(1), "lobby_alone"));
-    ASSERT_TRUE(joiner.toOnline("Rigel"));
-    ASSERT_TRUE(joiner.joinFirstGame(host, "lobby"));
-
-    const lobby::Sizes s = lobby::sizes(kW, kH, 1);
     const Frame unready = host.game.capture();
     ASSERT_TRUE(joiner.game.click(lobbyWidget(kBegin, 1)));
-    ASSERT_TRUE(host.waitScreen(
-        [&](const Frame& f) {
-            return f.differing(unready, s.optionsW, s.headingH + s.rowH, s.optionsW + 100, s.headingH + 2 * s.rowH) >
-                   20;
-        },
-        "client_ready"));
+    ASSERT_TRUE(host.waitScreen(secondRowChanged(unready), "client_ready"));
     ASSERT_TRUE(host.game.click(lobbyWidget(kBegin, 1)));
     const auto terrain = [](const Frame& f) { return hudShown(f) && f.lit(0, 0, kW, kH / 2) > kW * kH / 8; };
     for (OnlineSide* side : {&host, &joiner})

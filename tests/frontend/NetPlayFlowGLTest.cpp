@@ -174,15 +174,9 @@ TEST(NetPlayFlow, LanGameBetweenTwoProgramsThenTheClientsRecordingPlayedBack)
 
     // The client readies first: the host shows the client's name cell as
     // ready; the host's ready starts the loading.
-    const lobby::Sizes s = lobby::sizes(kW, kH, 1);
     const Frame unready = host.game.capture();
     ASSERT_TRUE(joiner.game.click(lobbyWidget(kBegin, 1)));
-    ASSERT_TRUE(host.waitScreen(
-        [&](const Frame& f) {
-            return f.differing(unready, s.optionsW, s.headingH + s.rowH, s.optionsW + 100, s.headingH + 2 * s.rowH) >
-                   20;
-        },
-        "client_ready"));
+    ASSERT_TRUE(host.waitScreen(secondRowChanged(unready), "client_ready"));
     ASSERT_TRUE(host.game.click(lobbyWidget(kBegin, 1)));
     // A fast machine may pass the loading screen between two looks.
     Frame left;

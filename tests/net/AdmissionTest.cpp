@@ -44,6 +44,16 @@ struct Fed {
             cut.push_back(l.id);
         return v;
     }
+    // The connections `lateJoiners` ends at `at`.
+    std::vector<uint32_t> late(uint32_t at)
+    {
+        std::vector<PeerLink> links;
+        a.lateJoiners(at, links);
+        std::vector<uint32_t> ids;
+        for (const PeerLink& l : links)
+            ids.push_back(l.id);
+        return ids;
+    }
     Admission a;
     int decoded = 0;
     std::vector<uint32_t> cut;   // the connections the last packet cut off
@@ -250,14 +260,7 @@ TEST(Admission, AConnectionHasAWhileToAskToJoinAndLittleRoomBeforeIt)
     Fed f;
     testing::internal::CaptureStderr();
     const auto connect = [&](uint32_t id, uint32_t at) { f.a.connected({PeerLink{nullptr, id}, 7, false}, at); };
-    const auto late = [&](uint32_t at) {
-        std::vector<PeerLink> links;
-        f.a.lateJoiners(at, links);
-        std::vector<uint32_t> ids;
-        for (const PeerLink& l : links)
-            ids.push_back(l.id);
-        return ids;
-    };
+    const auto late = [&](uint32_t at) { return f.late(at); };
     const uint32_t t = 0xFFFFFFFFu - 2000;   // the clock wraps meanwhile
     connect(1, t);
     connect(2, t);
@@ -298,14 +301,7 @@ TEST(Admission, AStrangersDeadlinesRunFromItsFirstDatagram)
 {
     Fed f;
     testing::internal::CaptureStderr();
-    const auto late = [&](uint32_t at) {
-        std::vector<PeerLink> links;
-        f.a.lateJoiners(at, links);
-        std::vector<uint32_t> ids;
-        for (const PeerLink& l : links)
-            ids.push_back(l.id);
-        return ids;
-    };
+    const auto late = [&](uint32_t at) { return f.late(at); };
     const auto seen = [&](uint32_t id, uint32_t at) { f.a.handshaking({PeerLink{nullptr, id}, 7, false}, at); };
     const auto made = [&](uint32_t id, uint32_t at) { f.a.connected({PeerLink{nullptr, id}, 7, false}, at); };
     const uint32_t t = 0xFFFFFFFFu - 1000;   // the clock wraps meanwhile

@@ -114,12 +114,6 @@ int main(int argc, char* argv[])
         maxPlayers = std::atoi(argv[1]);
     if (argc > 2)
         seconds = std::atoi(argv[2]);
-    setupENet();
-    addShutdownStep(cleanupENet);
-    setNetCleanup(cleanupENet);
-    installHostLobby();
-    UI::setDrainHook(drainInbox);
-    addStartupStep(StartupPoint::AfterCursors, readPrefs);
-    addMenuSteps(hostAndTime);
+    addGameSteps(hostAndTime);
     return SDL_main(argc, argv);
 }
