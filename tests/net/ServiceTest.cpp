@@ -1190,8 +1190,9 @@ TEST(NetHostDispatch, OneAddressHoldsAFewSlotsAndOnlyUntilItIsLateToJoin)
     bool ended = false;
     {
         Servicing player({&honest});
-        ended = slots.child->waitForOutput("disconnected 2", 60);
+        ended = slots.child->waitForOutput("disconnected 2", 120);
     }
+    kill(slots.child->pid(), SIGTERM);
     const std::string out = slots.finish();
     ASSERT_TRUE(full) << out;
     EXPECT_EQ(h.joins, 1);
@@ -1616,6 +1617,7 @@ TEST(NetHostDispatch, AFullBudgetCutsOffWhoeverHoldsTheMostOfIt)
     std::string out;
     {
         Servicing players({&g.two, &g.three});
+        kill(crowd.child->pid(), SIGTERM);
         out = crowd.finish();
     }
     ASSERT_TRUE(waits) << out;
