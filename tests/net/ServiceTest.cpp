@@ -1333,8 +1333,15 @@ TEST(NetHostDispatch, StrangersThatReconnectLeaveRoomForAPlayer)
         EXPECT_LE(watch.mostOfOne, kStrangersPerAddress);
         EXPECT_GE(refusedIn(attack.err, "no join within 5 s") + refusedIn(attack.err, "no handshake within 2 s"), up)
             << attack.err;
+        // More strangers than the host holds: a connect over the limit is
+        // refused, or, from an address holding none, taken in the place of
+        // the oldest of the address holding the most. Which, the order their
+        // connects reach the host decides.
         if (addresses * kStrangersPerAddress > kMaxStrangers)
-            EXPECT_GE(refusedIn(attack.err, "more than 128 connections not joined"), 1u) << attack.err;
+            EXPECT_GE(refusedIn(attack.err, "more than 128 connections not joined") +
+                          refusedIn(attack.err, "connects over 128 not joined"),
+                      1u)
+                << attack.err;
     }
 }
 
