@@ -166,25 +166,32 @@ TEST(NetConnections, ConnectDataDecidesAndStrangersAreRefused)
     GameNet net;
     setupServer(0);
     ASSERT_NE(server.load(), nullptr);
-    RawHost seven(false), zero(false);
+    // Each from an address of its own: what the host has waiting of each,
+    // and the line it tells of each, are told apart.
+    RawHost seven(true, "127.0.0.7"), zero(true, "127.0.0.8");
     testing::internal::CaptureStdout();
     seven.connect(serverPort(), 7);
     zero.connect(serverPort(), 0);
     EXPECT_TRUE(pumpUntil({&seven, &zero}, [&] { return !seven.disconnects.empty() && !zero.connected.empty(); }));
-    // A packet of it queued shows the host has taken its connection before.
+    // A packet of it queued shows the host has taken its connection before
+    // (the refused one may have left a notice in the inbox first).
     if (!zero.connected.empty())
         zero.send(zero.connected[0], Bytes{0, 'z', 0});
-    EXPECT_TRUE(pumpUntil({&seven, &zero}, [] { return inbox::size() > 0; }, 10000, false));
+    EXPECT_TRUE(pumpUntil({&seven, &zero}, [] { return admission().waitingOf(0x0800007f).first > 0; }, 10000,
+                          false));
     inbox::clear();
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(seven.disconnects, std::vector<uint32_t>{kRefused});
     EXPECT_TRUE(zero.disconnects.empty());
     // Only the one with data 0 reached the accept handler.
-    size_t accepted = 0;
-    for (size_t at = out.find("A new client connected"); at != std::string::npos;
-         at = out.find("A new client connected", at + 1))
-        ++accepted;
-    EXPECT_EQ(accepted, 1u);
+    const auto told = [&](const std::string& line) {
+        size_t n = 0;
+        for (size_t at = out.find(line); at != std::string::npos; at = out.find(line, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(told("A new client connected from 800007f:"), 1u) << out;
+    EXPECT_EQ(told("connected from 700007f"), 0u) << out;
     resetHosts();
     EXPECT_EQ(server.load(), nullptr);
 
