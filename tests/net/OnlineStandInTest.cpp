@@ -22,6 +22,11 @@ int numberAfter(const std::string& text, const std::string& label)
     return at == std::string::npos ? 0 : std::atoi(text.c_str() + at + label.size());
 }
 
+// Seconds a child may take to show what a step waits for before the test
+// gives up on it: a bound for a failure, far above what a slow, busy machine
+// takes.
+constexpr int kPatience = 120;
+
 bool mentions(const std::string& text, const std::string& word)
 {
     return std::regex_search(text, std::regex("\\b" + word + "\\b"));
@@ -34,19 +39,19 @@ TEST(OnlineStandIn, AHostAndAJoinerMeetThroughTheLobbyServer)
     TempDir dir;
     const std::string password = "swordfish";
     RunningChild lobby(KORV_LOBBYSERVER, {"0"}, dir.path());
-    ASSERT_TRUE(lobby.waitForOutput("listening on port ", 10));
-    ASSERT_TRUE(lobby.waitForOutput("\n", 10));
+    ASSERT_TRUE(lobby.waitForOutput("listening on port ", kPatience));
+    ASSERT_TRUE(lobby.waitForOutput("\n", kPatience));
     const std::string port = std::to_string(numberAfter(lobby.out(), "listening on port "));
 
     RunningChild host(testProgram("online_peer"), {"host", port, "Alpha", password, "4"}, dir.path());
     ASSERT_TRUE(host.waitForOutput("hosting on port ", 15)) << host.out();
-    ASSERT_TRUE(lobby.waitForOutput("game 1 \"Alpha\" 1/4", 10)) << lobby.out();
+    ASSERT_TRUE(lobby.waitForOutput("game 1 \"Alpha\" 1/4", kPatience)) << lobby.out();
 
     RunningChild joiner(testProgram("online_peer"), {"join", port, "Bob", "guess", password}, dir.path());
     ASSERT_TRUE(joiner.waitForOutput("joined as player 2", 20)) << joiner.out();
     EXPECT_NE(joiner.out().find("game Alpha 1/4 lock"), std::string::npos) << joiner.out();
     EXPECT_NE(joiner.out().find("message Bad Password"), std::string::npos) << joiner.out();
-    ASSERT_TRUE(host.waitForOutput("players 2", 10)) << host.out();
+    ASSERT_TRUE(host.waitForOutput("players 2", kPatience)) << host.out();
 
     // Nobody the lobby server did not introduce gets into the online host.
     {
@@ -59,11 +64,11 @@ TEST(OnlineStandIn, AHostAndAJoinerMeetThroughTheLobbyServer)
 
     // The host leaves: its game leaves the joiner's list.
     kill(host.pid(), SIGTERM);
-    EXPECT_TRUE(joiner.waitForOutput("game gone", 10)) << joiner.out();
-    const ChildResult h = host.finish(10);
-    const ChildResult j = joiner.finish(10);
+    EXPECT_TRUE(joiner.waitForOutput("game gone", kPatience)) << joiner.out();
+    const ChildResult h = host.finish(kPatience);
+    const ChildResult j = joiner.finish(kPatience);
     kill(lobby.pid(), SIGTERM);
-    const ChildResult l = lobby.finish(10);
+    const ChildResult l = lobby.finish(kPatience);
     EXPECT_EQ(h.status, 0);
     EXPECT_EQ(j.status, 0);
     EXPECT_NE(l.out.find("game 1 withdrawn"), std::string::npos) << l.out;
@@ -92,18 +97,18 @@ TEST(OnlineStandIn, StoppedItTellsItsPlayersItShutDown)
     for (const int signal : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(signal);
         RunningChild lobby(KORV_LOBBYSERVER, {"0"}, dir.path());
-        ASSERT_TRUE(lobby.waitForOutput("listening on port ", 10));
-        ASSERT_TRUE(lobby.waitForOutput("\n", 10));
+        ASSERT_TRUE(lobby.waitForOutput("listening on port ", kPatience));
+        ASSERT_TRUE(lobby.waitForOutput("\n", kPatience));
         GameNet net;
         NetRecorder screens;
         gameOptions.setString("LOBBY_PORT", std::to_string(numberAfter(lobby.out(), "listening on port ")));
         ASSERT_TRUE(lobbyConnect("127.0.0.1"));
-        ASSERT_TRUE(lobby.waitForOutput("peer 1 connected", 10)) << lobby.out();
+        ASSERT_TRUE(lobby.waitForOutput("peer 1 connected", kPatience)) << lobby.out();
 
         kill(lobby.pid(), signal);
-        EXPECT_TRUE(pumpUntil({}, [&] { return !screens.messages.empty(); }, 20000));
+        EXPECT_TRUE(pumpUntil({}, [&] { return !screens.messages.empty(); }, kPatience * 1000));
         EXPECT_EQ(screens.messages, std::vector<std::string>{getLocalText("DC3")});
-        const ChildResult ended = lobby.finish(10);
+        const ChildResult ended = lobby.finish(kPatience);
         EXPECT_EQ(ended.status, 0) << ended.out << ended.err;
     }
     localOptions.clear();

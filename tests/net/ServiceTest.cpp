@@ -166,25 +166,32 @@ TEST(NetConnections, ConnectDataDecidesAndStrangersAreRefused)
     GameNet net;
     setupServer(0);
     ASSERT_NE(server.load(), nullptr);
-    RawHost seven(false), zero(false);
+    // Each from an address of its own: what the host has waiting of each,
+    // and the line it tells of each, are told apart.
+    RawHost seven(true, "127.0.0.7"), zero(true, "127.0.0.8");
     testing::internal::CaptureStdout();
     seven.connect(serverPort(), 7);
     zero.connect(serverPort(), 0);
     EXPECT_TRUE(pumpUntil({&seven, &zero}, [&] { return !seven.disconnects.empty() && !zero.connected.empty(); }));
-    // A packet of it queued shows the host has taken its connection before.
+    // A packet of it queued shows the host has taken its connection before
+    // (the refused one may have left a notice in the inbox first).
     if (!zero.connected.empty())
         zero.send(zero.connected[0], Bytes{0, 'z', 0});
-    EXPECT_TRUE(pumpUntil({&seven, &zero}, [] { return inbox::size() > 0; }, 10000, false));
+    EXPECT_TRUE(pumpUntil({&seven, &zero}, [] { return admission().waitingOf(0x0800007f).first > 0; }, 10000,
+                          false));
     inbox::clear();
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(seven.disconnects, std::vector<uint32_t>{kRefused});
     EXPECT_TRUE(zero.disconnects.empty());
     // Only the one with data 0 reached the accept handler.
-    size_t accepted = 0;
-    for (size_t at = out.find("A new client connected"); at != std::string::npos;
-         at = out.find("A new client connected", at + 1))
-        ++accepted;
-    EXPECT_EQ(accepted, 1u);
+    const auto told = [&](const std::string& line) {
+        size_t n = 0;
+        for (size_t at = out.find(line); at != std::string::npos; at = out.find(line, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(told("A new client connected from 800007f:"), 1u) << out;
+    EXPECT_EQ(told("connected from 700007f"), 0u) << out;
     resetHosts();
     EXPECT_EQ(server.load(), nullptr);
 
@@ -1190,8 +1197,9 @@ TEST(NetHostDispatch, OneAddressHoldsAFewSlotsAndOnlyUntilItIsLateToJoin)
     bool ended = false;
     {
         Servicing player({&honest});
-        ended = slots.child->waitForOutput("disconnected 2", 60);
+        ended = slots.child->waitForOutput("disconnected 2", 120);
     }
+    kill(slots.child->pid(), SIGTERM);
     const std::string out = slots.finish();
     ASSERT_TRUE(full) << out;
     EXPECT_EQ(h.joins, 1);
@@ -1332,8 +1340,15 @@ TEST(NetHostDispatch, StrangersThatReconnectLeaveRoomForAPlayer)
         EXPECT_LE(watch.mostOfOne, kStrangersPerAddress);
         EXPECT_GE(refusedIn(attack.err, "no join within 5 s") + refusedIn(attack.err, "no handshake within 2 s"), up)
             << attack.err;
+        // More strangers than the host holds: a connect over the limit is
+        // refused, or, from an address holding none, taken in the place of
+        // the oldest of the address holding the most. Which, the order their
+        // connects reach the host decides.
         if (addresses * kStrangersPerAddress > kMaxStrangers)
-            EXPECT_GE(refusedIn(attack.err, "more than 128 connections not joined"), 1u) << attack.err;
+            EXPECT_GE(refusedIn(attack.err, "more than 128 connections not joined") +
+                          refusedIn(attack.err, "connects over 128 not joined"),
+                      1u)
+                << attack.err;
     }
 }
 
@@ -1616,6 +1631,7 @@ TEST(NetHostDispatch, AFullBudgetCutsOffWhoeverHoldsTheMostOfIt)
     std::string out;
     {
         Servicing players({&g.two, &g.three});
+        kill(crowd.child->pid(), SIGTERM);
         out = crowd.finish();
     }
     ASSERT_TRUE(waits) << out;

@@ -19,14 +19,14 @@
 // Without joining:
 //   hostile_client <port> slots <connections>
 //     from 127.0.0.9 starts that many connections at once and sends nothing;
-//     prints "disconnected <data>" and ends once the host ends one of them,
-//     else stays 60 seconds.
+//     prints "disconnected <data>" and ends once the host ends one of them
+//     or a SIGTERM comes.
 // From several addresses:
 //   hostile_client <port> crowd <addresses> <images>
 //     joins once from each of that many addresses (127.0.0.2 on), sends that
 //     many design images of 1 MiB from each, prints "disconnected <data>
 //     from <address>" for each connection the host ends, and stays until
-//     all are ended or 60 seconds pass.
+//     all are ended or a SIGTERM comes.
 //   hostile_client <port> readies <players> <seconds>
 //     joins that many players, four from each address (127.0.0.2 on), and
 //     an honest player from 127.0.0.250; for that many seconds each of the
@@ -151,11 +151,22 @@ bool delivered(const ENetPeer* p)
            enet_list_empty(&p->sentReliableCommands);
 }
 
+// Connects from `host`, with time-outs long enough that a host starved of
+// time (a slow, busy machine) is waited for rather than given up on: any
+// connection of these that ends, the game host ended.
+ENetPeer* connectPatiently(ENetHost* host, const ENetAddress& to)
+{
+    ENetPeer* p = enet_host_connect(host, &to, 2, 3);
+    if (p)
+        enet_peer_timeout(p, ENET_PEER_TIMEOUT_LIMIT * 8, 120000, 600000);
+    return p;
+}
+
 ENetPeer* dial(const ENetAddress& to)
 {
     const int before = at->connected;
-    ENetPeer* p = enet_host_connect(at->host, &to, 2, 3);
-    if (!p || !serviceUntil([&] { return at->connected > before; }, 10000))
+    ENetPeer* p = connectPatiently(at->host, to);
+    if (!p || !serviceUntil([&] { return at->connected > before; }, 120000))
         return nullptr;
     return p;
 }
@@ -177,9 +188,9 @@ ENetPeer* dialServicing(const ENetAddress& to, std::vector<Side>& sides)
 {
     Side* side = at;
     const int before = side->connected;
-    ENetPeer* p = enet_host_connect(side->host, &to, 2, 3);
+    ENetPeer* p = connectPatiently(side->host, to);
     const uint32_t start = SDL_GetTicks();
-    while (p && side->connected == before && SDL_GetTicks() - start < 10000) {
+    while (p && side->connected == before && SDL_GetTicks() - start < 120000) {
         serviceEach(sides);
         SDL_Delay(1);
     }
@@ -193,7 +204,7 @@ bool join()
 {
     at->letIn = false;
     send(kJoin);
-    return serviceUntil([] { return at->letIn; }, 20000);
+    return serviceUntil([] { return at->letIn; }, 120000);
 }
 
 // Sends the packets, servicing between them so that ENet's queue drains;
@@ -273,7 +284,7 @@ int crowd(const ENetAddress& to, int addresses, int images)
         at->letIn = false;
         send(kJoin);
         const uint32_t start = SDL_GetTicks();
-        while (!at->letIn && !at->gone && SDL_GetTicks() - start < 20000) {
+        while (!at->letIn && !at->gone && SDL_GetTicks() - start < 120000) {
             serviceEach(sides);
             SDL_Delay(1);
         }
@@ -301,8 +312,7 @@ int crowd(const ENetAddress& to, int addresses, int images)
             serviceAll();
         }
     say("sent " + std::to_string(images * addresses));
-    const uint32_t start = SDL_GetTicks();
-    while (SDL_GetTicks() - start < 60000 &&
+    while (!stopAsked &&
            std::any_of(sides.begin(), sides.end(), [](const Side& s) { return !s.gone; })) {
         serviceAll();
         SDL_Delay(1);
@@ -563,10 +573,9 @@ int slots(const ENetAddress& to, int connections)
     if (!own.host)
         return 1;
     for (int n = 0; n < connections; ++n)
-        enet_host_connect(own.host, &to, 2, 3);
-    const uint32_t start = SDL_GetTicks();
+        connectPatiently(own.host, to);
     ENetEvent e;
-    while (SDL_GetTicks() - start < 60000)
+    while (!stopAsked)
         if (enet_host_service(own.host, &e, 1) > 0 && e.type == ENET_EVENT_TYPE_DISCONNECT && e.data != 0) {
             say("disconnected " + std::to_string(e.data));
             break;

@@ -14,7 +14,11 @@ namespace {
 
 const char* const kXvfb = "/usr/bin/Xvfb";
 const char* const kXdotool = "/usr/bin/xdotool";
-const int kStartMillis = 20000;
+// Limits for a failure only, far above what a slow, busy machine takes: Xvfb
+// compiles its keymap as it starts, beside other X servers and games; an
+// xdotool request waits on the server, which may be busy drawing for a game.
+const int kStartMillis = 360000;
+const int kXdotoolSeconds = 180;
 
 } // namespace
 
@@ -102,7 +106,7 @@ bool XServer::xdotool(const std::vector<std::string>& args, std::string* out) co
     if (!ok())
         return false;
     TempDir dir;
-    const ChildResult r = runChild(kXdotool, args, dir.path(), env(), 30);
+    const ChildResult r = runChild(kXdotool, args, dir.path(), env(), kXdotoolSeconds);
     if (out)
         *out = r.out;
     return r.status == 0;
