@@ -1128,6 +1128,9 @@ TEST(NetHostDispatch, NothingACutOffClientSentIsAppliedAfterTheCut)
 // no more of a connection that has not joined than a join's room; each is
 // ended (for what it started, or for being late to join: the host's clock
 // stands still here, but either end is sound), and nothing of them waits.
+// What is asked is the host's: the sender may not hear of its end (the
+// host's disconnect is one datagram, and a starved sender's socket may be
+// full when it comes).
 TEST(NetHostDispatch, ConnectionsThatNeverJoinedHoldNoMoreThanAJoinsRoom)
 {
     HeldHostClock clock;   // what they hold ends them, never their time
@@ -1149,17 +1152,22 @@ TEST(NetHostDispatch, ConnectionsThatNeverJoinedHoldNoMoreThanAJoinsRoom)
             SDL_Delay(1);
         }
     });
-    const bool told = strangers.child->waitForOutput("ended", 180);
+    // Each end queues a notice; once all 24 are queued, every refusal is told.
+    const bool gone = pumpUntil({}, [] { return inbox::size() == 24; }, 180000, false);
     done = true;
     watch.join();
-    // Once their ends are taken (each queues a notice), every refusal is told.
-    const bool gone = told && pumpUntil({}, [] { return inbox::size() == 24; }, 30000, false);
+    const size_t kept = [] {
+        std::lock_guard hold(netLock());
+        const ENetHost* host = server.load();
+        return size_t(std::count_if(host->peers, host->peers + host->peerCount,
+                                    [](const ENetPeer& p) { return p.state != ENET_PEER_STATE_DISCONNECTED; }));
+    }();
+    kill(strangers.child->pid(), SIGTERM);
     const std::string out = strangers.finish();
-    ASSERT_TRUE(told) << out;
-    EXPECT_NE(out.find("held 0 ended 24"), std::string::npos) << out;
+    ASSERT_TRUE(gone) << out;
+    EXPECT_EQ(kept, 0u) << out;
     EXPECT_GT(looks, 0u);
     EXPECT_LE(mostOfOne, kMaxStrangerBytes);
-    EXPECT_TRUE(gone);
     EXPECT_EQ(refusedIn(strangers.err, "a packet over 16384 bytes before joining") +
                   refusedIn(strangers.err, "no join within 5 s"),
               24u)
@@ -1325,9 +1333,10 @@ TEST(NetHostDispatch, StrangersThatReconnectLeaveRoomForAPlayer)
         const uint32_t before = strangersNow().newestConnected;
         clock.step(kJoinWaitMs);
         // Every one of them ended, and as many made again.
+        Strangers seen;
         const bool again = first && pumpUntil({}, [&] {
-            const Strangers s = strangersNow();
-            return s.all >= up && s.oldestConnected > before;
+            seen = strangersNow();
+            return seen.all >= up && seen.oldestConnected > before;
         }, 60000);
         RawHost honest;
         h.join(honest, "honest", 60000);
@@ -1335,7 +1344,7 @@ TEST(NetHostDispatch, StrangersThatReconnectLeaveRoomForAPlayer)
         kill(attack.child->pid(), SIGTERM);
         const std::string out = attack.finish();
         ASSERT_TRUE(first) << out;
-        EXPECT_TRUE(again) << out;
+        EXPECT_TRUE(again) << out << "DIAG all " << seen.all << " hs " << seen.handshakes << " oldest " << seen.oldestConnected << " before " << before << " newest " << seen.newestConnected;
         EXPECT_EQ(h.joins, 1) << out;
         EXPECT_LE(watch.mostOfOne, kStrangersPerAddress);
         EXPECT_GE(refusedIn(attack.err, "no join within 5 s") + refusedIn(attack.err, "no handshake within 2 s"), up)

@@ -46,8 +46,9 @@
 //     connections that never join and starts a design image of 4 MiB on
 //     each, all of it but the last fragment, which never goes; prints
 //     "held <n> ended <m>" once each connection has had all the rest taken
-//     (n) or was ended by the host (m), then stays until all are ended or
-//     60 seconds pass.
+//     (n) or was ended by the host (m), then stays until all are ended, 60
+//     seconds pass or a SIGTERM. (The host's disconnect is one datagram: if
+//     it is lost, the connection is neither, and the line waits 120 s.)
 //   hostile_client <port> halfopen <addresses> <connects> <rounds>
 //     from each of that many addresses (127.0.0.2 on) sends that many
 //     connects (raw datagrams, each its own connection) and never answers
@@ -552,11 +553,11 @@ int fragments(const ENetAddress& to, int addresses, int each)
         serviceAll();
         gone = size_t(std::count_if(all.begin(), all.end(), ended));
         if (std::all_of(all.begin(), all.end(), [](const ENetPeer* p) { return ended(p) || delivered(p); }) ||
-            SDL_GetTicks() - start >= 120000)
+            SDL_GetTicks() - start >= 120000 || stopAsked)
             break;
     }
     say("held " + std::to_string(all.size() - gone) + " ended " + std::to_string(gone));
-    while (SDL_GetTicks() - start < 60000 && !std::all_of(all.begin(), all.end(), ended)) {
+    while (SDL_GetTicks() - start < 60000 && !stopAsked && !std::all_of(all.begin(), all.end(), ended)) {
         serviceAll();
         SDL_Delay(1);
     }
