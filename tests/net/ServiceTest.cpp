@@ -1224,8 +1224,8 @@ struct Strangers {
     size_t all = 0;
     size_t handshakes = 0;
     size_t mostOfOne = 0;   // of one address
-    uint32_t oldestConnected = 0;   // the smallest and largest connection ids of those connected
-    uint32_t newestConnected = 0;
+    uint32_t oldestConnected = 0;   // the smallest connection id of those connected
+    uint32_t newest = 0;            // the largest of all, those in the handshake too
 };
 
 Strangers strangersNow()
@@ -1243,10 +1243,9 @@ Strangers strangersNow()
         s.handshakes += handshake;
         s.mostOfOne = std::max(s.mostOfOne, ++of[p->address.host]);
         const uint32_t id = linkOf(p).id;
+        s.newest = std::max(s.newest, id);
         if (!handshake && (s.oldestConnected == 0 || id < s.oldestConnected))
             s.oldestConnected = id;
-        if (!handshake)
-            s.newestConnected = std::max(s.newestConnected, id);
     }
     return s;
 }
@@ -1330,13 +1329,18 @@ TEST(NetHostDispatch, StrangersThatReconnectLeaveRoomForAPlayer)
         Hostile attack({"strangers", std::to_string(addresses), std::to_string(each), "300"});
         const size_t up = std::min(addresses * std::min(each, kStrangersPerAddress), kMaxStrangers);
         const bool first = pumpUntil({}, [&] { return strangersNow().all >= up; }, 60000);
-        const uint32_t before = strangersNow().newestConnected;
+        const uint32_t before = strangersNow().newest;
         clock.step(kJoinWaitMs);
         // Every one of them ended, and as many made again.
-        Strangers seen;
+        // Counted by the ids the host gave since, not by what it holds at one
+        // look: a connect the sender gave up on (starved, it waits about a
+        // second) stays in the host's handshake while its clock is held, and
+        // its address's slots with it.
+        uint32_t newest = before;
         const bool again = first && pumpUntil({}, [&] {
-            seen = strangersNow();
-            return seen.all >= up && seen.oldestConnected > before;
+            const Strangers s = strangersNow();
+            newest = std::max(newest, s.newest);
+            return (s.oldestConnected == 0 || s.oldestConnected > before) && newest - before >= up;
         }, 60000);
         RawHost honest;
         h.join(honest, "honest", 60000);
@@ -1344,7 +1348,7 @@ TEST(NetHostDispatch, StrangersThatReconnectLeaveRoomForAPlayer)
         kill(attack.child->pid(), SIGTERM);
         const std::string out = attack.finish();
         ASSERT_TRUE(first) << out;
-        EXPECT_TRUE(again) << out << "DIAG all " << seen.all << " hs " << seen.handshakes << " oldest " << seen.oldestConnected << " before " << before << " newest " << seen.newestConnected;
+        EXPECT_TRUE(again) << out;
         EXPECT_EQ(h.joins, 1) << out;
         EXPECT_LE(watch.mostOfOne, kStrangersPerAddress);
         EXPECT_GE(refusedIn(attack.err, "no join within 5 s") + refusedIn(attack.err, "no handshake within 2 s"), up)
