@@ -22,8 +22,17 @@ set(KORV_COMMON_HEADERS
     <map> <memory> <optional> <set> <sstream> <string> <string_view> <utility> <vector>
     <GL/glew.h> <SDL.h> <glm/glm.hpp> <glm/gtc/matrix_transform.hpp> <glm/gtc/type_ptr.hpp>)
 
+# The folders of src to take may follow the root; without them, all of them.
 function(korv_core_library target root)
-    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${root}/src/*.cpp)
+    if(ARGN)
+        set(sources)
+        foreach(folder IN LISTS ARGN)
+            file(GLOB_RECURSE more CONFIGURE_DEPENDS ${root}/src/${folder}/*.cpp)
+            list(APPEND sources ${more})
+        endforeach()
+    else()
+        file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${root}/src/*.cpp)
+    endif()
     list(REMOVE_ITEM sources ${root}/src/main.cpp)
     add_library(${target} STATIC ${sources})
     target_include_directories(${target} PUBLIC ${root}/src)

@@ -1,17 +1,19 @@
 #include "engine/Analytic.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <execinfo.h>
 #include <fcntl.h>
-#include <fstream>
 #include <iostream>
-#include <sstream>
+#include <pthread.h>
+#include <string_view>
 #include <sys/mman.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -131,7 +133,74 @@ void writeLine(int fd, const char* line)
     }
 }
 
-void writeCrumbs(std::ostream& out, const char* thread, const char* error, std::string_view crumb1,
+void writeAll(int fd, std::string_view text)
+{
+    while (!text.empty()) {
+        const ssize_t n = write(fd, text.data(), text.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        text.remove_prefix(size_t(n));
+    }
+}
+
+/**
+ * A text put together in a buffer the caller owns: the report is written
+ * from a signal handler that may have interrupted the allocator, so nothing
+ * here allocates or takes a lock. What would run past the buffer is dropped.
+ */
+class FixedText {
+public:
+    FixedText(char* buffer, size_t capacity) : buffer(buffer), capacity(capacity) {}
+
+    FixedText& operator<<(std::string_view text)
+    {
+        const size_t n = std::min(text.size(), capacity - 1 - size);
+        std::memcpy(buffer + size, text.data(), n);
+        size += n;
+        buffer[size] = '\0';
+        return *this;
+    }
+    FixedText& operator<<(const char* text) { return *this << std::string_view(text); }
+    FixedText& operator<<(long long number)
+    {
+        char digits[24];
+        char* at = digits + sizeof digits;
+        unsigned long long rest = number < 0 ? 0ull - (unsigned long long)number : (unsigned long long)number;
+        do {
+            *--at = char('0' + rest % 10);
+            rest /= 10;
+        } while (rest);
+        if (number < 0)
+            *--at = '-';
+        return *this << std::string_view(at, size_t(digits + sizeof digits - at));
+    }
+    // As an output stream writes a pointer: "0x" and lower-case hexadecimal.
+    FixedText& operator<<(const void* address)
+    {
+        char digits[2 + 2 * sizeof(void*)];
+        char* at = digits + sizeof digits;
+        uintptr_t rest = reinterpret_cast<uintptr_t>(address);
+        do {
+            *--at = "0123456789abcdef"[rest % 16];
+            rest /= 16;
+        } while (rest);
+        *--at = 'x';
+        *--at = '0';
+        return *this << std::string_view(at, size_t(digits + sizeof digits - at));
+    }
+
+    std::string_view view() const { return {buffer, size}; }
+    const char* c_str() const { return buffer; }
+
+private:
+    char* buffer;
+    size_t capacity;
+    size_t size = 0;
+};
+
+void writeCrumbs(FixedText& out, const char* thread, const char* error, std::string_view crumb1,
                  std::string_view crumb2)
 {
     out << "Crash in Thread " << thread << "\n"
@@ -139,6 +208,56 @@ void writeCrumbs(std::ostream& out, const char* thread, const char* error, std::
         << "Log\n"
         << "Thread 1: " << crumb1 << "\n"
         << "Thread 2: " << crumb2;
+}
+
+// The stack lines of `printStack`, innermost first.
+void writeStack(FixedText& out)
+{
+    void* addresses[kStackDepth];
+    const int n = backtrace(addresses, kStackDepth);
+    for (int i = 0; i < n; ++i)
+        out << (long long)(n - i) << " " << static_cast<const void*>(addresses[i]) << "\n";
+}
+
+// Seconds in which each step after the written report (the message box,
+// SDL's shut-down, each step of the emergency clean-up, the remaining exit
+// handlers) must finish. A step waiting on a lock the crash left held (the
+// allocator's, say) would otherwise keep the process alive for ever. The
+// message box on X11 shows in a child process of SDL's, which stays up until
+// the player dismisses it even when this ends the game.
+constexpr unsigned kStepSeconds = 5;
+std::atomic<bool> deadlineSet{false};
+
+void onDeadline(int)
+{
+    static const char line[] = "Crash report: the shut-down did not finish in time; ending the process\n";
+    writeAll(STDERR_FILENO, std::string_view(line, sizeof line - 1));
+    _exit(3);
+}
+
+// Ends the process with status 3 when the next step has not finished within
+// kStepSeconds. SDL's threads (the network threads among them) block SIGALRM,
+// so the crashing thread takes it itself.
+void setDeadline()
+{
+    struct sigaction action{};
+    action.sa_handler = onDeadline;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_ONSTACK;
+    sigaction(SIGALRM, &action, nullptr);
+    sigset_t alarmOnly;
+    sigemptyset(&alarmOnly);
+    sigaddset(&alarmOnly, SIGALRM);
+    pthread_sigmask(SIG_UNBLOCK, &alarmOnly, nullptr);
+    deadlineSet = true;
+    alarm(kStepSeconds);
+}
+
+// Gives the next step of the shut-down after a report its own kStepSeconds.
+void restartDeadline()
+{
+    if (deadlineSet)
+        alarm(kStepSeconds);
 }
 
 } // namespace
@@ -195,43 +314,64 @@ void intCrash(int signal, const char* thread)
 void crashReport(int, const char* error, const char* thread)
 {
     enterReport();
+    setDeadline();
 
-    // Copies taken once, so the file and the message agree even while the
-    // other thread goes on writing.
+    // The report first, with calls safe in a signal handler only: the fault
+    // may have come from inside the allocator, which then holds its lock.
+    // Copies of the breadcrumbs taken once, so the file and the message agree
+    // even while the other thread goes on writing.
     static char crumb1[Breadcrumb::kCapacity];
     static char crumb2[Breadcrumb::kCapacity];
     const std::string_view text1(crumb1, t1Point.snapshot(crumb1, sizeof crumb1));
     const std::string_view text2(crumb2, t2Point.snapshot(crumb2, sizeof crumb2));
 
-    const long long when = static_cast<long long>(std::time(nullptr));
-    std::ofstream log(kLogFile, std::ios::app);
-    std::ostringstream message;
-    log << "\n\ncrash at " << when << "\n"
-        << "Version " << kGameVersion << "\n";
-    message << "crash at " << when << "\n";
-    writeCrumbs(log, thread, error, text1, text2);
-    writeCrumbs(message, thread, error, text1, text2);
-    log << "\nStack:\n";
-    printStack(log);
-    log.close();
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    const long long when = now.tv_sec;
+    // The labels, both breadcrumbs and 100 stack lines fit; one write appends
+    // the report whole.
+    static char reportText[2 * Breadcrumb::kCapacity + 8192];
+    FixedText report(reportText, sizeof reportText);
+    report << "\n\ncrash at " << when << "\n"
+           << "Version " << kGameVersion << "\n";
+    writeCrumbs(report, thread, error, text1, text2);
+    report << "\nStack:\n";
+    writeStack(report);
+    const int log = open(kLogFile, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (log >= 0) {
+        writeAll(log, report.view());
+        close(log);
+    }
 
-    if (messageBoxSkipped())
-        std::fprintf(stderr, "%s\n", message.str().c_str());
-    else
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Oops...", message.str().c_str(), nullptr);
+    static char messageText[2 * Breadcrumb::kCapacity + 512];
+    FixedText message(messageText, sizeof messageText);
+    message << "crash at " << when << "\n";
+    writeCrumbs(message, thread, error, text1, text2);
+
+    // What follows allocates and takes SDL's and X's locks: each step runs
+    // under the deadline.
+    if (messageBoxSkipped()) {
+        writeAll(STDERR_FILENO, message.view());
+        writeAll(STDERR_FILENO, "\n");
+    } else {
+        restartDeadline();
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Oops...", message.c_str(), nullptr);
+    }
+    restartDeadline();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 
     // Registered last, so it runs before SDL's and ENet's exit handlers.
+    restartDeadline();
     std::atexit(emgCleanup);
     std::exit(3);
 }
 
 void printStack(std::ostream& out)
 {
-    void* addresses[kStackDepth];
-    const int n = backtrace(addresses, kStackDepth);
-    for (int i = 0; i < n; ++i)
-        out << (n - i) << ' ' << addresses[i] << '\n';
+    char text[kStackDepth * 32];
+    FixedText lines(text, sizeof text);
+    writeStack(lines);
+    out << lines.view();
 }
 
 namespace {
@@ -252,14 +392,17 @@ void setMenuCleanup(void (*cleanup)())
 void emgCleanup()
 {
     const bool onMain = crashedOnMain;
+    restartDeadline();
     std::cerr << "Shutting down net" << std::endl;
     if (onMain && netCleanup)
         netCleanup();
     if (onMain) {
+        restartDeadline();
         std::cerr << "Shutting down menus" << std::endl;
         if (menuCleanup)
             menuCleanup();
         cleanRenText();
+        restartDeadline();
         std::cerr << "Shutting down models" << std::endl;
         cleanupModels();
     }
@@ -267,12 +410,17 @@ void emgCleanup()
     // while another thread's crash ends the process: only the main thread's
     // own crash deletes it.
     if (onMain) {
+        restartDeadline();
         std::cerr << "Shutting down sound" << std::endl;
         delete soundPlayer;
         soundPlayer = nullptr;
+        restartDeadline();
         std::cerr << "Shutting down Shaders" << std::endl;
         shutdownGL();
+        restartDeadline();
         std::cerr << "Shutting down textures" << std::endl;
         unloadTextures();
     }
+    // The exit handlers registered at start-up run next.
+    restartDeadline();
 }

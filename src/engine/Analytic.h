@@ -40,10 +40,15 @@ void crashHandlerOmni2(int signal);
 // nothing.
 void intCrash(int signal, const char* thread);
 
-// Writes the report and ends the process with status 3; never returns. A
-// second entry on the crashing thread (a fault while reporting or during the
-// emergency clean-up) ends the process at once with status 3; a fault on
-// another thread meanwhile waits for the first report to finish.
+// Writes the report and ends the process with status 3; never returns. The
+// report reaches "log.txt" first, written with calls safe in a signal handler
+// only (no allocation, no lock), so a fault inside the allocator still leaves
+// it; the message box, SDL's shut-down and the emergency clean-up follow,
+// each of their steps given a few seconds, after which the process ends with
+// status 3 wherever it stands. A second entry on the crashing thread (a fault
+// while reporting or during the emergency clean-up) ends the process at once
+// with status 3; a fault on another thread meanwhile waits for the first
+// report to finish.
 // The message box is skipped (its text goes to standard error) when the
 // environment variable KORV_NO_MESSAGEBOX is set to anything but "" or "0":
 // nobody can dismiss it on a headless display.

@@ -185,6 +185,37 @@ TEST(CrashReport, UnwritableLogStillExitsWithStatus3)
     EXPECT_NE(r.err.find("Error SEGFAULT"), std::string::npos);
 }
 
+// A fault inside glibc's malloc, and glibc's own abort on a corrupted heap,
+// leave malloc's arena lock held: the report still reaches "log.txt" whole,
+// and the steps after it that allocate (the probe's exit handler) end at
+// their deadline with status 3 instead of waiting on the lock for ever.
+TEST(CrashReport, FailureInsideTheAllocatorIsReportedAndEnds)
+{
+    const struct { const char* mode; const char* error; const char* glibcSays; } cases[] = {
+        {"fault", "SEGFAULT", ""},
+        {"abort", "abortion!", "malloc(): invalid size"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        // Only a hang reaches this limit; the process's own deadline is seconds.
+        const ChildResult r = runChild(testProgram("heap_crash_probe"), {c.mode}, dir.path(), {}, 120);
+        EXPECT_FALSE(r.timedOut) << c.mode;
+        EXPECT_EQ(r.status, 3) << c.mode << r.err;
+        EXPECT_NE(r.err.find(c.glibcSays), std::string::npos) << c.mode << r.err;
+        EXPECT_NE(r.err.find("Crash report: the shut-down did not finish in time"), std::string::npos)
+            << c.mode << r.err;
+        const auto reports = readReports(dir.read("log.txt"));
+        EXPECT_EQ(reports.size(), 1u) << c.mode << dir.read("log.txt");
+        if (reports.size() != 1)
+            continue;
+        EXPECT_TRUE(reports[0].wellFormed) << c.mode << dir.read("log.txt");
+        EXPECT_EQ(reports[0].body, std::string("Crash in Thread Main\nError ") + c.error +
+                                       "\nLog\nThread 1: init step 3\nThread 2: do c9 1234\n\nStack:\n")
+            << c.mode;
+        EXPECT_TRUE(countsDown(reports[0].numbers)) << c.mode;
+    }
+}
+
 TEST(CrashReport, StackLinesCountDown)
 {
     std::ostringstream out;
