@@ -167,7 +167,8 @@ public:
     {
         char digits[24];
         char* at = digits + sizeof digits;
-        unsigned long long rest = number < 0 ? 0ull - (unsigned long long)number : (unsigned long long)number;
+        const unsigned long long magnitude = static_cast<unsigned long long>(number);
+        unsigned long long rest = number < 0 ? 0 - magnitude : magnitude;
         do {
             *--at = char('0' + rest % 10);
             rest /= 10;
@@ -216,7 +217,7 @@ void writeStack(FixedText& out)
     void* addresses[kStackDepth];
     const int n = backtrace(addresses, kStackDepth);
     for (int i = 0; i < n; ++i)
-        out << (long long)(n - i) << " " << static_cast<const void*>(addresses[i]) << "\n";
+        out << static_cast<long long>(n - i) << " " << static_cast<const void*>(addresses[i]) << "\n";
 }
 
 // Seconds in which each step after the written report (the message box,
