@@ -100,7 +100,7 @@ void buildSettingsScreen(int xr, int yr)
     setSub1->setLayout(4);
     setSub2->setLayout(4);
 
-    auto* cancel = new KButton(s.w, s.h, backToMain, getLocalText("CN"), nullptr);
+    auto* cancel = new KButton(s.w, s.h, cancelSettings, getLocalText("CN"), nullptr);
     auto* save = new KButton(s.w, s.h, saveSettngs, getLocalText("SV"), nullptr);
     buildValueWidgets(s);
 
@@ -240,6 +240,12 @@ void backToSettings(void*)
         setScreen(settingsContainer);
 }
 
+void cancelSettings(void*)
+{
+    loadKeyBinds(gameOptions);
+    backToMain(nullptr);
+}
+
 void saveSettngs(void*)
 {
     if (!settingsContainer)
@@ -250,6 +256,7 @@ void saveSettngs(void*)
     storeSettings(shownSettings(), saved);
     if (!saved.writeOptions("settings.ini")) {
         showSettings(loadSettings(gameOptions));
+        loadKeyBinds(gameOptions);
         settings.notice->setText(getLocalText("SNW"));
         return;
     }

@@ -14,7 +14,10 @@ class KSlider;
 // `setupSettings` from the "XRES" and "YRES" of that moment and deleted by
 // `cleanupSettings`. Every value the settings screen shows is loaded from
 // `gameOptions` when it opens from the main menu, kept while the player
-// visits the key screen, and stored back only by its save. Main thread.
+// visits the key screen, and stored back only by its save. A key re-bound on
+// the key screen is in effect at once; a cancel or a save that fails puts
+// back every key the store holds, so the program runs on the keys a restart
+// would read. Main thread.
 
 extern Container* settingsContainer;
 extern Container* keyContainer;
@@ -46,11 +49,14 @@ void cleanupSettings();
 void doSettings(void*);
 // The key screen's way back: shows the settings screen as the player left it.
 void backToSettings(void*);
+// The settings screen's "CN": drops the unsaved edits, the re-bound keys
+// too (every binding takes the key the store holds), and shows the main menu.
+void cancelSettings(void*);
 // Stores the screen's values and every binding, rewrites "settings.ini" and
 // shows the main menu. The store takes the values only once the file holds
 // them: when it cannot be written (the reason on standard error) nothing is
-// stored, the screen stays, says "SNW" beside its title and shows again the
-// values the program uses.
+// stored, the screen stays, says "SNW" beside its title, shows again the
+// values the program uses and puts back the keys the store holds.
 void saveSettngs(void*);
 // Shows every binding's key name and the key screen.
 void keySettings(void*);

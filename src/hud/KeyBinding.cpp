@@ -123,3 +123,9 @@ void storeKeyBinds(GameOptions& options)
     for (const KeyBind* b : keyBinds.all())
         options.setKey(b->save, b->key.key);
 }
+
+void loadKeyBinds(const GameOptions& options)
+{
+    for (KeyBind* b : keyBinds.all())
+        b->key = options.getKeyCombo(b->save, b->def);
+}

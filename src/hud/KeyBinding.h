@@ -37,3 +37,7 @@ void readPrefs();
 // as the SDL name of its key (`GameOptions::setKey`); the modifiers are not
 // stored. The caller writes the file.
 void storeKeyBinds(GameOptions& options);
+// Gives every binding of `keyBinds` the key `options` holds under its
+// settings key, or its default, as a start would read it; labels and
+// buttons stay. Undoes the re-bindings that were never stored.
+void loadKeyBinds(const GameOptions& options);

@@ -107,6 +107,46 @@ int textDistance(const Frame& a, const Frame& b, int x0, int y0, int x1, int y1)
     return unmatched(a, b) + unmatched(b, a);
 }
 
+/** A window rectangle, right and bottom ends excluded. */
+struct Box {
+    int x0, y0, x1, y1;
+};
+
+// The forward button's text at 800x600, inside its frame: the frame's
+// colours follow the pointer, the text does not.
+Box forwardText()
+{
+    const glm::vec2 forward = menus::keyButtonCentre(800, 600, 4);
+    const int r = menus::keyRowHeight(600), w = menus::settingsSizes(800, 600).w;
+    const int x0 = int(forward.x) - w / 2 + 14, y0 = int(forward.y) - r / 2 + 3;
+    return {x0, y0, x0 + w / 2, y0 + r - 6};
+}
+
+int textDistance(const Frame& a, const Frame& b, const Box& box)
+{
+    return textDistance(a, b, box.x0, box.y0, box.x1, box.y1);
+}
+
+// On the key screen, binds forward to the Up arrow and waits until its row
+// shows the new key (unlike `before`, the screen as it was opened), then
+// goes back to the settings screen.
+void rebindForwardToUp(GameDriver& game, const Frame& before, const char* name)
+{
+    const Box t = forwardText();
+    EXPECT_TRUE(game.click(menus::keyButtonCentre(800, 600, 4)));
+    Frame pressKey;
+    EXPECT_TRUE(game.waitFor([&](const Frame& fr) { return textDistance(fr, before, t) > 10; }, walk::kStep, &pressKey));
+    game.screenshot(std::string("e2e_") + name + "_press_key");
+    EXPECT_TRUE(game.key("Up"));
+    EXPECT_TRUE(game.waitFor(
+        [&](const Frame& fr) {
+            return textDistance(fr, pressKey, t) > 10 && textDistance(fr, before, t) > 10;
+        },
+        walk::kStep));
+    game.screenshot(std::string("e2e_") + name + "_rebound");
+    EXPECT_TRUE(game.click(menus::keyBackCentre(800, 600)));
+}
+
 void quit(GameDriver& game)
 {
     ASSERT_TRUE(game.key("Escape"));
@@ -178,11 +218,8 @@ TEST(SettingsFlow, KeyRebindingSavedAndShownAfterARestart)
     ASSERT_TRUE(game.start());
     const Screens s{800, 600};
     const glm::vec2 forward = menus::keyButtonCentre(800, 600, 4);
-    const int r = menus::keyRowHeight(600), w = menus::settingsSizes(800, 600).w;
-    // The forward button's text, inside its frame: the frame's colours
-    // follow the pointer, the text does not.
-    const int x0 = int(forward.x) - w / 2 + 14, y0 = int(forward.y) - r / 2 + 3;
-    const int x1 = x0 + w / 2, y1 = y0 + r - 6;
+    const Box t = forwardText();
+    const int x0 = t.x0, y0 = t.y0, x1 = t.x1, y1 = t.y1;
     const auto openKeys = [&](const char* name) {
         EXPECT_TRUE(waitScreen(game, &Screens::mainShown, s, (std::string(name) + "_main").c_str(), kAfterStart));
         EXPECT_TRUE(game.click(s.settingsButton()));
@@ -224,7 +261,8 @@ TEST(SettingsFlow, KeyRebindingSavedAndShownAfterARestart)
 
 // A save the folder does not take (the file beside "settings.ini" that
 // every save writes first cannot be made): the screen stays and says so
-// beside its title, and "settings.ini" keeps every byte.
+// beside its title, "settings.ini" keeps every byte, and the key re-bound
+// before the save is given back its stored key, which the key screen shows.
 TEST(SettingsFlow, ASaveThatCannotBeWrittenSaysSoOnTheScreen)
 {
     GameDriver game("STAR_RES=256\nDYNAMIC_DIFF=false\nMSAA=0\n", 800, 600);
@@ -238,6 +276,12 @@ TEST(SettingsFlow, ASaveThatCannotBeWrittenSaysSoOnTheScreen)
     const int titleEnd = 50 + menus::settingsSizes(800, 600).w;
     EXPECT_EQ(before.lit(titleEnd, 0, 800, 50), 0);
 
+    ASSERT_TRUE(game.click(s.label(menus::kKeyBindingsRow)));
+    ASSERT_TRUE(waitScreen(game, &Screens::keysShown, s, "unsaved_keys"));
+    const Frame keysBefore = steady(game);
+    rebindForwardToUp(game, keysBefore, "unsaved_keys");
+    ASSERT_TRUE(waitScreen(game, &Screens::settingsShown, s, "unsaved_keys_back"));
+
     const std::string file = game.folder().read("settings.ini");
     std::filesystem::create_directory(game.folder() / "settings.ini.tmp");
     ASSERT_TRUE(game.click(menus::settingsSliderPoint(800, 600, 2, 0.0f, 2.0f, 1.5f)));  // the volume
@@ -248,5 +292,11 @@ TEST(SettingsFlow, ASaveThatCannotBeWrittenSaysSoOnTheScreen)
     game.screenshot("e2e_settings_not_saved");
     EXPECT_TRUE(s.settingsShown(told));
     EXPECT_EQ(game.folder().read("settings.ini"), file);
+
+    ASSERT_TRUE(game.click(s.label(menus::kKeyBindingsRow)));
+    ASSERT_TRUE(waitScreen(game, &Screens::keysShown, s, "unsaved_keys_after"));
+    const Frame keysAfter = steady(game);
+    game.screenshot("e2e_unsaved_keys_after_steady");
+    EXPECT_LE(textDistance(keysAfter, keysBefore, forwardText()), 2) << "the forward row shows its old key again";
     quit(game);
 }

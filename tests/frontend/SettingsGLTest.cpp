@@ -320,24 +320,47 @@ TEST_F(SettingsGL, RebindingOnTheKeyScreen)
     EXPECT_EQ(keyBinds.forward.key.key, SDLK_UP);
     EXPECT_EQ(keyBinds.forward.button->getText(), "Up");
 
-    // The new key reaches the file only through "SV".
+    // "CN" writes nothing and puts back every key the store holds (here
+    // none: the defaults, without modifiers, as a start reads them); the key
+    // screen shows them again.
     click(menus::keyBackCentre(kW, kH));
     clickLabelRow(menus::kCancelRow);
+    EXPECT_EQ(mainUI->getMainPane(), mainContainer);
     EXPECT_FALSE(dir.exists("settings.ini"));
-    EXPECT_EQ(keyBinds.forward.key.key, SDLK_UP) << "kept in memory for the run";
+    for (const KeyBind* b : keyBinds.all()) {
+        EXPECT_EQ(b->key.key, b->def) << b->save;
+        EXPECT_EQ(b->key.mod, 0) << b->save;
+    }
     doSettings(nullptr);
+    clickLabelRow(menus::kKeyBindingsRow);
+    EXPECT_EQ(keyBinds.forward.button->getText(), "W");
+
+    // "SV" writes the new key and keeps it in effect, and a later "CN"
+    // keeps it too.
+    clickBinding(keyBinds.forward);
+    send(ev::down(SDLK_UP));
+    click(menus::keyBackCentre(kW, kH));
     clickLabelRow(menus::kSaveRow);
+    EXPECT_EQ(mainUI->getMainPane(), mainContainer);
     EXPECT_EQ(saved(), "Up");
+    EXPECT_EQ(keyBinds.forward.key.key, SDLK_UP);
+    doSettings(nullptr);
+    clickLabelRow(menus::kCancelRow);
+    EXPECT_EQ(keyBinds.forward.key.key, SDLK_UP);
+    EXPECT_EQ(keyBinds.backward.key.key, keyBinds.backward.def);
 }
 
 // A save the file does not take stores nothing: the screen stays, says so
 // beside its title and shows again what the program uses, which a restart
-// would read back. Once the file can be written the next save goes on as ever.
+// would read back; a key re-bound before it has its stored key again. Once
+// the file can be written the next save goes on as ever.
 TEST_F(SettingsGL, ASaveTheFileRefusesStoresNothingAndSaysSo)
 {
     std::remove("settings.ini");
     std::filesystem::create_directory("settings.ini");  // no file can take its place
     gameOptions.setString("FULLSCREEN", "1");
+    gameOptions.setString("BACK", "Down");
+    keyBinds.backward.key.key = SDLK_DOWN;  // as a start with that store reads it
     const std::map<std::string, std::string> before = gameOptions.properties;
     const SettingsValues inEffect = loadSettings(gameOptions);
     ASSERT_NE(inEffect.winSize, 7);
@@ -347,6 +370,17 @@ TEST_F(SettingsGL, ASaveTheFileRefusesStoresNothingAndSaysSo)
     chooseItem(0, 2);  // windowed
     click(menus::settingsSliderPoint(kW, kH, 2, 0.0f, 2.0f, 1.32f));
     ASSERT_NEAR(settings.vol->getValue(), 1.32f, 0.02f);
+    // Forward (absent from the store) and backward (stored) re-bound.
+    const auto rebind = [](KeyBind& b, SDL_Keycode key) {
+        clickLabelRow(menus::kKeyBindingsRow);
+        clickBinding(b);
+        send(ev::down(key));
+        click(menus::keyBackCentre(kW, kH));
+        ASSERT_EQ(b.key.key, key);
+    };
+    rebind(keyBinds.forward, SDLK_UP);
+    rebind(keyBinds.backward, SDLK_b);
+    ASSERT_EQ(mainUI->getMainPane(), settingsContainer);
     testing::internal::CaptureStderr();
     clickLabelRow(menus::kSaveRow);
     const std::string err = testing::internal::GetCapturedStderr();
@@ -370,19 +404,32 @@ TEST_F(SettingsGL, ASaveTheFileRefusesStoresNothingAndSaysSo)
             lit += (px[i] | px[i + 1] | px[i + 2]) ? 1 : 0;
         }
     EXPECT_GT(lit, 500);
+    // The keys a restart would read, in effect and on the key screen.
+    EXPECT_EQ(keyBinds.forward.key.key, SDLK_w);
+    EXPECT_EQ(keyBinds.backward.key.key, SDLK_DOWN);
+    clickLabelRow(menus::kKeyBindingsRow);
+    EXPECT_EQ(keyBinds.forward.button->getText(), "W");
+    EXPECT_EQ(keyBinds.backward.button->getText(), "Down");
+    click(menus::keyBackCentre(kW, kH));
 
     // Opened again, the screen holds no old notice; a save the file takes
-    // stores and leaves.
+    // stores and leaves, the key re-bound since in effect and written.
     clickLabelRow(menus::kCancelRow);
     doSettings(nullptr);
     EXPECT_EQ(settings.notice->getText(), "");
     std::filesystem::remove("settings.ini");
     click(menus::settingsSliderPoint(kW, kH, 2, 0.0f, 2.0f, 1.32f));
+    rebind(keyBinds.forward, SDLK_UP);
     clickLabelRow(menus::kSaveRow);
     EXPECT_EQ(mainUI->getMainPane(), mainContainer);
     EXPECT_EQ(settings.notice->getText(), "");
-    EXPECT_NEAR(GameOptions("settings.ini").getFloat("VOL", 0.0f), 1.32f, 0.02f);
+    const GameOptions file("settings.ini");
+    EXPECT_NEAR(file.getFloat("VOL", 0.0f), 1.32f, 0.02f);
     EXPECT_NEAR(gameOptions.getFloat("VOL", 0.0f), 1.32f, 0.02f);
+    EXPECT_EQ(file.getString("FORWARD", ""), "Up");
+    EXPECT_EQ(file.getString("BACK", ""), "Down");
+    EXPECT_EQ(keyBinds.forward.key.key, SDLK_UP);
+    EXPECT_EQ(keyBinds.backward.key.key, SDLK_DOWN);
 }
 
 TEST_F(SettingsGL, KeyScreenLayout)
