@@ -768,6 +768,9 @@ protected:
         doSettings(nullptr);
         // A field of view with a fraction, whose readout is cut to four characters.
         settings.FOV->setValue(119.5f);
+        for (int i = 0; i < 2; ++i)
+            settingsContainer->update();
+        picture(*settingsContainer, "settings-fov", windowSize);
         SDL_Event press{};
         press.type = SDL_MOUSEBUTTONDOWN;
         press.button.button = SDL_BUTTON_LEFT;
