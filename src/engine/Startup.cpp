@@ -269,14 +269,14 @@ extern "C" int SDL_main(int, char*[])
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO) < 0) {
         const std::string noDisplay = whyNoXDisplay();
-        std::printf("Unable to init SDL: %s\n", noDisplay.empty() ? SDL_GetError() : noDisplay.c_str());
+        std::fprintf(stderr, "Unable to init SDL: %s\n", noDisplay.empty() ? SDL_GetError() : noDisplay.c_str());
         return 1;
     }
     std::atexit(SDL_Quit);
     const std::string driver = SDL_GetCurrentVideoDriver();
     if (driver != "x11") {
-        std::printf("Unable to init SDL: the game needs an X display, and SDL_VIDEODRIVER asks for \"%s\"\n",
-                    driver.c_str());
+        std::fprintf(stderr, "Unable to init SDL: the game needs an X display, and SDL_VIDEODRIVER asks for \"%s\"\n",
+                     driver.c_str());
         return 1;
     }
     // From here a lost display ends the process with one line, not in SDL's

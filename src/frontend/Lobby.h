@@ -107,6 +107,13 @@ private:
     void buildOptions(int multi);
     void addRow(Player& p);
     void trimRows(size_t n);
+    // Puts every row's widgets back into their columns, in row order.
+    void restackColumns();
+    // A row the local player is typing into (its team field or start-unit
+    // box) goes with its player to the player's row among the first `wanted`
+    // (one above left): the text and the focus stay with whom they belong
+    // to, rather than with a place another player comes to stand in.
+    void keepTypingWithItsPlayer(size_t wanted);
     void refreshRow(size_t r, Player& p, bool localReady);
     // Closes every list of row r that is open, choosing nothing.
     void closeLists(size_t r);

@@ -116,10 +116,11 @@ void Lobby::updatePlayers()
     if (!thisWorld)
         return;
     const size_t wanted = size_t(std::max(0, thisWorld->playerCount() - 1));
-    if (pData[0].size() > wanted)
-        trimRows(wanted);
     while (pData[0].size() < wanted)
         addRow(*thisWorld->getPlayer(int(pData[0].size()) + 1));
+    keepTypingWithItsPlayer(wanted);
+    if (pData[0].size() > wanted)
+        trimRows(wanted);
 
     // A local faction the world does not hold (a network index gone wrong)
     // locks every row, as a ready one does.
@@ -159,9 +160,48 @@ void Lobby::trimRows(size_t n)
             column.pop_back();
         }
     }
-    for (size_t c = 0; c < pData.size(); ++c)
+    restackColumns();
+}
+
+void Lobby::restackColumns()
+{
+    for (size_t c = 0; c < pData.size(); ++c) {
+        pTypes[c]->clearWithoutDelete();
         for (Component* widget : pData[c])
             pTypes[c]->add(widget);
+    }
+}
+
+void Lobby::keepTypingWithItsPlayer(size_t wanted)
+{
+    const size_t rows = std::min(holders.size(), pData[0].size());
+    std::vector<bool> settled(pData[0].size(), false);
+    bool moved = false;
+    for (size_t from = 0; from < rows; ++from) {
+        const RowHolder held = holders[from];
+        // Only the local player and a computer player are told apart, and
+        // only their rows take typing.
+        if (settled[from] || (!held.ai && !held.local))
+            continue;
+        const auto* start = static_cast<const KComboBox*>(pData[1][from]);
+        const auto* team = static_cast<const KTextField*>(pData[4][from]);
+        if (!start->isEditing() && !team->isEditing())
+            continue;
+        for (size_t to = 0; to < wanted; ++to) {
+            const Player& p = *thisWorld->getPlayer(int(to) + 1);
+            if (RowHolder{p.ai.get(), p.pid == thisPlayer} != held)
+                continue;
+            if (to != from && !settled[to]) {
+                for (auto& column : pData)
+                    std::swap(column[from], column[to]);
+                settled[to] = true;
+                moved = true;
+            }
+            break;
+        }
+    }
+    if (moved)
+        restackColumns();
 }
 
 void Lobby::addRow(Player& p)

@@ -109,6 +109,14 @@ int titlePictureHeight(int yres, bool replay, const std::vector<glm::vec2>& rest
     return std::max(kTitlePicture.y - std::max(int(bottom) - yres, 0), 1);
 }
 
+glm::ivec2 titleLogoSize(glm::ivec2 box)
+{
+    // Whichever side the box holds the picture by; integer arithmetic.
+    if (box.x * kTitlePicture.y <= box.y * kTitlePicture.x)
+        return {box.x, std::max(box.x * kTitlePicture.y / kTitlePicture.x, 1)};
+    return {std::max(box.y * kTitlePicture.x / kTitlePicture.y, 1), box.y};
+}
+
 std::vector<glm::vec2> columnSizes(int yres, bool replay, const std::vector<glm::vec2>& rest)
 {
     std::vector<glm::vec2> sizes = {kTitleLabel, glm::vec2(kTitlePicture.x, titlePictureHeight(yres, replay, rest))};

@@ -41,6 +41,10 @@ inline constexpr glm::ivec2 kTitlePicture{350, 175};
 // would reach below YRES, so that its last widget stays wholly on the window
 // (the main menu's "EX" at 800 x 600); at least 1.
 int titlePictureHeight(int yres, bool replay, const std::vector<glm::vec2>& rest);
+// The title picture as drawn in a picture box of `box`: the largest size of
+// the picture's own proportions (`kTitlePicture`) that the box holds, so that
+// a box made lower keeps the picture unsquashed; the box centres it across.
+glm::ivec2 titleLogoSize(glm::ivec2 box);
 // The sizes of a whole column: title label, picture, then `rest`.
 std::vector<glm::vec2> columnSizes(int yres, bool replay, const std::vector<glm::vec2>& rest);
 

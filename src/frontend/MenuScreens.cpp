@@ -63,8 +63,13 @@ Container* columnScreen(bool replay, const std::vector<Component*>& widgets)
     std::vector<glm::vec2> sizes;
     for (Component* w : widgets)
         sizes.push_back(w->getSize());
-    column->add(new IconButton(kTitlePicture.x, titlePictureHeight(yres(), replay, sizes), nullptr,
-                               getTexture("Title"), ""));
+    // The picture keeps its proportions in a box made lower to fit the column.
+    const glm::ivec2 box(kTitlePicture.x, titlePictureHeight(yres(), replay, sizes));
+    const glm::ivec2 logo = titleLogoSize(box);
+    auto* picture = new Container(box.x, box.y);
+    picture->setLayout(1);
+    picture->add(new IconButton(logo.x, logo.y, nullptr, getTexture("Title"), ""));
+    column->add(picture);
     for (Component* w : widgets)
         column->add(w);
     screen->add(column);

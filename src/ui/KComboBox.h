@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "engine/RenText.h"
@@ -37,10 +38,18 @@ public:
     // The text becomes `value` and the selection -1.
     void setText(const std::string& value);
     int getBlink() const { return blink; }
+    // What the head draws: the whole text, or its start with "..." where it
+    // would pass the frame; while it is typed, as much of its end as the
+    // head holds.
     const RenText& shownText() const { return rText; }
 
 private:
+    // Brings the head's text in line with the text and the focus.
+    void fitShown();
+
     int blink = 0;  // updates with the focus while editable; no caret is drawn from it
     bool leaving = false;  // the callback of a focus loss is queued
     RenText rText;
+    std::optional<std::string> shownFor;  // the text `rText` was fitted from
+    bool shownTyping = false;             // and whether it was being typed
 };

@@ -56,6 +56,21 @@ std::optional<std::vector<FileEnt>> listEntries(const std::string& path, const s
     return entries;
 }
 
+int reselectedEntry(const std::vector<FileEnt>& files, const std::optional<FileEnt>& marked, const std::string& name)
+{
+    const auto at = [&](const std::string& entry, bool folder) {
+        for (size_t i = 0; i < files.size(); ++i)
+            if (files[i].isDir == folder && files[i].name == entry)
+                return int(i);
+        return -1;
+    };
+    if (marked && marked->isDir) {
+        if (const int folder = at(marked->name, true); folder >= 0)
+            return folder;
+    }
+    return name.empty() ? -1 : at(name, false);
+}
+
 std::string chosenPath(const std::string& folder, const std::string& name)
 {
     if (isSafeName(name))
@@ -108,14 +123,21 @@ std::string KFileChooser::getPath() const
 
 void KFileChooser::scanDir()
 {
+    // A mark names an entry of the folder listed last only.
+    std::optional<FileEnt> marked;
+    if (selected >= 0 && selected < int(files.size()) && listed == path)
+        marked = files[size_t(selected)];
+    listed = path;
     files.clear();
     fileText.clear();
     auto entries = ui::listEntries(path, filter, fileCheck);
     if (!entries) {
         text = "Folder not Found";
+        selected = -1;
         return;
     }
     files = std::move(*entries);
+    selected = ui::reselectedEntry(files, marked, text);
     fileText.reserve(files.size());
     const float size = float(subHeight) * ui::fontRatio();
     // Each entry is rasterised once, as far as its row shows it: made

@@ -28,6 +28,13 @@ using FileCheck = bool (*)(const std::string& path);
 std::optional<std::vector<FileEnt>> listEntries(const std::string& path, const std::string& filter,
                                                 FileCheck check = nullptr);
 
+// The entry a chooser marks after listing its folder again, by name, not by
+// row number (the rows below a new or removed entry move): the folder that
+// was marked, where it is still listed; else the file the name field holds,
+// where listed; else none, -1.
+int reselectedEntry(const std::vector<FileEnt>& files, const std::optional<FileEnt>& marked,
+                    const std::string& name);
+
 // `folder` + "/" + `name` when `name` may become one path component
 // (`isSafeName`); otherwise an empty text, and one line on standard error
 // naming what was refused.
@@ -62,13 +69,14 @@ public:
     void handleEvent(SDL_Event& e) override;
 
     void setArg(void* value) { arg = value; }
-    // Lists the new folder; the scroll and the selection keep their values.
+    // Lists the new folder; the scroll keeps its value.
     void setPath(const std::string& value);
     void setFilter(const std::string& value);
     // Lists only the files that also pass `check` (null: every one).
     void setFileCheck(ui::FileCheck check);
     // Lists the current folder again: "Folder not Found" in the name field
-    // and no rows when it cannot be opened.
+    // and no rows when it cannot be opened. Every listing marks the entry
+    // `ui::reselectedEntry` names.
     void scanDir();
     // The name field's text.
     std::string getName() const { return text; }
@@ -92,6 +100,7 @@ private:
 
     ui::ColorMesh mesh;
     std::string path;
+    std::string listed;  // the folder `files` lists
     std::string root;
     std::string filter;
     ui::FileCheck fileCheck = nullptr;

@@ -107,12 +107,20 @@ std::string sliderReadout(float value)
     std::ostringstream out;
     out.imbue(std::locale::classic());
     out << value;
-    return out.str().substr(0, 4);
+    std::string shown = out.str().substr(0, 4);
+    if (shown.size() > 1 && shown.back() == '.')
+        shown.pop_back();
+    return shown;
 }
 
 float dropHeadRoom(float w, float h, float foot)
 {
     return frameFaceRightAt(0.9f * w, w, h, foot) - 0.15f * w;
+}
+
+float comboHeadRoom(float w, float h, float foot)
+{
+    return frameFaceRightAt(0.9f * w, w, h, foot) - 0.1f * w;
 }
 
 float comboFontSize(float width, float height, const std::string& text)

@@ -61,13 +61,19 @@ float numSliderPress(const SliderTrack& t, float value, float x, bool intLock, b
 
 // The readout of a slider: the value as a standard stream writes a float (six
 // significant digits, no trailing zeros, exponent form when very large or
-// small), cut to its first four characters.
+// small), cut to its first four characters; a cut that would end on the
+// decimal point ends before it ("119", not "119.").
 std::string sliderReadout(float value);
 
 // The room a drop menu `w` by `h` gives the selected row's text in its
 // head, where it starts 0.15w in: up to the closed frame's inside at the
 // text's foot, `foot` pixels down, where the slant leaves it least.
 float dropHeadRoom(float w, float h, float foot);
+
+// The room a combo box `w` by `h` gives its text in its head, where it
+// starts 0.1w in: up to the closed frame's inside at the text's foot, `foot`
+// pixels down.
+float comboHeadRoom(float w, float h, float foot);
 
 // The combo box's font size: min(0.45 height, 0.9 width / code points); 0.45
 // height for a text without code points ("" or stray bytes only).

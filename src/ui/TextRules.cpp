@@ -66,6 +66,13 @@ FittedText fitRowText(const std::string& text, float size,
     }
     if (whole)
         return {text, size};
+    return {cutWithDots(text, [&](const std::string& shown) { return fits(shown, size); }), size};
+}
+
+std::string cutWithDots(const std::string& text, const std::function<bool(const std::string& text)>& fits)
+{
+    if (fits(text))
+        return text;
     // The ends of the characters, as the rasteriser steps through them.
     std::vector<size_t> ends;
     for (size_t at = 0; at < text.size();) {
@@ -84,12 +91,12 @@ FittedText fitRowText(const std::string& text, float size,
     size_t lo = 0, hi = ends.size();
     while (lo + 1 < hi) {
         const size_t mid = (lo + hi) / 2;
-        if (fits(cut(mid), size))
+        if (fits(cut(mid)))
             lo = mid;
         else
             hi = mid;
     }
-    return {cut(lo), size};
+    return cut(lo);
 }
 
 std::vector<Span> wrapLines(const std::string& text, float width, float size)

@@ -41,6 +41,11 @@ struct FittedText {
 FittedText fitRowText(const std::string& text, float size,
                       const std::function<bool(const std::string& text, float size)>& fits);
 
+// The text as it stands when `fits` takes it; else cut after the most whole
+// characters that fit with "..." after them (spaces before the dots
+// dropped), "..." alone when none does.
+std::string cutWithDots(const std::string& text, const std::function<bool(const std::string& text)>& fits);
+
 /** One line of a wrapped text: the bytes [begin, end). */
 using Span = std::pair<size_t, size_t>;
 

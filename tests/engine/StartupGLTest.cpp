@@ -123,7 +123,8 @@ TEST(Startup, NoSDLExitsWithStatus1)
     TempDir dir;
     const ChildResult r = runGame(dir.path(), {{"SDL_VIDEODRIVER", "no-such-driver"}});
     EXPECT_EQ(r.status, 1) << r.out << r.err;
-    EXPECT_TRUE(contains(r.out, "Unable to init SDL: ")) << r.out;
+    EXPECT_TRUE(contains(r.err, "Unable to init SDL: ")) << r.err;
+    EXPECT_FALSE(contains(r.out, "Unable to init SDL")) << r.out;
 }
 
 TEST(Startup, GarbledSettingsStartWithDefaults)
@@ -326,7 +327,9 @@ TEST(Startup, WithoutAnXDisplayTheGameSaysSoAndEnds)
         // A game that wrongly reaches its menu is closed there.
         const ChildResult r = runChild("/usr/bin/env", args, dir.path(), {}, kUntilItEnds, {kMenusShown, SIGTERM});
         EXPECT_EQ(r.status, 1) << r.out << r.err;
-        EXPECT_TRUE(contains(r.out, "Unable to init SDL: " + c.says + "\n")) << r.out;
+        // A failure: standard error, where a player's pipe of the console keeps it apart.
+        EXPECT_TRUE(contains(r.err, "Unable to init SDL: " + c.says + "\n")) << r.err;
+        EXPECT_FALSE(contains(r.out, "Unable to init SDL")) << r.out;
         EXPECT_FALSE(contains(r.out, kMenusShown)) << r.out;
         EXPECT_FALSE(dir.exists("log.txt"));
     }

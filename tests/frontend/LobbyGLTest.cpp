@@ -691,6 +691,89 @@ TEST_F(LobbyGL, TypingSurvivesAButtonThatRefreshesTheTable)
     }
 }
 
+// The row being typed into moves up as a player above it leaves: the typed
+// text and the focus go with its player, and the keys after it still type.
+// A client's own row (the lobby state that drops the last index and hands
+// the records on), and a host's computer player (a human above it left).
+TEST_F(LobbyGL, TypingMovesWithItsPlayersRow)
+{
+    struct Case {
+        const char* what;
+        bool host;          // else a client, the local player last
+        int column;         // 4 the team field, 1 the start-unit box
+        glm::ivec2 window;  // the client's team field is looked at in each
+    };
+    const Case cases[] = {{"client, team", false, 4, {800, 600}},
+                          {"client, team", false, 4, {1024, 768}},
+                          {"client, team", false, 4, {1920, 1080}},
+                          {"client, start unit", false, 1, {800, 600}},
+                          {"host, computer's team", true, 4, {800, 600}}};
+    for (const Case& c : cases) {
+        const std::string size = std::to_string(c.window.x) + "x" + std::to_string(c.window.y);
+        SCOPED_TRACE(c.what + std::string(" at ") + size);
+        gameOptions.setInt("XRES", c.window.x);
+        gameOptions.setInt("YRES", c.window.y);
+        world = std::make_unique<World>(false);
+        for (int i = 1; i <= 3; ++i)
+            world->addPlayer(Player(i, "player " + std::to_string(i), false));
+        if (c.host)
+            world->getPlayer(3)->ai = std::make_shared<AI>();
+        thisPlayer = c.host ? 1 : 3;
+        Lobby network(1);
+        multiLobby = &network;
+        network.setJoined(!c.host);
+        network.setWorld(world.get());
+        network.updatePlayers();
+        Component* field = network.cell(2, c.column);
+        ASSERT_TRUE(field->getEditable());
+        clickOn(network, field);
+        ASSERT_TRUE(field->getLastClick());
+        SDL_Event typed = textInput("Q7");
+        network.getMainPane()->hitEvent(typed);
+        const std::string before = c.column == 4 ? "" : "HR Base";
+
+        // Player 2 leaves; what the model holds of the moved player is what
+        // its last record said, here the first key only.
+        const Player moved = *world->getPlayer(3);
+        if (c.host) {
+            world->erasePlayer(2);
+            world->getPlayer(2)->pid = 2;
+        } else {
+            world->erasePlayer(3);
+            thisPlayer = 2;
+            world->getPlayer(2)->name = moved.name;
+        }
+        Player& p = *world->getPlayer(2);
+        (c.column == 4 ? p.team : p.startPrint) = before + "Q";
+        network.updatePlayers();
+        ASSERT_EQ(network.rowCount(), 2);
+        EXPECT_TRUE(network.cell(1, c.column)->getLastClick());
+        EXPECT_FALSE(network.cell(0, c.column)->getLastClick());
+        SDL_Event more = textInput("X");
+        network.getMainPane()->hitEvent(more);
+        const auto textOf = [&](int row) {
+            Component* cell = network.cell(row, c.column);
+            return c.column == 4 ? static_cast<KTextField*>(cell)->getText() : static_cast<KComboBox*>(cell)->getText();
+        };
+        EXPECT_EQ(textOf(1), before + "Q7X");
+        EXPECT_EQ(textOf(0), c.column == 4 ? "" : "HR Base");
+        // Return stores it in the moved player.
+        SDL_Event done = key(SDLK_RETURN);
+        network.getMainPane()->hitEvent(done);
+        EXPECT_EQ(c.column == 4 ? p.team : p.startPrint, before + "Q7X");
+        // Each cell stands in its row.
+        for (int r = 0; r < 2; ++r) {
+            glm::vec2 name, cell;
+            ASSERT_TRUE(originOf(network.getMainPane(), network.cell(r, 0), name));
+            ASSERT_TRUE(originOf(network.getMainPane(), network.cell(r, c.column), cell));
+            EXPECT_EQ(cell.y, name.y) << "row " << r;
+        }
+        if (!c.host && c.column == 4)
+            drawAndSave(network, "lobby_typing_moved_up_" + size);
+        multiLobby = nullptr;
+    }
+}
+
 // A client's own colour list is open while another player joins or leaves:
 // every row's cells stand in their row, under the open list and after it
 // closes.

@@ -42,6 +42,11 @@ TEST(MenuSizes, ColumnWidgetsSitWhereTheColumnLaysThemOut)
     EXPECT_EQ(menus::columnWidgetCentre(800, 600, false, column, 0), glm::vec2(50 + 175, 15));
     EXPECT_EQ(menus::columnWidgetCentre(800, 600, false, column, 2), glm::vec2(225, 144 + 25));
     EXPECT_EQ(menus::columnWidgetCentre(800, 600, false, column, 9), glm::vec2(225, 600 - 7 - 25));
+    // The picture keeps its proportions in its lowered box, centred across.
+    EXPECT_EQ(menus::titleLogoSize(glm::ivec2(350, 100)), glm::ivec2(200, 100));
+    EXPECT_EQ(menus::titleLogoSize(glm::ivec2(350, 175)), glm::ivec2(350, 175));
+    EXPECT_EQ(menus::titleLogoSize(glm::ivec2(350, 400)), glm::ivec2(350, 175));
+    EXPECT_EQ(menus::titleLogoSize(glm::ivec2(350, 1)), glm::ivec2(2, 1));
     // A column that fits keeps the whole picture.
     EXPECT_EQ(menus::mainMenuColumn(1440)[1], glm::vec2(350, 175));
     EXPECT_EQ(menus::titlePictureHeight(600, true, {}), 175);

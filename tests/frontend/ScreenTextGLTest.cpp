@@ -48,9 +48,11 @@
 #include "ui/KComboBox.h"
 #include "ui/KDropMenu.h"
 #include "ui/KFileChooser.h"
+#include "ui/KSlider.h"
 #include "ui/KTextField.h"
 #include "ui/Label.h"
 #include "ui/MenuItem.h"
+#include "ui/MenuRules.h"
 #include "ui/MultiContainer.h"
 #include "ui/Shapes.h"
 #include "ui/TextRules.h"
@@ -219,10 +221,17 @@ public:
             for (const RenText& entry : chooser->getFileText())
                 addShown(where + " chooser entry", entry, room);
         } else if (auto* menu = dynamic_cast<KDropMenu*>(c)) {
+            const glm::vec2 head = menu->getStartSize();
+            // A combo box's own text: a tenth in, its baseline at 0.6 of the
+            // head, up to the slanted edge beside its foot.
+            if (auto* combo = dynamic_cast<KComboBox*>(menu)) {
+                const RenText& shown = combo->shownText();
+                const float foot = 0.6f * head.y - shown.getBearing() + float(shown.getSize().y);
+                addShown(where + " combo text", shown, ui::comboHeadRoom(head.x, head.y, foot));
+            }
             // A row shows in the closed head, 15 per cent in and a quarter
             // down, where the slanted edge leaves it least room at its foot,
             // and in the open list.
-            const glm::vec2 head = menu->getStartSize();
             const int n = menu->getItemNum();
             for (int i = 0; i < n; ++i)
                 if (auto* row = dynamic_cast<TextItem*>(menu->getItem(i))) {
@@ -552,6 +561,27 @@ protected:
         hud->getFileChooser()->setText(std::string(60, 'F'));
         walk.screen(hud->root(), "studio file page");
         framePicture(studio, "studio-file-page");
+        // The long file chosen, then the page opened again with a design
+        // listed above it: the mark stays on the long file.
+        KFileChooser& chooser = *hud->getFileChooser();
+        const std::string longFile = std::string(100, 'L') + ".print";
+        const auto& files = chooser.getFiles();
+        const auto chosen = std::find_if(files.begin(), files.end(), [&](const FileEnt& f) { return f.name == longFile; });
+        ASSERT_NE(chosen, files.end());
+        SDL_Event press{};
+        press.type = SDL_MOUSEBUTTONDOWN;
+        press.button.button = SDL_BUTTON_LEFT;
+        press.button.clicks = 1;
+        press.button.x = 10;
+        press.button.y = int((float(chosen - files.begin()) + 1.5f) * float(chooser.getSubHeight()));
+        chooser.handleEvent(press);
+        ASSERT_EQ(chooser.getName(), longFile);
+        dir.write("Blueprints/0.print", "");
+        hud->loadSubMenu();
+        ASSERT_GE(chooser.getSelected(), 0);
+        ASSERT_LT(chooser.getSelected(), int(chooser.getFiles().size()));
+        EXPECT_EQ(chooser.getFiles()[size_t(chooser.getSelected())].name, longFile);
+        framePicture(studio, "studio-file-rescan");
         theStudio = nullptr;
     }
 
@@ -704,6 +734,8 @@ protected:
         startUnitList = {"tank", "Heavy assault carrier with a hangar deck and two wings"};
         World w(false);
         w.addPlayer(Player(1, "player", false));
+        // The player's own box, closed, holds the long one.
+        w.getPlayer(1)->startPrint = *startUnitList.begin();
         w.maxPlayers = 8;
         World* bound = &w;
         singleLobby->setWorld(&w);
@@ -734,6 +766,11 @@ protected:
     void settingsList()
     {
         doSettings(nullptr);
+        // A field of view with a fraction, whose readout is cut to four characters.
+        settings.FOV->setValue(119.5f);
+        for (int i = 0; i < 2; ++i)
+            settingsContainer->update();
+        picture(*settingsContainer, "settings-fov", windowSize);
         SDL_Event press{};
         press.type = SDL_MOUSEBUTTONDOWN;
         press.button.button = SDL_BUTTON_LEFT;

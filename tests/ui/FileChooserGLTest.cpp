@@ -1,5 +1,7 @@
 #include "ui/KFileChooser.h"
 
+#include <filesystem>
+
 #include "ui/Container.h"
 #include "ui/Shapes.h"
 #include "ui/WidgetFixture.h"
@@ -113,6 +115,49 @@ TEST_F(Chooser, PressSelectsAndDoublePressEnters)
     EXPECT_EQ(c.getFolder(), dir.path() + "/old");
     press(c, 10, 2);
     EXPECT_EQ(c.getSelected(), 1);
+}
+
+// A listing made again marks the entry by its name, not its row number: a
+// file listed above the marked one, a marked file gone, a name saved under.
+TEST_F(Chooser, ARescanMarksTheEntryByName)
+{
+    KFileChooser c(300, 200, onChooser, dir.path(), 20);
+    c.setFilter(".print");
+    press(c, 45);  // "a.print", row 1
+    ASSERT_EQ(c.getSelected(), 1);
+    dir.write("0.print", "0");
+    c.scanDir();
+    ASSERT_EQ(names(c), (std::vector<std::string>{"../", "0.print", "a.print", "old/"}));
+    EXPECT_EQ(c.getSelected(), 2);
+    EXPECT_EQ(c.getName(), "a.print");
+
+    // A folder's row stays marked; the name field holds another file.
+    press(c, 85);  // "old", row 3
+    dir.write("00.print", "0");
+    c.scanDir();
+    EXPECT_EQ(c.getSelected(), 4);
+    EXPECT_EQ(c.getName(), "a.print");
+
+    // The name field names no listed file any more: nothing is marked.
+    press(c, 85);  // "a.print", row 3
+    ASSERT_EQ(c.getName(), "a.print");
+    std::filesystem::remove(dir / "a.print");
+    c.scanDir();
+    EXPECT_EQ(c.getSelected(), -1);
+
+    // The pure rule: a kept folder first, then the name's file, else none.
+    const std::vector<FileEnt> files = {{"..", true}, {"b", true}, {"b", false}, {"c.print", false}};
+    const struct {
+        std::optional<FileEnt> marked;
+        std::string name;
+        int expected;
+    } cases[] = {
+        {FileEnt("b", true), "c.print", 1},   {FileEnt("gone", true), "c.print", 3},
+        {FileEnt("c.print", false), "b", 2},  {std::nullopt, "c.print", 3},
+        {FileEnt("b", false), "", -1},        {std::nullopt, "missing", -1},
+    };
+    for (const auto& k : cases)
+        EXPECT_EQ(ui::reselectedEntry(files, k.marked, k.name), k.expected) << k.name;
 }
 
 TEST_F(Chooser, PathsFromTheRoot)

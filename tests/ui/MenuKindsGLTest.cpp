@@ -5,6 +5,7 @@
 
 #include "ui/Container.h"
 #include "ui/KButton.h"
+#include "ui/MenuRules.h"
 #include "ui/WidgetFixture.h"
 
 using namespace uitest;
@@ -156,6 +157,44 @@ TEST_F(MenuKinds, ComboBoxFontSize)
     EXPECT_FLOAT_EQ(KComboBox(200, 40, nullptr, "").shownText().getFontSize(), 18);
     EXPECT_FLOAT_EQ(KComboBox(200, 40, nullptr, "\x80").shownText().getFontSize(), 18);
     EXPECT_FLOAT_EQ(KComboBox(100, 40, nullptr, "abcdefghij").shownText().getFontSize(), 9);
+}
+
+// The closed head of a combo box as wide and high as the lobby's start-unit
+// box at each window size: a name that fits reads whole; a longer one is its
+// start with "...", within the frame; typed, its end shows, within the frame.
+TEST_F(MenuKinds, ComboBoxHeadCutsALongTextWithDotsWithinItsFrame)
+{
+    const std::string longName = "Zephyr long range artillery platform mark two";
+    for (const glm::ivec2 screen : {glm::ivec2(800, 600), glm::ivec2(1024, 768), glm::ivec2(1920, 1080)}) {
+        const int w = int(0.8f * float(screen.x) * 3.0f / 13.0f), h = screen.y / 22;
+        SCOPED_TRACE(std::to_string(screen.x) + "x" + std::to_string(screen.y));
+        KComboBox box(w, h, nullptr, "");
+        const auto within = [&] {
+            const RenText& shown = box.shownText();
+            const float foot = 0.6f * float(h) - shown.getBearing() + float(shown.getSize().y);
+            return float(shown.getSize().x) <= ui::comboHeadRoom(float(w), float(h), foot);
+        };
+        box.setText("HR Base");
+        box.update();
+        EXPECT_EQ(box.shownText().getText(), "HR Base");
+        EXPECT_TRUE(within());
+
+        box.setText(longName);
+        box.update();
+        const std::string drawn = box.shownText().getText();
+        ASSERT_GT(drawn.size(), 3u);
+        EXPECT_EQ(drawn.substr(drawn.size() - 3), "...") << drawn;
+        EXPECT_EQ(longName.rfind(drawn.substr(0, drawn.size() - 3), 0), 0u) << drawn;
+        EXPECT_TRUE(within()) << drawn;
+
+        box.setLastClick(true);
+        SDL_Event typed = textInput("Q");
+        box.handleEvent(typed);
+        box.update();
+        EXPECT_EQ(box.getText(), longName + "Q");
+        EXPECT_LE(float(box.shownText().getSize().x),
+                  ui::comboHeadRoom(float(w), float(h), float(h)) + box.shownText().getFontSize());
+    }
 }
 
 // A menu is drawn in the state it was last given from its first draw; a

@@ -123,6 +123,8 @@ TEST(MenuRules, ReadoutIsTheStreamFormCutToFour)
     const std::vector<std::pair<float, std::string>> cases = {
         {3, "3"},     {0.1f, "0.1"},     {0.333333f, "0.33"}, {100000, "1000"}, {1234567, "1.23"},
         {25, "25"},   {-2.5f, "-2.5"},   {0, "0"},            {1e-7f, "1e-0"},  {12.75f, "12.7"},
+        // A cut that would end on the point ends before it.
+        {119.5f, "119"}, {100.25f, "100"}, {-12.5f, "-12"},
     };
     for (const auto& [value, shown] : cases)
         EXPECT_EQ(ui::sliderReadout(value), shown) << value;
