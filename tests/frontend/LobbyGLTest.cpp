@@ -299,6 +299,8 @@ TEST_F(LobbyGL, MapChooserReadsTheChosenMap)
 {
     fs::copy_file(std::string(KORV_RUNDIR) + "/Maps/Duel.kmap", dir / "Maps/arena.kmap");
     dir.write("Maps/junk.kmap", "not a map");
+    dir.write("Maps/arena.kmap.bak", "a copy");   // listed by no map list
+    dir.write("Maps/notes.txt", "x");
     const Map duel(std::string(KORV_RUNDIR) + "/Maps/Duel.kmap", false);
     ASSERT_EQ(duel.getMaxPlayers(), 2);
     const glm::ivec3 duelSize(duel.getProto()->width, duel.getProto()->height, duel.getProto()->depth);
