@@ -32,9 +32,11 @@ void setFeatMeta(Feature* f, int meta);
 int parseMapSize(const std::string& text);
 
 // The file a save or load dialog names: `folder` + "/" + `name`, ".kmap"
-// appended to the name when it holds no ".kmap". Empty when the name alone
-// or the file's name may not become a file name (`isSafeName`: no empty
-// name, "." or "..", and a file the lobby's chooser can open).
+// appended to the name unless it ends in ".kmap", as the map lists take a
+// map file ("b.kmap.old" is saved as "b.kmap.old.kmap", which they show).
+// Empty when the name alone or the file's name may not become a file name
+// (`isSafeName`: no empty name, "." or "..", and a file the lobby's chooser
+// can open).
 std::string mapFilePath(const std::string& folder, const std::string& name);
 
 // The main bar's notice row: its height in pixels.
@@ -97,6 +99,7 @@ public:
     // dialog; any other value changes nothing. A file dialog reads its
     // folder again as it opens.
     void setDialog(int dialog);
+    // `saveFile` = the path, ".kmap" appended unless it ends in ".kmap".
     void setFile(const std::string& path);
     // Writes the map to `saveFile` through a temporary file, and the notice
     // row says under which name. Nothing is written while no file is named

@@ -49,7 +49,7 @@ int parseMapSize(const std::string& text)
 
 std::string mapFilePath(const std::string& folder, const std::string& name)
 {
-    const std::string file = name.find(".kmap") == std::string::npos ? name + ".kmap" : name;
+    const std::string file = isFileOfKind(name, FileKind::Map) ? name : name + std::string(kindEnding(FileKind::Map));
     return isSafeName(name) && isSafeName(file) ? folder + "/" + file : "";
 }
 
@@ -80,7 +80,7 @@ std::string savedNotice(const std::string& path, int width)
 
 void MapMaker::setFile(const std::string& path)
 {
-    saveFile = path.find(".kmap") == std::string::npos ? path + ".kmap" : path;
+    saveFile = isFileOfKind(path, FileKind::Map) ? path : path + std::string(kindEnding(FileKind::Map));
 }
 
 bool MapMaker::save()

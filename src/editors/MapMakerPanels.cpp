@@ -7,6 +7,7 @@
 #include <GL/glew.h>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/FileSystem.h"
 #include "engine/Local.h"
 #include "engine/NumericSettings.h"
 #include "engine/ShaderHelp.h"
@@ -128,6 +129,7 @@ Container* fileDialog(int w, int h, const std::string& action, ButtonCallback ca
     auto* dialog = new Container(w, h);
     dialog->setBackground(glm::vec4(0.0f));
     chooser = new KFileChooser(w, (2 * h) / 5, nullptr, "Maps", float(h / 25));
+    chooser->setFilter(FileKind::Map);
     dialog->add(new KButton(w, h / 25, callback, getLocalText(action), chooser));
     dialog->add(new KButton(w, h / 25, cancelMapDialog, getLocalText("CN"), nullptr));
     dialog->add(chooser);

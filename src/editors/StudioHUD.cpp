@@ -6,6 +6,7 @@
 #include "editors/Studio.h"
 #include "editors/StudioLayout.h"
 #include "editors/TechTree.h"
+#include "engine/FileSystem.h"
 #include "engine/Local.h"
 #include "engine/NumericSettings.h"
 #include "engine/ShaderHelp.h"
@@ -265,7 +266,7 @@ void StudioHUD::buildFilePage()
     const StudioLayout l = currentStudioLayout();
     ui->setCurrentPane(1);
     mFileChooser = new KFileChooser(l.browser.x, l.browser.y, nullptr, "Blueprints", float(l.browserRow));
-    mFileChooser->setFilter(".print");
+    mFileChooser->setFilter(FileKind::Design);
     lsButton = new KButton(l.w, l.r, nullptr, getLocalText("LD"), this);
     ui->add(lsButton);
     ui->add(new KButton(l.w, l.r, cancelLS, getLocalText("CN"), this));

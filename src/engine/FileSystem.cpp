@@ -26,6 +26,22 @@ std::optional<std::vector<std::string>> listDirectory(const std::string& path, b
     return names;
 }
 
+std::string_view kindEnding(FileKind kind)
+{
+    switch (kind) {
+    case FileKind::Design: return ".print";
+    case FileKind::StartMarker: return ".start";
+    case FileKind::Map: return ".kmap";
+    case FileKind::Replay: return ".replay";
+    }
+    return "";
+}
+
+bool isFileOfKind(std::string_view name, FileKind kind)
+{
+    return name.ends_with(kindEnding(kind));
+}
+
 std::optional<std::string> readFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);

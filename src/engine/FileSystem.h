@@ -10,6 +10,20 @@
 // Empty when the folder cannot be opened.
 std::optional<std::vector<std::string>> listDirectory(const std::string& path, bool withDots = false);
 
+// The kinds of file the game keeps in its folders. A file's kind is told by
+// the end of its name alone: ".print" or ".start" inside a name is part of
+// the name ("my.printer" is a design's name, "st.started" no marker, and
+// "zz.start" the marker of the design "zz").
+enum class FileKind { Design, StartMarker, Map, Replay };
+
+// The ending of a kind's file names: ".print", ".start", ".kmap", ".replay".
+std::string_view kindEnding(FileKind kind);
+
+// Whether a file name is of the kind: it ends in the kind's ending. Every
+// list of a kind's files and every reader of a listed name asks this, so
+// they agree on what they take.
+bool isFileOfKind(std::string_view name, FileKind kind);
+
 // The whole file, or nothing when it cannot be read.
 std::optional<std::string> readFile(const std::string& path);
 

@@ -4,6 +4,7 @@
 #include <span>
 
 #include "ai/InstalledAIs.h"
+#include "engine/FileSystem.h"
 #include "engine/Local.h"
 #include "engine/NumericSettings.h"
 #include "frontend/LobbyHooks.h"
@@ -204,6 +205,7 @@ void Lobby::buildOptions(int multi)
     worldOps->add(label(w, line, "CHM"));
     worldOps->add(new KButton(w, line, mapChooserMenu, getLocalText("AC"), this));
     fileChoice = new KFileChooser(w, dims.chooserH, nullptr, "Maps", float(dims.chooserRow));
+    fileChoice->setFilter(FileKind::Map);
     worldOps->add(fileChoice);
     worldOps->setCurrentPane(0);
 }

@@ -364,7 +364,9 @@ void addAI(void* worldAddress)
     World* w = boundWorld(worldAddress);
     if (w && w->maxPlayers > w->playerCount() - 1) {
         const int index = w->playerCount();
-        w->addPlayer(Player(index, "ai" + std::to_string(index - 1), false));
+        Player newcomer(index, "ai" + std::to_string(index - 1), false);
+        newcomer.takeFreeColours(w->getPlayers());
+        w->addPlayer(newcomer);
         Player* added = w->getPlayer(index);
         added->ai = std::make_shared<AI>();
         const std::string name = computerName(added->ai->getScriptID());

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/FileSystem.h"
 #include "engine/Local.h"
 #include "engine/NumericSettings.h"
 #include "engine/Startup.h"
@@ -186,7 +187,7 @@ void buildEndScreen()
 void buildReplayScreen(KButton* replayButton)
 {
     auto* chooser = new KFileChooser(450, yres() / 2, nullptr, "Replays", 50);
-    chooser->setFilter(".replay");
+    chooser->setFilter(FileKind::Replay);
     // A recording cut off before its first record would open an empty lobby.
     chooser->setFileCheck(Replay::opens);
     replayMessage = new Label(kColumn, 50, "", 0);

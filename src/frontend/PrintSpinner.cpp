@@ -15,9 +15,15 @@ const char* const kFolder = "Blueprints";
 
 std::optional<std::string> PrintSpinner::pick(const std::optional<std::vector<std::string>>& entries, int draw)
 {
-    if (!entries || entries->empty())
+    if (!entries)
         return std::nullopt;
-    return (*entries)[size_t(draw) % entries->size()];
+    std::vector<const std::string*> designs;
+    for (const std::string& name : *entries)
+        if (isFileOfKind(name, FileKind::Design))
+            designs.push_back(&name);
+    if (designs.empty())
+        return std::nullopt;
+    return *designs[size_t(draw) % designs.size()];
 }
 
 PrintSpinner::PrintSpinner(int w, int h) : Component(w, h, true)
@@ -29,8 +35,10 @@ PrintSpinner::PrintSpinner(int w, int h) : Component(w, h, true)
     if (!entries || entries->empty())
         return;
     const std::optional<std::string> entry = pick(entries, uiRandomInt());
-    // Whatever the entry holds is read as a design: a start-unit marker or a
-    // folder gives an empty one, a damaged file what the reader accepts.
+    if (!entry)
+        return;
+    // A damaged design file, or a folder of a design file's name, gives
+    // what the reader accepts.
     print = std::make_unique<BluePrint>("tmp");
     if (const std::optional<std::string> bytes = readFile(std::string(kFolder) + "/" + *entry))
         print->read(*bytes, nullptr, *entry);

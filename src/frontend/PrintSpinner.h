@@ -16,9 +16,9 @@ class BluePrint;
  */
 class PrintSpinner : public Component {
 public:
-    // Multisampled when "MSAA" allows. Picks an entry of the folder listing
-    // with an interface draw; an empty or unreadable folder picks nothing and
-    // the widget stays empty.
+    // Multisampled when "MSAA" allows. Picks a design file of the folder
+    // listing with an interface draw; a folder without one, or unreadable,
+    // picks nothing and the widget stays empty.
     PrintSpinner(int width, int height);
     ~PrintSpinner() override;
 
@@ -29,8 +29,10 @@ public:
     const BluePrint* getPrint() const { return print.get(); }
     float getSpin() const { return spin; }
 
-    // The entry a draw picks from a listing (dots already left out): none
-    // for an empty or missing listing.
+    // The entry a draw picks from a listing (dots already left out), among
+    // its design files only (`isFileOfKind`): a start-unit marker or any
+    // other file is never read as a design. None when the listing is
+    // missing or holds no design file.
     static std::optional<std::string> pick(const std::optional<std::vector<std::string>>& entries, int draw);
 
 private:

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "engine/FileSystem.h"
 #include "engine/Local.h"
 #include "frontend/Lobby.h"
 #include "frontend/LobbySlots.h"
@@ -58,7 +59,7 @@ void showWatchResult()
 void enterReplayLobby(void* chooser)
 {
     auto* files = static_cast<KFileChooser*>(chooser);
-    if (!files || files->getName().find(".replay") == std::string::npos)
+    if (!files || !isFileOfKind(files->getName(), FileKind::Replay))
         return;
     const std::string path = files->getPath();
     if (path.empty())

@@ -5,7 +5,7 @@ class World;
 // The replay screen's flows: a recording opened into the replay lobby,
 // played, and a finished network game's recording kept.
 
-// The replay screen's "WT", given its file chooser: a chosen name containing
+// The replay screen's "WT", given its file chooser: a chosen name ending in
 // ".replay" becomes the replay world (`netWorld`, not recording), checked on
 // the loading screen with its progress, whose lobby part is then fed, shown
 // in the replay lobby, locked. Any other name does nothing. A recording that

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
-#include <string_view>
 
 #include "engine/ByteStream.h"
 #include "engine/FileSystem.h"
@@ -17,7 +16,7 @@ const char* const kPrintFolder = "Blueprints";
 
 std::string markerPath(const std::string& name)
 {
-    return std::string(kPrintFolder) + "/" + name + ".start";
+    return std::string(kPrintFolder) + "/" + name + std::string(kindEnding(FileKind::StartMarker));
 }
 
 bool refused(const std::string& name)
@@ -37,15 +36,14 @@ void populateSUL()
         std::cout << "Could not open " << kPrintFolder << " Folder!" << std::endl;
         return;
     }
-    constexpr std::string_view ext = ".start";
     for (const std::string& file : *names) {
         // A marker is a file whose name ends in ".start", nothing else: a
         // design named "st.started" has its file beside the markers.
-        if (!file.ends_with(ext))
+        if (!isFileOfKind(file, FileKind::StartMarker))
             continue;
         // A marker the studio could not have written ("...start") offers
         // nothing a lobby could load.
-        const std::string name = file.substr(0, file.size() - ext.size());
+        const std::string name = file.substr(0, file.size() - kindEnding(FileKind::StartMarker).size());
         if (!refused(name))
             startUnitList.insert(name);
     }

@@ -116,6 +116,7 @@ void join(const PeerLink& peer, const std::string& name)
         return;
     }
     Player p(index, name.substr(0, kMaxPlayerName), true);
+    p.takeFreeColours(netWorld->getPlayers());
     p.colorFromChoice();
     p.peer = peer;
     setPeerIndex(peer, index);

@@ -39,7 +39,8 @@ std::string printable(const std::string& name)
 
 } // namespace
 
-std::optional<std::vector<FileEnt>> listEntries(const std::string& path, const std::string& filter, FileCheck check)
+std::optional<std::vector<FileEnt>> listEntries(const std::string& path, std::optional<FileKind> filter,
+                                                FileCheck check)
 {
     const auto names = listDirectory(path, true);
     if (!names)
@@ -50,7 +51,7 @@ std::optional<std::vector<FileEnt>> listEntries(const std::string& path, const s
             continue;
         if (opensAsFolder(path + "/" + name))
             entries.emplace_back(name, true);
-        else if (name.find(filter) != std::string::npos && (!check || check(path + "/" + name)))
+        else if ((!filter || isFileOfKind(name, *filter)) && (!check || check(path + "/" + name)))
             entries.emplace_back(name, false);
     }
     return entries;
@@ -104,9 +105,9 @@ void KFileChooser::setPath(const std::string& value)
     scanDir();
 }
 
-void KFileChooser::setFilter(const std::string& value)
+void KFileChooser::setFilter(std::optional<FileKind> kind)
 {
-    filter = value;
+    filter = kind;
     scanDir();
 }
 

@@ -10,6 +10,8 @@
 #include "ui/Draw.h"
 #include "ui/Textable.h"
 
+enum class FileKind;   // engine/FileSystem.h
+
 /** One listed entry of a folder. */
 struct FileEnt {
     FileEnt(std::string entryName, bool folder) : name(std::move(entryName)), isDir(folder) {}
@@ -20,12 +22,11 @@ struct FileEnt {
 namespace ui {
 
 // The entries of the folder `path`, sorted by name: every folder that opens
-// as one (".." included, "." left out) and every file whose name contains
-// `filter` (case-sensitive; an empty filter lists every file) and, given a
-// `check`, passes it (called with the file's path). Nothing when the folder
-// cannot be opened.
+// as one (".." included, "." left out) and every file of the kind `filter`
+// (`isFileOfKind`; none lists every file) that, given a `check`, passes it
+// (called with the file's path). Nothing when the folder cannot be opened.
 using FileCheck = bool (*)(const std::string& path);
-std::optional<std::vector<FileEnt>> listEntries(const std::string& path, const std::string& filter,
+std::optional<std::vector<FileEnt>> listEntries(const std::string& path, std::optional<FileKind> filter,
                                                 FileCheck check = nullptr);
 
 // The entry a chooser marks after listing its folder again, by name, not by
@@ -71,7 +72,8 @@ public:
     void setArg(void* value) { arg = value; }
     // Lists the new folder; the scroll keeps its value.
     void setPath(const std::string& value);
-    void setFilter(const std::string& value);
+    // Lists only the files of that kind (none: every file).
+    void setFilter(std::optional<FileKind> kind);
     // Lists only the files that also pass `check` (null: every one).
     void setFileCheck(ui::FileCheck check);
     // Lists the current folder again: "Folder not Found" in the name field
@@ -102,7 +104,7 @@ private:
     std::string path;
     std::string listed;  // the folder `files` lists
     std::string root;
-    std::string filter;
+    std::optional<FileKind> filter;
     ui::FileCheck fileCheck = nullptr;
     ChooserCallback callback = nullptr;
     void* arg = nullptr;

@@ -303,9 +303,8 @@ bool isDesignName(std::string_view name)
 
 std::string designNameOf(std::string_view file)
 {
-    constexpr std::string_view ext = ".print";
-    if (file.ends_with(ext))
-        file.remove_suffix(ext.size());
+    if (isFileOfKind(file, FileKind::Design))
+        file.remove_suffix(kindEnding(FileKind::Design).size());
     return std::string(file);
 }
 

@@ -51,10 +51,35 @@ Player::Player()
 }
 
 Player::Player(int index, const std::string& playerName, bool loadFromPeer)
-    : pid(index), name(playerName), startPrint("HR Base"), colorChoice((21 * index) % 17),
-      colorChoice2((200 - 4 * index) % 17), startPos(index), color(0.0f), color2(0.0f),
+    : pid(index), name(playerName), startPrint("HR Base"), colorChoice(defaultColours(index).first),
+      colorChoice2(defaultColours(index).second), startPos(index), color(0.0f), color2(0.0f),
       netLoad(loadFromPeer)
 {
+}
+
+std::pair<int, int> Player::defaultColours(int index)
+{
+    return {(21 * index) % 17, (200 - 4 * index) % 17};
+}
+
+void Player::takeFreeColours(const std::vector<Player>& present)
+{
+    const auto held = [&](std::pair<int, int> pair) {
+        for (size_t i = 1; i < present.size(); ++i)
+            if (present[i].colorChoice == pair.first && present[i].colorChoice2 == pair.second)
+                return true;
+        return false;
+    };
+    if (!held({colorChoice, colorChoice2}))
+        return;
+    for (int index = 1; index <= 17; ++index) {
+        const std::pair<int, int> pair = defaultColours(index);
+        if (!held(pair)) {
+            colorChoice = pair.first;
+            colorChoice2 = pair.second;
+            return;
+        }
+    }
 }
 
 void Player::useResource(float carbon, float hydrogen)

@@ -5,6 +5,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -47,8 +48,21 @@ public:
     // The neutral player (faction 0) and the studio's player.
     Player();
     // A lobby or game player; `netLoad` asks `peer` for designs instead of
-    // reading files.
+    // reading files. Its colour choices are its index's defaults
+    // (`defaultColours`).
     Player(int index, const std::string& name, bool netLoad);
+
+    // The colour choices a player of that index starts with: index * 21 mod
+    // 17 and (200 - 4 * index) mod 17. Indices 1 to 17 give 17 different
+    // pairs; the pairs repeat every 17 indices.
+    static std::pair<int, int> defaultColours(int index);
+    // For a player about to enter a lobby of `present` (the faction list,
+    // the neutral faction first and not counted): when another player there
+    // has this player's colour pair, the first default pair of indices 1, 2,
+    // ... that nobody there has. A newcomer's index is the count of players,
+    // which a player still there holds after another left. Any other pair
+    // stays, and so does this one when every default pair is taken.
+    void takeFreeColours(const std::vector<Player>& present);
 
     // Resources. Either amount not a number: nothing changes. Stocks may go
     // below zero; callers check first. The statistics count them unless a

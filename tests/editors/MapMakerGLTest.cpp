@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -501,6 +502,33 @@ TEST_F(MapMakerGLTest, AFolderRowIsNoNameToSaveUnder)
         EXPECT_FALSE(dir.exists("Maps/..big30.kmap"));
         EXPECT_FALSE(dir.exists("Maps/oldbig30.kmap"));
     }
+}
+
+// Both file dialogs list map files alone, and a name ending otherwise is
+// saved under ".kmap" added, so the lists show what the maker wrote.
+TEST_F(MapMakerGLTest, TheFileDialogsListMapFilesAlone)
+{
+    dir.write("Maps/a.kmap", "not read");
+    dir.write("Maps/b.kmap.old", "x");
+    dir.write("Maps/notes.txt", "x");
+    remakeAt(glm::ivec2(800, 600));
+    // Every file listed, the shipped maps' among them, is a map file.
+    const auto listed = [](const KFileChooser* chooser) {
+        std::set<std::string> names;
+        for (const FileEnt& f : chooser->getFiles())
+            if (!f.isDir) {
+                EXPECT_TRUE(f.name.ends_with(".kmap")) << f.name;
+                names.insert(f.name);
+            }
+        return names;
+    };
+    maker->setDialog(1);
+    EXPECT_TRUE(listed(maker->saveChooser).count("a.kmap"));
+    ASSERT_TRUE(maker->saveAs("Maps", "c.kmap.old"));
+    EXPECT_EQ(maker->saveFile, "Maps/c.kmap.old.kmap");
+    maker->setDialog(2);
+    EXPECT_TRUE(listed(maker->loadChooser).count("c.kmap.old.kmap"));
+    maker->setDialog(0);
 }
 
 // The new-map dialog's typed sizes stand apart from their labels at the

@@ -113,7 +113,7 @@ TEST(MapMakerFree, SizesAndFileNames)
 
     EXPECT_EQ(mapFilePath("Maps", "a"), "Maps/a.kmap");
     EXPECT_EQ(mapFilePath("Maps", "a.kmap"), "Maps/a.kmap");
-    EXPECT_EQ(mapFilePath("Maps", "b.kmap.old"), "Maps/b.kmap.old");
+    EXPECT_EQ(mapFilePath("Maps", "b.kmap.old"), "Maps/b.kmap.old.kmap");   // as the map lists take it
     EXPECT_EQ(mapFilePath("Maps", "../x"), "");
     EXPECT_EQ(mapFilePath("Maps", "a/b"), "");
     for (const char* alone : {"", ".", ".."})
@@ -295,7 +295,7 @@ TEST_F(MapMakerFixture, Files)
     maker->setFile("a.kmap");
     EXPECT_EQ(maker->saveFile, "a.kmap");
     maker->setFile("b.kmap.old");
-    EXPECT_EQ(maker->saveFile, "b.kmap.old");
+    EXPECT_EQ(maker->saveFile, "b.kmap.old.kmap");
     maker->saveFile.clear();
 
     // Save, load, save again: the same bytes.

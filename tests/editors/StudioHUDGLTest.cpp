@@ -369,6 +369,33 @@ TEST_F(StudioHUDGLTest, ANameHoldingPrintOrStartIsANameOfItsOwn)
     EXPECT_EQ(startUnitList, marked);
 }
 
+// The Load list offers design files alone: the marker of a start unit saved
+// as "my.printer" lies beside its design and stays out, as do other files.
+TEST_F(StudioHUDGLTest, TheLoadListOffersDesignFilesAlone)
+{
+    studio->addMod(glm::vec3(8, 0, 8), 2);
+    click(hud->startUnitButton());
+    fileMenu(kSaveAs);
+    typeName("my.printer");
+    click(hud->fileButton());
+    ASSERT_TRUE(dir.exists("Blueprints/my.printer.start"));
+    dir.write("Blueprints/old.print.bak", "x");
+    dir.write("Blueprints/notes.txt", "x");
+
+    fileMenu(kLoad);
+    std::vector<std::string> files;
+    for (const FileEnt& f : hud->getFileChooser()->getFiles())
+        if (!f.isDir)
+            files.push_back(f.name);
+    EXPECT_NE(std::find(files.begin(), files.end(), "my.printer.print"), files.end());
+    for (const std::string& name : files)
+        EXPECT_TRUE(name.ends_with(".print")) << name;
+    pickFromList("my.printer.print");
+    click(hud->fileButton());
+    EXPECT_EQ(hud->nameField()->getText(), "my.printer");
+    EXPECT_EQ(studio->print->getNumBlocks(), 1);
+}
+
 // A name the studio refuses is refused for its reason, told in a message
 // box, with the file page left open: Save As with no name at all, a folder's
 // name, a name with a separator; Load the same.

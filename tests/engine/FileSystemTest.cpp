@@ -40,6 +40,31 @@ TEST(FileSystem, SafeNames)
         EXPECT_EQ(isSafeName(c.name), c.safe) << c.name;
 }
 
+// A file's kind is its name's ending alone; the kind's text inside a name
+// is part of the name.
+TEST(FileSystem, FileKindsByTheEndOfTheName)
+{
+    const struct { const char* name; FileKind kind; bool is; } cases[] = {
+        {"tank.print", FileKind::Design, true},
+        {"my.printer", FileKind::Design, false},
+        {"my.printer.print", FileKind::Design, true},
+        {"my.printer.start", FileKind::Design, false},
+        {"tank.print.bak", FileKind::Design, false},
+        {"tank.PRINT", FileKind::Design, false},
+        {"zz.start", FileKind::StartMarker, true},
+        {"st.started", FileKind::StartMarker, false},
+        {"a.start.old", FileKind::StartMarker, false},
+        {"arena.kmap", FileKind::Map, true},
+        {"arena.kmap.bak", FileKind::Map, false},
+        {"2026-12-16 14.02.11.replay", FileKind::Replay, true},
+        {"game.replay.tmp", FileKind::Replay, false},
+        {"game.replay", FileKind::Map, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(isFileOfKind(c.name, c.kind), c.is) << c.name;
+    EXPECT_EQ(kindEnding(FileKind::Replay), ".replay");
+}
+
 TEST(FileSystem, AtomicWrites)
 {
     TempDir dir;

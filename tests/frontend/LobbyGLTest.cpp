@@ -299,6 +299,8 @@ TEST_F(LobbyGL, MapChooserReadsTheChosenMap)
 {
     fs::copy_file(std::string(KORV_RUNDIR) + "/Maps/Duel.kmap", dir / "Maps/arena.kmap");
     dir.write("Maps/junk.kmap", "not a map");
+    dir.write("Maps/arena.kmap.bak", "a copy");   // listed by no map list
+    dir.write("Maps/notes.txt", "x");
     const Map duel(std::string(KORV_RUNDIR) + "/Maps/Duel.kmap", false);
     ASSERT_EQ(duel.getMaxPlayers(), 2);
     const glm::ivec3 duelSize(duel.getProto()->width, duel.getProto()->height, duel.getProto()->depth);
@@ -508,6 +510,33 @@ TEST_F(LobbyGL, RemovingAComputerPlayerRenumbers)
     click(*lobby, lobby->getRemAIButton());
     EXPECT_EQ(world->playerCount(), 2);
     EXPECT_EQ(lobby->rowCount(), 1);
+}
+
+// A computer player added after another was removed: its index is the count
+// of players, which the one moved up still wears the defaults of; it takes
+// the pair the removed one left. Added with nobody gone, the formula's.
+TEST_F(LobbyGL, AComputerPlayerAddedAfterARemovalWearsNobodysColours)
+{
+    using Pair = std::pair<int, int>;
+    const auto coloursOf = [&](int faction) {
+        return Pair(world->getPlayer(faction)->colorChoice, world->getPlayer(faction)->colorChoice2);
+    };
+    auto lobby = skirmish();
+    click(*lobby, lobby->getAddAIButton());
+    click(*lobby, lobby->getAddAIButton());
+    ASSERT_EQ(world->playerCount(), 4);
+    EXPECT_EQ(coloursOf(2), Pair(8, 5));
+    EXPECT_EQ(coloursOf(3), Pair(12, 1));
+
+    click(*lobby, lobby->getRemAIButton());
+    ASSERT_EQ(coloursOf(2), Pair(12, 1));
+    click(*lobby, lobby->getAddAIButton());
+    ASSERT_EQ(world->playerCount(), 4);
+    EXPECT_EQ(coloursOf(3), Pair(8, 5));
+    auto* colours = cellOf<KDoubleDropMenu>(*lobby, 2, 3);
+    EXPECT_EQ(Pair(colours->getSelection(), colours->getSelection2()), Pair(8, 5));
+    EXPECT_EQ(coloursOf(1), Pair(4, 9));
+    EXPECT_EQ(coloursOf(2), Pair(12, 1));
 }
 
 TEST_F(LobbyGL, ReadinessAndLoweredMaximum)

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/Camera.h"
+#include "engine/FileSystem.h"
 
 #include "frontend/LobbyRules.h"
 #include "frontend/MenuPoints.h"
@@ -370,7 +371,7 @@ TEST(MenuFlow, MapMakerToASkirmishOnTheMap)
     ASSERT_TRUE(game.click(makerBar(4)));
     ASSERT_TRUE(waitScreen(fileDialogShown, "load_dialog"));
     // The map saved since the map maker opened is listed: picked, not typed.
-    const auto listed = ui::listEntries(game.folder() / "Maps", "");
+    const auto listed = ui::listEntries(game.folder() / "Maps", FileKind::Map);
     ASSERT_TRUE(listed);
     const auto listedMap =
         std::find_if(listed->begin(), listed->end(), [](const FileEnt& e) { return e.name == "e2e.kmap"; });

@@ -148,12 +148,18 @@ TEST(ScoreTable, TheOutcomeFollowsTheDecisionAndTheSides)
     }
 }
 
-TEST(PrintSpinnerPick, PicksAmongTheEntriesOrNothing)
+TEST(PrintSpinnerPick, PicksAmongTheDesignFilesOrNothing)
 {
     using List = std::optional<std::vector<std::string>>;
     EXPECT_EQ(PrintSpinner::pick(List{{"only.print"}}, 0), "only.print");
     EXPECT_EQ(PrintSpinner::pick(List{{"only.print"}}, 32767), "only.print");
-    EXPECT_EQ(PrintSpinner::pick(List{{"a", "b", "c"}}, 4), "b");
+    EXPECT_EQ(PrintSpinner::pick(List{{"a.print", "b.print", "c.print"}}, 4), "b.print");
+    // Start-unit markers and other files are never read as designs.
+    const List folder{{"a.print", "a.start", "my.printer.print", "my.printer.start", "notes.txt", "st.started",
+                       "zz.print.bak"}};
+    for (int draw = 0; draw < 7; ++draw)
+        EXPECT_EQ(PrintSpinner::pick(folder, draw), draw % 2 ? "my.printer.print" : "a.print") << draw;
+    EXPECT_EQ(PrintSpinner::pick(List{{"tank.start", "my.printer.start"}}, 0), std::nullopt);
     EXPECT_EQ(PrintSpinner::pick(List{std::vector<std::string>{}}, 3), std::nullopt);
     EXPECT_EQ(PrintSpinner::pick(std::nullopt, 3), std::nullopt);
 }

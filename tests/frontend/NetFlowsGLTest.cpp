@@ -28,6 +28,7 @@
 #include "ui/IconButton.h"
 #include "ui/KButton.h"
 #include "ui/KChatBox.h"
+#include "ui/KDoubleDropMenu.h"
 #include "ui/KDropMenu.h"
 #include "ui/KNameMenu.h"
 #include "ui/KSlider.h"
@@ -432,6 +433,45 @@ TEST_F(NetFlowsGL, ComputerPlayersReachAClientWithTheReadyMarks)
     ev::pressOn(multiLobby->getRemAIButton());
     EXPECT_TRUE(shows({"Vega", "Rigel"})) << testing::PrintToString(view.rows());
     EXPECT_EQ(view.me, 2);
+}
+
+// The host adds a computer player after removing one that stood above a
+// client: the client moved up wears the defaults of the new index, so the
+// computer player takes the pair the removed one left, on every screen.
+TEST_F(NetFlowsGL, AComputerPlayerAddedAfterARemovalWearsNobodysColours)
+{
+    using Pair = std::pair<int, int>;
+    const auto coloursOf = [](const World& w, int pid) {
+        const Player& p = w.getPlayers()[size_t(pid)];
+        return Pair(p.colorChoice, p.colorChoice2);
+    };
+    hostAsVega();
+    ASSERT_NE(server.load(), nullptr);
+    ev::pressOn(multiLobby->getAddAIButton());
+    RawHost rigel(false);
+    ASSERT_NO_FATAL_FAILURE(joinAsRigel(rigel));
+    ASSERT_TRUE(pumpUntil({&rigel}, [&] { return netWorld->playerCount() == 4; }));
+    dispatch();
+    EXPECT_EQ(coloursOf(*netWorld, 2), Pair(8, 5));
+    EXPECT_EQ(coloursOf(*netWorld, 3), Pair(12, 1));
+
+    ev::pressOn(multiLobby->getRemAIButton());
+    ev::pressOn(multiLobby->getAddAIButton());
+    ASSERT_EQ(netWorld->playerCount(), 4);
+    EXPECT_EQ(netWorld->getPlayer(2)->name, "Rigel");
+    EXPECT_EQ(coloursOf(*netWorld, 2), Pair(12, 1));
+    EXPECT_EQ(coloursOf(*netWorld, 3), Pair(8, 5));
+    auto* colours = static_cast<KDoubleDropMenu*>(multiLobby->cell(2, 3));
+    EXPECT_EQ(Pair(colours->getSelection(), colours->getSelection2()), Pair(8, 5));
+
+    ClientView view;
+    const std::string ai = netWorld->getPlayer(3)->name;
+    EXPECT_TRUE(pumpUntil({&rigel}, [&] {
+        view.look(rigel);
+        return view.rows() == std::vector<std::string>{"Vega", "Rigel", ai + "+"} &&
+               coloursOf(view.world, 3) == Pair(8, 5);
+    })) << testing::PrintToString(view.rows());
+    EXPECT_EQ(coloursOf(view.world, 2), Pair(12, 1));
 }
 
 // The host's Ready press changes its own flag alone, and sends that alone.

@@ -60,13 +60,27 @@ TEST_F(SpinnerGL, EmptyOrMissingFolderGivesAnEmptyWidget)
     EXPECT_TRUE(spinner.update());
 }
 
-TEST_F(SpinnerGL, AStartMarkerReadsAsAnEmptyDesign)
+// Start-unit markers lie beside the designs: a spinner never reads one. With
+// a design among them every spinner shows the design; without, nothing; and
+// nothing is refused on standard error.
+TEST_F(SpinnerGL, AStartMarkerIsNeverReadAsADesign)
 {
-    onlyDesigns({{"tank.start", std::string("\x0D\x20\x05", 3)}});
+    const std::string marker("\x0D\x20\x05", 3);
+    onlyDesigns({{"tank.start", marker}, {"my.printer.start", marker}, {"my.printer", "HR Base"},
+                 {"zz.start", marker}, {"my.printer.print", "HR Base"}});
     testing::internal::CaptureStdout();
-    PrintSpinner spinner(400, 600);
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 8; ++i) {
+        PrintSpinner spinner(400, 600);
+        EXPECT_TRUE(spinner.getPrint() && spinner.getPrint()->getNumBlocks() > 0) << i;
+    }
+    // The design gone: the markers, and a file of no kind, show nothing.
+    fs::remove(dir / "Blueprints/my.printer.print");
+    {
+        PrintSpinner spinner(400, 600);
+        EXPECT_EQ(spinner.getPrint(), nullptr);
+        EXPECT_EQ(testgl::countNot(menutest::draw(spinner), 0, 0, 0), 0);
+    }
     testing::internal::GetCapturedStdout();
-    ASSERT_NE(spinner.getPrint(), nullptr);
-    EXPECT_EQ(spinner.getPrint()->getNumBlocks(), 0);
-    EXPECT_EQ(testgl::countNot(menutest::draw(spinner), 0, 0, 0), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }

@@ -102,6 +102,8 @@ TEST_F(ReplayFlowsGL, TheListOffersOnlyRecordingsThatOpen)
 {
     build();
     writeRecording("Replays/game.replay");
+    // A whole recording kept under a name of another kind.
+    dir.write("Replays/game.replay.bak", dir.read("Replays/game.replay"));
     // A copy killed in its lobby, and one killed inside its first record.
     dir.write("Replays/killed.replay", "KR");
     dir.write("Replays/cut.replay", std::string("KR\0\0\0\0\x20\0\0\0\x03", 11));
@@ -119,11 +121,12 @@ TEST_F(ReplayFlowsGL, ARecordingOpensInTheLockedReplayLobbyAndLoads)
     build();
     writeRecording("Replays/game.replay");
     dir.write("Replays/notes.txt", "x");
+    dir.write("Replays/game.replay.bak", dir.read("Replays/game.replay"));
     KFileChooser* files = chooser();
     toReplayMenu(files);
 
-    // Names without ".replay" do nothing.
-    for (const char* name : {"notes.txt", "", "game.replayz/.."}) {
+    // Names not ending in ".replay" do nothing, whatever the file holds.
+    for (const char* name : {"notes.txt", "", "game.replayz/..", "game.replay.bak"}) {
         files->setText(name);
         enterReplayLobby(files);
         EXPECT_EQ(netWorld, nullptr) << name;

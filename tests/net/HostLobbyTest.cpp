@@ -307,6 +307,45 @@ TEST(HostLobby, EveryChangeOfThePlayersReachesEveryClientWithTheReadyFlags)
     EXPECT_EQ(h.world.playerCount(), 3);
 }
 
+// A player who joins after another left takes the next index, the count of
+// players, which the one who moved up still wears the defaults of: the
+// newcomer takes the pair the leaver left, and sees it so. Joins with nobody
+// gone take the formula's.
+TEST(HostLobby, ANewcomerAfterALeaveWearsNobodysColours)
+{
+    using Pair = std::pair<int, int>;
+    Host h;
+    RawHost four;
+    const std::vector<RawHost*> all{&h.two, &h.three, &four};
+    const auto coloursOf = [](const World& w, int pid) {
+        const Player& p = w.getPlayers()[size_t(pid)];
+        return Pair(p.colorChoice, p.colorChoice2);
+    };
+    h.join(h.two, "Deneb");
+    h.join(h.three, "Altair");
+    EXPECT_EQ(coloursOf(h.world, 2), Pair(8, 5));
+    EXPECT_EQ(coloursOf(h.world, 3), Pair(12, 1));
+
+    enet_peer_disconnect(h.two.connected[0], kLeaving);
+    ASSERT_TRUE(pumpUntil(all, [&] { return h.world.playerCount() == 3; }));
+    h.join(four, "Sirius");
+    ASSERT_EQ(h.world.playerCount(), 4);
+    EXPECT_EQ(coloursOf(h.world, 2), Pair(12, 1));
+    EXPECT_EQ(coloursOf(h.world, 3), Pair(8, 5));
+    EXPECT_EQ(h.world.getPlayer(3)->color, int2PColor(8));
+    EXPECT_EQ(h.world.getPlayer(3)->color2, int2PColor(5));
+
+    // Sirius's screen shows Altair and itself in their own colours.
+    ClientView view;
+    EXPECT_TRUE(pumpUntil(all, [&] {
+        view.look(four);
+        return view.rows() == std::vector<std::string>{"Host", "Altair", "Sirius"};
+    })) << testing::PrintToString(view.rows());
+    EXPECT_EQ(view.me, 3);
+    EXPECT_EQ(coloursOf(view.world, 2), Pair(12, 1));
+    EXPECT_EQ(coloursOf(view.world, 3), Pair(8, 5));
+}
+
 // A Ready press changes one flag: the host sends that flag alone, once to
 // every player, however many the lobby holds; each client shows every mark
 // on its own row.

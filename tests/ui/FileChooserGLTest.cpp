@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "engine/FileSystem.h"
 #include "ui/Container.h"
 #include "ui/Shapes.h"
 #include "ui/WidgetFixture.h"
@@ -61,7 +62,7 @@ TEST_F(Chooser, ListsFoldersAndFilteredFiles)
     // Rows 40 high: names at font size 16.
     KFileChooser c(300, 200, onChooser, dir.path(), 40);
     EXPECT_EQ(names(c).size(), 4u);  // "..", a.print, b.txt, old
-    c.setFilter(".print");
+    c.setFilter(FileKind::Design);
     EXPECT_EQ(names(c), (std::vector<std::string>{"../", "a.print", "old/"}));
     EXPECT_EQ(c.getName(), "");
     glClearColor(0, 0, 0, 1);
@@ -77,7 +78,7 @@ TEST_F(Chooser, ListsFoldersAndFilteredFiles)
 TEST_F(Chooser, PressSelectsAndDoublePressEnters)
 {
     KFileChooser c(300, 200, onChooser, dir.path(), 20);
-    c.setFilter(".print");
+    c.setFilter(FileKind::Design);
     SDL_Event wheel = uitest::wheel(-2);
     c.handleEvent(wheel);
     c.handleEvent(wheel = uitest::wheel(2));
@@ -122,7 +123,7 @@ TEST_F(Chooser, PressSelectsAndDoublePressEnters)
 TEST_F(Chooser, ARescanMarksTheEntryByName)
 {
     KFileChooser c(300, 200, onChooser, dir.path(), 20);
-    c.setFilter(".print");
+    c.setFilter(FileKind::Design);
     press(c, 45);  // "a.print", row 1
     ASSERT_EQ(c.getSelected(), 1);
     dir.write("0.print", "0");
@@ -166,7 +167,7 @@ TEST_F(Chooser, PathsFromTheRoot)
     dir.write("x.print", "x");
     ScopedCwd cwd(dir.path());
     KFileChooser c(300, 200, onChooser, "Blueprints", 20);
-    c.setFilter(".print");
+    c.setFilter(FileKind::Design);
     ASSERT_EQ(names(c), (std::vector<std::string>{"../", "a.print"}));
     press(c, 45);
     EXPECT_EQ(c.getPath(), "Blueprints/a.print");
@@ -310,7 +311,7 @@ TEST_F(Chooser, GalleryOfTheChooser)
     box.setBackground(glm::vec4(0.3f, 0.3f, 0.3f, 1));
     auto* c = new KFileChooser(300, 160, onChooser, dir.path(), 20);
     box.add(c);
-    c->setFilter(".print");
+    c->setFilter(FileKind::Design);
     press(*c, 45);
     c->setLastClick(true);
     ASSERT_TRUE(box.update());

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/FileSystem.h"
 #include "support/TempDir.h"
 #include "ui/KFileChooser.h"
 
@@ -171,16 +172,17 @@ TEST(FileListing, FoldersAndFilteredFilesByName)
         return out;
     };
     using Rows = std::vector<std::pair<std::string, bool>>;
-    auto listed = ui::listEntries(dir.path(), ".print");
+    auto listed = ui::listEntries(dir.path(), FileKind::Design);
     ASSERT_TRUE(listed);
-    EXPECT_EQ(names(*listed), (Rows{{"..", true}, {"a.print", false}, {"old", true}, {"zzz.print.bak", false}}));
-    listed = ui::listEntries(dir.path(), "");
+    // Only the files whose names end in ".print"; folders whatever their names.
+    EXPECT_EQ(names(*listed), (Rows{{"..", true}, {"a.print", false}, {"old", true}}));
+    listed = ui::listEntries(dir.path(), std::nullopt);
     ASSERT_TRUE(listed);
     EXPECT_EQ(listed->size(), 5u);
-    listed = ui::listEntries(dir.path(), ".PRINT");  // case-sensitive
+    listed = ui::listEntries(dir.path(), FileKind::Replay);
     ASSERT_TRUE(listed);
     EXPECT_EQ(names(*listed), (Rows{{"..", true}, {"old", true}}));
-    EXPECT_FALSE(ui::listEntries(dir / "missing", ""));
+    EXPECT_FALSE(ui::listEntries(dir / "missing", std::nullopt));
 }
 
 TEST(FileListing, ChosenPathRefusesNamesThatAreNotOneComponent)

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -73,6 +75,62 @@ TEST(Player, ConstructionAndColours)
     EXPECT_EQ(int2PColor(18), glm::vec3(1.0f));
     EXPECT_EQ(int2PColor(-1), glm::vec3(1.0f));
     EXPECT_EQ(int2PColor(253), glm::vec3(1.0f));
+}
+
+// A newcomer's index is the count of players, which a player still there may
+// hold after another left: then it takes the first default pair nobody has.
+// Any other pair is the formula's.
+TEST(Player, ANewcomerTakesTheFirstDefaultColoursNobodyHas)
+{
+    using Pair = std::pair<int, int>;
+    // The lobby of the players of those indices' defaults, renumbered as a
+    // leave leaves them; the neutral faction first.
+    const auto lobbyOf = [](std::vector<int> indices) {
+        std::vector<Player> lobby{Player()};
+        for (int index : indices) {
+            lobby.emplace_back(index, "x", false);
+            lobby.back().pid = int(lobby.size()) - 1;
+        }
+        return lobby;
+    };
+    std::vector<int> allBut5;
+    for (int i = 1; i <= 17; ++i)
+        if (i != 5)
+            allBut5.push_back(i);
+    struct Case {
+        const char* what;
+        std::vector<Player> lobby;
+        Pair expected;
+    };
+    std::vector<Case> cases = {
+        {"nobody left: the formula's", lobbyOf({1, 2}), {12, 1}},
+        {"player 2 left: player 3's pair is taken, 2's is free", lobbyOf({1, 3}), {8, 5}},
+        {"player 1 left", lobbyOf({2, 3}), {4, 9}},
+        {"fifth of seventeen left: a pair behind the others", lobbyOf(allBut5), Player::defaultColours(5)},
+        {"every default pair taken: the formula's", lobbyOf({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17}),
+         Player::defaultColours(18)},
+    };
+    // Only the whole pair counts, and never the neutral faction's.
+    std::vector<Player> firstOnly = lobbyOf({1, 2});
+    firstOnly[2].colorChoice = 12;
+    cases.push_back({"another has only its first colour", firstOnly, {12, 1}});
+    std::vector<Player> neutral = lobbyOf({1, 2});
+    neutral[0].colorChoice = 12;
+    neutral[0].colorChoice2 = 1;
+    cases.push_back({"the neutral faction has its pair", neutral, {12, 1}});
+    // A pair a player chose counts as well.
+    std::vector<Player> chosen = lobbyOf({1, 2});
+    chosen[1].colorChoice = 12;
+    chosen[1].colorChoice2 = 1;
+    cases.push_back({"a player chose its pair", chosen, {4, 9}});
+
+    for (const Case& c : cases) {
+        Player newcomer(int(c.lobby.size()), "new", true);
+        newcomer.takeFreeColours(c.lobby);
+        EXPECT_EQ(Pair(newcomer.colorChoice, newcomer.colorChoice2), c.expected) << c.what;
+        EXPECT_EQ(newcomer.pid, int(c.lobby.size())) << c.what;
+    }
+    EXPECT_EQ(Player::defaultColours(3), Pair(12, 1));
 }
 
 TEST(Player, Allies)
