@@ -436,6 +436,20 @@ bool Admission::takesConnect(uint32_t address, size_t ofAddress, size_t ofAll, u
     return false;
 }
 
+void Admission::refusedMade(uint32_t address, const std::string& reason, uint32_t now)
+{
+    std::lock_guard hold(lock);
+    if (!admitting) {
+        std::fprintf(stderr, "%s: %s; refused\n", addressName(address).c_str(), reason.c_str());
+        return;
+    }
+    now = advance(now);
+    Address& a = addresses[address];
+    note(a, reason);
+    if (!a.told || now - a.toldAt >= kTellEveryMs)
+        tell(address, a, now);
+}
+
 Admission::Connection* Admission::crowdedOut(uint32_t now)
 {
     size_t strangers = 0;

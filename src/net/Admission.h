@@ -145,6 +145,11 @@ public:
     // holding none is taken, and makes room as `lateJoiners` tells). A connect
     // not answered is counted and told as a refusal.
     bool takesConnect(uint32_t address, size_t ofAddress, size_t ofAll, uint32_t now);
+    // A connection from the address that the host ended at once as it was
+    // made, before it had a player (foreign connect data, one no introduction
+    // of the lobby server's expects or came for in time): counted and told
+    // as a refusal of the address. Without a server role, told at once.
+    void refusedMade(uint32_t address, const std::string& reason, uint32_t now);
     // Tells (on standard output) that a connection from the address and port
     // was made at `now`, or holds the line back for the next one.
     void tellConnected(uint32_t address, uint16_t port, uint32_t now);

@@ -112,7 +112,7 @@ void join(const PeerLink& peer, const std::string& name)
     const int room = std::min(netWorld->maxPlayers, kMaxPlayerCount - 1);
     if (netWorld->hostPhase != kLobby || index - 1 >= room) {
         refuseApplied(peer, "a join the lobby has no place for");
-        disconnectPeer(peer, kNoRoom);
+        endConnection(peer, kNoRoom);
         return;
     }
     Player p(index, name.substr(0, kMaxPlayerName), true);

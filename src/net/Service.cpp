@@ -131,20 +131,16 @@ struct Awaiting {
 };
 std::vector<Awaiting> awaiting;
 
-void refuseMade(ENetPeer* peer);
+void refuseMade(ENetPeer* peer, const std::string& reason);
 
-void refuseInbound(ENetPeer* peer)
-{
-    std::fprintf(stderr, "%s: not a connection of ours; refused\n", peerName(peer->address).c_str());
-    refuseMade(peer);
-}
-
-void refuseAwaiting(const Awaiting& a)
+void refuseAwaiting(const Awaiting& a, const std::string& reason)
 {
     if (a.packet)
         enet_packet_destroy(a.packet);
-    refuseInbound(a.peer);
+    refuseMade(a.peer, reason);
 }
+
+const std::string kNotOurs = "not a connection of ours";
 
 // Whether an introduction from the lobby server may still come: always on
 // an online host, else while a join of ours waits for its answer.
@@ -158,14 +154,19 @@ bool introductionMayCome(const ENetHost* host)
 void awaitIntroduction(const ENetHost* host, ENetPeer* peer)
 {
     if (!introductionMayCome(host)) {
-        refuseInbound(peer);
+        refuseMade(peer, kNotOurs);
         return;
     }
     if (awaiting.size() >= kMostAwaitingIntroduction) {
-        refuseAwaiting(awaiting.front());
+        refuseAwaiting(awaiting.front(), "held for an introduction, pushed out by a newer one");
         awaiting.erase(awaiting.begin());
     }
-    awaiting.push_back({peer, hostNow(), nullptr});
+    // It is made: its wait runs from now, and ENet's handshake no longer bounds it.
+    const uint32_t now = hostNow();
+    if (server.load() == host)
+        if (const PeerLink link = linkOf(peer); link.id != 0)
+            admission().connected({link, peer->address.host, false}, now);
+    awaiting.push_back({peer, now, nullptr});
 }
 
 // A packet of a connection held for its introduction: kept when it is the
@@ -198,7 +199,7 @@ void dropAwaiting()
 {
     for (const Awaiting& a : awaiting) {
         if (a.peer->state == ENET_PEER_STATE_CONNECTED)
-            refuseInbound(a.peer);
+            refuseMade(a.peer, kNotOurs);
         if (a.packet)
             enet_packet_destroy(a.packet);
     }
@@ -230,10 +231,34 @@ PacketSource sourceOf(ENetPeer* peer)
     return PacketSource::Stranger;
 }
 
+void handle(const Happening& h);
+void endNow(const PeerLink& link, uint32_t data, std::vector<Happening>& batch);
+
+// Ends a connection with the data: a player's gracefully, once what is
+// queued for it is out; one without a player at once (`endNow`), so that it
+// holds no slot beyond the moment (ended gracefully it would hold one until
+// it answers, which it need never do). What its end changes is handled here.
+void endConnectionNow(const PeerLink& link, uint32_t data)
+{
+    std::vector<Happening> ends;
+    {
+        std::lock_guard hold(netLock());
+        if (!isCurrent(link))
+            return;
+        if (link.peer->data != nullptr) {
+            enet_peer_disconnect(link.peer, data);
+            return;
+        }
+        endNow(link, data, ends);
+    }
+    for (const Happening& e : ends)
+        handle(e);
+}
+
 // A client's packet on a host, as the host's admission decides: queued or
 // refused; whoever it cut off (the sender, or the one holding the most of a
-// budget the packet would overflow) is disconnected (data 4) and all it has
-// waiting dropped.
+// budget the packet would overflow) is disconnected (data 4; one without a
+// player at once) and all it has waiting dropped.
 void hostPacket(const Happening& h, std::span<const uint8_t> bytes)
 {
     if (h.link.id == 0)
@@ -256,7 +281,7 @@ void hostPacket(const Happening& h, std::span<const uint8_t> bytes)
         break;
     }
     for (const PeerLink& link : cut) {
-        disconnectPeer(link, kFlooded);
+        endConnectionNow(link, kFlooded);
         inbox::dropFrom(link);
     }
 }
@@ -380,15 +405,21 @@ PeerLink madeLink(ENetPeer* peer)
     return openLink(peer);
 }
 
-// A connect refused as it is made: the id its handshake was given goes.
-void refuseMade(ENetPeer* peer)
+// A connection refused as it is made, before it has a player: counted and
+// told as a refusal, the id its handshake was given goes, and it is ended at
+// once, its peer told once (data 2), so that its slot is free for the next:
+// ended gracefully, it would hold the slot until it answered, which a sender
+// that closed its socket never does.
+void refuseMade(ENetPeer* peer, const std::string& reason)
 {
+    admission().refusedMade(peer->address.host, reason, hostNow());
     const PeerLink link = linkOf(peer);
     if (link.id != 0) {
         admission().closed(link.id, hostNow());
         closeLink(peer);
     }
-    enet_peer_disconnect(peer, kRefused);
+    forget(peer);
+    enet_peer_disconnect_now(peer, kRefused);
 }
 
 // The bookkeeping of a connection's end, as its disconnect event has it.
@@ -424,7 +455,7 @@ void take(ENetHost* host, ENetEvent& ev, bool serverPump, std::vector<Happening>
     case ENET_EVENT_TYPE_CONNECT:
         ev.peer->data = nullptr;
         if (ev.data != 0 && ev.data != kConnectData) {
-            refuseMade(ev.peer);
+            refuseMade(ev.peer, "connect data not ours");
         } else if (!serverPump && !acceptedInbound(ev.peer)) {
             awaitIntroduction(host, ev.peer);
         } else {
@@ -486,7 +517,9 @@ void settleAwaiting(ENetHost* host, bool serverPump, std::vector<Happening>& bat
         }
         awaiting.erase(awaiting.begin() + long(i));
         if (!expectedNow) {
-            refuseAwaiting(a);
+            refuseAwaiting(a, a.peer->totalWaitingData > kMaxJoinBytes
+                                  ? "more than a join before its introduction"
+                                  : "no introduction within " + std::to_string(kIntroductionWaitMs / 1000) + " s");
             continue;
         }
         ENetEvent made{};
@@ -1058,6 +1091,11 @@ void disconnectPeer(ENetPeer* peer, uint32_t data)
         return;
     std::lock_guard hold(netLock());
     enet_peer_disconnect(peer, data);
+}
+
+void endConnection(const PeerLink& link, uint32_t data)
+{
+    endConnectionNow(link, data);
 }
 
 void disconnectPeer(const PeerLink& link, uint32_t data)

@@ -1365,6 +1365,85 @@ TEST(NetHostDispatch, StrangersThatReconnectLeaveRoomForAPlayer)
     }
 }
 
+namespace {
+
+/**
+ * A thread of the test's looking again and again, under the lock, at the
+ * host's slots that connections without a player hold while ENet ends
+ * them (waiting for their peers to take the end).
+ */
+struct EndingWatch {
+    EndingWatch()
+        : thread([this] {
+              while (!done) {
+                  size_t n = 0;
+                  {
+                      std::lock_guard hold(netLock());
+                      const ENetHost* host = server.load();
+                      for (const ENetPeer* p = host->peers; p < host->peers + host->peerCount; ++p)
+                          n += p->data == nullptr && (p->state == ENET_PEER_STATE_DISCONNECTING ||
+                                                      p->state == ENET_PEER_STATE_DISCONNECT_LATER ||
+                                                      p->state == ENET_PEER_STATE_ACKNOWLEDGING_DISCONNECT ||
+                                                      p->state == ENET_PEER_STATE_ZOMBIE);
+                  }
+                  most = std::max(most.load(), n);
+                  ++looks;
+                  SDL_Delay(1);
+              }
+          })
+    {
+    }
+    ~EndingWatch() { stop(); }
+    void stop()
+    {
+        done = true;
+        if (thread.joinable())
+            thread.join();
+    }
+
+    std::atomic<bool> done{false};
+    std::atomic<size_t> most{0}, looks{0};
+    std::thread thread;
+};
+
+} // namespace
+
+// From sixty-four addresses, senders take a connection and close their
+// socket at once, never answering what the host sends next, again and
+// again: with connect data the host refuses, and with packets no stranger
+// may send after a good connect (cut off for them). The host ends each at
+// once: at no look does a slot of its hold a connection without a player
+// that it is ending, and a player joins among them. Each end is told.
+TEST(NetHostDispatch, SendersThatCloseTheirSocketHoldNoSlotAndLeaveRoomForAPlayer)
+{
+    for (const std::string how : {"wrong", "junk"}) {
+        SCOPED_TRACE(how);
+        HeldHostClock clock;   // no deadline of the host ends anybody here
+        HostLobby h;
+        EndingWatch watch;
+        Hostile attack({"closers", "64", how, "300"});
+        const bool cycling = pumpUntil({}, [&] {
+            attack.child->outputSoFar();
+            return attack.child->out().find("cycling") != std::string::npos;
+        }, 120000);
+        RawHost honest;
+        if (cycling)
+            h.join(honest, "honest", 60000);
+        watch.stop();
+        kill(attack.child->pid(), SIGTERM);
+        const std::string out = attack.finish();
+        ASSERT_TRUE(cycling) << out;
+        EXPECT_EQ(h.joins, 1) << out;
+        EXPECT_TRUE(honest.disconnects.empty());
+        EXPECT_GT(watch.looks, 0u);
+        EXPECT_EQ(watch.most, 0u) << out;
+        if (how == "wrong")
+            EXPECT_GE(refusedIn(attack.err, "connect data not ours"), 1u) << attack.err;
+        else
+            EXPECT_GE(cutOffIn(attack.err, "sent only refused packets (500 in a row)"), 1u) << attack.err;
+    }
+}
+
 // Twenty times: connect, join, five lines, leave. The host's clock stands
 // still: the first five lines are all the address gets.
 TEST(NetHostDispatch, TheChatLimitOutlastsReconnecting)
@@ -1858,5 +1937,58 @@ TEST(NetConnections, StrangersRacingNoIntroductionAreHeldBrieflyAndRefused)
         all.insert(all.end(), r->disconnects.begin(), r->disconnects.end());
     EXPECT_EQ(all, std::vector<uint32_t>(made, kRefused));
     EXPECT_EQ(h.world->playerCount(), 2);
-    EXPECT_NE(err.find("not a connection of ours; refused"), std::string::npos) << err;
+    EXPECT_EQ(refusedIn(err, "held for an introduction, pushed out by a newer one"), made - kMostAwaitingIntroduction)
+        << err;
+    EXPECT_EQ(refusedIn(err, "no introduction within 2 s"), kMostAwaitingIntroduction) << err;
+}
+
+// A joiner whose handshake with an online host took 1.5 s of the host's
+// clock, and whose introduction comes 0.7 s after its connection was made:
+// its connection was held from when it was made, and the handshake's bound,
+// which another connection that never finished its handshake reaches at
+// the same look, does not end it. It joins.
+TEST(NetConnections, AHeldConnectionWaitsForItsIntroductionFromWhenItIsMade)
+{
+    HeldHostClock clock;
+    OnlineHost h(false);
+    RawHost marker(false);
+    ENetPeer* toLobby = h.lobby.connected.at(0);
+    const uint16_t port = h.player.port();
+    // Both connects out, neither handshake answered yet.
+    ENetPeer* toHost = h.player.connect(ownPort(), kConnectData);
+    ENetPeer* markerToHost = marker.connect(ownPort(), kConnectData);
+    enet_host_flush(h.player.host);
+    enet_host_flush(marker.host);
+    uint16_t markerPort = 0;
+    const auto inHandshake = [](const ENetPeer* p) {
+        return p->state == ENET_PEER_STATE_ACKNOWLEDGING_CONNECT || p->state == ENET_PEER_STATE_CONNECTION_PENDING;
+    };
+    const auto seen = [&] {
+        std::lock_guard hold(netLock());
+        const ENetHost* host = client.load();
+        size_t n = 0;
+        for (const ENetPeer* p = host->peers; p < host->peers + host->peerCount; ++p)
+            if (inHandshake(p) && (p->address.port == port || p->connectID == markerToHost->connectID)) {
+                ++n;
+                if (p->address.port != port)
+                    markerPort = p->address.port;
+            }
+        return n;
+    };
+    ASSERT_TRUE(pumpUntil({&h.lobby}, [&] { return seen() == 2; }));
+    clock.step(1500);
+    // The joiner answers: its connection is made, and held.
+    const auto joinerIsOut = [&] { return !h.player.disconnects.empty(); };
+    ASSERT_TRUE(pumpUntil(h.raws(), [&] { return ourPeersFrom({port}, madeConnection) == 1 || joinerIsOut(); }));
+    h.player.send(toHost, Bytes{0, 'p', 0});
+    pumpUntil(h.raws(), [&] { return ourPeersFrom({port}, tookFirstPacket) == 1 || joinerIsOut(); });
+    // 2 s from both first datagrams: the marker, still in its handshake, is ended.
+    clock.step(500);
+    EXPECT_TRUE(pumpUntil(h.raws(), [&] { return ourPeersFrom({markerPort}, [](const ENetPeer*) { return true; }) == 0; }));
+    EXPECT_EQ(ourPeersFrom({port}, [](const ENetPeer* p) { return p->state == ENET_PEER_STATE_CONNECTED; }), 1u);
+    clock.step(700);
+    h.lobby.send(toLobby, introduction(port));
+    EXPECT_TRUE(pumpUntil(h.raws(), [&] { return h.world->playerCount() == 3 || joinerIsOut(); }));
+    EXPECT_TRUE(h.player.disconnects.empty());
+    EXPECT_EQ(h.world->playerCount(), 3);
 }

@@ -62,6 +62,16 @@
 //     ends after that many seconds, 100000 connects or a SIGTERM, printing "made <n>
 //     connected <m> ended <k>" (connects, connections made, ended by the
 //     host).
+//   hostile_client <port> closers <addresses> <wrong|junk> <seconds>
+//     from each of that many addresses (127.0.0.2 on), again and again:
+//     connects from a socket of its own, takes the connection (acknowledges
+//     the host's answer) and closes the socket, never acknowledging what the
+//     host sends next; with "wrong" the connect carries data the host
+//     refuses (7), with "junk" a good connect (3) is followed by 501
+//     one-byte packets no stranger may send (3). A connect the host does not
+//     answer within a second is given up. Prints "cycling" once every
+//     address has closed one; after that many seconds or a SIGTERM, "closed
+//     <n> given up <m>".
 // It prints "joined", "sent <n>" when all are queued, "disconnected <data>"
 // when the host cuts it off and "left" when it left by itself.
 #include <algorithm>
@@ -698,6 +708,90 @@ int strangers(const ENetAddress& to, int addresses, int each, int seconds)
     return 0;
 }
 
+int closers(const ENetAddress& to, int addresses, const std::string& how, int seconds)
+{
+    if (how != "wrong" && how != "junk") {
+        say("no such kind");
+        return 2;
+    }
+    const bool junk = how == "junk";
+    struct Closer {
+        ENetAddress from{};
+        ENetHost* host = nullptr;
+        uint32_t since = 0;
+        int closed = 0;
+    };
+    std::vector<Closer> all(static_cast<size_t>(addresses));
+    for (size_t i = 0; i < all.size(); ++i)
+        enet_address_set_host_ip(&all[i].from, ("127.0.0." + std::to_string(i + 2)).c_str());
+    const Bytes refused{3};
+    int closed = 0, givenUp = 0;
+    bool cycling = false;
+    const uint32_t start = SDL_GetTicks();
+    while (SDL_GetTicks() - start < uint32_t(seconds) * 1000 && !stopAsked) {
+        bool any = false;
+        for (Closer& c : all) {
+            if (!c.host) {
+                // A socket of its own (a port of its own) each time.
+                c.host = enet_host_create(&c.from, 1, 2, 0, 0);
+                if (!c.host) {
+                    say("no host");
+                    return 1;
+                }
+                ENetPeer* p = enet_host_connect(c.host, &to, 2, junk ? 3 : 7);
+                if (!p) {
+                    say("no peer");
+                    return 1;
+                }
+                c.since = SDL_GetTicks();
+            }
+            ENetEvent e;
+            bool made = false;
+            while (!made && enet_host_service(c.host, &e, 0) > 0) {
+                any = true;
+                if (e.type == ENET_EVENT_TYPE_CONNECT) {
+                    made = true;
+                    if (junk)
+                        for (int n = 0; n < 501; ++n) {
+                            ENetPacket* packet = enet_packet_create(refused.data(), refused.size(),
+                                                                    ENET_PACKET_FLAG_RELIABLE);
+                            if (enet_peer_send(e.peer, 0, packet) != 0)
+                                enet_packet_destroy(packet);
+                        }
+                } else if (e.type == ENET_EVENT_TYPE_RECEIVE) {
+                    enet_packet_destroy(e.packet);
+                }
+            }
+            const bool late = !made && SDL_GetTicks() - c.since >= 1000;
+            if (!made && !late)
+                continue;
+            // The acknowledgement of the host's answer (and the junk) goes
+            // out; nothing after it does.
+            if (made)
+                enet_host_flush(c.host);
+            enet_host_destroy(c.host);
+            c.host = nullptr;
+            if (made) {
+                ++closed;
+                ++c.closed;
+            } else {
+                ++givenUp;
+            }
+        }
+        if (!cycling && std::all_of(all.begin(), all.end(), [](const Closer& c) { return c.closed > 0; })) {
+            cycling = true;
+            say("cycling");
+        }
+        if (!any)
+            SDL_Delay(1);
+    }
+    say("closed " + std::to_string(closed) + " given up " + std::to_string(givenUp));
+    for (Closer& c : all)
+        if (c.host)
+            enet_host_destroy(c.host);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -714,6 +808,11 @@ int main(int argc, char* argv[])
     enet_address_set_host_ip(&to, "127.0.0.1");
     to.port = uint16_t(std::atoi(argv[1]));
     const int third = argc > 5 ? std::atoi(argv[5]) : 0;
+    if (mode == "closers") {
+        const int status = argc > 5 ? closers(to, count, argv[4], std::atoi(argv[5])) : 2;
+        enet_deinitialize();
+        return status;
+    }
     if (mode == "crowd" || mode == "fragments" || mode == "slots" || mode == "halfopen" || mode == "strangers" ||
         mode == "readies" || mode == "mixed") {
         const int status = mode == "crowd"       ? crowd(to, count, extra)
