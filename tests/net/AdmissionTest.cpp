@@ -542,7 +542,7 @@ TEST(Admission, ASenderRefusedFasterThanAPersonIsCutOffThoughSomeAreTaken)
                     refused += v == Verdict::Refuse;
                     if (v == Verdict::Queue && c.noGame && b.packet == &command) {
                         cut = f.refuseAsApplied(1, b.packet->size(), now);
-                        ++refused;
+                        refused += !cut;   // as above: the refusal that cuts it off is not counted
                     } else if (v == Verdict::Queue) {
                         f.a.released(1, b.packet->size());   // applied
                     }
