@@ -188,13 +188,23 @@ Admission::Verdict Admission::refuse(Connection& c, Address& a, const std::strin
         tell(c.address, a, now);
     if (c.refusedRun++ == 0)
         c.runStart = now;
-    ++c.refused;
-    const bool outran = !c.refusals.take(kRefusedRunPackets, kRefusedPaceMs, now);
+    const bool fast = outran(c, now);
     if (c.refusedRun >= kRefusedRunPackets || (c.refusedRun >= kRefusedRunMin && now - c.runStart >= kRefusedRunMs))
         return cutOff(c, "sent only refused packets (" + std::to_string(c.refusedRun) + " in a row)", cut);
-    if (outran)
-        return cutOff(c, "refused faster than a person could be (" + std::to_string(c.refused) + " refused)", cut);
+    if (fast)
+        return cutOff(c, fasterThanAPerson(c), cut);
     return Verdict::Refuse;
+}
+
+bool Admission::outran(Connection& c, uint32_t now)
+{
+    ++c.refused;
+    return !c.refusals.take(kRefusedRunPackets, kRefusedPaceMs, now);
+}
+
+std::string Admission::fasterThanAPerson(const Connection& c)
+{
+    return "refused faster than a person could be (" + std::to_string(c.refused) + " refused)";
 }
 
 void Admission::forget(Connection& c)
@@ -641,7 +651,7 @@ void Admission::released(uint32_t id, size_t bytes)
     }
 }
 
-void Admission::refusedWhenApplied(uint32_t id, const std::string& reason, uint32_t now)
+void Admission::refusedWhenApplied(uint32_t id, const std::string& reason, uint32_t now, std::vector<PeerLink>& cut)
 {
     std::lock_guard hold(lock);
     now = advance(now);
@@ -650,11 +660,17 @@ void Admission::refusedWhenApplied(uint32_t id, const std::string& reason, uint3
         std::fprintf(stderr, "%s; dropped\n", reason.c_str());
         return;
     }
-    const uint32_t address = it->second.address;
-    Address& a = addresses[address];
+    Connection& c = it->second;
+    if (c.cutOff)
+        return;   // on its way out: neither counted nor told, as what it sends now
+    Address& a = addresses[c.address];
     note(a, reason);
     if (!a.told || now - a.toldAt >= kTellEveryMs)
-        tell(address, a, now);
+        tell(c.address, a, now);
+    // A connection that has ended, or a role that admits nothing more, has
+    // nobody left to cut off.
+    if (admitting && c.open && outran(c, now))
+        cutOff(c, fasterThanAPerson(c), cut);
 }
 
 void Admission::closed(uint32_t id, uint32_t now)

@@ -72,7 +72,8 @@ inline constexpr uint32_t kRefusedRunMin = 20;
 inline constexpr uint32_t kRefusedRunMs = 10000;
 // Nor is a connection refused faster than a person could be, whatever it has
 // taken between: past `kRefusedRunPackets` refusals at once, then one each
-// this long (50 a second), it is cut off. A packet taken now and then does
+// this long (50 a second), it is cut off, whether the admission refused them
+// or the main thread as it applied them. A packet taken now and then does
 // not keep a flooder on; a person pressing, typing or chatting faster than
 // the rates (a held key repeats about 25 times a second) stays well within.
 inline constexpr uint32_t kRefusedPaceMs = 20;
@@ -183,9 +184,13 @@ public:
     // A queued packet of the connection that the main thread refused as it
     // applied it (out of its sender's phase, a design not asked for, a
     // command with no game running): counted and told with its address's
-    // other refusals. A connection the records do not hold has the reason
-    // told at once.
-    void refusedWhenApplied(uint32_t id, const std::string& reason, uint32_t now);
+    // other refusals, and counted against the connection's pace of
+    // refusals with those the admission made. A connection refused faster
+    // than a person could be is cut off and appended to `cut`, as `admit`
+    // does: the caller disconnects it (data 4) and drops what it has
+    // waiting. A connection the records do not hold has the reason told at
+    // once; one cut off already has it neither counted nor told.
+    void refusedWhenApplied(uint32_t id, const std::string& reason, uint32_t now, std::vector<PeerLink>& cut);
     // The connection ended: it is forgotten once nothing of it waits; its
     // address keeps what it owed of its chat and lobby allowance while that
     // is not refilled, and is told what it had left untold.
@@ -262,6 +267,10 @@ private:
     Verdict makeRoom(Connection& c, Address& a, size_t bytes, std::vector<Victim>& victims, std::string& why);
     Connection* victimOf(Connection& c, bool packets, bool sameAddress, const std::vector<Victim>& chosen);
     Verdict refuse(Connection& c, Address& a, const std::string& reason, uint32_t now, std::vector<PeerLink>& cut);
+    // One more refusal of the connection at `now`: whether it is now refused
+    // faster than a person could be.
+    static bool outran(Connection& c, uint32_t now);
+    static std::string fasterThanAPerson(const Connection& c);
     void setHeld(Connection& c, size_t bytes);
     Verdict cutOff(Connection& c, const std::string& why, std::vector<PeerLink>& cut);
     // Ends a connection for the reason, counted and told as a refusal.

@@ -13,6 +13,7 @@
 #include "engine/ByteStream.h"
 #include "net/Admission.h"
 #include "net/Decoding.h"
+#include "net/Inbox.h"
 #include "net/Network.h"
 #include "net/Service.h"
 #include "units/Player.h"
@@ -255,7 +256,14 @@ Message decodeChat(ByteReader& in, std::string& fault)
 
 void refuseApplied(const PeerLink& from, const std::string& reason)
 {
-    admission().refusedWhenApplied(from.id, reason, hostNow());
+    std::vector<PeerLink> cut;
+    admission().refusedWhenApplied(from.id, reason, hostNow(), cut);
+    // A sender refused faster than a person could be goes as the admission's
+    // own cut-offs do: told with data 4, and nothing more of it applied.
+    for (const PeerLink& link : cut) {
+        disconnectPeer(link, kFlooded);
+        inbox::dropFrom(link);
+    }
 }
 
 std::unique_ptr<NetMessage> lobbyRecordRefused(uint32_t connection)

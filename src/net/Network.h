@@ -53,7 +53,9 @@ void handleClientPacket(std::span<const uint8_t> packet);
 std::unique_ptr<NetMessage> decodeServerPacket(std::span<const uint8_t> packet, std::string& fault);
 // A client's packet the host refuses as it applies it: the reason is counted
 // and told with the sender's address's other refusals, at most one line a
-// second for each address (`Admission`), not one line a packet.
+// second for each address (`Admission`), not one line a packet. A sender
+// refused faster than a person could be is cut off as the admission cuts
+// one off: disconnected with data 4 and what it has waiting dropped.
 void refuseApplied(const PeerLink& from, const std::string& reason);
 // What the host queues when its admission refused a lobby record (2) of a
 // connection that has joined: the player is told the lobby as the host

@@ -44,6 +44,16 @@ struct Fed {
             cut.push_back(l.id);
         return v;
     }
+    // The main thread refuses a queued packet of the connection as it
+    // applies it, then lets it go; whether that cut the connection off.
+    bool refuseAsApplied(uint32_t id, size_t bytes, uint32_t now)
+    {
+        std::vector<PeerLink> links;
+        a.refusedWhenApplied(id, "command packet 11 while no game runs", now, links);
+        a.released(id, bytes);
+        EXPECT_LE(links.size(), 1u);
+        return !links.empty() && links[0].id == id;
+    }
     // The connections `lateJoiners` ends at `at`.
     std::vector<uint32_t> late(uint32_t at)
     {
@@ -474,8 +484,10 @@ TEST(Admission, RefusalsAreCountedToldOnceASecondAndASenderOfNothingElseCutOff)
 
 // A sender whose packets are nearly all refused is cut off though one is
 // taken now and then; a person faster than the rates never is, whatever the
-// mix. Each sender repeats its pattern: packets at a time, then the clock
-// moves on.
+// mix. The refusals the main thread makes as it applies a packet (here:
+// commands while no game runs, where a case says so) count the same as the
+// admission's. Each sender repeats its pattern: packets at a time, then the
+// clock moves on.
 TEST(Admission, ASenderRefusedFasterThanAPersonIsCutOffThoughSomeAreTaken)
 {
     const Bytes command{11, 0, 0, 0, 0};
@@ -490,6 +502,7 @@ TEST(Admission, ASenderRefusedFasterThanAPersonIsCutOffThoughSomeAreTaken)
         std::vector<Beat> pattern;
         uint32_t repeats;
         bool cutOff;
+        bool noGame = false;   // every command is refused as it applies
     };
     const std::vector<Case> cases = {
         // One command taken, then 400 chat lines over the rate, again and again.
@@ -503,6 +516,17 @@ TEST(Admission, ASenderRefusedFasterThanAPersonIsCutOffThoughSomeAreTaken)
         {"a held key", {{&record, 1, 40}, {&command, 1, 0}}, 15000, false},
         {"fast clicks on Ready", {{&kReady, 1, 66}}, 9000, false},
         {"fast chat and commands", {{&kChat, 1, 100}, {&command, 2, 233}}, 1800, false},
+        // Every packet taken, and refused only as it applies: commands flat
+        // out, at 8,000 a second, or between chat lines over the rate (those
+        // alone are refused no faster than a person could be).
+        {"commands flat out while no game runs", {{&command, 1, 0}}, 2000, true, true},
+        {"8,000 commands a second while no game runs", {{&command, 8, 1}}, 10000, true, true},
+        {"commands between chat lines over the rate while no game runs", {{&command, 1, 0}, {&kChat, 1, 20}},
+         3000, true, true},
+        // People: a command key held down (it repeats 25 times a second) for
+        // ten minutes, and chatting while commanding, with no game running.
+        {"a held command key while no game runs", {{&command, 1, 40}}, 15000, false, true},
+        {"fast chat and commands while no game runs", {{&kChat, 1, 100}, {&command, 2, 233}}, 1800, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -516,8 +540,12 @@ TEST(Admission, ASenderRefusedFasterThanAPersonIsCutOffThoughSomeAreTaken)
                     const Verdict v = f.send(1, 7, true, *b.packet, now);
                     cut = v == Verdict::CutOff;
                     refused += v == Verdict::Refuse;
-                    if (v == Verdict::Queue)
+                    if (v == Verdict::Queue && c.noGame && b.packet == &command) {
+                        cut = f.refuseAsApplied(1, b.packet->size(), now);
+                        refused += !cut;   // as above: the refusal that cuts it off is not counted
+                    } else if (v == Verdict::Queue) {
                         f.a.released(1, b.packet->size());   // applied
+                    }
                 }
                 now += b.after;
             }

@@ -1576,6 +1576,60 @@ TEST(NetHostDispatch, AFloodWithAPacketTakenNowAndThenIsCutOffAndThePlayerBeside
     EXPECT_EQ(h.world.getPlayer(2)->name, "Altair");
 }
 
+// A joined client sends commands while no game runs, each taken and refused
+// only as the main thread applies it. A player beside it holds a command key
+// down (25 a second) for a minute of the host's clock: never cut off. The
+// flooder sends 400 at once, then 400 more, each lot whole in the queue
+// before the main thread applies it: it is cut off at its 501st refusal as a
+// sender the admission refuses is, told with data 4, and what it still had
+// waiting (the rest of the second lot and a chat line after it) is dropped.
+// The host's clock moves only with the test's steps.
+TEST(NetHostDispatch, ASenderRefusedAsItsPacketsApplyIsCutOffAndAPersonIsNot)
+{
+    HeldHostClock clock;
+    HostLobby h;
+    RawHost flooder, player(true, "127.0.0.2");
+    ENetPeer* toHostF = h.join(flooder, "flood");
+    ENetPeer* toHostP = h.join(player, "Altair");
+    const Bytes command = HostGame::command({});
+    const auto chatted = [&](const std::string& text) {
+        const auto& log = h.world.getChatLog();
+        return std::any_of(log.begin(), log.end(), [&](const std::string& l) { return l.ends_with(": " + text); });
+    };
+    // A lot of commands and a chat line after them from the client; whether
+    // all of it waited at once (while the main thread applied nothing).
+    const auto sendLot = [&](RawHost& c, ENetPeer* toHost, int commands, const std::string& text) {
+        const size_t before = inbox::size();
+        for (int i = 0; i < commands; ++i)
+            c.send(toHost, command);
+        c.send(toHost, netpackets::bytesOf(makeChatPacket(0, 0, text)));
+        return pumpUntil({&flooder, &player}, [&] { return inbox::size() >= before + size_t(commands) + 1; }, 60000,
+                         false);
+    };
+    testing::internal::CaptureStderr();
+    for (int second = 0; second < 60; ++second) {
+        const std::string text = "second " + std::to_string(second);
+        ASSERT_TRUE(sendLot(player, toHostP, 25, text)) << text;
+        ASSERT_TRUE(pumpUntil({&flooder, &player}, [&] { return chatted(text); }, 60000)) << text;
+        clock.step(1000);
+    }
+    ASSERT_TRUE(sendLot(flooder, toHostF, 400, "first lot"));
+    ASSERT_TRUE(pumpUntil({&flooder, &player}, [&] { return chatted("first lot"); }, 60000));
+    ASSERT_TRUE(sendLot(flooder, toHostF, 400, "second lot"));
+    const bool cut = pumpUntil(
+        {&flooder, &player}, [&] { return !flooder.disconnects.empty() && h.world.playerCount() == 3; }, 60000);
+    player.send(toHostP, netpackets::bytesOf(makeChatPacket(0, 0, "still here")));
+    const bool stays = pumpUntil({&flooder, &player}, [&] { return chatted("still here"); }, 60000);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(cut) << err.substr(0, 2000);
+    EXPECT_EQ(flooder.disconnects, std::vector<uint32_t>{kFlooded});
+    EXPECT_EQ(cutOffIn(err, "refused faster than a person could be (501 refused)"), 1u) << err.substr(0, 2000);
+    EXPECT_FALSE(chatted("second lot"));
+    EXPECT_TRUE(stays);
+    EXPECT_TRUE(player.disconnects.empty());
+    EXPECT_EQ(h.world.getPlayer(2)->name, "Altair");
+}
+
 // What the host refuses only as it applies a packet (a "loaded" in the lobby,
 // a design not asked for, a command while no game runs) is told as the
 // admission tells its own refusals: every packet counted, in at most one
