@@ -89,14 +89,17 @@ protected:
         hostGame(nullptr);
     }
 
-    // This program hosts as Vega and `raw` joins it as Rigel; the join is
-    // applied and the menus have taken its redraw.
-    void vegaHostsRigel(RawHost& raw)
+    // This program hosts as Vega, adds `computers` computer players, and
+    // `raw` joins it as Rigel; the join is applied and the menus have taken
+    // its redraw.
+    void vegaHostsRigel(RawHost& raw, int computers = 0)
     {
         hostAsVega();
         ASSERT_NE(server.load(), nullptr);
+        for (int i = 0; i < computers; ++i)
+            ev::pressOn(multiLobby->getAddAIButton());
         ASSERT_NO_FATAL_FAILURE(joinAsRigel(raw));
-        ASSERT_TRUE(pumpUntil({&raw}, [&] { return netWorld->playerCount() == 3; }));
+        ASSERT_TRUE(pumpUntil({&raw}, [&] { return netWorld->playerCount() == 3 + computers; }));
         dispatch();
     }
 
@@ -445,13 +448,8 @@ TEST_F(NetFlowsGL, AComputerPlayerAddedAfterARemovalWearsNobodysColours)
         const Player& p = w.getPlayers()[size_t(pid)];
         return Pair(p.colorChoice, p.colorChoice2);
     };
-    hostAsVega();
-    ASSERT_NE(server.load(), nullptr);
-    ev::pressOn(multiLobby->getAddAIButton());
     RawHost rigel(false);
-    ASSERT_NO_FATAL_FAILURE(joinAsRigel(rigel));
-    ASSERT_TRUE(pumpUntil({&rigel}, [&] { return netWorld->playerCount() == 4; }));
-    dispatch();
+    ASSERT_NO_FATAL_FAILURE(vegaHostsRigel(rigel, 1));
     EXPECT_EQ(coloursOf(*netWorld, 2), Pair(8, 5));
     EXPECT_EQ(coloursOf(*netWorld, 3), Pair(12, 1));
 
@@ -1004,13 +1002,8 @@ TEST_F(NetFlowsGL, RowsFollowTheirPlayersWhenTheListMoves)
 // joins a host of the test's as Rigel and is sent the same states.
 TEST_F(NetFlowsGL, AClientsOpenListClosesWhenItsRowMovesUp)
 {
-    hostAsVega();
-    ASSERT_NE(server.load(), nullptr);
-    ev::pressOn(multiLobby->getAddAIButton());
     RawHost rigel(false);
-    ASSERT_NO_FATAL_FAILURE(joinAsRigel(rigel));
-    ASSERT_TRUE(pumpUntil({&rigel}, [&] { return netWorld->playerCount() == 4; }));
-    dispatch();
+    ASSERT_NO_FATAL_FAILURE(vegaHostsRigel(rigel, 1));
     ev::pressOn(multiLobby->getAddAIButton());
     ASSERT_EQ(netWorld->playerCount(), 5);
     ev::pressOn(multiLobby->getRemAIButton());

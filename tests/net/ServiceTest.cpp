@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
@@ -1250,20 +1251,22 @@ Strangers strangersNow()
     return s;
 }
 
-/** A thread of the test's looking at the host's strangers again and again, under the lock. */
-struct StrangerWatch {
-    StrangerWatch()
-        : thread([this] {
+/**
+ * A thread of the test's looking at the host again and again, under its lock:
+ * the most that `look` counted at any look.
+ */
+struct HostWatch {
+    explicit HostWatch(std::function<size_t()> look)
+        : thread([this, look = std::move(look)] {
               while (!done) {
-                  const size_t most = strangersNow().mostOfOne;
-                  mostOfOne = std::max(mostOfOne.load(), most);
+                  most = std::max(most.load(), look());
                   ++looks;
                   SDL_Delay(1);
               }
           })
     {
     }
-    ~StrangerWatch() { stop(); }
+    ~HostWatch() { stop(); }
     void stop()
     {
         done = true;
@@ -1272,7 +1275,7 @@ struct StrangerWatch {
     }
 
     std::atomic<bool> done{false};
-    std::atomic<size_t> mostOfOne{0}, looks{0};
+    std::atomic<size_t> most{0}, looks{0};
     std::thread thread;
 };
 
@@ -1288,7 +1291,7 @@ TEST(NetHostDispatch, ConnectsNeverAnsweredHoldAFewSlotsAndOnlyForTheHandshake)
 {
     HeldHostClock clock;
     HostLobby h;
-    StrangerWatch watch;
+    HostWatch watch([] { return strangersNow().mostOfOne; });
     Hostile halfOpen({"halfopen", "16", "16", "1"});
     // The host looks at its slots each time it has read datagrams.
     const bool read = halfOpen.child->waitForOutput("sent 256", 60) && pumpUntil({}, [] {
@@ -1305,7 +1308,7 @@ TEST(NetHostDispatch, ConnectsNeverAnsweredHoldAFewSlotsAndOnlyForTheHandshake)
     ASSERT_TRUE(read) << out;
     EXPECT_EQ(held.handshakes, 16 * kStrangersPerAddress);
     EXPECT_GT(watch.looks, 0u);
-    EXPECT_LE(watch.mostOfOne, kStrangersPerAddress);
+    EXPECT_LE(watch.most, kStrangersPerAddress);
     EXPECT_EQ(h.joins, 1);
     EXPECT_TRUE(ended);
     EXPECT_EQ(h.world.playerCount(), 3);
@@ -1325,7 +1328,7 @@ TEST(NetHostDispatch, StrangersThatReconnectLeaveRoomForAPlayer)
         SCOPED_TRACE(std::to_string(addresses) + " addresses, " + std::to_string(each) + " each");
         HeldHostClock clock;
         HostLobby h;
-        StrangerWatch watch;
+        HostWatch watch([] { return strangersNow().mostOfOne; });
         Hostile attack({"strangers", std::to_string(addresses), std::to_string(each), "300"});
         const size_t up = std::min(addresses * std::min(each, kStrangersPerAddress), kMaxStrangers);
         const bool first = pumpUntil({}, [&] { return strangersNow().all >= up; }, 60000);
@@ -1350,7 +1353,7 @@ TEST(NetHostDispatch, StrangersThatReconnectLeaveRoomForAPlayer)
         ASSERT_TRUE(first) << out;
         EXPECT_TRUE(again) << out;
         EXPECT_EQ(h.joins, 1) << out;
-        EXPECT_LE(watch.mostOfOne, kStrangersPerAddress);
+        EXPECT_LE(watch.most, kStrangersPerAddress);
         EXPECT_GE(refusedIn(attack.err, "no join within 5 s") + refusedIn(attack.err, "no handshake within 2 s"), up)
             << attack.err;
         // More strangers than the host holds: a connect over the limit is
@@ -1367,44 +1370,20 @@ TEST(NetHostDispatch, StrangersThatReconnectLeaveRoomForAPlayer)
 
 namespace {
 
-/**
- * A thread of the test's looking again and again, under the lock, at the
- * host's slots that connections without a player hold while ENet ends
- * them (waiting for their peers to take the end).
- */
-struct EndingWatch {
-    EndingWatch()
-        : thread([this] {
-              while (!done) {
-                  size_t n = 0;
-                  {
-                      std::lock_guard hold(netLock());
-                      const ENetHost* host = server.load();
-                      for (const ENetPeer* p = host->peers; p < host->peers + host->peerCount; ++p)
-                          n += p->data == nullptr && (p->state == ENET_PEER_STATE_DISCONNECTING ||
-                                                      p->state == ENET_PEER_STATE_DISCONNECT_LATER ||
-                                                      p->state == ENET_PEER_STATE_ACKNOWLEDGING_DISCONNECT ||
-                                                      p->state == ENET_PEER_STATE_ZOMBIE);
-                  }
-                  most = std::max(most.load(), n);
-                  ++looks;
-                  SDL_Delay(1);
-              }
-          })
-    {
-    }
-    ~EndingWatch() { stop(); }
-    void stop()
-    {
-        done = true;
-        if (thread.joinable())
-            thread.join();
-    }
-
-    std::atomic<bool> done{false};
-    std::atomic<size_t> most{0}, looks{0};
-    std::thread thread;
-};
+// The host's slots that connections without a player hold while ENet ends
+// them (waiting for their peers to take the end).
+size_t endingNow()
+{
+    std::lock_guard hold(netLock());
+    const ENetHost* host = server.load();
+    size_t n = 0;
+    for (const ENetPeer* p = host->peers; p < host->peers + host->peerCount; ++p)
+        n += p->data == nullptr && (p->state == ENET_PEER_STATE_DISCONNECTING ||
+                                    p->state == ENET_PEER_STATE_DISCONNECT_LATER ||
+                                    p->state == ENET_PEER_STATE_ACKNOWLEDGING_DISCONNECT ||
+                                    p->state == ENET_PEER_STATE_ZOMBIE);
+    return n;
+}
 
 } // namespace
 
@@ -1420,7 +1399,7 @@ TEST(NetHostDispatch, SendersThatCloseTheirSocketHoldNoSlotAndLeaveRoomForAPlaye
         SCOPED_TRACE(how);
         HeldHostClock clock;   // no deadline of the host ends anybody here
         HostLobby h;
-        EndingWatch watch;
+        HostWatch watch(endingNow);
         Hostile attack({"closers", "64", how, "300"});
         const bool cycling = pumpUntil({}, [&] {
             attack.child->outputSoFar();
