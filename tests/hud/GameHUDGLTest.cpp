@@ -238,7 +238,8 @@ TEST_F(GameHUDGLTest, TheMenuAnswersWhereItIsDrawnThroughItsSlide)
     constexpr int x = 150;
     const glm::ivec3 background(38, 38, 38);
     for (const glm::ivec2 size : {glm::ivec2(800, 600), glm::ivec2(1024, 768), glm::ivec2(1920, 1080)})
-        // "BK" coming in, half of the page in, nearly in place, in place.
+        // "BK" coming in, half of the page in, nearly in place, in place
+        // (and closed at once).
         for (const int frames : {20, 26, 80, 300}) {
             SCOPED_TRACE(testing::Message() << size.x << "x" << size.y << " after " << frames << " frames");
             setWindowSize(size.x, size.y);
@@ -284,6 +285,18 @@ TEST_F(GameHUDGLTest, TheMenuAnswersWhereItIsDrawnThroughItsSlide)
                 pushed(ev::motion(x, y));
                 h.menuInput();
                 EXPECT_EQ(hovered(), row) << "pointer at y " << y;
+            }
+            if (frames == 300) {
+                // Closed by Escape: a press later in the same pump finds no
+                // page where "QT" was.
+                const int quit = rowsTop + 2 * R + R / 2;
+                pushed(ev::down(SDLK_ESCAPE));
+                pushed(ev::press(SDL_BUTTON_LEFT, x, quit));
+                pushed(ev::release(SDL_BUTTON_LEFT, x, quit));
+                h.menuInput();
+                EXPECT_EQ(h.getMenuDrop(), 0.0f);
+                EXPECT_FALSE(r.world.hasQuit());
+                continue;
             }
             const int back = rowsTop + 3 * R + R / 2;
             pushed(ev::press(SDL_BUTTON_LEFT, x, back));
