@@ -229,17 +229,15 @@ void GameHUD::toggleSettings()
     pointShownPage();
 }
 
-float GameHUD::pageDrop() const
+hud::MenuPlace GameHUD::shownPlace(const Container& shown, const hud::Geometry& g) const
 {
-    const Container* shown = getShownMenu();
-    return shown ? hud::menuPanel(hud::currentGeometry(), shown->getSize().x, contentBottom(*shown)).margin : 0.0f;
+    return hud::menuPlace(g, menuDrop, hud::menuPanel(g, shown.getSize().x, contentBottom(shown)));
 }
 
 void GameHUD::pointShownPage()
 {
-    // The page takes the window's pixels less its margin (`menuInput`).
     if (Container* shown = getShownMenu())
-        ui::rehover(*shown, glm::ivec2(mainCam.mouseLoc - glm::vec2(0.0f, pageDrop())));
+        ui::rehover(*shown, hud::toMenuPage(shownPlace(*shown, hud::currentGeometry()), glm::ivec2(mainCam.mouseLoc)));
 }
 
 void GameHUD::goToSettings()
@@ -324,6 +322,7 @@ void GameHUD::menuInput()
     makeWidgets();
     if (mainCam.mode == 0)
         mainCam.toggleMode();
+    const hud::Geometry g = hud::currentGeometry();
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         if (e.type == SDL_MOUSEMOTION)
@@ -335,13 +334,18 @@ void GameHUD::menuInput()
         Container* shown = getShownMenu();
         if (!shown)
             continue;
-        // The page hangs its margin below the window's top edge.
+        // Where the page was last drawn: the render steps the slide before
+        // it draws, and no frame comes between that and these events.
         SDL_Event onPage = e;
-        const int drop = int(pageDrop());
-        if (e.type == SDL_MOUSEMOTION)
-            onPage.motion.y -= drop;
-        else if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP)
-            onPage.button.y -= drop;
+        if (e.type == SDL_MOUSEMOTION) {
+            const glm::ivec2 p = hud::toMenuPage(shownPlace(*shown, g), glm::ivec2(e.motion.x, e.motion.y));
+            onPage.motion.x = p.x;
+            onPage.motion.y = p.y;
+        } else if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) {
+            const glm::ivec2 p = hud::toMenuPage(shownPlace(*shown, g), glm::ivec2(e.button.x, e.button.y));
+            onPage.button.x = p.x;
+            onPage.button.y = p.y;
+        }
         shown->handleEvent(onPage);
     }
 }
@@ -441,16 +445,19 @@ void GameHUD::render(bool show)
     if (Container* shown = getShownMenu(); shown && menuDrop > 0.0f) {
         glUseProgram(program);
         const glm::vec2 size = shown->getSize();
-        menuDrop = hud::slideIn(menuDrop, size.y);
+        const float drop = hud::slideIn(menuDrop, size.y);
+        if (drop != menuDrop) {
+            // The page moves under a pointer that may stand still.
+            menuDrop = drop;
+            pointShownPage();
+        }
         // The page's widgets lie on a panel of their own, over all that the
-        // frame drew before (the tip box among it); the page hangs the
-        // panel's margin below the panel's top.
-        const float top = 2.0f * float(g.yres) - menuDrop;
-        const hud::MenuPanel backing = hud::menuPanel(g, size.x, contentBottom(*shown));
-        drawMenuPanel(program, top, backing.size);
+        // frame drew before (the tip box among it).
+        const hud::MenuPlace place = shownPlace(*shown, g);
+        drawMenuPanel(program, place.panelTop, hud::menuPanel(g, size.x, contentBottom(*shown)).size);
         setUniform(program, "mode", 0);
-        drawQuad(program, shown->getTexture(), placedFlipped(glm::vec2(0.0f, top - backing.margin), size),
-                 GL_TRIANGLE_FAN);
+        drawQuad(program, shown->getTexture(),
+                 placedFlipped(glm::vec2(place.page.x, float(g.yres) - place.page.y), size), GL_TRIANGLE_FAN);
         shown->update();
         backToWindow(g);
     }

@@ -65,7 +65,8 @@ public:
     void input(const SDL_Event& e) override;
     // Polls every pending event: pointer motion to the camera, a quit ends
     // the game, Escape closes the menu; each event then goes to the shown
-    // page, pointers moved up by the margin it hangs below the window's top.
+    // page, pointers in the page's pixels where it was last drawn, also
+    // while it slides in.
     void menuInput() override;
     float getMenuDrop() const override { return menuDrop; }
     void render(bool show) override;
@@ -110,12 +111,13 @@ private:
     void drawText(GLuint program, const hud::Geometry& g);
     // The menu's panel (`hud::menuPanel`) hanging from `top` (window pixels, y up).
     void drawMenuPanel(GLuint program, float top, glm::vec2 size);
-    // How far below the window's top the shown page hangs: its panel's margin.
-    float pageDrop() const;
+    // Where the shown page lies at this step of its slide: it is drawn
+    // there and the pointer's events are routed there.
+    hud::MenuPlace shownPlace(const Container& shown, const hud::Geometry& g) const;
     // Binds the frame's target again after a widget drew into its own framebuffer.
     void backToWindow(const hud::Geometry& g);
-    // Hover on the page just put in front follows the pointer, not the last
-    // time the page was shown.
+    // Hover on the page just put in front, or just moved by its slide,
+    // follows the pointer, not where the page was at the last motion.
     void pointShownPage();
     void sendChat();
     static void activate(void* arg);

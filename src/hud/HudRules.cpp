@@ -88,6 +88,20 @@ MenuPanel menuPanel(const Geometry& g, float width, float contentBottom)
     return p;
 }
 
+MenuPlace menuPlace(const Geometry& g, float drop, const MenuPanel& panel)
+{
+    MenuPlace p;
+    p.panelTop = 2.0f * float(g.yres) - drop;
+    p.page = glm::vec2(0.0f, float(g.yres) - (p.panelTop - panel.margin));
+    return p;
+}
+
+glm::ivec2 toMenuPage(const MenuPlace& place, glm::ivec2 window)
+{
+    const glm::vec2 p = glm::floor(glm::vec2(window) + 0.5f - place.page);
+    return glm::ivec2(int(shownInt(p.x)), int(shownInt(p.y)));
+}
+
 std::string generalForm(double v)
 {
     char text[32];

@@ -63,6 +63,22 @@ struct MenuPanel {
 // keeps clear of the window's top edge.
 MenuPanel menuPanel(const Geometry& g, float width, float contentBottom);
 
+/** Where the shown menu lies at one step of its slide. */
+struct MenuPlace {
+    float panelTop = 0.0f;   // the panel's top edge, y up from the window's bottom edge
+    glm::vec2 page{0.0f};    // the page's top-left corner, window pixels (y down)
+};
+// The menu slid `drop` pixels in (`GameHUD::getMenuDrop`, 1 to the page's
+// height): the panel's top edge at 2 x YRES - drop, the page the panel's
+// margin below it. A page as high as the window starts wholly above it and
+// ends the margin below its top edge. The menu is drawn and its events
+// routed by this one place.
+MenuPlace menuPlace(const Geometry& g, float drop, const MenuPanel& panel);
+// The page's pixel drawn at the window pixel `window` (y down): the one
+// whose row covers that pixel's centre, also while the page stands between
+// whole pixels.
+glm::ivec2 toMenuPage(const MenuPlace& place, glm::ivec2 window);
+
 // A number in printf's general form ("%g"): six significant digits, no
 // trailing zeros.
 std::string generalForm(double v);

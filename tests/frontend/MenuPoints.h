@@ -128,13 +128,19 @@ inline glm::vec2 gameMenuWidget(int index)
 // The in-game menu has slid in over a frame that showed `before` when Escape
 // was pressed: the left-edge bands of its "ST", "QT" and "BK" rows stand where
 // the layout puts them (a few pixels short of there, a band is not yet lit)
-// and were not there before. Only the bands are compared: the rest of the
-// panel is dark and the world goes on moving beside it, and a dark sky or
+// and were not there before, and the heading's row shows no band (the
+// panel is dark there, not black): the rows' bands join into one strip, so
+// a page still short of its place shows them where the heading will be, and
+// a press answers where the page is drawn. Only the bands are compared: the
+// rest of the panel is dark and the world goes on moving beside it, and a dark sky or
 // the tip box's rows can look much like the page's dark rows.
 inline std::function<bool(const Frame&)> gameMenuShown(Frame before)
 {
     return [before = std::move(before)](const Frame& f) {
         const float half = float(hud::geometry(kW, kH, 0.1f, 300).menuWidth) / 2.0f;
+        const Band heading = edgeBand(gameMenuWidget(0), half);
+        if (f.bright(heading.x0, heading.y0, heading.x1, heading.y1) >= 12)
+            return false;
         for (int row = 1; row <= 3; ++row) {
             const glm::vec2 centre = gameMenuWidget(row);
             const Band b = edgeBand(centre, half);

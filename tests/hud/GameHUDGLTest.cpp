@@ -146,6 +146,7 @@ TEST_F(GameHUDGLTest, MenuPagesAndSettings)
     GameHUD& h2 = hudOf(second.world);
     drawHud(second.world, fb, true);
     second.world.toggleMenu();
+    drawHud(second.world, fb, true, 60);
     const int R = 30;
     pushed(ev::press(SDL_BUTTON_LEFT, 150, 2 * R + R / 2));   // the third row: "QT"
     h2.menuInput();
@@ -212,6 +213,7 @@ TEST_F(GameHUDGLTest, NoMenuButtonStaysLitAfterThePageChanges)
         return button->getHover();
     };
     r.world.toggleMenu();
+    drawHud(r.world, fb, true, 60);
     // Chosen, then back from the settings page with the pointer elsewhere.
     EXPECT_FALSE(hoverAfter([&] {
         pushed(ev::press(SDL_BUTTON_LEFT, settings.x, settings.y));
@@ -226,6 +228,84 @@ TEST_F(GameHUDGLTest, NoMenuButtonStaysLitAfterThePageChanges)
         mainCam.mouseLoc = glm::vec2(600, 600);
         r.world.toggleMenu();
     }));
+}
+
+// A press and the hover reach the button drawn under the pointer while the
+// page slides in, at each window size: found in the drawn frame, by the
+// panel's bottom edge.
+TEST_F(GameHUDGLTest, TheMenuAnswersWhereItIsDrawnThroughItsSlide)
+{
+    constexpr int x = 150;
+    const glm::ivec3 background(38, 38, 38);
+    for (const glm::ivec2 size : {glm::ivec2(800, 600), glm::ivec2(1024, 768), glm::ivec2(1920, 1080)})
+        // "BK" coming in, half of the page in, nearly in place, in place
+        // (and closed at once).
+        for (const int frames : {20, 26, 80, 300}) {
+            SCOPED_TRACE(testing::Message() << size.x << "x" << size.y << " after " << frames << " frames");
+            setWindowSize(size.x, size.y);
+            const int R = hud::currentGeometry().rowHeight, margin = R / 4;
+            RunningWorld r(1, 1, 1);
+            GameHUD& h = hudOf(r.world);
+            TestFramebuffer fb(size.x, size.y);
+            drawHud(r.world, fb, false);
+            const glm::ivec2 standing(x, 20);   // the pointer stands still from before the menu opened
+            mainCam.mouseLoc = standing;
+            r.world.toggleMenu();
+            const std::vector<uint8_t> px = drawHud(r.world, fb, false, frames);
+            if (frames == 26)
+                testgl::saveScreenshot("hud-menu-sliding-" + std::to_string(size.x), size.x, size.y, px);
+            const auto drawn = [&](int y) {
+                const uint8_t* p = &px[(size_t(y) * size_t(size.x) + size_t(x)) * 4];
+                return glm::ivec3(p[0], p[1], p[2]) != background;
+            };
+            int bottom = size.y;
+            while (bottom > 0 && !drawn(bottom - 1))
+                --bottom;
+            // Rows "MU", "ST", "QT", "BK" of R each, above the panel's bottom margin.
+            const int rowsTop = bottom - margin - 4 * R;
+            ASSERT_GT(bottom, margin + R) << "the last row is drawn";
+            if (frames <= 26)
+                ASSERT_LT(rowsTop, 0) << "part-way in";
+            const auto& rows = h.getGameMenu()->getChildren();
+            // The one button hovered (1..3), -1 for none, -2 for more.
+            const auto hovered = [&] {
+                int which = -1;
+                for (size_t i = 1; i < rows.size(); ++i)
+                    if (rows[i].second->getHover())
+                        which = which == -1 ? int(i) : -2;
+                return which;
+            };
+            const int under = (standing.y - rowsTop) / R;
+            EXPECT_EQ(hovered(), under >= 1 && under <= 3 ? under : -1) << "a pointer standing while the page moves";
+
+            for (int row = 1; row <= 3; ++row) {
+                const int y = rowsTop + row * R + R / 2;
+                if (y < 2)
+                    continue;   // not in the window yet
+                pushed(ev::motion(x, y));
+                h.menuInput();
+                EXPECT_EQ(hovered(), row) << "pointer at y " << y;
+            }
+            if (frames == 300) {
+                // Closed by Escape: a press later in the same pump finds no
+                // page where "QT" was.
+                const int quit = rowsTop + 2 * R + R / 2;
+                pushed(ev::down(SDLK_ESCAPE));
+                pushed(ev::press(SDL_BUTTON_LEFT, x, quit));
+                pushed(ev::release(SDL_BUTTON_LEFT, x, quit));
+                h.menuInput();
+                EXPECT_EQ(h.getMenuDrop(), 0.0f);
+                EXPECT_FALSE(r.world.hasQuit());
+                continue;
+            }
+            const int back = rowsTop + 3 * R + R / 2;
+            pushed(ev::press(SDL_BUTTON_LEFT, x, back));
+            pushed(ev::release(SDL_BUTTON_LEFT, x, back));
+            h.menuInput();
+            EXPECT_EQ(h.getMenuDrop(), 0.0f) << "\"BK\" went back to the game";
+            EXPECT_FALSE(r.world.hasQuit());
+            EXPECT_EQ(h.getShownMenu(), h.getGameMenu());
+        }
 }
 
 TEST_F(GameHUDGLTest, ChatBarSendsOnClosing)

@@ -72,6 +72,37 @@ TEST(HudRules, GeometryFollowsTheWindow)
     EXPECT_EQ(hud::menuPanel(hud::geometry(1920, 1080, 0.1f, 300), 300.0f, 168.0f).margin, 10.0f);
 }
 
+// The menu is drawn where its slide has reached, and a pointer reaches the
+// page's pixel drawn under it: at 1024 x 768 rows of 30 under a margin of 7.
+TEST(HudRules, TheMenuAnswersWhereItIsDrawnThroughItsSlide)
+{
+    const hud::Geometry g = hud::geometry(1024, 768, 0.1f, 300);
+    const hud::MenuPanel panel = hud::menuPanel(g, 300.0f, 120.0f);
+    struct Case {
+        float drop;
+        float panelTop, pageTop;   // y up; window pixels, y down
+        glm::ivec2 pointer, onPage;
+    };
+    const Case cases[] = {
+        {1.0f, 1535.0f, -760.0f, {150, 0}, {150, 760}},        // just opened: wholly above
+        {674.5f, 861.5f, -86.5f, {150, 20}, {150, 107}},       // "BK" (90..120) drawn at 3.5..33.5
+        {674.5f, 861.5f, -86.5f, {10, 3}, {10, 90}},           // its first row: centre 3.5
+        {674.5f, 861.5f, -86.5f, {10, 2}, {10, 89}},
+        {700.25f, 835.75f, -60.75f, {0, 0}, {0, 61}},
+        {767.99994f, 768.00006f, 6.99994f, {150, 7}, {150, 0}},   // where the slide stops short
+        {768.0f, 768.0f, 7.0f, {150, 6}, {150, -1}},           // in place: the margin above
+        {768.0f, 768.0f, 7.0f, {299, 126}, {299, 119}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.drop);
+        const hud::MenuPlace place = hud::menuPlace(g, c.drop, panel);
+        EXPECT_NEAR(place.panelTop, c.panelTop, 1e-4);
+        EXPECT_NEAR(place.page.y, c.pageTop, 1e-4);
+        EXPECT_EQ(place.page.x, 0.0f);
+        EXPECT_EQ(hud::toMenuPage(place, c.pointer), c.onPage);
+    }
+}
+
 TEST(HudRules, GeneralFormAndToolText)
 {
     EXPECT_EQ(hud::generalForm(73.0), "73");
