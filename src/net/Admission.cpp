@@ -168,6 +168,7 @@ void Admission::tellHeld(uint32_t now)
         if (!a.untold.empty() && (!a.told || now - a.toldAt >= kTellEveryMs))
             tell(address, a, now);
     }
+    sweep(now);
 }
 
 void Admission::tell(uint32_t address, Address& a, uint32_t now)
@@ -376,27 +377,28 @@ void Admission::clear()
     restart(false);
 }
 
-Admission::Connection& Admission::record(const Sender& from)
+Admission::Connection* Admission::find(const Sender& from)
+{
+    auto it = connections.find(from.link.id);
+    if (it == connections.end())
+        return nullptr;
+    Connection& c = it->second;
+    c.asked = c.asked || from.joined;
+    return &c;
+}
+
+Admission::Connection& Admission::arrived(const Sender& from, uint32_t now)
 {
     auto [at, made] = connections.try_emplace(from.link.id);
     Connection& c = at->second;
     if (made) {
         c.link = from.link;
         c.address = from.address;
-        ++addresses[from.address].connections;
-    }
-    c.asked = c.asked || from.joined;
-    return c;
-}
-
-Admission::Connection& Admission::arrived(const Sender& from, uint32_t now)
-{
-    const bool known = connections.count(from.link.id) != 0;
-    Connection& c = record(from);
-    if (!known) {
         c.seen = now;
+        ++addresses[from.address].connections;
         joinsDue.emplace_back(from.link.id, now);
     }
+    c.asked = c.asked || from.joined;
     return c;
 }
 
@@ -510,10 +512,14 @@ Admission::Verdict Admission::admit(const Sender& from, std::span<const uint8_t>
     if (!admitting)
         return Verdict::Refuse;   // no server role: nothing recorded, nothing told
     now = advance(now);
-    Connection& c = record(from);
+    // A connection ended, or cut off and on its way out, takes nothing more,
+    // neither told nor recorded afresh: what of it a pass had already taken
+    // when it ended is let go with it.
+    Connection* known = find(from);
+    if (!known || !known->open || known->cutOff)
+        return Verdict::Refuse;
+    Connection& c = *known;
     Address& a = addresses[c.address];
-    if (c.cutOff)
-        return Verdict::Refuse;   // on its way out: neither taken nor told
     const int type = packet.empty() ? -1 : int(packet[0]);
 
     // What joining needs, and nothing else before it.
@@ -583,9 +589,10 @@ void Admission::strangersHold(std::span<const std::pair<Sender, size_t>> held, u
     }
     holding.clear();
     for (const auto& [from, bytes] : held) {
-        Connection& c = record(from);
-        if (c.cutOff || !c.open || bytes == 0)
+        Connection* known = find(from);
+        if (!known || known->cutOff || !known->open || bytes == 0)
             continue;
+        Connection& c = *known;
         if (bytes > kMaxStrangerBytes) {
             dismiss(c, "a packet over " + std::to_string(kMaxStrangerBytes) + " bytes before joining", now, cut);
             continue;
@@ -699,9 +706,11 @@ void Admission::closed(uint32_t id, uint32_t now)
     // packets is applied, if any wait.
     if (a.connections == 0)
         tellGone(address, a, now);
-    // Addresses nobody is connected from go once nothing waits of them,
-    // what their players owed has refilled, and a second has passed since
-    // their last line.
+    sweep(now);
+}
+
+void Admission::sweep(uint32_t now)
+{
     for (auto at = addresses.begin(); at != addresses.end();) {
         Address& x = at->second;
         std::erase_if(x.owed, [&](const Allowance& o) { return o.full(now); });
@@ -724,6 +733,12 @@ size_t Admission::waitingBytes()
 {
     std::lock_guard hold(lock);
     return total;
+}
+
+std::pair<size_t, size_t> Admission::recordsHeld()
+{
+    std::lock_guard hold(lock);
+    return {connections.size(), addresses.size()};
 }
 
 Admission& admission()

@@ -97,10 +97,13 @@ inline constexpr uint32_t kRefusedPaceMs = 20;
  * the role's thread has stopped and the inbox has dropped what they counted.
  * While shut every packet is refused, untold and unrecorded.
  *
- * A connection that has not joined (its player index is still 0) may send
- * one join at a time and nothing else, and must ask to join within
- * `kJoinWaitMs` of its first datagram; once cut off, nothing more of it is
- * taken. Strangers are held to `kStrangersPerAddress` and `kMaxStrangers`.
+ * A connection is recorded when it is first seen (`handshaking`,
+ * `connected`) and forgotten once it has ended (`closed`) and nothing of it
+ * waits; a packet of a connection the records do not hold (it has ended,
+ * whatever ended it) or of one that has ended or been cut off is refused,
+ * untold, and makes no record afresh. A connection that has not joined (its
+ * player index is still 0) may send one join at a time and nothing else, and
+ * must ask to join within `kJoinWaitMs` of its first datagram. Strangers are held to `kStrangersPerAddress` and `kMaxStrangers`.
  * Packets waiting are counted per connection, per address and in total
  * until the main thread applies or drops them (`released`), and so is what
  * ENet holds of the connections that have not joined; no count goes below
@@ -177,7 +180,8 @@ public:
     // nothing more of it is taken. Each is counted and told as a refusal.
     void lateJoiners(uint32_t now, std::vector<PeerLink>& late);
     // Tells at `now` what each address held back that is due (at most one
-    // line of a kind a second). The server role's thread calls it at each pass.
+    // line of a kind a second), and forgets the addresses that have gone
+    // quiet. The server role's thread calls it at each pass.
     void tellHeld(uint32_t now);
     // A queued packet of the connection has been applied or dropped.
     void released(uint32_t id, size_t bytes);
@@ -199,6 +203,8 @@ public:
     // What waits now of the address, and of everybody (bytes).
     std::pair<size_t, size_t> waitingOf(uint32_t address);
     size_t waitingBytes();
+    // How many connections and addresses the records hold now.
+    std::pair<size_t, size_t> recordsHeld();
 
 private:
     // Credit in milliseconds: a burst, refilled with time.
@@ -259,7 +265,9 @@ private:
     };
     void restart(bool admit);
     uint32_t advance(uint32_t now);
-    Connection& record(const Sender& from);
+    // The connection's record, null once it has ended (or was never made).
+    Connection* find(const Sender& from);
+    // The connection's record, made when it is first seen.
     Connection& arrived(const Sender& from, uint32_t now);
     static bool stranger(const Connection& c);
     Connection* crowdedOut(uint32_t now);
@@ -283,6 +291,10 @@ private:
     bool tellLines(uint32_t address, Address& a, uint32_t now, bool all);
     // The address is gone, or no longer waits for anything: what it held back is told.
     void tellGone(uint32_t address, Address& a, uint32_t now);
+    // Forgets the addresses nobody is connected from once nothing waits of
+    // them, what their players owed has refilled and a second has passed
+    // since their last line.
+    void sweep(uint32_t now);
 
     std::mutex lock;
     bool admitting = false;

@@ -33,15 +33,31 @@ Message refuse(std::string& fault, std::string why)
     return nullptr;
 }
 
+// Whether the connection of a packet that makes or changes a player still
+// lasts; once it has ended the packet is refused: its player is on its way
+// out (or would stand on a dead link), whatever order the main thread hears
+// of the end and the packet in.
+bool stillConnected(const PeerLink& from, int type)
+{
+    if (isCurrent(from))
+        return true;
+    refuseApplied(from, "packet " + std::to_string(type) + " of a connection that has ended");
+    return false;
+}
+
 /**
  * A packet of a player: applied only when its peer belongs to a player of
- * the network world, with that player's index.
+ * the network world, with that player's index. One that changes the player
+ * (its lobby record, ready flag, loading, a design) is refused once its
+ * connection has ended.
  */
 class PlayerMessage : public NetMessage {
 public:
-    explicit PlayerMessage(int type) : type(type) {}
+    explicit PlayerMessage(int type, bool changesPlayer = true) : type(type), changesPlayer(changesPlayer) {}
     void apply(const PeerLink& from) override
     {
+        if (changesPlayer && !stillConnected(from, type))
+            return;
         const int pid = playerOfPeer(from);
         if (pid < 1) {
             refuseApplied(from, "packet " + std::to_string(type) + " from a peer without a player");
@@ -53,13 +69,18 @@ public:
 protected:
     virtual void applyFor(int pid) = 0;
     int type;
+    bool changesPlayer;
 };
 
+// A connection that has ended by the time its join applies (cut off, left,
+// refused) is let in by nobody.
 class Join : public NetMessage {
 public:
     explicit Join(std::string name) : name(std::move(name)) {}
     void apply(const PeerLink& from) override
     {
+        if (!stillConnected(from, 0))
+            return;
         if (playerOfPeer(from) >= 0) {
             refuseApplied(from, "a second join");
             return;
@@ -137,7 +158,7 @@ private:
 // 11 and 12: the command's event, queued on the running world for the sender.
 class Command : public PlayerMessage {
 public:
-    Command(int type, std::unique_ptr<AAEvent> e) : PlayerMessage(type), event(std::move(e)) {}
+    Command(int type, std::unique_ptr<AAEvent> e) : PlayerMessage(type, false), event(std::move(e)) {}
     void apply(const PeerLink& from) override
     {
         if (!netWorld || !netWorld->isRunning()) {
@@ -162,7 +183,7 @@ private:
 // faction the packet names.
 class Chat : public PlayerMessage {
 public:
-    Chat(int kind, std::string text) : PlayerMessage(18), kind(kind), text(std::move(text)) {}
+    Chat(int kind, std::string text) : PlayerMessage(18, false), kind(kind), text(std::move(text)) {}
 
 protected:
     void applyFor(int pid) override
@@ -259,9 +280,10 @@ void refuseApplied(const PeerLink& from, const std::string& reason)
     std::vector<PeerLink> cut;
     admission().refusedWhenApplied(from.id, reason, hostNow(), cut);
     // A sender refused faster than a person could be goes as the admission's
-    // own cut-offs do: told with data 4, and nothing more of it applied.
+    // own cut-offs do: told with data 4 (one without a player at once), and
+    // nothing more of it applied.
     for (const PeerLink& link : cut) {
-        disconnectPeer(link, kFlooded);
+        endConnection(link, kFlooded);
         inbox::dropFrom(link);
     }
 }

@@ -87,8 +87,6 @@ public:
     void apply(const PeerLink& from) override;
 
 private:
-    void leaveHost(const PeerLink& peer);
-
     uint32_t data;
     bool wasClient;
     bool wasLobby;
@@ -99,7 +97,7 @@ private:
 // rest move down; once loading has begun (its units may exist) it stays
 // without a peer, counted as loaded so it does not hold up the start, and
 // the host and the other players are told in the chat who left.
-void LostNotice::leaveHost(const PeerLink& peer)
+void leaveHost(const PeerLink& peer)
 {
     const int index = playerOfPeer(peer);
     if (index < 0)
@@ -170,11 +168,16 @@ void LostNotice::apply(const PeerLink& from)
 
 } // namespace
 
-void onAccept(ENetPeer* peer, bool told)
+void kickPlayer(const PeerLink& peer)
 {
-    if (!told)
-        std::printf("A new client connected from %x:%u.\n", unsigned(peer->address.host),
-                    unsigned(peer->address.port));
+    if (isCurrent(peer))
+        disconnectPeer(peer, kKicked);
+    else if (netWorld && server.load())
+        leaveHost(peer);
+}
+
+void onAccept(ENetPeer* peer)
+{
     t2Point.str("Accept\n");
     if (server.load())
         return;

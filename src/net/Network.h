@@ -95,12 +95,16 @@ int playerOfPeer(const PeerLink& peer);
 // Sets every player's `pid` to its index and its peer's user data to the
 // same (lobby removals: a player who left, a computer player removed).
 void renumberPlayers(World& world);
+// A host's "/kick": a connection that lasts is ended with data 3, and its
+// player leaves as its end applies; a player whose connection has already
+// gone leaves at once, as a leaver does. Main thread.
+void kickPlayer(const PeerLink& peer);
 
 // ---- connections (network thread, under the network lock) ----------------------
-// A connection was established (connect data already accepted). Its line is
-// printed here unless `told` elsewhere: the server role's admission tells
-// its connections, at most one line a second for an address.
-void onAccept(ENetPeer* peer, bool told = false);
+// A connection was established (connect data already accepted). Its line
+// ("A new client connected from") is told by the host's admissions, at most
+// one line a second for an address.
+void onAccept(ENetPeer* peer);
 // A connection ended. `wasClient` and `wasLobby` say whether it was
 // `clientPeer` or `lobbyPeer` (still set while this runs); `index` is the
 // peer's user data; `game` the game it served (0: the lobby server's). The

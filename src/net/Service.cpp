@@ -289,7 +289,10 @@ void hostPacket(const Happening& h, std::span<const uint8_t> bytes)
 void handle(const Happening& h)
 {
     if (h.type == ENET_EVENT_TYPE_CONNECT) {
-        admission().connected({h.link, h.address.host, false}, hostNow());
+        // A connection this pass has ended already (cut off to make room
+        // for another's packet) is not recorded again.
+        if (isCurrent(h.link))
+            admission().connected({h.link, h.address.host, false}, hostNow());
         admission().tellConnected(h.address.host, h.address.port, hostNow());
         return;
     }
@@ -333,29 +336,76 @@ bool strangerSlot(const ENetPeer* peer)
            (inHandshake(peer) || peer->state == ENET_PEER_STATE_CONNECTED);
 }
 
+// Whether the peer's connection is one of ours: one this program made, the
+// game host's or the lobby server's.
+bool ours(const ENetPeer* peer)
+{
+    return peer == lobbyPeer.load() || peer == clientPeer.load() ||
+           std::find(dialled.begin(), dialled.end(), peer) != dialled.end();
+}
+
+// Whether a peer of the `client` host outside the server role is a
+// stranger's: not ours, in the handshake or connected (held for its
+// introduction, or a punch-through partner's).
+bool ownStrangerSlot(const ENetPeer* peer)
+{
+    return (inHandshake(peer) || peer->state == ENET_PEER_STATE_CONNECTED) && !ours(peer);
+}
+
+bool isExpected(const ENetAddress& address)
+{
+    return std::any_of(expected.begin(), expected.end(), [&](const ENetAddress& a) { return sameAddress(a, address); });
+}
+
+// The admission of the `client` host while it plays no server role: it
+// admits no packets (its connections' go to the client dispatch); it only
+// decides which connects the host answers and tells those it refuses.
+Admission& ownAdmission()
+{
+    static Admission* a = new Admission;   // the network thread may use it during exit
+    return *a;
+}
+
+// The admission that tells a connection of the host's: the server role's,
+// or the `client` host's own.
+Admission& admissionOf(const ENetHost* host)
+{
+    return server.load() == host ? admission() : ownAdmission();
+}
+
 // ENet's look at each datagram a host reads, before ENet takes it. A connect
-// (a datagram to no peer yet) to the server role is dropped unanswered when
-// the admission turns its address away: ENet would give it a slot first,
-// and strangers are to hold no more slots than theirs, not even for a moment.
+// (a datagram to no peer yet) is dropped unanswered when the host does not
+// take it: ENet would give it a slot first, and strangers are to hold no
+// more slots than theirs, not even for a moment. The server role takes what
+// its admission lets in. The `client` host otherwise takes only a connect it
+// expects (a punch-through partner's, or any while a join of ours waits for
+// its introduction), and of those few from one address and never half its
+// slots: the connections it makes itself always find one.
 int ENET_CALLBACK screenConnects(ENetHost* host, ENetEvent*)
 {
-    if (host->receivedDataLength < 2 || server.load() != host)
+    if (host->receivedDataLength < 2)
         return 0;
     enet_uint16 peerID;
     std::memcpy(&peerID, host->receivedData, sizeof peerID);
     peerID = ENET_NET_TO_HOST_16(peerID) & ~(ENET_PROTOCOL_HEADER_FLAG_MASK | ENET_PROTOCOL_HEADER_SESSION_MASK);
     if (peerID != ENET_PROTOCOL_MAXIMUM_PEER_ID)
         return 0;
+    const bool serverRole = server.load() == host;
+    const ENetAddress& from = host->receivedAddress;
+    if (!serverRole && !isExpected(from) && !introductionMayCome(host)) {
+        ownAdmission().refusedMade(from.host, "a connect nobody here expects", hostNow());
+        return 1;
+    }
     size_t ofAddress = 0;
     size_t ofAll = 0;
     for (const ENetPeer* p = host->peers; p < host->peers + host->peerCount; ++p)
-        if (strangerSlot(p)) {
+        if (serverRole ? strangerSlot(p) : ownStrangerSlot(p)) {
             ++ofAll;
-            ofAddress += p->address.host == host->receivedAddress.host;
+            ofAddress += p->address.host == from.host;
         }
-    if (!admission().takesConnect(host->receivedAddress.host, ofAddress, ofAll, hostNow()))
+    if (!admissionOf(host).takesConnect(from.host, ofAddress, ofAll, hostNow()))
         return 1;
-    connectTaken = true;
+    connectTaken = connectTaken || serverRole;
     return 0;
 }
 
@@ -412,7 +462,7 @@ PeerLink madeLink(ENetPeer* peer)
 // that closed its socket never does.
 void refuseMade(ENetPeer* peer, const std::string& reason)
 {
-    admission().refusedMade(peer->address.host, reason, hostNow());
+    admissionOf(peer->host).refusedMade(peer->address.host, reason, hostNow());
     const PeerLink link = linkOf(peer);
     if (link.id != 0) {
         admission().closed(link.id, hostNow());
@@ -461,15 +511,20 @@ void take(ENetHost* host, ENetEvent& ev, bool serverPump, std::vector<Happening>
         } else {
             h.link = madeLink(ev.peer);
             // The server role's connections have a while to ask to join;
-            // its admission tells them.
+            // its admission tells them. The `client` host's own tells its
+            // others at the same pace.
             const bool hosted = ofHostRole(host, ev.peer, serverPump);
-            onAccept(ev.peer, hosted);
+            if (!hosted)
+                ownAdmission().tellConnected(ev.peer->address.host, ev.peer->address.port, hostNow());
+            onAccept(ev.peer);
             if (hosted)
                 batch.push_back(h);
         }
         break;
     case ENET_EVENT_TYPE_DISCONNECT:
-        if (!serverPump)
+        // A stranger's end is not told (its refusals are, at the
+        // admission's pace): only a player's and that of a connection of ours.
+        if (!serverPump && (ev.peer->data != nullptr || ours(ev.peer)))
             std::printf("disconnect %i.\n", int(ev.data));
         batch.push_back(ending(ev.peer, ev.data));
         break;
@@ -640,6 +695,8 @@ bool pump(std::atomic<ENetHost*>& which, bool serverPump)
         for (const Happening& h : batch)
             handle(h);
         admission().tellHeld(hostNow());
+    } else {
+        ownAdmission().tellHeld(hostNow());
     }
     // The host outlives this thread: it is destroyed only after a join.
     if (!more) {
@@ -862,6 +919,7 @@ void setupENet()
         enet_deinitialize();
         return;
     }
+    ownAdmission().open();
     client = host;
     clientThread = SDL_CreateThread(netPumper, "net client", reinterpret_cast<void*>(&pumpClient));
 }
@@ -895,6 +953,7 @@ void cleanupENet()
         dialled.clear();
         expected.clear();
         dropAwaiting();
+        ownAdmission().clear();
         haveLobbyAddr = false;
     }
     if (clientThread) {

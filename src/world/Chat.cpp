@@ -1,7 +1,9 @@
 // In-game chat: the lines players send each other and the host's "/kick".
 #include <string_view>
+#include <vector>
 
 #include "engine/NumericSettings.h"
+#include "net/Network.h"
 #include "net/Packet.h"
 #include "net/Service.h"
 #include "world/World.h"
@@ -80,9 +82,13 @@ void World::sendChat(int kind, const std::string& text)
             // Commands are neither shown nor sent.
             if (text.compare(0, 5, "/kick") == 0) {
                 const std::string_view name = trimmed(std::string_view(text).substr(5));
+                // A kick may remove the player at once: the links are taken first.
+                std::vector<PeerLink> kicked;
                 for (const Player& p : factions)
                     if (!name.empty() && p.peer && p.name == name)
-                        disconnectPeer(p.peer, kKicked);
+                        kicked.push_back(p.peer);
+                for (const PeerLink& peer : kicked)
+                    kickPlayer(peer);
             }
             return;
         }

@@ -25,7 +25,17 @@ struct Nothing : NetMessage {
  */
 struct Fed {
     Fed() { a.open(); }
+    // A connection's first packet finds it made.
     Verdict send(uint32_t id, uint32_t address, bool joined, const Bytes& packet, uint32_t now)
+    {
+        if (std::find(made.begin(), made.end(), id) == made.end()) {
+            made.push_back(id);
+            a.connected({PeerLink{nullptr, id}, address, joined}, now);
+        }
+        return admitOnly(id, address, joined, packet, now);
+    }
+    // The same without making the connection first: one the records do not hold.
+    Verdict admitOnly(uint32_t id, uint32_t address, bool joined, const Bytes& packet, uint32_t now)
     {
         std::unique_ptr<NetMessage> m;
         std::vector<PeerLink> links;
@@ -65,6 +75,7 @@ struct Fed {
         return ids;
     }
     Admission a;
+    std::vector<uint32_t> made;   // the connections `send` made
     int decoded = 0;
     std::vector<uint32_t> cut;   // the connections the last packet cut off
 };
@@ -388,6 +399,7 @@ TEST(Admission, RecordsLastAsLongAsTheServerRole)
         return std::unique_ptr<NetMessage>(std::make_unique<Nothing>());
     };
     const auto send = [&](uint32_t id, const Bytes& packet) {
+        a.connected({PeerLink{nullptr, id}, 7, true}, 0);
         return a.admit({PeerLink{nullptr, id}, 7, true}, packet, 0, decode, m, cut);
     };
     testing::internal::CaptureStderr();
@@ -421,6 +433,55 @@ TEST(Admission, RecordsLastAsLongAsTheServerRole)
     EXPECT_EQ(a.waitingOf(7), std::make_pair(size_t(1), kReady.size()));
     EXPECT_TRUE(cut.empty());
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+// However a connection ends (cut off for refused packets, a leave with a
+// packet still waiting, ended late to join), what of it still arrives (a
+// join a pass had taken behind the packets that cut it off, say) is refused
+// untold, and no record of it is made again: once nothing of it waits, the
+// admission holds nothing of it nor of its address. A connection never made
+// is refused the same way.
+TEST(Admission, AConnectionEndedIsNeverTakenAgainNorRecordedAfresh)
+{
+    const struct {
+        const char* end;
+        size_t waiting;   // its packets queued when it ends
+    } cases[] = {{"cut off", 0}, {"left", 1}, {"late", 0}, {"never made", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.end);
+        Fed f;
+        const std::string end = c.end;
+        const uint32_t t = 1000;
+        if (end == "cut off") {
+            for (uint32_t i = 0; i < kRefusedRunPackets; ++i)
+                f.send(1, 7, false, kChat, t);
+            EXPECT_EQ(f.cut, std::vector<uint32_t>{1});
+        } else if (end == "left") {
+            EXPECT_EQ(f.send(1, 7, false, kJoin, t), Verdict::Queue);
+        } else if (end == "late") {
+            f.a.connected({PeerLink{nullptr, 1}, 7, false}, t);
+            EXPECT_EQ(f.late(t + kJoinWaitMs), std::vector<uint32_t>{1});
+        }
+        if (end != "never made")
+            f.a.closed(1, t);
+        testing::internal::CaptureStderr();
+        for (const Bytes& after : {kJoin, kChat, kJoin})
+            EXPECT_EQ(f.admitOnly(1, 7, false, after, t + 1), Verdict::Refuse);
+        std::vector<PeerLink> cut;
+        f.a.strangersHold(std::vector<std::pair<Admission::Sender, size_t>>{{{PeerLink{nullptr, 1}, 7, false}, 100}},
+                          t + 1, cut);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_TRUE(f.cut.empty());
+        EXPECT_TRUE(cut.empty());
+        EXPECT_EQ(f.a.waitingOf(7), std::make_pair(c.waiting, c.waiting * kJoin.size()));
+        for (size_t i = 0; i < c.waiting; ++i)
+            f.a.released(1, kJoin.size());
+        // A second on, its address is forgotten with it.
+        testing::internal::CaptureStderr();
+        f.a.tellHeld(t + kJoinWaitMs + 1000);
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(f.a.recordsHeld(), std::make_pair(size_t(0), size_t(0)));
+    }
 }
 
 TEST(Admission, RefusalsAreCountedToldOnceASecondAndASenderOfNothingElseCutOff)

@@ -697,3 +697,63 @@ TEST(HostLobby, AChatFloodKeepsTheHostsChatWithinItsBounds)
     EXPECT_TRUE(pumpUntil(h.clients(), [&] { return hasPacket(h.three, sent); }, 10000));
     h.world.setRunning(false);
 }
+
+// A connection sends packets no stranger may send and a join behind them,
+// all in one flush, which the host takes in one pass. From the 500th
+// refusal on it is cut off, and told so (data 4): the join already taken
+// behind it makes no player on its dead link, and the admission keeps no
+// record of it; an honest player joins after. At 499 refusals it joins.
+TEST(HostLobby, AJoinBehindThePacketsThatCutItsConnectionOffMakesNoPlayer)
+{
+    for (const int refused : {499, 500, 501}) {
+        SCOPED_TRACE(refused);
+        Host h;
+        RawHost flood(true, "127.0.0.5");
+        ENetPeer* toHost = flood.connect(server.load()->address.port, 3);
+        ASSERT_TRUE(pumpUntil({&flood}, [&] { return !flood.connected.empty() && admission().recordsHeld().first == 1; }));
+        {
+            // The host takes nothing of it until the whole flush waits on its socket.
+            std::lock_guard hold(netLock());
+            for (int i = 0; i < refused; ++i)
+                flood.send(toHost, Bytes{3});
+            flood.send(toHost, stringPacket(0, "ghost"));
+            enet_host_flush(flood.host);
+        }
+        const bool cut = refused >= int(kRefusedRunPackets);
+        ASSERT_TRUE(pumpUntil({&flood}, [&] { return cut ? !flood.disconnects.empty() : h.world.playerCount() == 3; },
+                              60000));
+        // The honest player's join is applied after anything the flood's pass queued.
+        h.join(h.two, "honest");
+        const Player* last = h.world.getPlayer(h.world.playerCount() - 1);
+        EXPECT_EQ(last->name, "honest");
+        if (cut) {
+            EXPECT_EQ(flood.disconnects, std::vector<uint32_t>{kFlooded});
+            EXPECT_EQ(h.world.playerCount(), 3);
+            EXPECT_EQ(admission().recordsHeld().first, 1u);
+        } else {
+            EXPECT_TRUE(flood.disconnects.empty());
+            EXPECT_EQ(h.world.playerCount(), 4);
+            EXPECT_EQ(h.world.getPlayer(2)->name, "ghost");
+        }
+    }
+}
+
+// A lobby player whose connection has gone, its end not yet applied, is
+// removed by a kick at once, the rest renumbered; the end applied after
+// removes nobody else.
+TEST(HostLobby, AKickRemovesAPlayerWhoseConnectionHasGone)
+{
+    Host h;
+    h.join(h.two, "two");
+    h.join(h.three, "three");
+    const PeerLink gone = h.world.getPlayer(2)->peer;
+    enet_peer_disconnect(h.two.connected[0], 0);
+    ASSERT_TRUE(pumpUntil(h.clients(), [&] { return !isCurrent(gone); }, 60000, false));
+    h.world.sendChat(0, "/kick two");
+    ASSERT_EQ(h.world.playerCount(), 3);
+    EXPECT_EQ(h.world.getPlayer(2)->name, "three");
+    EXPECT_EQ(h.world.getPlayer(2)->pid, 2);
+    drainInbox();
+    EXPECT_EQ(h.world.playerCount(), 3);
+    EXPECT_EQ(h.world.getPlayer(2)->name, "three");
+}

@@ -45,6 +45,15 @@ uint16_t serverPort()
     return server.load()->address.port;
 }
 
+// The port of the client host (the program's own).
+uint16_t ownPort()
+{
+    std::lock_guard hold(netLock());
+    ENetAddress own{};
+    enet_socket_get_address(client.load()->socket, &own);
+    return own.port;
+}
+
 // How many packets the host's console lines say it refused for the reason
 // (every reason when empty).
 size_t refusedIn(const std::string& err, const std::string& reason)
@@ -196,15 +205,74 @@ TEST(NetConnections, ConnectDataDecidesAndStrangersAreRefused)
     resetHosts();
     EXPECT_EQ(server.load(), nullptr);
 
-    // The client host takes no connection it did not ask for.
+    // The client host answers no connect it did not ask for: a stranger
+    // never has a connection of it, not even for a moment.
+    NetRecorder screens;
     RawHost lobby, stranger(false);
     connectLobby(lobby);
-    ENetAddress own{};
-    enet_socket_get_address(client.load()->socket, &own);
-    stranger.connect(own.port, 3);
-    EXPECT_TRUE(pumpUntil({&stranger, &lobby}, [&] { return !stranger.disconnects.empty(); }));
-    EXPECT_EQ(stranger.disconnects, std::vector<uint32_t>{kRefused});
+    stranger.connect(ownPort(), 3);
+    stranger.service();
+    // On loopback the client host reads a line the lobby server sends after
+    // the connect after it too; by the time the line is shown, an answer
+    // to the stranger would have gone out.
+    const Bytes line{18, 0, 0, 4, 'm', 'a', 'r', 'k', 0};
+    lobby.send(lobby.connected[0], line);
+    EXPECT_TRUE(pumpUntil({&lobby}, [&] {
+        return std::find(screens.calls.begin(), screens.calls.end(), "online chat mark") != screens.calls.end();
+    }));
+    stranger.service();
+    EXPECT_TRUE(stranger.connected.empty());
+    EXPECT_TRUE(stranger.disconnects.empty());
     EXPECT_EQ(clientPeer.load(), nullptr);
+}
+
+// A client has joined a game host; strangers then flood its own port with
+// connects that never go on (sixteen addresses, sixteen each, all its
+// slots' worth). It answers none of them, so every connect of its own finds
+// a slot: it connects to a lobby server, leaves its game and joins it again.
+// Each address's refusals are told at most once a second.
+TEST(NetConnections, AClientFloodedWithConnectsAtItsOwnPortStillConnects)
+{
+    HeldHostClock clock;   // its lines' pace
+    GameNet net;
+    NetRecorder screens;
+    RawHost lobby, game;
+    gameOptions.setString("HOST_PORT", std::to_string(game.port()));
+    const auto joinGame = [&] {
+        Servicing serve({&game});
+        return clientConnect("127.0.0.1");
+    };
+    ASSERT_TRUE(joinGame());   // the client host has its port from here
+    TempDir dir;
+    RunningChild flood(testProgram("hostile_client"), {std::to_string(ownPort()), "halfopen", "16", "16", "1"},
+                       dir.path());
+    testing::internal::CaptureStderr();
+    const bool read = flood.waitForOutput("sent 256", 60) && pumpUntil({&game}, [] {
+        std::lock_guard hold(netLock());
+        return client.load()->totalReceivedPackets >= 256;
+    }, 60000, false);
+    size_t strangers = 0;
+    {
+        std::lock_guard hold(netLock());
+        for (const ENetPeer* p = client.load()->peers; p < client.load()->peers + client.load()->peerCount; ++p)
+            strangers += p->state != ENET_PEER_STATE_DISCONNECTED && p != clientPeer.load();
+    }
+    connectLobby(lobby);
+    resetHosts();
+    const bool rejoined = joinGame();
+    const std::string err = testing::internal::GetCapturedStderr();
+    flood.finish(10);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(strangers, 0u);
+    EXPECT_NE(lobbyPeer.load(), nullptr);
+    EXPECT_TRUE(rejoined);
+    // The host's clock stands still: each address's first refusal is told
+    // at once, the rest held back for the next second.
+    size_t lines = 0;
+    for (size_t at = err.find("packets refused: "); at != std::string::npos; at = err.find("packets refused: ", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 16u) << err;
+    EXPECT_EQ(refusedIn(err, "a connect nobody here expects"), 16u) << err;
 }
 
 // One address connecting again and again is told once a second: the first
@@ -1655,9 +1723,16 @@ TEST(NetHostDispatch, PacketsRefusedAsTheyApplyAreToldOnceASecond)
         const bool left = pumpUntil({&c}, [&] { return h.world.playerCount() == 2; }, 60000);
         const std::string err = testing::internal::GetCapturedStderr();
         ASSERT_TRUE(first && second && queued && left) << err;
-        for (const char* reason : {"player 2: loaded out of its phase", "player 2: a design not asked for",
-                                   "command packet 11 while no game runs"})
-            EXPECT_EQ(refusedIn(err, reason), kEach) << reason;
+        // What would change the player is refused as of a connection that
+        // has ended once its end is known.
+        const size_t late = leaveFirst ? kEach / 3 : 0;
+        for (const auto& [reason, ended] :
+             {std::pair{"player 2: loaded out of its phase", "packet 5 of a connection that has ended"},
+              std::pair{"player 2: a design not asked for", "packet 7 of a connection that has ended"}}) {
+            EXPECT_EQ(refusedIn(err, reason), kEach - late) << reason;
+            EXPECT_EQ(refusedIn(err, ended), late) << ended;
+        }
+        EXPECT_EQ(refusedIn(err, "command packet 11 while no game runs"), kEach);
         // The first refusal at once, and what was left once it was gone.
         size_t lines = 0;
         for (size_t at = err.find(" packets refused: "); at != std::string::npos;
@@ -1824,14 +1899,6 @@ namespace {
 Bytes introduction(uint16_t port)
 {
     return Bytes{20, 127, 0, 0, 1, uint8_t(port & 0xFF), uint8_t(port >> 8), 0, 0};
-}
-
-uint16_t ownPort()
-{
-    std::lock_guard hold(netLock());
-    ENetAddress own{};
-    enet_socket_get_address(client.load()->socket, &own);
-    return own.port;
 }
 
 // How many of our client's peers from those ports are in a state the check

@@ -62,13 +62,14 @@
 //     ends after that many seconds, 100000 connects or a SIGTERM, printing "made <n>
 //     connected <m> ended <k>" (connects, connections made, ended by the
 //     host).
-//   hostile_client <port> closers <addresses> <wrong|junk> <seconds>
+//   hostile_client <port> closers <addresses> <wrong|junk|ghost> <seconds>
 //     from each of that many addresses (127.0.0.2 on), again and again:
 //     connects from a socket of its own, takes the connection (acknowledges
 //     the host's answer) and closes the socket, never acknowledging what the
 //     host sends next; with "wrong" the connect carries data the host
 //     refuses (7), with "junk" a good connect (3) is followed by 501
-//     one-byte packets no stranger may send (3). A connect the host does not
+//     one-byte packets no stranger may send (3), with "ghost" by the same
+//     and a join behind them, all in one flush. A connect the host does not
 //     answer within a second is given up. Prints "cycling" once every
 //     address has closed one; after that many seconds or a SIGTERM, "closed
 //     <n> given up <m>".
@@ -710,11 +711,11 @@ int strangers(const ENetAddress& to, int addresses, int each, int seconds)
 
 int closers(const ENetAddress& to, int addresses, const std::string& how, int seconds)
 {
-    if (how != "wrong" && how != "junk") {
+    if (how != "wrong" && how != "junk" && how != "ghost") {
         say("no such kind");
         return 2;
     }
-    const bool junk = how == "junk";
+    const bool junk = how != "wrong";
     struct Closer {
         ENetAddress from{};
         ENetHost* host = nullptr;
@@ -751,13 +752,14 @@ int closers(const ENetAddress& to, int addresses, const std::string& how, int se
                 any = true;
                 if (e.type == ENET_EVENT_TYPE_CONNECT) {
                     made = true;
-                    if (junk)
-                        for (int n = 0; n < 501; ++n) {
-                            ENetPacket* packet = enet_packet_create(refused.data(), refused.size(),
-                                                                    ENET_PACKET_FLAG_RELIABLE);
-                            if (enet_peer_send(e.peer, 0, packet) != 0)
-                                enet_packet_destroy(packet);
-                        }
+                    for (int n = 0; junk && n <= 501; ++n) {
+                        const Bytes& bytes = n < 501 ? refused : kJoin;
+                        if (n == 501 && how != "ghost")
+                            break;
+                        ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
+                        if (enet_peer_send(e.peer, 0, packet) != 0)
+                            enet_packet_destroy(packet);
+                    }
                 } else if (e.type == ENET_EVENT_TYPE_RECEIVE) {
                     enet_packet_destroy(e.packet);
                 }
