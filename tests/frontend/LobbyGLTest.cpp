@@ -13,6 +13,7 @@
 #include "frontend/LobbyHooks.h"
 #include "frontend/LobbyRules.h"
 #include "frontend/StartUnits.h"
+#include "support/BadFiles.h"
 #include "ui/Container.h"
 #include "ui/KButton.h"
 #include "ui/KChatBox.h"
@@ -320,12 +321,18 @@ TEST_F(LobbyGL, MapChooserReadsTheChosenMap)
     ASSERT_NE(world->getMap(), nullptr);
     EXPECT_EQ(world->getMap()->getMaxPlayers(), 2);
 
-    // A file the reader refuses, a map cut in half among them, or no file at
+    // A file the reader refuses, a map cut in half among them, a file that
+    // cannot be read (a folder of a map's name among them), or no file at
     // all: the reader says why and the previous choice stands.
     const std::string whole = dir.read("Maps/arena.kmap");
     dir.write("Maps/half.kmap", whole.substr(0, whole.size() / 2));
+    badfile::make(dir, "Maps/dir.kmap", badfile::Kind::Folder);
+    badfile::make(dir, "Maps/closed.kmap", badfile::Kind::Unopenable);
+    badfile::make(dir, "Maps/failing.kmap", badfile::Kind::ReadFails);
+    badfile::make(dir, "Maps/empty.kmap", badfile::Kind::Empty);
     const Map* chosen = world->getMap();
-    for (const char* name : {"junk.kmap", "half.kmap", "", "ab"}) {
+    for (const char* name :
+         {"junk.kmap", "half.kmap", "dir.kmap", "closed.kmap", "failing.kmap", "empty.kmap", "", "ab"}) {
         lobby->toggleChooser();
         chooser->setText(name);
         testing::internal::CaptureStdout();

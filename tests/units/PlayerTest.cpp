@@ -1,6 +1,10 @@
 #include "units/Player.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -9,6 +13,7 @@
 
 #include "engine/ByteStream.h"
 #include "support/AbilityTypes.h"
+#include "support/BadFiles.h"
 #include "support/TempDir.h"
 #include "units/Ability.h"
 #include "units/Archive.h"
@@ -355,4 +360,47 @@ TEST(Player, DamagedFilesAreNamedInMessages)
     EXPECT_NE(err.find("Blueprints/Cut.print"), std::string::npos) << err;
     EXPECT_EQ(cut->getNumBlocks(), 0);
     EXPECT_TRUE(cut->isLoaded());
+}
+
+// A start design, or any other the library reads, whose file cannot be read
+// is an empty design as a damaged file gives: refused, with one line naming
+// the file and what was wrong; a zero-byte file is an empty design. The
+// same for a design read from a path of its own.
+TEST(Player, DesignsThatCannotBeReadAreRefusedAsDamagedOnes)
+{
+    TempDir dir;
+    ScopedCwd cwd(dir.path());
+    for (const badfile::Case& c : badfile::kCases) {
+        badfile::make(dir, "Blueprints/zz.print", c.kind);
+        Player p(1, "a", false);
+        testing::internal::CaptureStderr();
+        BluePrint* print = p.getPrint("zz");
+        BluePrint* single = p.getSinglePrint("S", "Blueprints/zz.print");
+        const std::string err = testing::internal::GetCapturedStderr();
+        std::filesystem::remove_all("Blueprints/zz.print");
+
+        for (BluePrint* read : {print, single}) {
+            EXPECT_TRUE(read->isLoaded()) << c.what;
+            EXPECT_EQ(read->getNumBlocks(), 0) << c.what;
+            EXPECT_EQ(abilityTypes(*read), (std::vector<int>{5, 9})) << c.what;
+            EXPECT_EQ(read->isRefused(), c.kind != badfile::Kind::Empty) << c.what;
+        }
+        delete single;
+        if (c.kind == badfile::Kind::Empty) {
+            EXPECT_EQ(err, "") << c.what;
+        } else {
+            // One line for each read.
+            EXPECT_EQ(err.find(std::string("Blueprints/zz.print: ") + c.says), 0u) << c.what << ": " << err;
+            EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << c.what << ": " << err;
+            EXPECT_NE(err.find("; design refused\n"), std::string::npos) << c.what << ": " << err;
+        }
+        EXPECT_FALSE(printExists("zz")) << c.what;
+    }
+    // A pipe is never waited on.
+    ASSERT_EQ(mkfifo("Blueprints/pipe.print", 0600), 0);
+    Player p(1, "a", false);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(p.getPrint("pipe")->isRefused());
+    EXPECT_FALSE(printExists("pipe"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Blueprints/pipe.print: is not a regular file; design refused\n");
 }
