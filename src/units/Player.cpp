@@ -82,6 +82,23 @@ void Player::takeFreeColours(const std::vector<Player>& present)
     }
 }
 
+void Player::takeFreeStartPos(const std::vector<Player>& present, int positions)
+{
+    const auto held = [&](int position) {
+        for (size_t i = 1; i < present.size(); ++i)
+            if (present[i].startPos == position)
+                return true;
+        return false;
+    };
+    if (isObs() || !held(startPos))
+        return;
+    for (int position = 1; position <= positions; ++position)
+        if (!held(position)) {
+            startPos = position;
+            return;
+        }
+}
+
 void Player::useResource(float carbon, float hydrogen)
 {
     if (std::isnan(carbon) || std::isnan(hydrogen))

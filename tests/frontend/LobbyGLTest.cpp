@@ -521,8 +521,9 @@ TEST_F(LobbyGL, RemovingAComputerPlayerRenumbers)
 
 // A computer player added after another was removed: its index is the count
 // of players, which the one moved up still wears the defaults of; it takes
-// the pair the removed one left. Added with nobody gone, the formula's.
-TEST_F(LobbyGL, AComputerPlayerAddedAfterARemovalWearsNobodysColours)
+// the pair and the start position the removed one left, and its row shows
+// them. Added with nobody gone, the formula's and its index.
+TEST_F(LobbyGL, AComputerPlayerAddedAfterARemovalWearsNobodysColoursAndTakesAFreePosition)
 {
     using Pair = std::pair<int, int>;
     const auto coloursOf = [&](int faction) {
@@ -535,6 +536,8 @@ TEST_F(LobbyGL, AComputerPlayerAddedAfterARemovalWearsNobodysColours)
     EXPECT_EQ(coloursOf(2), Pair(8, 5));
     EXPECT_EQ(coloursOf(3), Pair(12, 1));
 
+    EXPECT_EQ(world->getPlayer(3)->startPos, 3);
+
     click(*lobby, lobby->getRemAIButton());
     ASSERT_EQ(coloursOf(2), Pair(12, 1));
     click(*lobby, lobby->getAddAIButton());
@@ -544,6 +547,9 @@ TEST_F(LobbyGL, AComputerPlayerAddedAfterARemovalWearsNobodysColours)
     EXPECT_EQ(Pair(colours->getSelection(), colours->getSelection2()), Pair(8, 5));
     EXPECT_EQ(coloursOf(1), Pair(4, 9));
     EXPECT_EQ(coloursOf(2), Pair(12, 1));
+    EXPECT_EQ(world->getPlayer(2)->startPos, 3);
+    EXPECT_EQ(world->getPlayer(3)->startPos, 2);
+    EXPECT_EQ(cellOf<KDropMenu>(*lobby, 2, 5)->getSelection(), 2);
 }
 
 TEST_F(LobbyGL, ReadinessAndLoweredMaximum)

@@ -82,22 +82,28 @@ TEST(Player, ConstructionAndColours)
     EXPECT_EQ(int2PColor(253), glm::vec3(1.0f));
 }
 
+namespace {
+
+// The lobby of the players of those indices' defaults (colours and start
+// positions), renumbered as a leave leaves them; the neutral faction first.
+std::vector<Player> lobbyOf(const std::vector<int>& indices)
+{
+    std::vector<Player> lobby{Player()};
+    for (int index : indices) {
+        lobby.emplace_back(index, "x", false);
+        lobby.back().pid = int(lobby.size()) - 1;
+    }
+    return lobby;
+}
+
+} // namespace
+
 // A newcomer's index is the count of players, which a player still there may
 // hold after another left: then it takes the first default pair nobody has.
 // Any other pair is the formula's.
 TEST(Player, ANewcomerTakesTheFirstDefaultColoursNobodyHas)
 {
     using Pair = std::pair<int, int>;
-    // The lobby of the players of those indices' defaults, renumbered as a
-    // leave leaves them; the neutral faction first.
-    const auto lobbyOf = [](std::vector<int> indices) {
-        std::vector<Player> lobby{Player()};
-        for (int index : indices) {
-            lobby.emplace_back(index, "x", false);
-            lobby.back().pid = int(lobby.size()) - 1;
-        }
-        return lobby;
-    };
     std::vector<int> allBut5;
     for (int i = 1; i <= 17; ++i)
         if (i != 5)
@@ -136,6 +142,49 @@ TEST(Player, ANewcomerTakesTheFirstDefaultColoursNobodyHas)
         EXPECT_EQ(newcomer.pid, int(c.lobby.size())) << c.what;
     }
     EXPECT_EQ(Player::defaultColours(3), Pair(12, 1));
+}
+
+// A newcomer's start position is its index, which a player still there may
+// hold after another left: then it takes the first position nobody holds, up
+// to the lobby's maximum. An observer holds none and stays one.
+TEST(Player, ANewcomerTakesTheFirstStartPositionNobodyHolds)
+{
+    struct Case {
+        const char* what;
+        std::vector<Player> lobby;
+        int maximum;
+        int newcomer;   // its position before; -1: its index
+        int expected;
+    };
+    std::vector<Case> cases = {
+        {"nobody left: its index", lobbyOf({1, 2}), 12, -1, 3},
+        {"player 2 left: player 3 holds 3, 2 is free", lobbyOf({1, 3}), 12, -1, 2},
+        {"player 1 left", lobbyOf({2, 3}), 12, -1, 1},
+        {"two left of five", lobbyOf({1, 4, 5}), 12, -1, 2},
+        {"maximum lowered, every position up to it held: stays", lobbyOf({1, 3}), 1, -1, 3},
+        {"maximum lowered, one below it free", lobbyOf({1, 3}), 2, -1, 2},
+        {"an observer newcomer stays one", lobbyOf({1, 2}), 12, 0, 0},
+    };
+    // An observer holds no position, nor does the neutral faction; a
+    // position a player chose counts as well.
+    std::vector<Player> observer = lobbyOf({1, 3});
+    observer[2].startPos = 0;
+    cases.push_back({"the player at 3 watches", observer, 12, -1, 3});
+    std::vector<Player> neutral = lobbyOf({1, 2});
+    neutral[0].startPos = 3;
+    cases.push_back({"the neutral faction has 3", neutral, 12, -1, 3});
+    std::vector<Player> chosen = lobbyOf({1, 2});
+    chosen[1].startPos = 3;
+    cases.push_back({"player 1 chose 3", chosen, 12, -1, 1});
+
+    for (const Case& c : cases) {
+        Player newcomer(int(c.lobby.size()), "new", true);
+        if (c.newcomer >= 0)
+            newcomer.startPos = c.newcomer;
+        newcomer.takeFreeStartPos(c.lobby, c.maximum);
+        EXPECT_EQ(newcomer.startPos, c.expected) << c.what;
+        EXPECT_EQ(newcomer.pid, int(c.lobby.size())) << c.what;
+    }
 }
 
 TEST(Player, Allies)
