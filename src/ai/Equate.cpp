@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "ai/AnswerInt.h"
+#include "engine/FileSystem.h"
 #include "engine/LuaSandbox.h"
 #include "engine/Random.h"
 
@@ -81,10 +82,12 @@ void Equate::load(const std::string& name)
 {
     // Tuning files are shared like scripts and capped like them.
     const std::string path = "ai/" + name + ".txt";
-    bool tooLarge = false;
-    const auto text = LuaSandbox::readScript(path, tooLarge);
-    if (tooLarge)
+    ReadFailure failure;
+    const auto text = LuaSandbox::readScript(path, failure);
+    if (failure.tooLarge)
         std::cerr << path << " is larger than " << (LuaSandbox::kMaxScriptBytes >> 20) << " MiB; not read" << std::endl;
+    else if (!text && !failure.missing)
+        std::cerr << path << ": " << failure.why << "; not read" << std::endl;
     parse(text ? *text : std::string_view());
     debug = eval("debug") > 0;
 }

@@ -14,6 +14,9 @@ void findInstalledAIs(const std::string& folder)
     if (!names)
         return;
     for (const std::string& file : *names) {
+        // A folder named like a script is none.
+        if (!isRegularFile(folder + "/" + file))
+            continue;
         const std::string name = file.substr(0, file.size() >= 4 ? file.size() - 4 : 0);
         if (file.ends_with(".txt"))
             installedAIs.push_back({name, InstalledAI::kEquationFile});

@@ -20,8 +20,9 @@ struct InstalledAI {
 extern std::vector<InstalledAI> installedAIs;
 
 // Rebuilds `installedAIs` from the listing of the folder (the game's "ai").
-// Files ending in ".txt" are equation files, files ending in ".lua" scripts;
-// others are skipped. A missing folder leaves the list empty.
+// Regular files ending in ".txt" are equation files, those ending in ".lua"
+// scripts; others (a folder named like one among them) are skipped. A
+// missing folder leaves the list empty.
 void findInstalledAIs(const std::string& folder = "ai");
 
 // The evaluator for script number `scriptID`: an equation file or a script,

@@ -5,8 +5,9 @@
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
+#include <new>
+#include <sys/stat.h>
 #include <unistd.h>
 
 std::optional<std::vector<std::string>> listDirectory(const std::string& path, bool withDots)
@@ -42,12 +43,75 @@ bool isFileOfKind(std::string_view name, FileKind kind)
     return name.ends_with(kindEnding(kind));
 }
 
-std::optional<std::string> readFile(const std::string& path)
+bool isRegularFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::optional<std::vector<std::string>> listFilesOfKind(const std::string& folder, FileKind kind)
+{
+    std::optional<std::vector<std::string>> names = listDirectory(folder);
+    if (names)
+        std::erase_if(*names, [&](const std::string& name) {
+            return !isFileOfKind(name, kind) || !isRegularFile(folder + "/" + name);
+        });
+    return names;
+}
+
+std::optional<std::string> readFile(const std::string& path, ReadFailure* failure, size_t maxBytes)
+{
+    ReadFailure ownFailure;
+    ReadFailure& f = failure ? *failure : ownFailure;
+    f = ReadFailure();
+    const auto fail = [&](std::string why) {
+        f.why = std::move(why);
+        return std::optional<std::string>();
+    };
+    // Not blocking: opening a pipe would otherwise wait for a writer. A
+    // regular file reads as ever.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        const int code = errno;
+        f.missing = code == ENOENT || code == ENOTDIR;
+        return fail(f.missing ? "missing" : std::string("cannot be opened: ") + std::strerror(code));
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (fstat(fd, &st) != 0)
+        return fail(std::string("cannot be examined: ") + std::strerror(errno));
+    if (S_ISDIR(st.st_mode))
+        return fail("is a folder");
+    if (!S_ISREG(st.st_mode))
+        return fail("is not a regular file");
+    const auto tooLarge = [&] {
+        f.tooLarge = true;
+        return fail("holds more than " + std::to_string(maxBytes) + " bytes");
+    };
+    try {
+        std::string bytes;
+        if (st.st_size > 0 && uint64_t(st.st_size) <= maxBytes)
+            bytes.reserve(size_t(st.st_size));
+        char chunk[65536];
+        for (;;) {
+            const ssize_t got = read(fd, chunk, sizeof chunk);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                return fail("a read failed after " + std::to_string(bytes.size()) + " bytes: " + std::strerror(errno));
+            if (got == 0)
+                return bytes;
+            if (size_t(got) > maxBytes - bytes.size())
+                return tooLarge();
+            bytes.append(chunk, size_t(got));
+        }
+    } catch (const std::bad_alloc&) {
+        f.tooLarge = true;
+        return fail("is too large to hold in memory");
+    }
 }
 
 bool writeFileAtomic(const std::string& path, std::string_view bytes, std::string* error)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,11 +23,37 @@ std::string_view kindEnding(FileKind kind);
 
 // Whether a file name is of the kind: it ends in the kind's ending. Every
 // list of a kind's files and every reader of a listed name asks this, so
-// they agree on what they take.
+// they agree on what they take. The name alone: a listing asks
+// `listFilesOfKind`, which also leaves out what is no regular file.
 bool isFileOfKind(std::string_view name, FileKind kind);
 
-// The whole file, or nothing when it cannot be read.
-std::optional<std::string> readFile(const std::string& path);
+// Whether the path names a regular file (after symbolic links): false for a
+// folder, a pipe, a device, a socket and for nothing at all.
+bool isRegularFile(const std::string& path);
+
+// The names of the folder's regular files of the kind (`isFileOfKind`),
+// sorted as `listDirectory` sorts: a folder (or a pipe) named like such a
+// file is no design, map, replay or marker and is left out. Nothing when the
+// folder cannot be opened.
+std::optional<std::vector<std::string>> listFilesOfKind(const std::string& folder, FileKind kind);
+
+// Why `readFile` gave no bytes.
+struct ReadFailure {
+    bool missing = false;    // nothing at the path (or a folder on the way is missing)
+    bool tooLarge = false;   // more bytes than the reader takes
+    // For the reader's console line: "missing", "is a folder", "is not a
+    // regular file", "cannot be opened: Permission denied", "a read failed
+    // after 4096 bytes: Input/output error", ...
+    std::string why;
+};
+
+// The whole file, or nothing when it cannot be read: nothing there, a folder
+// or anything else that is no regular file (a pipe is never waited on), a
+// file that will not open, a read that fails on the way, or more than
+// `maxBytes` bytes. Never throws; prints nothing: `failure`, when given, says
+// what was wrong for the caller's own line.
+std::optional<std::string> readFile(const std::string& path, ReadFailure* failure = nullptr,
+                                    size_t maxBytes = SIZE_MAX);
 
 // Replaces the whole file at once: the bytes go to "<path>.tmp" beside it,
 // are flushed to the disk and then renamed over the target, so a reader (or

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <limits>
 #include <sstream>
 
@@ -41,9 +40,14 @@ GameOptions::GameOptions(const std::string& path)
 
 void GameOptions::load(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    ReadFailure failure;
+    const std::optional<std::string> text = readFile(path, &failure);
+    if (!text) {
+        if (!failure.missing)
+            std::fprintf(stderr, "%s: %s; not read\n", path.c_str(), failure.why.c_str());
         return;
+    }
+    std::istringstream in(*text);
     std::string line;
     while (std::getline(in, line)) {
         // The CR of a CRLF line end belongs to the line end; any other CR

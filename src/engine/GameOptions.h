@@ -24,7 +24,9 @@ public:
     GameOptions() = default;
     explicit GameOptions(const std::string& path);
 
-    // Merges the file into the map; a file that cannot be opened changes nothing.
+    // Merges the file into the map; a file that cannot be read changes
+    // nothing (a missing one silently; a folder, a pipe or a file that will
+    // not open or read with one line on standard error).
     void load(const std::string& path);
     // Stores the entry of one line (without its line end), if it has one.
     void processINILine(const std::string& line);

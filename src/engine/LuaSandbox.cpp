@@ -6,10 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string_view>
 
 #include <SDL.h>
+
+#include "engine/FileSystem.h"
 
 namespace {
 
@@ -500,11 +501,11 @@ void LuaSandbox::setFunction(const char* name, lua_CFunction fn, int upvalues)
 
 std::optional<std::string> LuaSandbox::runFile(const std::string& path)
 {
-    bool tooLarge = false;
-    const auto text = readScript(path, tooLarge);
+    ReadFailure failure;
+    const auto text = readScript(path, failure);
     if (!text)
-        return tooLarge ? path + " is larger than " + std::to_string(kMaxScriptBytes >> 20) + " MiB"
-                        : "cannot open " + path;
+        return failure.tooLarge ? path + " is larger than " + std::to_string(kMaxScriptBytes >> 20) + " MiB"
+                                : "cannot open " + path + ": " + failure.why;
     const std::string chunkName = "@" + path;
     if (luaL_loadbufferx(L, text->data(), text->size(), chunkName.c_str(), "t") != LUA_OK) {
         std::string message = lua_tostring(L, -1) ? lua_tostring(L, -1) : "unknown error";
@@ -514,27 +515,11 @@ std::optional<std::string> LuaSandbox::runFile(const std::string& path)
     return protectedCall(0, 0);
 }
 
-std::optional<std::string> LuaSandbox::readScript(const std::string& path, bool& tooLarge)
+std::optional<std::string> LuaSandbox::readScript(const std::string& path, ReadFailure& failure)
 {
-    tooLarge = false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    // Read in chunks, so a file that is too large is never held whole (it
-    // may also be a pipe or a device that never ends).
-    std::string text;
-    char chunk[65536];
-    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
-        const size_t got = size_t(in.gcount());
-        if (got > kMaxScriptBytes - text.size()) {
-            tooLarge = true;
-            return std::nullopt;
-        }
-        text.append(chunk, got);
-    }
-    if (in.bad())
-        return std::nullopt;
-    return text;
+    // Capped while it reads, so a file that is too large is never held
+    // whole; a folder, a pipe or a device is no script.
+    return readFile(path, &failure, kMaxScriptBytes);
 }
 
 std::optional<std::string> LuaSandbox::callGlobal(const std::string& name, int results)

@@ -9,6 +9,8 @@
 
 #include <lua.hpp>
 
+struct ReadFailure;   // engine/FileSystem.h
+
 /**
  * The one way the game runs scripts: a Lua 5.3 state limited to the base,
  * coroutine, table, string, math and utf8 libraries. Refused to scripts:
@@ -68,9 +70,10 @@ public:
     // results. Nothing on success, else Lua's error message.
     std::optional<std::string> runFile(const std::string& path);
 
-    // A script or tuning file's text; nothing when it cannot be read or holds
-    // more than kMaxScriptBytes (then `tooLarge` is set).
-    static std::optional<std::string> readScript(const std::string& path, bool& tooLarge);
+    // A script or tuning file's text; nothing when it cannot be read (a
+    // folder, a pipe, a file that will not open) or holds more than
+    // kMaxScriptBytes: then `failure` says why (`tooLarge` for the second).
+    static std::optional<std::string> readScript(const std::string& path, ReadFailure& failure);
 
     // Calls the global function of that name with no arguments, leaving
     // `results` values on the stack on success. Nothing on success, else the

@@ -170,9 +170,10 @@ std::unique_ptr<Model> readPly(std::string_view text, const std::string& name)
 
 std::unique_ptr<Model> loadModel(const std::string& path)
 {
-    const std::optional<std::string> text = readFile(path);
+    ReadFailure failure;
+    const std::optional<std::string> text = readFile(path, &failure);
     if (!text) {
-        std::cerr << path << ": cannot be read; skipped\n";
+        std::cerr << path << ": " << failure.why << "; skipped\n";
         return nullptr;
     }
     auto model = readPly(*text, path);

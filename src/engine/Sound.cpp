@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <iostream>
 
 #include <dlfcn.h>
@@ -272,19 +271,13 @@ void SoundManager::LoadFile(const std::string& path)
 {
     if (path.find(".wav") == std::string::npos)
         return;
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
     std::optional<std::vector<int16_t>> values;
     std::string error;
-    if (ec) {
-        error = ec.message();
-    } else if (size > kMaxSoundFileBytes) {
-        error = kTooLarge;
-    } else if (const auto bytes = readFile(path); !bytes) {
-        error = "file cannot be read";
-    } else {
+    ReadFailure failure;
+    if (const auto bytes = readFile(path, &failure, kMaxSoundFileBytes))
         values = decodeSound({reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()}, error);
-    }
+    else
+        error = failure.tooLarge ? kTooLarge : failure.why;
     if (!values) {
         std::fprintf(stderr, "Couldn't load %s: %s\n", path.c_str(), error.c_str());
         return;

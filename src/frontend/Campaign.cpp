@@ -176,8 +176,13 @@ bool Campaign::primeFiles()
     }
     for (const char* name : kTemplates) {
         const std::string file = std::string(name) + ".print";
-        if (!copyFile("Campaigns/" + file, folder + "/" + file)) {
-            std::fprintf(stderr, "campaign: the template Campaigns/%s is missing\n", file.c_str());
+        ReadFailure failure;
+        if (!copyFile("Campaigns/" + file, folder + "/" + file, &failure)) {
+            if (failure.missing)
+                std::fprintf(stderr, "campaign: the template Campaigns/%s is missing\n", file.c_str());
+            else
+                std::fprintf(stderr, "campaign: the template Campaigns/%s: %s; not copied\n", file.c_str(),
+                             failure.why.c_str());
             return false;
         }
     }
@@ -213,9 +218,10 @@ bool Campaign::save()
 
 bool Campaign::load()
 {
-    const std::optional<std::string> bytes = readFile(mapPath());
+    ReadFailure failure;
+    const std::optional<std::string> bytes = readFile(mapPath(), &failure);
     std::vector<VNode*> read;
-    std::string why = "missing";
+    std::string why = failure.why;
     if (!bytes || !readGalaxy(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size(), read, &why)) {
         std::fprintf(stderr, "%s: refused: %s\n", mapPath().c_str(), why.c_str());
         return false;
@@ -230,14 +236,17 @@ bool Campaign::load()
     return true;
 }
 
-bool copyFile(const std::string& from, const std::string& to)
+bool copyFile(const std::string& from, const std::string& to, ReadFailure* failure)
 {
-    const std::optional<std::string> bytes = readFile(from);
+    ReadFailure ownFailure;
+    ReadFailure& f = failure ? *failure : ownFailure;
+    const std::optional<std::string> bytes = readFile(from, &f);
     std::ofstream out(to, std::ios::binary | std::ios::trunc);
-    if (!bytes || !out)
-        return false;
-    out.write(bytes->data(), std::streamsize(bytes->size()));
-    return bool(out.flush());
+    if (bytes && out)
+        out.write(bytes->data(), std::streamsize(bytes->size()));
+    if (bytes && !out.flush())
+        f.why = "could not be written to " + to;
+    return bytes && out;
 }
 
 float cross2d(glm::vec2 a, glm::vec2 b)

@@ -10,6 +10,7 @@ class Container;
 class KButton;
 class MultiContainer;
 class VMap;
+struct ReadFailure;   // engine/FileSystem.h
 
 /** One system of the galaxy: a plain record its campaign owns. */
 struct VNode {
@@ -129,8 +130,10 @@ private:
 extern Campaign* theCamp;
 
 // Copies the file byte for byte; the destination is created (or truncated)
-// first, so a source that cannot be read leaves it empty. False then.
-bool copyFile(const std::string& from, const std::string& to);
+// first, so a source that cannot be read leaves it empty. False then, and
+// `failure` (when given) says why: the source's read failure, or that the
+// destination could not be written.
+bool copyFile(const std::string& from, const std::string& to, ReadFailure* failure = nullptr);
 
 // The two-dimensional cross product a.x * b.y - a.y * b.x.
 float cross2d(glm::vec2 a, glm::vec2 b);

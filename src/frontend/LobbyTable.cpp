@@ -366,6 +366,7 @@ void addAI(void* worldAddress)
         const int index = w->playerCount();
         Player newcomer(index, "ai" + std::to_string(index - 1), false);
         newcomer.takeFreeColours(w->getPlayers());
+        newcomer.takeFreeStartPos(w->getPlayers(), w->maxPlayers);
         w->addPlayer(newcomer);
         Player* added = w->getPlayer(index);
         added->ai = std::make_shared<AI>();

@@ -28,7 +28,8 @@ std::optional<std::string> PrintSpinner::pick(const std::optional<std::vector<st
 
 PrintSpinner::PrintSpinner(int w, int h) : Component(w, h, true)
 {
-    const std::optional<std::vector<std::string>> entries = listDirectory(kFolder);
+    // Design files only: a folder named like one is never picked.
+    const std::optional<std::vector<std::string>> entries = listFilesOfKind(kFolder, FileKind::Design);
     if (!entries)
         std::printf("Could not open %s Folder!\n", kFolder);
     // A listing with nothing to pick draws nothing.
@@ -37,11 +38,11 @@ PrintSpinner::PrintSpinner(int w, int h) : Component(w, h, true)
     const std::optional<std::string> entry = pick(entries, uiRandomInt());
     if (!entry)
         return;
-    // A damaged design file, or a folder of a design file's name, gives
-    // what the reader accepts.
+    // A damaged design file, or one that cannot be read after all (gone,
+    // or replaced by a folder since the listing), gives what the reader
+    // accepts.
     print = std::make_unique<BluePrint>("tmp");
-    if (const std::optional<std::string> bytes = readFile(std::string(kFolder) + "/" + *entry))
-        print->read(*bytes, nullptr, *entry);
+    print->readFrom(std::string(kFolder) + "/" + *entry, nullptr);
 }
 
 PrintSpinner::~PrintSpinner() = default;

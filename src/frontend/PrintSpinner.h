@@ -17,8 +17,9 @@ class BluePrint;
 class PrintSpinner : public Component {
 public:
     // Multisampled when "MSAA" allows. Picks a design file of the folder
-    // listing with an interface draw; a folder without one, or unreadable,
-    // picks nothing and the widget stays empty.
+    // (`listFilesOfKind`: a folder named like one is none) with an interface
+    // draw; a folder without one, or unreadable, picks nothing and the widget
+    // stays empty. A picked file that cannot be read gives an empty design.
     PrintSpinner(int width, int height);
     ~PrintSpinner() override;
 

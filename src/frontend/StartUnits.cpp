@@ -31,16 +31,15 @@ bool refused(const std::string& name)
 
 void populateSUL()
 {
-    const auto names = listDirectory(kPrintFolder);
+    // A marker is a regular file whose name ends in ".start", nothing else:
+    // a design named "st.started" has its file beside the markers, and a
+    // folder named "zz.start" marks nothing.
+    const auto names = listFilesOfKind(kPrintFolder, FileKind::StartMarker);
     if (!names) {
         std::cout << "Could not open " << kPrintFolder << " Folder!" << std::endl;
         return;
     }
     for (const std::string& file : *names) {
-        // A marker is a file whose name ends in ".start", nothing else: a
-        // design named "st.started" has its file beside the markers.
-        if (!isFileOfKind(file, FileKind::StartMarker))
-            continue;
         // A marker the studio could not have written ("...start") offers
         // nothing a lobby could load.
         const std::string name = file.substr(0, file.size() - kindEnding(FileKind::StartMarker).size());

@@ -117,6 +117,7 @@ void join(const PeerLink& peer, const std::string& name)
     }
     Player p(index, name.substr(0, kMaxPlayerName), true);
     p.takeFreeColours(netWorld->getPlayers());
+    p.takeFreeStartPos(netWorld->getPlayers(), netWorld->maxPlayers);
     p.colorFromChoice();
     p.peer = peer;
     setPeerIndex(peer, index);

@@ -49,9 +49,10 @@ std::optional<std::vector<FileEnt>> listEntries(const std::string& path, std::op
     for (const std::string& name : *names) {
         if (name == ".")
             continue;
-        if (opensAsFolder(path + "/" + name))
+        const std::string full = path + "/" + name;
+        if (opensAsFolder(full))
             entries.emplace_back(name, true);
-        else if ((!filter || isFileOfKind(name, *filter)) && (!check || check(path + "/" + name)))
+        else if (isRegularFile(full) && (!filter || isFileOfKind(name, *filter)) && (!check || check(full)))
             entries.emplace_back(name, false);
     }
     return entries;

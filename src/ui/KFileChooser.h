@@ -22,9 +22,11 @@ struct FileEnt {
 namespace ui {
 
 // The entries of the folder `path`, sorted by name: every folder that opens
-// as one (".." included, "." left out) and every file of the kind `filter`
-// (`isFileOfKind`; none lists every file) that, given a `check`, passes it
-// (called with the file's path). Nothing when the folder cannot be opened.
+// as one (".." included, "." left out) and every regular file of the kind
+// `filter` (`isFileOfKind`; none lists every regular file) that, given a
+// `check`, passes it (called with the file's path). A folder that will not
+// open, a pipe or a device is listed as neither. Nothing when the folder
+// cannot be opened.
 using FileCheck = bool (*)(const std::string& path);
 std::optional<std::vector<FileEnt>> listEntries(const std::string& path, std::optional<FileKind> filter,
                                                 FileCheck check = nullptr);

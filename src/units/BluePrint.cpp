@@ -310,9 +310,11 @@ std::string designNameOf(std::string_view file)
 
 bool printExists(const std::string& printName)
 {
-    if (!isDesignName(printName))
+    const std::string path = "Blueprints/" + printName + ".print";
+    // A folder, or a pipe that would keep the open waiting, is no design.
+    if (!isDesignName(printName) || !isRegularFile(path))
         return false;
-    std::ifstream in("Blueprints/" + printName + ".print", std::ios::binary);
+    std::ifstream in(path, std::ios::binary);
     char byte;
     return static_cast<bool>(in.get(byte));
 }

@@ -135,6 +135,12 @@ public:
     BluePrint* read(std::span<const uint8_t> bytes, Player* player,
                     std::string_view source = "design");
     BluePrint* read(std::string_view bytes, Player* player, std::string_view source = "design");
+    // Replaces the design with the file's at `path` (`read`, naming the
+    // path). A file there that cannot be read (a folder, one that will not
+    // open, a read that fails on the way) is refused whole as a damaged
+    // stream is, with one line naming it and what was wrong. A missing file
+    // leaves the design as it was and gives false; a file there gives true.
+    bool readFrom(const std::string& path, Player* player);
     // The design summary of a new-unit record: extents, hit points, name and
     // ability codes (as client proxies). False when the record is short, its
     // counts are out of range, or its extents or hit points are not finite
@@ -166,6 +172,9 @@ public:
     static BluePrint* makeTestTarget(int pattern);
 
 private:
+    // `read`, refusing the stream whole from the start when `why` is given.
+    BluePrint* readStream(std::span<const uint8_t> bytes, Player* player, std::string_view source,
+                          std::string why);
     // Stores the module at the cell (on the grid), deleting the one it
     // replaces; the sums wait for `refreshSums`.
     void place(Module* m, glm::ivec3 cell);
@@ -211,8 +220,9 @@ private:
 
 // A network client's proxy for ability `code` at `index` of design `printName`.
 Ability* makeClientAbility(int index, char code, const std::string& printName);
-// True when "Blueprints/<name>.print" can be read and is not empty. Names
-// that are no design name (`isDesignName`) are never looked up.
+// True when "Blueprints/<name>.print" is a regular file that can be read and
+// is not empty. Names that are no design name (`isDesignName`) are never
+// looked up.
 bool printExists(const std::string& name);
 // The built-in precursor stream of a choice (0 to 5; others give the first).
 std::span<const uint8_t> builtinPrint(int choice);

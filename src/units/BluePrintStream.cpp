@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/ByteStream.h"
+#include "engine/FileSystem.h"
 #include "units/Ability.h"
 #include "units/Archive.h"
 #include "units/Module.h"
@@ -51,15 +52,32 @@ BluePrint* BluePrint::read(std::string_view bytes, Player* player, std::string_v
 
 BluePrint* BluePrint::read(std::span<const uint8_t> bytes, Player* player, std::string_view source)
 {
+    return readStream(bytes, player, source, std::string());
+}
+
+bool BluePrint::readFrom(const std::string& path, Player* player)
+{
+    ReadFailure failure;
+    const std::optional<std::string> bytes = readFile(path, &failure);
+    if (bytes)
+        read(*bytes, player, path);
+    else if (!failure.missing)
+        readStream({}, player, path, failure.why);
+    return bytes || !failure.missing;
+}
+
+BluePrint* BluePrint::readStream(std::span<const uint8_t> bytes, Player* player, std::string_view source,
+                                 std::string why)
+{
     clear();
     description.clear();
     refused = false;
 
-    // Why the stream is refused whole, or empty while it reads.
-    std::string why;
+    // Why the stream is refused whole (from the start when the file could
+    // not be read), or empty while it reads.
     ByteReader in(bytes);
     const uint8_t first = in.u8();
-    if (in.ok()) {
+    if (why.empty() && in.ok()) {
         if (first == kHeader) {
             const size_t n = in.u8();
             description = in.text(n);

@@ -82,6 +82,23 @@ void Player::takeFreeColours(const std::vector<Player>& present)
     }
 }
 
+void Player::takeFreeStartPos(const std::vector<Player>& present, int positions)
+{
+    const auto held = [&](int position) {
+        for (size_t i = 1; i < present.size(); ++i)
+            if (present[i].startPos == position)
+                return true;
+        return false;
+    };
+    if (isObs() || !held(startPos))
+        return;
+    for (int position = 1; position <= positions; ++position)
+        if (!held(position)) {
+            startPos = position;
+            return;
+        }
+}
+
 void Player::useResource(float carbon, float hydrogen)
 {
     if (std::isnan(carbon) || std::isnan(hydrogen))
@@ -177,11 +194,11 @@ void Player::loadPrint(const std::string& printName)
     // that replace entries of this library.
     std::shared_ptr<BluePrint> print = it->second;
     if (!netLoad) {
+        // A name that is no design name, or a missing file, reads as an
+        // empty design.
         const std::string path = printDir + "/" + printName + ".print";
-        std::string bytes;
-        if (isDesignName(printName))
-            bytes = readFile(path).value_or(std::string());
-        print->read(bytes, this, path);
+        if (!isDesignName(printName) || !print->readFrom(path, this))
+            print->read(std::string_view(), this, path);
     } else if (peer && isDesignName(printName)) {
         askedPrints.insert(printName);
         sendPacket(peer, makeStringPacket(6, printName));
@@ -191,7 +208,8 @@ void Player::loadPrint(const std::string& printName)
 BluePrint* Player::getSinglePrint(const std::string& printName, const std::string& path)
 {
     auto* print = new BluePrint(printName);
-    print->read(readFile(path).value_or(std::string()), this, path);
+    if (!print->readFrom(path, this))
+        print->read(std::string_view(), this, path);
     return print;
 }
 

@@ -63,6 +63,13 @@ public:
     // which a player still there holds after another left. Any other pair
     // stays, and so does this one when every default pair is taken.
     void takeFreeColours(const std::vector<Player>& present);
+    // The same for the start position: when another player of `present`
+    // holds this player's position, the first of 1 to `positions` (the
+    // lobby's maximum of players) that nobody there holds. An observer (0)
+    // holds no position, and one stays an observer; a position above
+    // `positions` still counts as held. Any other position stays, and so
+    // does this one when every position up to `positions` is held.
+    void takeFreeStartPos(const std::vector<Player>& present, int positions);
 
     // Resources. Either amount not a number: nothing changes. Stocks may go
     // below zero; callers check first. The statistics count them unless a

@@ -20,9 +20,10 @@ const char* const kResourcePrints[] = {"cloud", "mine", "big cloud", "big mine"}
 
 Map::Map(const std::string& path, bool load)
 {
-    const std::optional<std::string> file = readFile(path);
+    ReadFailure failure;
+    const std::optional<std::string> file = readFile(path, &failure);
     if (!file) {
-        makeBad(path, "cannot be read");
+        makeBad(path, failure.why);
         return;
     }
     std::string why;
@@ -138,8 +139,7 @@ bool Map::addPrint(const std::string& name)
     }
     const std::string path = "Blueprints/" + name + ".print";
     auto print = std::make_unique<BluePrint>(name);
-    if (const std::optional<std::string> bytes = readFile(path))
-        print->read(*bytes, nullptr, path);
+    print->readFrom(path, nullptr);
     unitPallet.push_back(std::move(print));
     return true;
 }

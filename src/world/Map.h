@@ -37,7 +37,8 @@ public:
     Map& operator=(const Map&) = delete;
 
     // Appends a design of that name to the unit palette, read from
-    // "Blueprints/<name>.print" (empty when the file is missing). A name that
+    // "Blueprints/<name>.print" (empty when the file is missing; refused,
+    // with a line, when it cannot be read, as a damaged one is). A name that
     // may not become a file name (see `isSafeName`) is refused: nothing is
     // appended or opened, and the result is false.
     bool addPrint(const std::string& name);

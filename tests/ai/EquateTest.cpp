@@ -1,6 +1,7 @@
 #include "ai/Equate.h"
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <vector>
 
@@ -8,6 +9,7 @@
 
 #include "ai/AnswerInt.h"
 #include "engine/Random.h"
+#include "support/BadFiles.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -145,9 +147,26 @@ TEST(Equate, LoadsFromTheAiFolderAndPrintsWhenDebugging)
 
     Equate missing;
     testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     missing.load("absent");
     EXPECT_EQ(missing.eval("bmine"), 0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+
+    // A file that cannot be read answers as a missing one, with a line.
+    for (const badfile::Case& c : badfile::kCases) {
+        badfile::make(dir, "ai/bad.txt", c.kind);
+        Equate bad;
+        testing::internal::CaptureStderr();
+        bad.load("bad");
+        const std::string err = testing::internal::GetCapturedStderr();
+        std::filesystem::remove_all(dir / "ai/bad.txt");
+        EXPECT_EQ(bad.eval("bmine"), 0) << c.what;
+        if (c.kind == badfile::Kind::Empty)
+            EXPECT_EQ(err, "") << c.what;
+        else
+            EXPECT_EQ(err.find(std::string("ai/bad.txt: ") + c.says), 0u) << c.what << ": " << err;
+    }
 }
 
 TEST(AnswerInt, TruncatesAndSaturates)

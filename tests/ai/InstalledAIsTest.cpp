@@ -10,6 +10,7 @@ TEST(InstalledAIs, ListsTuningFilesInSortedOrder)
     TempDir dir;
     for (const char* name : {"zeta.txt", "beta.lua", "alpha.txt", "README.md", "old.txt~", "x.txt.bak", "y.lua.orig"})
         dir.write(std::string("ai/") + name, "");
+    dir.write("ai/gamma.lua/inside", "");   // a folder is no script
     findInstalledAIs(dir / "ai");
     ASSERT_EQ(installedAIs.size(), 3u);
     EXPECT_EQ(installedAIs[0].name, "alpha");

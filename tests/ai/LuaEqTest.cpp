@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <string>
 
+#include "support/BadFiles.h"
 #include "support/HostileScripts.h"
 #include "support/TempDir.h"
 
@@ -155,12 +158,23 @@ TEST(LuaEq, AScriptThatCannotLoadAnswersZero)
     dir.write("ai/syntax.lua", "function bmine( return 1 end");
     dir.write("ai/binary.lua", std::string("\x1bLua\x53\x00", 6) + "function bmine() return 1 end");
     ScopedCwd cwd(dir.path());
-    for (const char* name : {"syntax", "binary", "nowhere"}) {
+    // A script that cannot be read (a folder of its name among them) as one
+    // that is not there, with what was wrong.
+    badfile::make(dir, "ai/folder.lua", badfile::Kind::Folder);
+    badfile::make(dir, "ai/unopenable.lua", badfile::Kind::Unopenable);
+    badfile::make(dir, "ai/failing.lua", badfile::Kind::ReadFails);
+    const std::map<std::string, std::string> why = {{"folder", "is a folder"},
+                                                    {"unopenable", "cannot be opened: "},
+                                                    {"failing", "a read failed"}};
+    for (const char* name : {"syntax", "binary", "nowhere", "folder", "unopenable", "failing"}) {
         LuaEq eq;
         testing::internal::CaptureStderr();
         eq.load(name);
         const std::string printed = testing::internal::GetCapturedStderr();
         EXPECT_EQ(printed.rfind("cannot load script: ", 0), 0u) << name << ": " << printed;
+        if (why.count(name))
+            EXPECT_NE(printed.find("ai/" + std::string(name) + ".lua: " + why.at(name)), std::string::npos)
+                << name << ": " << printed;
         EXPECT_FALSE(eq.isDebug());
         testing::internal::CaptureStderr();
         EXPECT_EQ(eq.eval("bmine"), 0) << name;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -18,6 +19,7 @@
 #include "engine/Local.h"
 #include "frontend/Campaign.h"
 #include "hud/KeyBinding.h"
+#include "support/BadFiles.h"
 #include "support/ShiftHeld.h"
 #include "units/Archive.h"
 #include "units/BluePrint.h"
@@ -723,6 +725,35 @@ TEST_F(StudioFixture, Files)
     studio->newPrint();
     studio->savePrint("");
     EXPECT_EQ(panels.saveMenus, 1);
+}
+
+// A design file that cannot be read (a folder of its name among them) is
+// not opened, as a damaged one is not: the design on screen stays, the
+// player is told, and nothing is kept under the name; a zero-byte file opens
+// as an empty design.
+TEST_F(StudioFixture, ADesignFileThatCannotBeReadIsNotOpened)
+{
+    studio->loadPrint("tank");
+    BluePrint* tank = studio->print;
+    for (const badfile::Case& c : badfile::kCases) {
+        badfile::make(dir, "Blueprints/zz.print", c.kind);
+        const int before = errors.count;
+        testing::internal::CaptureStderr();
+        studio->loadPrint("zz");
+        const std::string err = testing::internal::GetCapturedStderr();
+        std::filesystem::remove_all(dir / "Blueprints/zz.print");
+        if (c.kind == badfile::Kind::Empty) {
+            EXPECT_EQ(studio->pName, "zz");
+            EXPECT_EQ(studio->print->getNumBlocks(), 0);
+            studio->loadPrint("tank");
+            continue;
+        }
+        EXPECT_EQ(err.find(std::string("Blueprints/zz.print: ") + c.says), 0u) << c.what << ": " << err;
+        EXPECT_EQ(studio->print, tank) << c.what;
+        EXPECT_EQ(studio->pName, "tank") << c.what;
+        EXPECT_EQ(errors.count, before + 1) << c.what;
+        EXPECT_FALSE(studio->player.hasPrint("zz")) << c.what;
+    }
 }
 
 // Save As, Load and the start-unit list take a name by one rule, the name

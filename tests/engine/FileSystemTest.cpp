@@ -1,7 +1,12 @@
 #include "engine/FileSystem.h"
 
+#include <sys/stat.h>
+
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
+#include "support/BadFiles.h"
 #include "support/TempDir.h"
 
 TEST(FileSystem, ListingIsSorted)
@@ -86,4 +91,67 @@ TEST(FileSystem, AtomicWrites)
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(dir.read("d/inside"), "kept");
     EXPECT_FALSE(dir.exists("d.tmp"));
+}
+
+// A reader gets the bytes of a regular file and of nothing else: whatever
+// stands in a file's place gives no bytes and a reason, never an exception,
+// and a pipe is not waited on.
+TEST(FileSystem, ReadingGivesTheBytesOrWhyNot)
+{
+    TempDir dir;
+    dir.write("good", std::string("a\0b", 3));
+    ReadFailure failure;
+    EXPECT_EQ(readFile(dir / "good", &failure), std::string("a\0b", 3));
+    EXPECT_TRUE(failure.why.empty());
+    EXPECT_EQ(readFile(dir / "good"), std::string("a\0b", 3));
+
+    EXPECT_FALSE(readFile(dir / "missing", &failure));
+    EXPECT_TRUE(failure.missing);
+    EXPECT_FALSE(readFile(dir / "good/below", &failure)) << "a file on the way";
+    EXPECT_TRUE(failure.missing);
+
+    for (const badfile::Case& c : badfile::kCases) {
+        const std::string rel = std::string("case ") + c.what;
+        badfile::make(dir, rel, c.kind);
+        const std::optional<std::string> bytes = readFile(dir / rel, &failure);
+        if (c.kind == badfile::Kind::Empty) {
+            EXPECT_EQ(bytes, std::string()) << c.what;
+            continue;
+        }
+        EXPECT_FALSE(bytes) << c.what;
+        EXPECT_FALSE(failure.missing) << c.what;
+        EXPECT_FALSE(failure.tooLarge) << c.what;
+        EXPECT_NE(failure.why.find(c.says), std::string::npos) << c.what << ": " << failure.why;
+    }
+
+    ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
+    EXPECT_FALSE(readFile(dir / "pipe", &failure));
+    EXPECT_EQ(failure.why, "is not a regular file");
+
+    // A cap: the bytes up to it, nothing past it.
+    dir.write("ten", "0123456789");
+    EXPECT_EQ(readFile(dir / "ten", &failure, 10), "0123456789");
+    EXPECT_FALSE(readFile(dir / "ten", &failure, 9));
+    EXPECT_TRUE(failure.tooLarge);
+    EXPECT_FALSE(failure.missing);
+}
+
+// Listings of a kind hold regular files only: a folder or a pipe named like
+// a design is none; a link to a design file is one.
+TEST(FileSystem, ListingsOfAKindHoldRegularFilesOnly)
+{
+    TempDir dir;
+    dir.write("B/a.print", "x");
+    dir.write("B/b.start", "x");
+    badfile::make(dir, "B/zz.print", badfile::Kind::Folder);
+    ASSERT_EQ(mkfifo((dir / "B/pipe.print").c_str(), 0600), 0);
+    std::filesystem::create_symlink("a.print", dir / "B/link.print");
+    std::filesystem::create_symlink("zz.print", dir / "B/dirlink.print");
+    EXPECT_EQ(listFilesOfKind(dir / "B", FileKind::Design), (std::vector<std::string>{"a.print", "link.print"}));
+    EXPECT_EQ(listFilesOfKind(dir / "B", FileKind::StartMarker), std::vector<std::string>{"b.start"});
+    EXPECT_FALSE(listFilesOfKind(dir / "missing", FileKind::Design));
+    EXPECT_TRUE(isRegularFile(dir / "B/link.print"));
+    EXPECT_FALSE(isRegularFile(dir / "B/zz.print"));
+    EXPECT_FALSE(isRegularFile(dir / "B/pipe.print"));
+    EXPECT_FALSE(isRegularFile(dir / "B/missing.print"));
 }

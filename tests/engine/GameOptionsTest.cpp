@@ -1,9 +1,14 @@
 #include "engine/GameOptions.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <limits>
+#include <map>
+#include <string>
 
 #include <gtest/gtest.h>
 
+#include "support/BadFiles.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -75,6 +80,28 @@ TEST(GameOptions, LoadMergesIntoTheMap)
     EXPECT_EQ(o.getString("KEEP", ""), "1");
     EXPECT_EQ(o.getString("REPLACE", ""), "new");
     EXPECT_EQ(o.getString("ADD", ""), "x");
+}
+
+// A settings file that cannot be read (a folder of its name among them)
+// changes nothing, as a missing one does, and says what was wrong.
+TEST(GameOptions, AFileThatCannotBeReadChangesNothing)
+{
+    TempDir dir;
+    for (const badfile::Case& c : badfile::kCases) {
+        badfile::make(dir, "bad.ini", c.kind);
+        GameOptions o = fromText(dir, "KEEP=1\n");
+        testing::internal::CaptureStderr();
+        o.load(dir / "bad.ini");
+        const std::string err = testing::internal::GetCapturedStderr();
+        std::filesystem::remove_all(dir / "bad.ini");
+        EXPECT_EQ(o.properties, (std::map<std::string, std::string>{{"KEEP", "1"}})) << c.what;
+        if (c.kind == badfile::Kind::Empty) {
+            EXPECT_EQ(err, "") << c.what;
+            continue;
+        }
+        EXPECT_EQ(err.find(dir / "bad.ini: " + c.says), 0u) << c.what << ": " << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << c.what << ": " << err;
+    }
 }
 
 TEST(GameOptions, SettersFormatValues)

@@ -193,8 +193,11 @@ TEST_F(ModelGL, PlyFilesAreUploadedOrRefused)
     EXPECT_EQ(loadModel(dir / "bad.ply"), nullptr);
     EXPECT_EQ(loadModel(dir / "cube.obj"), nullptr);
     EXPECT_EQ(loadModel(dir / "missing.ply"), nullptr);
+    dir.write("folder.ply/inside", "");
+    EXPECT_EQ(loadModel(dir / "folder.ply"), nullptr);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("bad.ply: face 0 names vertex 9 of 3; skipped\n"), std::string::npos) << err;
     EXPECT_NE(err.find("cube.obj: not a PLY file; skipped\n"), std::string::npos) << err;
-    EXPECT_NE(err.find("missing.ply: cannot be read; skipped\n"), std::string::npos) << err;
+    EXPECT_NE(err.find("missing.ply: missing; skipped\n"), std::string::npos) << err;
+    EXPECT_NE(err.find("folder.ply: is a folder; skipped\n"), std::string::npos) << err;
 }

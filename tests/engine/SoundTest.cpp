@@ -113,6 +113,7 @@ TEST_F(SoundDevice, LoadsWavFilesByTheirNameAndRefusesBadOnes)
     std::string big = asText(wavBytes16(tone));
     big.resize(kMaxSoundFileBytes + 1);
     dir.write("Sounds/big.wav", big);
+    dir.write("Sounds/folder.wav/inside", "");
 
     ScopedCwd cwd(dir.path());
     testing::internal::CaptureStdout();
@@ -122,7 +123,7 @@ TEST_F(SoundDevice, LoadsWavFilesByTheirNameAndRefusesBadOnes)
     const std::string out = testing::internal::GetCapturedStdout();
 
     EXPECT_EQ(out, "byte.wav Loaded\nfloat.wav Loaded\nlaz2.wav Loaded\n");
-    for (const char* bad : {"big", "empty", "random", "trunc"})
+    for (const char* bad : {"big", "empty", "folder", "random", "trunc"})
         EXPECT_NE(err.find(std::string("Couldn't load Sounds/") + bad + ".wav: "), std::string::npos) << err;
     EXPECT_EQ(err.find("Unable to open audio"), std::string::npos) << err;
     ASSERT_EQ(manager.library().size(), 3u) << "refused files use no index";

@@ -1,6 +1,7 @@
 // The campaign without a window: the generated galaxy, the crossing test,
 // the rewards, the progress file "map.dat" and its refusals, a mission's
 // world and its victory rule, and the campaign folder's preparation.
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -17,6 +18,7 @@
 #include "frontend/Campaign.h"
 #include "frontend/CampaignFlows.h"
 #include "frontend/CampaignScreen.h"
+#include "support/BadFiles.h"
 #include "support/TempDir.h"
 #include "units/BluePrint.h"
 #include "units/FactionGen.h"
@@ -506,6 +508,45 @@ TEST_F(MissionFixture, VictoryRuleAndSave)
         EXPECT_EQ(camp.getPreCarb(), carb + (win ? 200 : 0));
         EXPECT_EQ(camp.getUnlocks(9), 2 + (win ? 2 : 0));
         EXPECT_EQ(dir.read("Campaigns/M/map.dat"), bytesOf(writeGalaxy(camp.getNodes())));
+    }
+}
+
+// A progress file or a template that cannot be read (a folder of its name
+// among them) is refused as a missing or damaged one is: false, nothing
+// changed, one line naming it and what was wrong.
+TEST(CampaignFolder, FilesThatCannotBeReadAreRefusedAsMissingOnesAre)
+{
+    TempDir dir;
+    ScopedCwd cwd(dir.path());
+    for (const char* t : {"Precursor", "worker", "base"})
+        dir.write(std::string("Campaigns/") + t + ".print", std::string("template ") + t);
+    for (const badfile::Case& c : badfile::kCases) {
+        badfile::make(dir, "Campaigns/Bad/map.dat", c.kind);
+        badfile::make(dir, "Campaigns/fighter.print", c.kind);
+        Campaign bad("Bad");
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(bad.load()) << c.what;
+        const std::string loadErr = testing::internal::GetCapturedStderr();
+        std::filesystem::remove_all("Campaigns/Bad");
+        EXPECT_TRUE(bad.getNodes().empty()) << c.what;
+        EXPECT_EQ(loadErr.find("Campaigns/Bad/map.dat: refused: "), 0u) << c.what << ": " << loadErr;
+        EXPECT_NE(loadErr.find(c.says), std::string::npos) << c.what << ": " << loadErr;
+        EXPECT_EQ(std::count(loadErr.begin(), loadErr.end(), '\n'), 1) << c.what << ": " << loadErr;
+
+        // A zero-byte template is copied as it is.
+        if (c.kind == badfile::Kind::Empty) {
+            std::filesystem::remove_all("Campaigns/fighter.print");
+            continue;
+        }
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(Campaign("P").primeFiles()) << c.what;
+        const std::string primeErr = testing::internal::GetCapturedStderr();
+        std::filesystem::remove_all("Campaigns/fighter.print");
+        std::filesystem::remove_all("Campaigns/P");
+        EXPECT_NE(primeErr.find(std::string("the template Campaigns/fighter.print: ") + c.says), std::string::npos)
+            << c.what << ": " << primeErr;
+        EXPECT_EQ(std::count(primeErr.begin(), primeErr.end(), '\n'), 1) << c.what << ": " << primeErr;
+        EXPECT_EQ(getGenDir(), "Blueprints");
     }
 }
 

@@ -13,6 +13,7 @@
 #include "frontend/LobbyHooks.h"
 #include "frontend/LobbyRules.h"
 #include "frontend/StartUnits.h"
+#include "support/BadFiles.h"
 #include "ui/Container.h"
 #include "ui/KButton.h"
 #include "ui/KChatBox.h"
@@ -320,12 +321,18 @@ TEST_F(LobbyGL, MapChooserReadsTheChosenMap)
     ASSERT_NE(world->getMap(), nullptr);
     EXPECT_EQ(world->getMap()->getMaxPlayers(), 2);
 
-    // A file the reader refuses, a map cut in half among them, or no file at
+    // A file the reader refuses, a map cut in half among them, a file that
+    // cannot be read (a folder of a map's name among them), or no file at
     // all: the reader says why and the previous choice stands.
     const std::string whole = dir.read("Maps/arena.kmap");
     dir.write("Maps/half.kmap", whole.substr(0, whole.size() / 2));
+    badfile::make(dir, "Maps/dir.kmap", badfile::Kind::Folder);
+    badfile::make(dir, "Maps/closed.kmap", badfile::Kind::Unopenable);
+    badfile::make(dir, "Maps/failing.kmap", badfile::Kind::ReadFails);
+    badfile::make(dir, "Maps/empty.kmap", badfile::Kind::Empty);
     const Map* chosen = world->getMap();
-    for (const char* name : {"junk.kmap", "half.kmap", "", "ab"}) {
+    for (const char* name :
+         {"junk.kmap", "half.kmap", "dir.kmap", "closed.kmap", "failing.kmap", "empty.kmap", "", "ab"}) {
         lobby->toggleChooser();
         chooser->setText(name);
         testing::internal::CaptureStdout();
@@ -514,8 +521,9 @@ TEST_F(LobbyGL, RemovingAComputerPlayerRenumbers)
 
 // A computer player added after another was removed: its index is the count
 // of players, which the one moved up still wears the defaults of; it takes
-// the pair the removed one left. Added with nobody gone, the formula's.
-TEST_F(LobbyGL, AComputerPlayerAddedAfterARemovalWearsNobodysColours)
+// the pair and the start position the removed one left, and its row shows
+// them. Added with nobody gone, the formula's and its index.
+TEST_F(LobbyGL, AComputerPlayerAddedAfterARemovalWearsNobodysColoursAndTakesAFreePosition)
 {
     using Pair = std::pair<int, int>;
     const auto coloursOf = [&](int faction) {
@@ -528,6 +536,8 @@ TEST_F(LobbyGL, AComputerPlayerAddedAfterARemovalWearsNobodysColours)
     EXPECT_EQ(coloursOf(2), Pair(8, 5));
     EXPECT_EQ(coloursOf(3), Pair(12, 1));
 
+    EXPECT_EQ(world->getPlayer(3)->startPos, 3);
+
     click(*lobby, lobby->getRemAIButton());
     ASSERT_EQ(coloursOf(2), Pair(12, 1));
     click(*lobby, lobby->getAddAIButton());
@@ -537,6 +547,9 @@ TEST_F(LobbyGL, AComputerPlayerAddedAfterARemovalWearsNobodysColours)
     EXPECT_EQ(Pair(colours->getSelection(), colours->getSelection2()), Pair(8, 5));
     EXPECT_EQ(coloursOf(1), Pair(4, 9));
     EXPECT_EQ(coloursOf(2), Pair(12, 1));
+    EXPECT_EQ(world->getPlayer(2)->startPos, 3);
+    EXPECT_EQ(world->getPlayer(3)->startPos, 2);
+    EXPECT_EQ(cellOf<KDropMenu>(*lobby, 2, 5)->getSelection(), 2);
 }
 
 TEST_F(LobbyGL, ReadinessAndLoweredMaximum)

@@ -76,6 +76,36 @@ TEST(MenuFlow, MainMenuSinglePlayerPagesAndExit)
     EXPECT_NE(r.out.find("Exited cleanly"), std::string::npos) << r.out;
 }
 
+// A folder named like a design, the only "design" there is (a player made
+// one by mistake, or unpacked an archive so): the game reaches its main menu,
+// whose turning design shows nothing, and exits cleanly.
+TEST(MenuFlow, AFolderAsTheOnlyDesignReachesTheMainMenu)
+{
+    GameDriver game("STAR_RES=256\nDYNAMIC_DIFF=false\nMSAA=0\n", kW, kH);
+    ASSERT_TRUE(game.display().ok());
+    const std::string designs = game.folder() / "Blueprints";
+    for (const std::string& name : listDirectory(designs).value_or(std::vector<std::string>{}))
+        if (isFileOfKind(name, FileKind::Design))
+            std::filesystem::remove(designs + "/" + name);
+    game.folder().write("Blueprints/zz.print/inside", "");
+    game.folder().write("Blueprints/zz.start", "\x0D\x20\x05");
+    ASSERT_EQ(listDirectory(designs), (std::vector<std::string>{"zz.print", "zz.start"}));
+    ASSERT_TRUE(game.start());
+
+    Frame f;
+    const bool shown = game.waitFor([](const Frame& fr) { return screenOf(fr) == "main"; }, walk::kStart, &f);
+    const std::string shot = game.screenshot("e2e_folder_design_main");
+    if (!shown) {
+        const ChildResult r = game.finish(walk::kStep);
+        FAIL() << "waiting for main, showing " << screenOf(f) << " (" << shot << "); the game ended with status "
+               << r.status << "\n" << r.err;
+    }
+    ASSERT_TRUE(game.click(mainButton(7)));  // "EX"
+    const ChildResult r = game.finish(walk::kStep);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("Exited cleanly"), std::string::npos) << r.out;
+}
+
 // A skirmish as a player leaves it: the lobby's two computer players, the
 // battle, the in-game menu's "QT" as soon as it shows, the score screen, back
 // to the main menu and out.

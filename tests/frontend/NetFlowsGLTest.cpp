@@ -440,8 +440,9 @@ TEST_F(NetFlowsGL, ComputerPlayersReachAClientWithTheReadyMarks)
 
 // The host adds a computer player after removing one that stood above a
 // client: the client moved up wears the defaults of the new index, so the
-// computer player takes the pair the removed one left, on every screen.
-TEST_F(NetFlowsGL, AComputerPlayerAddedAfterARemovalWearsNobodysColours)
+// computer player takes the pair and the start position the removed one
+// left, on every screen.
+TEST_F(NetFlowsGL, AComputerPlayerAddedAfterARemovalWearsNobodysColoursAndTakesAFreePosition)
 {
     using Pair = std::pair<int, int>;
     const auto coloursOf = [](const World& w, int pid) {
@@ -461,6 +462,9 @@ TEST_F(NetFlowsGL, AComputerPlayerAddedAfterARemovalWearsNobodysColours)
     EXPECT_EQ(coloursOf(*netWorld, 3), Pair(8, 5));
     auto* colours = static_cast<KDoubleDropMenu*>(multiLobby->cell(2, 3));
     EXPECT_EQ(Pair(colours->getSelection(), colours->getSelection2()), Pair(8, 5));
+    EXPECT_EQ(netWorld->getPlayer(2)->startPos, 3);
+    EXPECT_EQ(netWorld->getPlayer(3)->startPos, 2);
+    EXPECT_EQ(static_cast<KDropMenu*>(multiLobby->cell(2, 5))->getSelection(), 2);
 
     ClientView view;
     const std::string ai = netWorld->getPlayer(3)->name;
@@ -470,6 +474,52 @@ TEST_F(NetFlowsGL, AComputerPlayerAddedAfterARemovalWearsNobodysColours)
                coloursOf(view.world, 3) == Pair(8, 5);
     })) << testing::PrintToString(view.rows());
     EXPECT_EQ(coloursOf(view.world, 2), Pair(12, 1));
+    EXPECT_EQ(view.world.getPlayer(2)->startPos, 3);
+    EXPECT_EQ(view.world.getPlayer(3)->startPos, 2);
+}
+
+// A host and two clients; the host adds computer players, a client leaves,
+// the host adds more: each newcomer takes a start position nobody holds, so
+// no two players share one, on the host and on the other client's screen.
+TEST_F(NetFlowsGL, ComputerPlayersAddedAfterALeaveTakeFreePositions)
+{
+    const auto positions = [](const World& w) {
+        std::vector<int> out;
+        for (const Player& p : w.getPlayers())
+            if (p.pid != 0)
+                out.push_back(p.startPos);
+        return out;
+    };
+    RawHost deneb(false), rigel(false);
+    hostAsVega();
+    ASSERT_NE(server.load(), nullptr);
+    deneb.connect(server.load()->address.port, 3);
+    ASSERT_TRUE(pumpUntil({&deneb}, [&] { return !deneb.connected.empty(); }));
+    deneb.send(deneb.connected[0], {0, 'D', 'e', 'n', 'e', 'b', 0});
+    ASSERT_TRUE(pumpUntil({&deneb}, [&] { return netWorld->playerCount() == 3; }));
+    ASSERT_NO_FATAL_FAILURE(joinAsRigel(rigel));
+    ASSERT_TRUE(pumpUntil({&deneb, &rigel}, [&] { return netWorld->playerCount() == 4; }));
+    ev::pressOn(multiLobby->getAddAIButton());
+    ev::pressOn(multiLobby->getAddAIButton());
+    ASSERT_EQ(positions(*netWorld), (std::vector<int>{1, 2, 3, 4, 5}));
+
+    enet_peer_disconnect(deneb.connected[0], kLeaving);
+    ASSERT_TRUE(pumpUntil({&deneb, &rigel}, [&] { return netWorld->playerCount() == 5; }));
+    dispatch();
+    ev::pressOn(multiLobby->getAddAIButton());
+    ev::pressOn(multiLobby->getAddAIButton());
+    ASSERT_EQ(netWorld->playerCount(), 7);
+    EXPECT_EQ(positions(*netWorld), (std::vector<int>{1, 3, 4, 5, 2, 6}));
+    for (int row = 0; row < 6; ++row)
+        EXPECT_EQ(static_cast<KDropMenu*>(multiLobby->cell(row, 5))->getSelection(),
+                  positions(*netWorld)[size_t(row)])
+            << "row " << row;
+
+    ClientView view;
+    EXPECT_TRUE(pumpUntil({&rigel}, [&] {
+        view.look(rigel);
+        return positions(view.world) == positions(*netWorld);
+    })) << testing::PrintToString(positions(view.world));
 }
 
 // The host's Ready press changes its own flag alone, and sends that alone.

@@ -6,6 +6,7 @@
 #include "engine/Random.h"
 #include "frontend/MenuFixture.h"
 #include "frontend/PrintSpinner.h"
+#include "support/BadFiles.h"
 #include "units/BluePrint.h"
 
 namespace fs = std::filesystem;
@@ -58,6 +59,27 @@ TEST_F(SpinnerGL, EmptyOrMissingFolderGivesAnEmptyWidget)
     EXPECT_NE(testing::internal::GetCapturedStdout().find("Could not open Blueprints Folder!"), std::string::npos);
     EXPECT_EQ(spinner.getPrint(), nullptr);
     EXPECT_TRUE(spinner.update());
+}
+
+// The only "design" of the folder cannot be read (a folder of a design's
+// name among them): the spinner shows nothing, as for an empty design file.
+// A folder is never picked at all.
+TEST_F(SpinnerGL, ADesignThatCannotBeReadShowsNothing)
+{
+    onlyDesigns({});
+    for (const badfile::Case& c : badfile::kCases) {
+        fs::remove_all(dir / "Blueprints/zz.print");
+        badfile::make(dir, "Blueprints/zz.print", c.kind);
+        testing::internal::CaptureStderr();
+        PrintSpinner spinner(400, 600);
+        const std::string err = testing::internal::GetCapturedStderr();
+        if (c.kind == badfile::Kind::Folder)
+            EXPECT_EQ(spinner.getPrint(), nullptr) << c.what;
+        EXPECT_TRUE(!spinner.getPrint() || spinner.getPrint()->getNumBlocks() == 0) << c.what;
+        EXPECT_EQ(testgl::countNot(menutest::draw(spinner), 0, 0, 0), 0) << c.what;
+        if (spinner.getPrint() && c.kind != badfile::Kind::Empty)
+            EXPECT_NE(err.find(std::string("Blueprints/zz.print: ") + c.says), std::string::npos) << c.what << ": " << err;
+    }
 }
 
 // Start-unit markers lie beside the designs: a spinner never reads one. With

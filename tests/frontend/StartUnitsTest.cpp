@@ -39,11 +39,12 @@ protected:
 // A marker is a file whose name ends in ".start": designs whose names hold
 // ".start" elsewhere ("st.started.print") and other files are no markers.
 // Markers whose names are no design name ("..", longer than a name may be)
-// offer nothing.
+// offer nothing, and a folder named like a marker is none.
 TEST_F(StartUnits, FolderListingGivesTheMarkedNames)
 {
     for (const char* file : {"tank.print", "st.started.print", "b.starter.print", "x.start.print", "a.start.old"})
         dir.write(std::string("Blueprints/") + file, "%");
+    dir.write("Blueprints/zz.start/inside", "\x0D\x20\x05");
     for (const char* marker : {"tank.start", "x.start.start", "...start"})
         dir.write(std::string("Blueprints/") + marker, "\x0D\x20\x05");
     dir.write("Blueprints/" + std::string(kMaxDesignName, 'n') + ".start", "");

@@ -309,9 +309,9 @@ TEST(HostLobby, EveryChangeOfThePlayersReachesEveryClientWithTheReadyFlags)
 
 // A player who joins after another left takes the next index, the count of
 // players, which the one who moved up still wears the defaults of: the
-// newcomer takes the pair the leaver left, and sees it so. Joins with nobody
-// gone take the formula's.
-TEST(HostLobby, ANewcomerAfterALeaveWearsNobodysColours)
+// newcomer takes the pair and the start position the leaver left, and sees
+// them so. Joins with nobody gone take the formula's and their index.
+TEST(HostLobby, ANewcomerAfterALeaveWearsNobodysColoursAndTakesAFreePosition)
 {
     using Pair = std::pair<int, int>;
     Host h;
@@ -325,6 +325,7 @@ TEST(HostLobby, ANewcomerAfterALeaveWearsNobodysColours)
     h.join(h.three, "Altair");
     EXPECT_EQ(coloursOf(h.world, 2), Pair(8, 5));
     EXPECT_EQ(coloursOf(h.world, 3), Pair(12, 1));
+    EXPECT_EQ(h.world.getPlayer(3)->startPos, 3);
 
     enet_peer_disconnect(h.two.connected[0], kLeaving);
     ASSERT_TRUE(pumpUntil(all, [&] { return h.world.playerCount() == 3; }));
@@ -332,6 +333,8 @@ TEST(HostLobby, ANewcomerAfterALeaveWearsNobodysColours)
     ASSERT_EQ(h.world.playerCount(), 4);
     EXPECT_EQ(coloursOf(h.world, 2), Pair(12, 1));
     EXPECT_EQ(coloursOf(h.world, 3), Pair(8, 5));
+    EXPECT_EQ(h.world.getPlayer(2)->startPos, 3);
+    EXPECT_EQ(h.world.getPlayer(3)->startPos, 2);
     EXPECT_EQ(h.world.getPlayer(3)->color, int2PColor(8));
     EXPECT_EQ(h.world.getPlayer(3)->color2, int2PColor(5));
 
@@ -344,6 +347,8 @@ TEST(HostLobby, ANewcomerAfterALeaveWearsNobodysColours)
     EXPECT_EQ(view.me, 3);
     EXPECT_EQ(coloursOf(view.world, 2), Pair(12, 1));
     EXPECT_EQ(coloursOf(view.world, 3), Pair(8, 5));
+    EXPECT_EQ(view.world.getPlayer(2)->startPos, 3);
+    EXPECT_EQ(view.world.getPlayer(3)->startPos, 2);
 }
 
 // A Ready press changes one flag: the host sends that flag alone, once to

@@ -1,7 +1,10 @@
 #include "ui/MenuRules.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -183,6 +186,20 @@ TEST(FileListing, FoldersAndFilteredFilesByName)
     ASSERT_TRUE(listed);
     EXPECT_EQ(names(*listed), (Rows{{"..", true}, {"old", true}}));
     EXPECT_FALSE(ui::listEntries(dir / "missing", std::nullopt));
+
+    // Files are regular files: a folder named like a design is a folder to
+    // walk into, and a pipe or a link that leads nowhere is neither.
+    dir.write("zz.print/inside", "");
+    ASSERT_EQ(mkfifo((dir / "pipe.print").c_str(), 0600), 0);
+    std::filesystem::create_symlink("loop.print", dir / "loop.print");
+    std::filesystem::create_symlink("a.print", dir / "link.print");
+    listed = ui::listEntries(dir.path(), FileKind::Design);
+    ASSERT_TRUE(listed);
+    EXPECT_EQ(names(*listed), (Rows{{"..", true}, {"a.print", false}, {"link.print", false}, {"old", true},
+                                    {"zz.print", true}}));
+    listed = ui::listEntries(dir.path(), std::nullopt);
+    ASSERT_TRUE(listed);
+    EXPECT_EQ(listed->size(), 7u);
 }
 
 TEST(FileListing, ChosenPathRefusesNamesThatAreNotOneComponent)

@@ -1,6 +1,10 @@
 #include "units/Player.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -9,6 +13,7 @@
 
 #include "engine/ByteStream.h"
 #include "support/AbilityTypes.h"
+#include "support/BadFiles.h"
 #include "support/TempDir.h"
 #include "units/Ability.h"
 #include "units/Archive.h"
@@ -77,22 +82,28 @@ TEST(Player, ConstructionAndColours)
     EXPECT_EQ(int2PColor(253), glm::vec3(1.0f));
 }
 
+namespace {
+
+// The lobby of the players of those indices' defaults (colours and start
+// positions), renumbered as a leave leaves them; the neutral faction first.
+std::vector<Player> lobbyOf(const std::vector<int>& indices)
+{
+    std::vector<Player> lobby{Player()};
+    for (int index : indices) {
+        lobby.emplace_back(index, "x", false);
+        lobby.back().pid = int(lobby.size()) - 1;
+    }
+    return lobby;
+}
+
+} // namespace
+
 // A newcomer's index is the count of players, which a player still there may
 // hold after another left: then it takes the first default pair nobody has.
 // Any other pair is the formula's.
 TEST(Player, ANewcomerTakesTheFirstDefaultColoursNobodyHas)
 {
     using Pair = std::pair<int, int>;
-    // The lobby of the players of those indices' defaults, renumbered as a
-    // leave leaves them; the neutral faction first.
-    const auto lobbyOf = [](std::vector<int> indices) {
-        std::vector<Player> lobby{Player()};
-        for (int index : indices) {
-            lobby.emplace_back(index, "x", false);
-            lobby.back().pid = int(lobby.size()) - 1;
-        }
-        return lobby;
-    };
     std::vector<int> allBut5;
     for (int i = 1; i <= 17; ++i)
         if (i != 5)
@@ -131,6 +142,49 @@ TEST(Player, ANewcomerTakesTheFirstDefaultColoursNobodyHas)
         EXPECT_EQ(newcomer.pid, int(c.lobby.size())) << c.what;
     }
     EXPECT_EQ(Player::defaultColours(3), Pair(12, 1));
+}
+
+// A newcomer's start position is its index, which a player still there may
+// hold after another left: then it takes the first position nobody holds, up
+// to the lobby's maximum. An observer holds none and stays one.
+TEST(Player, ANewcomerTakesTheFirstStartPositionNobodyHolds)
+{
+    struct Case {
+        const char* what;
+        std::vector<Player> lobby;
+        int maximum;
+        int newcomer;   // its position before; -1: its index
+        int expected;
+    };
+    std::vector<Case> cases = {
+        {"nobody left: its index", lobbyOf({1, 2}), 12, -1, 3},
+        {"player 2 left: player 3 holds 3, 2 is free", lobbyOf({1, 3}), 12, -1, 2},
+        {"player 1 left", lobbyOf({2, 3}), 12, -1, 1},
+        {"two left of five", lobbyOf({1, 4, 5}), 12, -1, 2},
+        {"maximum lowered, every position up to it held: stays", lobbyOf({1, 3}), 1, -1, 3},
+        {"maximum lowered, one below it free", lobbyOf({1, 3}), 2, -1, 2},
+        {"an observer newcomer stays one", lobbyOf({1, 2}), 12, 0, 0},
+    };
+    // An observer holds no position, nor does the neutral faction; a
+    // position a player chose counts as well.
+    std::vector<Player> observer = lobbyOf({1, 3});
+    observer[2].startPos = 0;
+    cases.push_back({"the player at 3 watches", observer, 12, -1, 3});
+    std::vector<Player> neutral = lobbyOf({1, 2});
+    neutral[0].startPos = 3;
+    cases.push_back({"the neutral faction has 3", neutral, 12, -1, 3});
+    std::vector<Player> chosen = lobbyOf({1, 2});
+    chosen[1].startPos = 3;
+    cases.push_back({"player 1 chose 3", chosen, 12, -1, 1});
+
+    for (const Case& c : cases) {
+        Player newcomer(int(c.lobby.size()), "new", true);
+        if (c.newcomer >= 0)
+            newcomer.startPos = c.newcomer;
+        newcomer.takeFreeStartPos(c.lobby, c.maximum);
+        EXPECT_EQ(newcomer.startPos, c.expected) << c.what;
+        EXPECT_EQ(newcomer.pid, int(c.lobby.size())) << c.what;
+    }
 }
 
 TEST(Player, Allies)
@@ -355,4 +409,47 @@ TEST(Player, DamagedFilesAreNamedInMessages)
     EXPECT_NE(err.find("Blueprints/Cut.print"), std::string::npos) << err;
     EXPECT_EQ(cut->getNumBlocks(), 0);
     EXPECT_TRUE(cut->isLoaded());
+}
+
+// A start design, or any other the library reads, whose file cannot be read
+// is an empty design as a damaged file gives: refused, with one line naming
+// the file and what was wrong; a zero-byte file is an empty design. The
+// same for a design read from a path of its own.
+TEST(Player, DesignsThatCannotBeReadAreRefusedAsDamagedOnes)
+{
+    TempDir dir;
+    ScopedCwd cwd(dir.path());
+    for (const badfile::Case& c : badfile::kCases) {
+        badfile::make(dir, "Blueprints/zz.print", c.kind);
+        Player p(1, "a", false);
+        testing::internal::CaptureStderr();
+        BluePrint* print = p.getPrint("zz");
+        BluePrint* single = p.getSinglePrint("S", "Blueprints/zz.print");
+        const std::string err = testing::internal::GetCapturedStderr();
+        std::filesystem::remove_all("Blueprints/zz.print");
+
+        for (BluePrint* read : {print, single}) {
+            EXPECT_TRUE(read->isLoaded()) << c.what;
+            EXPECT_EQ(read->getNumBlocks(), 0) << c.what;
+            EXPECT_EQ(abilityTypes(*read), (std::vector<int>{5, 9})) << c.what;
+            EXPECT_EQ(read->isRefused(), c.kind != badfile::Kind::Empty) << c.what;
+        }
+        delete single;
+        if (c.kind == badfile::Kind::Empty) {
+            EXPECT_EQ(err, "") << c.what;
+        } else {
+            // One line for each read.
+            EXPECT_EQ(err.find(std::string("Blueprints/zz.print: ") + c.says), 0u) << c.what << ": " << err;
+            EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << c.what << ": " << err;
+            EXPECT_NE(err.find("; design refused\n"), std::string::npos) << c.what << ": " << err;
+        }
+        EXPECT_FALSE(printExists("zz")) << c.what;
+    }
+    // A pipe is never waited on.
+    ASSERT_EQ(mkfifo("Blueprints/pipe.print", 0600), 0);
+    Player p(1, "a", false);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(p.getPrint("pipe")->isRefused());
+    EXPECT_FALSE(printExists("pipe"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Blueprints/pipe.print: is not a regular file; design refused\n");
 }

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <vector>
 
 #include "engine/ByteStream.h"
 #include "engine/Random.h"
+#include "support/BadFiles.h"
 #include "support/TempDir.h"
 #include "units/BluePrint.h"
 #include "world/Feature.h"
@@ -201,6 +204,44 @@ TEST(Map, BadFilesAreRefusedWhole)
     testing::internal::GetCapturedStdout();
     EXPECT_NE(testing::internal::GetCapturedStderr().find("no/such/file.kmap: "), std::string::npos);
     expectBadMap(missing, "missing file");
+}
+
+// Whatever stands in a map file's place (or a palette design's) gives the
+// answer a missing or damaged one gives, with one line naming it and what
+// was wrong.
+TEST(Map, WhatCannotBeReadIsRefusedAsAMissingFileIs)
+{
+    TempDir dir;
+    ScopedCwd cwd(dir.path());
+    const std::vector<uint8_t> palette = withName("zz");
+    for (const badfile::Case& c : badfile::kCases) {
+        badfile::make(dir, "Maps/dir.kmap", c.kind);
+        badfile::make(dir, "Blueprints/zz.print", c.kind);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        const Map m("Maps/dir.kmap", true);
+        const Map named(palette, true, "named.kmap");
+        const std::string out = testing::internal::GetCapturedStdout();
+        const std::string err = testing::internal::GetCapturedStderr();
+        std::filesystem::remove_all("Maps/dir.kmap");
+        std::filesystem::remove_all("Blueprints/zz.print");
+
+        expectBadMap(m, c.what);
+        EXPECT_EQ(out.find("Error Bad Map\n"), 0u) << c.what;
+        const std::string mapLine = std::string("Maps/dir.kmap: ") +
+                                    (c.kind == badfile::Kind::Empty ? "not a map" : c.says);
+        EXPECT_EQ(err.find(mapLine), 0u) << c.what << ": " << err;
+        ASSERT_TRUE(named.isGood()) << c.what;
+        ASSERT_GE(named.getUnitPrintCount(), 1) << c.what;
+        EXPECT_EQ(named.getUnitPrint(0)->getNumBlocks(), 0) << c.what;
+        if (c.kind == badfile::Kind::Empty) {
+            EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << c.what << ": " << err;
+            continue;
+        }
+        EXPECT_TRUE(named.getUnitPrint(0)->isRefused()) << c.what;
+        EXPECT_NE(err.find(std::string("Blueprints/zz.print: ") + c.says), std::string::npos) << c.what << ": " << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << c.what << ": " << err;
+    }
 }
 
 TEST(Map, BadNamesOpenNoFile)

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -11,6 +12,8 @@
 
 #include "ai/PathMap.h"
 #include "engine/Random.h"
+#include "support/BadFiles.h"
+#include "support/TempDir.h"
 #include "support/WorldBuild.h"
 #include "units/BluePrint.h"
 #include "units/Unit.h"
@@ -76,6 +79,32 @@ float preLift()
 }
 
 } // namespace
+
+// At Begin a player's start design that cannot be read (a folder of its
+// name among them) is offered as the empty design a damaged file gives: the
+// precursor is placed all the same, and one line names the file.
+TEST(WorldGen, AStartDesignThatCannotBeReadIsOfferedEmpty)
+{
+    TempDir dir;
+    ScopedCwd cwd(dir.path());
+    for (const badfile::Case& c : badfile::kCases) {
+        std::filesystem::remove_all(dir / "Blueprints/zz.print");
+        badfile::make(dir, "Blueprints/zz.print", c.kind);
+        GenWorld g(7, 4, 7, {1});
+        g.world.getPlayer(1)->startPrint = "zz";
+        std::unique_ptr<ProtoWorld> pro(startsAt(kLocs));
+        testing::internal::CaptureStderr();
+        g.world.placePrecursors(pro.get());
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(g.precursorOf().count(1), 1u) << c.what;
+        ASSERT_TRUE(g.world.getPlayer(1)->hasPrint("zz")) << c.what;
+        const BluePrint* start = g.world.getPlayer(1)->getPrint("zz");
+        EXPECT_EQ(start->getNumBlocks(), 0) << c.what;
+        EXPECT_EQ(start->isRefused(), c.kind != badfile::Kind::Empty) << c.what;
+        if (c.kind != badfile::Kind::Empty)
+            EXPECT_NE(err.find(std::string("Blueprints/zz.print: ") + c.says), std::string::npos) << c.what << ": " << err;
+    }
+}
 
 TEST(WorldGen, PrecursorsTakeStartsInStartPosOrder)
 {
