@@ -38,6 +38,13 @@ foreach(i RANGE ${last})
         set(cost 1000)
         set(limit 1500)
     endif()
+    # The recorded network games: a host and a client, each its own process,
+    # play whole games and wait on each other and on the probes that play the
+    # recordings back, within a limit of their own that holds at a tenth of
+    # the speed and more.
+    if(suite STREQUAL "ReplayGame")
+        set(limit 1500)
+    endif()
     string(APPEND content
         "add_test([=[${suite}]=] [=[${EXE}]=] [=[--gtest_filter=${suite}.*]=])\n"
         "set_tests_properties([=[${suite}]=] PROPERTIES WORKING_DIRECTORY [=[${WORKDIR}]=] "

@@ -300,8 +300,12 @@ TEST(MenuFlow, MapMakerToASkirmishOnTheMap)
 
     ASSERT_TRUE(waitScreen([](const Frame& fr) { return screenOf(fr) == "main"; }, "main", walk::kStart));
     ASSERT_TRUE(game.click(mainButton(4)));  // "ME"
-    // Free look: the pointer hidden.
-    ASSERT_TRUE(waitScreen([&](const Frame& fr) { return makerBarShown(fr) && !game.pointerShown(); }, "editor"));
+    // Free look: the pointer hidden. The map maker's first frame loads the
+    // terrain's textures, and the loop rests as long again before it shows
+    // that frame: its opening is a load, not a step (the main menu stands
+    // meanwhile, the press taken).
+    ASSERT_TRUE(waitScreen([&](const Frame& fr) { return makerBarShown(fr) && !game.pointerShown(); }, "editor",
+                           walk::kLoad));
     // Tab turns to pointer mode. The pointer's motions are read as free-look
     // turns until the game has taken the key: the pointer shows once it has.
     ASSERT_TRUE(game.key("Tab"));

@@ -16,6 +16,11 @@
 
 namespace {
 
+// The limit of a probe's run or wait, in seconds, for a failure only: a game
+// takes seconds, a slow, busy machine ten times that and more, and every wait
+// ends as soon as the probe has printed or ended.
+constexpr int kProbeLimit = 600;
+
 // The text between "summary {" and "}" of a probe's output; empty without one.
 std::string summaryOf(const std::string& out)
 {
@@ -58,13 +63,13 @@ struct LoopbackGame {
             }
         hostArgs.insert(hostArgs.begin(), "host");
         RunningChild h(probe, hostArgs, hostDir.path());
-        if (!h.waitForOutput("port ", 60) || !h.waitForOutput("\n", 5)) {
+        if (!h.waitForOutput("port ", kProbeLimit) || !h.waitForOutput("\n", kProbeLimit)) {
             host = h.finish(5);
             return;
         }
         const std::string port = h.out().substr(h.out().find("port ") + 5, 5);
-        client = runChild(probe, {"client", std::to_string(std::stoi(port))}, clientDir.path(), {}, 120);
-        host = h.finish(60);
+        client = runChild(probe, {"client", std::to_string(std::stoi(port))}, clientDir.path(), {}, kProbeLimit);
+        host = h.finish(kProbeLimit);
     }
 };
 
@@ -95,7 +100,7 @@ TEST(ReplayGame, BothRecordingsPlayBackToTheEndTheGameHad)
             const std::optional<std::string> bytes = readFile(kept);
             ASSERT_TRUE(bytes && bytes->size() > 10) << kept;
             EXPECT_EQ((*bytes)[10], 3) << kept;
-            const ChildResult played = runChild(probe, {"play", kept}, viewer.path(), {}, 120);
+            const ChildResult played = runChild(probe, {"play", kept}, viewer.path(), {}, kProbeLimit);
             EXPECT_EQ(played.status, 0) << kept << played.err;
             EXPECT_EQ(summaryOf(played.out), end) << kept;
         }
@@ -114,7 +119,11 @@ TEST(ReplayGame, AComputerPlayersGameScoresTheSameLiveAndPlayedBack)
     for (const char* mode : {"ai", "ai-quit"}) {
         SCOPED_TRACE(mode);
         const LoopbackGame game({"7", mode});
-        ASSERT_EQ(game.host.status, 0) << game.host.out << game.host.err;
+        // A host stuck before the game began ends once its guest has gone:
+        // the guest's output tells why.
+        ASSERT_EQ(game.host.status, 0) << game.host.out << game.host.err << "\nguest"
+                                       << (game.client.timedOut ? " (ended at the limit)" : "") << ":\n"
+                                       << game.client.out << game.client.err;
         ASSERT_EQ(game.client.status, 0) << game.client.out << game.client.err;
         const std::string live = scoreOf(summaryOf(game.host.out));
         // The computer player (3) built a unit and mined, and won or plays on.
@@ -132,7 +141,7 @@ TEST(ReplayGame, AComputerPlayersGameScoresTheSameLiveAndPlayedBack)
         for (const auto& [out, dir] : copies) {
             const std::string kept = keptIn(*out, *dir);
             ASSERT_FALSE(kept.empty()) << *out;
-            const ChildResult played = runChild(probe, {"play", kept}, viewer.path(), {}, 120);
+            const ChildResult played = runChild(probe, {"play", kept}, viewer.path(), {}, kProbeLimit);
             EXPECT_EQ(played.status, 0) << kept << played.err;
             EXPECT_EQ(scoreOf(summaryOf(played.out)), scoreOf(summaryOf(*out))) << kept;
         }

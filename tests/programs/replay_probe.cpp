@@ -9,10 +9,12 @@
 //                                 with "stay" it does not, and ends once its
 //                                 client has left the game; with "ai" a
 //                                 computer player (the tuning files in "ai")
-//                                 plays too, and once it has built, the host's
-//                                 and the client's precursors die in a frame
-//                                 (the computer player wins); with "ai-quit"
-//                                 the host quits that game then instead
+//                                 plays too (the host presses Ready once its
+//                                 guest's ready is in), and once it has built,
+//                                 the host's and the client's precursors die
+//                                 in a frame (the computer player wins); with
+//                                 "ai-quit" the host quits that game then
+//                                 instead
 //   replay_probe client <port>    joins, commands its units, records; prints
 //                                 "host lost" and ends when its host goes
 //   replay_probe lobby            hosts a lobby on loopback ("port <n>") and
@@ -39,6 +41,7 @@
 #include "ai/InstalledAIs.h"
 #include "engine/GameOptions.h"
 #include "engine/Random.h"
+#include "frontend/NetGame.h"
 #include "net/HostLobby.h"
 #include "net/Inbox.h"
 #include "net/NetScreens.h"
@@ -231,9 +234,14 @@ int runHost(uint32_t seed, const std::string& mode)
         w.addPlayer(ai);
         broadcastLobby();
     }
-    // Ready: the host's own press; the guest's ready orders all to load.
-    w.getPlayer(1)->ready = true;
-    broadcastReadies();
+    // Ready: the host's own press, as the lobby's "RD" makes it. With a
+    // computer player it comes once the guest's ready is in, so that the
+    // press itself orders all to load; else the guest's ready may come
+    // after it, or before (taken in the pass that took its join), as the
+    // machine has it.
+    if (computer && !waitUntil([&] { return w.getPlayer(2)->ready; }, [] { return !guestConnected(); }))
+        return 3;
+    ready(nullptr);
     if (!waitUntil([&] { return took(events, 1); }, [] { return !guestConnected(); }))
         return 3;
     // Loading: the world and its units broadcast, then the host has loaded.
