@@ -4,7 +4,6 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <functional>
 
 #include "engine/FileSystem.h"
 #include "engine/NumericSettings.h"
@@ -14,10 +13,15 @@ std::map<std::string, GLuint> loadedTextures;
 
 namespace {
 
-// Cube-map arrays registered but not yet read: the terrain's are the largest
-// textures by far and only a game or the map maker draws them, so each is
-// read, uploaded and mipmapped when its name is first asked for.
-std::map<std::string, std::function<GLuint()>> pendingTextures;
+// Cube-map arrays registered but not yet read (their folder and face size):
+// the terrain's are the largest textures by far and only a game or the map
+// maker draws them, so each is read, uploaded and mipmapped when its name is
+// first asked for, or ahead of that with `loadPendingTextures`.
+struct PendingCubes {
+    std::string folder;
+    int size;
+};
+std::map<std::string, PendingCubes> pendingTextures;
 
 bool contains(const std::string& text, const char* part)
 {
@@ -101,12 +105,14 @@ bool isLayerFile(const std::string& name)
     return !name.empty() && std::isdigit(static_cast<unsigned char>(name[0])) && contains(name, ".png");
 }
 
-// A load's progress: the steps done of those known so far, told to the
-// caller's function. Once it says stop, every later step is skipped.
+// A load's progress: the steps done of those known so far (or of all of
+// them, when `counted` ahead), told to the caller's function. Once it says
+// stop, every later step is skipped.
 struct Steps {
     LoadProgress progress = nullptr;
     int done = 0;
     int total = 0;
+    bool counted = false;
     bool stopped = false;
 
     // Counts one step done; false once the load is to stop.
@@ -135,7 +141,7 @@ void loadCubes(const std::string& folder, int faceSize, Steps& steps)
             const std::string path = folder + "/" + entry;
             // A folder that makes no whole cube maps is reported now.
             if (cubeFaceCount(path) > 0)
-                pendingTextures[entry] = [path, faceSize] { return loadCubeMapArray(path, faceSize, nullptr); };
+                pendingTextures[entry] = {path, faceSize};
             steps.next();
         } else if (!glv4 && contains(entry, ".c0") && entry.size() > 7) {
             const std::string name = entry.substr(0, entry.size() - 7);
@@ -180,18 +186,36 @@ void assignTexture(const std::string& name, GLuint texture)
 GLuint getTexture(const std::string& name)
 {
     if (auto pending = pendingTextures.find(name); pending != pendingTextures.end()) {
-        const std::function<GLuint()> load = std::move(pending->second);
+        const PendingCubes cubes = pending->second;
         pendingTextures.erase(pending);
         // Asked for in the middle of drawing: the caller's binding stays.
         GLint bound = 0;
         glGetIntegerv(GL_TEXTURE_BINDING_CUBE_MAP_ARRAY, &bound);
-        assignTexture(name, load());
+        assignTexture(name, loadCubeMapArray(cubes.folder, cubes.size, nullptr));
         glBindTexture(GL_TEXTURE_CUBE_MAP_ARRAY, GLuint(bound));
     }
     auto it = loadedTextures.find(name);
     if (it == loadedTextures.end())
         it = loadedTextures.find("dne");
     return it == loadedTextures.end() ? 0 : it->second;
+}
+
+bool loadPendingTextures(LoadProgress progress)
+{
+    Steps steps;
+    steps.progress = progress;
+    steps.counted = true;
+    for (const auto& [name, cubes] : pendingTextures)
+        steps.total += cubeFaceCount(cubes.folder);
+    while (!pendingTextures.empty() && !steps.stopped) {
+        const auto pending = pendingTextures.begin();
+        const std::string name = pending->first;
+        const PendingCubes cubes = pending->second;
+        pendingTextures.erase(pending);
+        assignTexture(name, loadCubeMapArray(cubes.folder, cubes.size, &steps));
+    }
+    glBindTexture(GL_TEXTURE_CUBE_MAP_ARRAY, 0);
+    return !steps.stopped;
 }
 
 void unloadTextures()
@@ -330,7 +354,7 @@ GLuint loadCubeMapArray(const std::string& folder, int size, Steps* steps)
     glTexImage3D(GL_TEXTURE_CUBE_MAP_ARRAY, 0, GL_RGBA, size, size, faces, 0, GL_RGBA,
                  GL_UNSIGNED_BYTE, nullptr);
     setFilters(GL_TEXTURE_CUBE_MAP_ARRAY, GL_REPEAT, GL_LINEAR_MIPMAP_LINEAR);
-    if (steps)
+    if (steps && !steps->counted)
         steps->total += faces;
     for (int i = 0; i < faces; ++i) {
         loadPNG(folder + "/c" + std::to_string(i) + ".png", texture, GL_TEXTURE_CUBE_MAP_ARRAY, i);

@@ -38,6 +38,13 @@ void assignTexture(const std::string& name, GLuint texture);
 // binding stays.
 GLuint getTexture(const std::string& name);
 
+// Reads every cube-map array not yet read, in name order, so that none is
+// read in the middle of a later frame. `progress`, when given, is told after
+// each face of all of them; false from it stops the read there (the array
+// being read keeps its faces so far, those after it stay unread until asked
+// for), and the call returns false.
+bool loadPendingTextures(LoadProgress progress = nullptr);
+
 // Deletes every registered texture and empties the registry.
 void unloadTextures();
 

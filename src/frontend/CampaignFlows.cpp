@@ -140,7 +140,7 @@ void campStudio(void*)
 {
     if (!theCamp)
         return;
-    showStudioLoading();
+    showEditorLoading();
     Studio studio;
     studio.setCampaign(theCamp);
     runStudio(studio);

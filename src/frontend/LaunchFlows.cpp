@@ -6,6 +6,7 @@
 #include "editors/Studio.h"
 #include "engine/Camera.h"
 #include "engine/Local.h"
+#include "engine/Textures.h"
 #include "frontend/LobbySlots.h"
 #include "frontend/Menus.h"
 #include "frontend/ScoreScreen.h"
@@ -49,11 +50,11 @@ void playGame(World* world, Lobby* lobby)
 
 } // namespace
 
-void showStudioLoading()
+void showEditorLoading()
 {
     // The report draws the screen at once (its clock was set back); like
-    // every progress report it takes no event: a close made while the studio
-    // is built waits for `runStudio`.
+    // every progress report it takes no event: a close made while an editor
+    // loads waits for the end of its load.
     uiTickTime = 0;
     showLoadingScreen();
     updateProgress(getLocalText("LDD"), 0);
@@ -89,7 +90,7 @@ void runTutorial(void*)
     // The studio pages through the tutorial's first part; the tutorial
     // world takes it over and deletes it with itself.
     auto tutorial = std::make_unique<Tutorial>();
-    showStudioLoading();
+    showEditorLoading();
     Studio studio;
     studio.activateTutor(tutorial.get());
     if (!runStudio(studio))
@@ -113,7 +114,7 @@ void startTutGame(void*)
 
 void blueStudio(void*)
 {
-    showStudioLoading();
+    showEditorLoading();
     Studio studio;
     runStudio(studio);
     showMainMenu();
@@ -121,6 +122,16 @@ void blueStudio(void*)
 
 void startMapMaker(void*)
 {
+    // The terrain's textures, which its first frame would read while the
+    // main menu stood as it was, are read here, the loading screen showing
+    // how far.
+    showEditorLoading();
+    loadPendingTextures([](float fraction) {
+        updateProgress(getLocalText("LDD"), fraction);
+        return true;
+    });
+    if (closeEndsLoading())
+        return;
     MapMaker maker;
     theMaker = &maker;
     maker.run(mainUI->getWindow());

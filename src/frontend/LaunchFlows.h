@@ -7,8 +7,8 @@
 class Studio;
 
 // Shows the loading screen with "LDD" at once and draws it before a studio
-// is built.
-void showStudioLoading();
+// is built or the map maker's textures are read.
+void showEditorLoading();
 // Builds the studio's panels, the end of its load; then, unless a close made
 // while loading ends the program (`closeEndsLoading`: false is returned),
 // runs the studio's loop on the menu's window with `theStudio` set and
@@ -29,7 +29,9 @@ void runTutorial(void*);
 // The tutorial lobby's start button.
 void startTutGame(void*);
 // The main menu's "BPS" and "ME": the unit studio and the map maker, each
-// back to the main menu.
+// back to the main menu. The map maker first reads the terrain's textures
+// on the loading screen; a close made meanwhile ends the program instead
+// (`closeEndsLoading`).
 void blueStudio(void*);
 void startMapMaker(void*);
 // The studio's test battle; its argument is the running studio. A 5 by 3 by

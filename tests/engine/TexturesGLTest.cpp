@@ -149,6 +149,54 @@ TEST_F(TexturesGLTest, MakesEachKindOfTexture)
     }
 }
 
+// The cube-map arrays not yet read are read ahead of their first use, their
+// progress told face by face over all of them; a stop leaves those after
+// the array being read for their first use.
+TEST_F(TexturesGLTest, CubeMapArraysAreReadAheadFaceByFace)
+{
+    for (int i = 0; i < 12; ++i) {
+        if (i < 6)
+            solid("Textures/cubes/moon/c" + std::to_string(i) + ".png", 4, 4, 0, 0, 1);
+        solid("Textures/cubes/sky/c" + std::to_string(i) + ".png", 4, 4, 0, 1, 0);
+    }
+    GameOptions store;
+    store.setInt("TT_SIZE", 4);
+    gameOptions.setBool("GLV4", true);
+    static std::vector<float> told;
+    static size_t stopAt = 0;
+    const LoadProgress progress = [](float fraction) {
+        told.push_back(fraction);
+        return told.size() != stopAt;
+    };
+    for (const size_t stop : {size_t(0), size_t(3)}) {
+        SCOPED_TRACE(stop);
+        unloadTextures();
+        loadTextures(dir / "Textures", store);
+        told.clear();
+        stopAt = stop;
+        EXPECT_EQ(loadPendingTextures(progress), stop == 0);
+        if (stop == 0) {
+            ASSERT_EQ(told.size(), 18u);
+            for (size_t i = 0; i < told.size(); ++i)
+                EXPECT_FLOAT_EQ(told[i], float(i + 1) / 18.0f);
+            EXPECT_EQ(loadedTextures.count("moon"), 1u);
+            EXPECT_EQ(loadedTextures.count("sky"), 1u);
+        } else {
+            EXPECT_EQ(told.size(), stop);
+            EXPECT_EQ(loadedTextures.count("moon"), 1u);
+            EXPECT_EQ(loadedTextures.count("sky"), 0u);
+            const GLuint sky = getTexture("sky");
+            EXPECT_EQ(levelParameter(sky, GL_TEXTURE_CUBE_MAP_ARRAY, GL_TEXTURE_CUBE_MAP_ARRAY, GL_TEXTURE_DEPTH), 12);
+        }
+        // Nothing is left to read.
+        told.clear();
+        stopAt = 0;
+        EXPECT_TRUE(loadPendingTextures(progress));
+        EXPECT_TRUE(told.empty());
+    }
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
 TEST_F(TexturesGLTest, UnknownNamesGetTheStandByPicture)
 {
     solid("Textures/rock.png", 2, 2, 1, 2, 3);

@@ -24,6 +24,16 @@
 
 using namespace menupoints;
 
+namespace {
+
+// The loading screen: its bar below the centre, empty or filling.
+bool loadingShown(const Frame& fr)
+{
+    return fr.lit(150, 150, 650, 220) > 2000 && screenOf(fr) == "other";
+}
+
+} // namespace
+
 TEST(MenuFlow, MainMenuSinglePlayerPagesAndExit)
 {
     GameDriver game("STAR_RES=512\nDYNAMIC_DIFF=true\n", kW, kH);
@@ -33,9 +43,8 @@ TEST(MenuFlow, MainMenuSinglePlayerPagesAndExit)
     // The loading screen: its bar filling below the centre while the stars
     // are built. Not every machine is slow enough to catch it.
     Frame f;
-    const auto loading = [](const Frame& fr) { return fr.lit(150, 150, 650, 220) > 2000 && screenOf(fr) == "other"; };
-    if (game.waitFor([&](const Frame& fr) { return loading(fr) || screenOf(fr) == "main"; }, walk::kStart, &f) &&
-        loading(f))
+    if (game.waitFor([&](const Frame& fr) { return loadingShown(fr) || screenOf(fr) == "main"; }, walk::kStart, &f) &&
+        loadingShown(f))
         game.screenshot("e2e_loading");
 
     const auto waitScreen = [&](const std::string& screen, const std::string& shot, int seconds = walk::kStep) {
@@ -300,10 +309,10 @@ TEST(MenuFlow, MapMakerToASkirmishOnTheMap)
 
     ASSERT_TRUE(waitScreen([](const Frame& fr) { return screenOf(fr) == "main"; }, "main", walk::kStart));
     ASSERT_TRUE(game.click(mainButton(4)));  // "ME"
-    // Free look: the pointer hidden. The map maker's first frame loads the
-    // terrain's textures, and the loop rests as long again before it shows
-    // that frame: its opening is a load, not a step (the main menu stands
-    // meanwhile, the press taken).
+    // The press shows the loading screen at once while the terrain's
+    // textures are read (seconds), then the editor in free look: the
+    // pointer hidden.
+    ASSERT_TRUE(waitScreen(loadingShown, "loading"));
     ASSERT_TRUE(waitScreen([&](const Frame& fr) { return makerBarShown(fr) && !game.pointerShown(); }, "editor",
                            walk::kLoad));
     // Tab turns to pointer mode. The pointer's motions are read as free-look

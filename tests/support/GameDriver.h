@@ -45,7 +45,7 @@ inline constexpr int kStart = 360;
 // A screen, a dialog or a change a click or a key leads to; a file written.
 inline constexpr int kStep = 180;
 // A game loaded to its first frame, or played to its end; the map maker's
-// first frame (it loads the terrain's textures).
+// textures read.
 inline constexpr int kLoad = 600;
 } // namespace walk
 
