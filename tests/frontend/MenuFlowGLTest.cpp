@@ -26,10 +26,11 @@ using namespace menupoints;
 
 namespace {
 
-// The loading screen: its bar below the centre, empty or filling.
+// The loading screen: its bar below the centre, empty or filling, on black
+// (a sky of stars lights the lower half of any other screen).
 bool loadingShown(const Frame& fr)
 {
-    return fr.lit(150, 150, 650, 220) > 2000 && screenOf(fr) == "other";
+    return fr.lit(152, 162, 648, 198) > 17000 && fr.lit(0, 300, kW, kH) < 100 && screenOf(fr) == "other";
 }
 
 } // namespace
