@@ -208,6 +208,7 @@ void GameHUD::setTTip(const std::string& text)
 void GameHUD::toggleMenu()
 {
     page = Page::Game;
+    onScreen = beforeIt = DrawnFrame();
     if (menuDrop != 0.0f) {
         menuDrop = 0.0f;
         return;
@@ -229,15 +230,28 @@ void GameHUD::toggleSettings()
     pointShownPage();
 }
 
-hud::MenuPlace GameHUD::shownPlace(const Container& shown, const hud::Geometry& g) const
+hud::MenuPlace GameHUD::shownPlace(const Container& shown, const hud::Geometry& g, float drop) const
 {
-    return hud::menuPlace(g, menuDrop, hud::menuPanel(g, shown.getSize().x, contentBottom(shown)));
+    return hud::menuPlace(g, drop, hud::menuPanel(g, shown.getSize().x, contentBottom(shown)));
+}
+
+hud::DrawnMenu GameHUD::drawnMenu(const DrawnFrame& frame, const Container& shown, const hud::Geometry& g) const
+{
+    return {frame.page == page && frame.drop > 0.0f, shownPlace(shown, g, frame.drop)};
+}
+
+glm::ivec2 GameHUD::pressOnPage(const Container& shown, const hud::Geometry& g, glm::ivec2 window) const
+{
+    return hud::menuPress(drawnMenu(beforeIt, shown, g), drawnMenu(onScreen, shown, g), shown.childBoxes(), window)
+        .value_or(glm::ivec2(-1));
 }
 
 void GameHUD::pointShownPage()
 {
-    if (Container* shown = getShownMenu())
-        ui::rehover(*shown, hud::toMenuPage(shownPlace(*shown, hud::currentGeometry()), glm::ivec2(mainCam.mouseLoc)));
+    if (Container* shown = getShownMenu()) {
+        const hud::MenuPlace place = shownPlace(*shown, hud::currentGeometry(), menuDrop);
+        ui::rehover(*shown, hud::toMenuPage(place, glm::ivec2(mainCam.mouseLoc)));
+    }
 }
 
 void GameHUD::goToSettings()
@@ -332,17 +346,22 @@ void GameHUD::menuInput()
         else if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE && e.key.repeat == 0)
             returnToGame();
         Container* shown = getShownMenu();
-        if (!shown)
+        if (!shown || menuDrop == 0.0f)
             continue;
-        // Where the page was last drawn: the render steps the slide before
-        // it draws, and no frame comes between that and these events.
+        // Where the frame on screen drew the page: the render steps the
+        // slide before it draws, and no frame comes between that and these
+        // events. A press may have been made over the frame before, though.
         SDL_Event onPage = e;
         if (e.type == SDL_MOUSEMOTION) {
-            const glm::ivec2 p = hud::toMenuPage(shownPlace(*shown, g), glm::ivec2(e.motion.x, e.motion.y));
+            const glm::ivec2 p = hud::toMenuPage(shownPlace(*shown, g, menuDrop), glm::ivec2(e.motion.x, e.motion.y));
             onPage.motion.x = p.x;
             onPage.motion.y = p.y;
-        } else if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) {
-            const glm::ivec2 p = hud::toMenuPage(shownPlace(*shown, g), glm::ivec2(e.button.x, e.button.y));
+        } else if (e.type == SDL_MOUSEBUTTONDOWN) {
+            const glm::ivec2 p = pressOnPage(*shown, g, glm::ivec2(e.button.x, e.button.y));
+            onPage.button.x = p.x;
+            onPage.button.y = p.y;
+        } else if (e.type == SDL_MOUSEBUTTONUP) {
+            const glm::ivec2 p = hud::toMenuPage(shownPlace(*shown, g, menuDrop), glm::ivec2(e.button.x, e.button.y));
             onPage.button.x = p.x;
             onPage.button.y = p.y;
         }
@@ -442,8 +461,9 @@ void GameHUD::render(bool show)
         glUseProgram(program);
     }
 
+    beforeIt = onScreen;
+    onScreen = DrawnFrame();
     if (Container* shown = getShownMenu(); shown && menuDrop > 0.0f) {
-        glUseProgram(program);
         const glm::vec2 size = shown->getSize();
         const float drop = hud::slideIn(menuDrop, size.y);
         if (drop != menuDrop) {
@@ -451,9 +471,11 @@ void GameHUD::render(bool show)
             menuDrop = drop;
             pointShownPage();
         }
+        onScreen = {page, menuDrop};
+        glUseProgram(program);
         // The page's widgets lie on a panel of their own, over all that the
         // frame drew before (the tip box among it).
-        const hud::MenuPlace place = shownPlace(*shown, g);
+        const hud::MenuPlace place = shownPlace(*shown, g, menuDrop);
         drawMenuPanel(program, place.panelTop, hud::menuPanel(g, size.x, contentBottom(*shown)).size);
         setUniform(program, "mode", 0);
         drawQuad(program, shown->getTexture(),
