@@ -472,6 +472,10 @@ void GameHUD::render(bool show)
             pointShownPage();
         }
         onScreen = {page, menuDrop};
+        // The page's image brought up to date before it is drawn: its hover
+        // is the one of this place.
+        shown->update();
+        backToWindow(g);
         glUseProgram(program);
         // The page's widgets lie on a panel of their own, over all that the
         // frame drew before (the tip box among it).
@@ -480,8 +484,6 @@ void GameHUD::render(bool show)
         setUniform(program, "mode", 0);
         drawQuad(program, shown->getTexture(),
                  placedFlipped(glm::vec2(place.page.x, float(g.yres) - place.page.y), size), GL_TRIANGLE_FAN);
-        shown->update();
-        backToWindow(g);
     }
 
     if (chatDrop != 0.0f) {

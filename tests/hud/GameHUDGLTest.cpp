@@ -417,6 +417,33 @@ TEST_F(GameHUDGLTest, APressOnTheSlidingMenuActsOnTheButtonSeenUnderIt)
     }
 }
 
+// The first frame that shows a page put in front draws it as it is, not an
+// image it never had: each row of the settings page shows its text or its
+// widget on the frame right after "ST".
+TEST_F(GameHUDGLTest, APagePutInFrontShowsOnItsFirstFrame)
+{
+    RunningWorld r(1, 1, 1);
+    GameHUD& h = hudOf(r.world);
+    TestFramebuffer fb(kWidth, kHeight);
+    r.world.toggleMenu();
+    loopFrames(r.world, fb, 80);
+    const int R = hud::currentGeometry().rowHeight, margin = R / 4;
+    const glm::ivec2 settings(150, margin + R + R / 2);   // "ST", in place
+    pushed(ev::press(SDL_BUTTON_LEFT, settings.x, settings.y));
+    pushed(ev::release(SDL_BUTTON_LEFT, settings.x, settings.y));
+    const std::vector<uint8_t> first = loopFrames(r.world, fb, 1);
+    ASSERT_EQ(h.getShownMenu(), h.getSettingsMenu());
+    testgl::saveScreenshot("hud-settings-first-frame", kWidth, kHeight, first);
+    for (const auto& [pos, child] : h.getSettingsMenu()->getChildren()) {
+        const glm::ivec2 top = glm::ivec2(pos) + glm::ivec2(0, margin), end = top + glm::ivec2(child->getSize());
+        int bright = 0;   // text and bevels; the page is dark, its panel's border left out
+        for (int y = top.y; y < end.y; ++y)
+            for (int x = top.x + 2; x < end.x - 2; ++x)
+                bright += glm::any(glm::greaterThan(pixel(first, x, y), glm::ivec3(100)));
+        EXPECT_GT(bright, 50) << "the row at " << pos.y;
+    }
+}
+
 TEST_F(GameHUDGLTest, ChatBarSendsOnClosing)
 {
     RunningWorld r(1, 1, 1);
