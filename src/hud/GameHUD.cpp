@@ -98,7 +98,12 @@ GameHUD::~GameHUD()
 
 Container* GameHUD::getShownMenu() const
 {
-    switch (page) {
+    return pageMenu(page);
+}
+
+Container* GameHUD::pageMenu(Page p) const
+{
+    switch (p) {
     case Page::Game: return gameMenu.get();
     case Page::Settings: return setMenu.get();
     default: return nullptr;
@@ -208,12 +213,12 @@ void GameHUD::setTTip(const std::string& text)
 void GameHUD::toggleMenu()
 {
     page = Page::Game;
-    onScreen = beforeIt = DrawnFrame();
     if (menuDrop != 0.0f) {
         menuDrop = 0.0f;
         return;
     }
     menuDrop = 1.0f;
+    onScreen = beforeIt = DrawnFrame();
     // The menu swallows key-ups: nothing held may go on moving under it.
     mainCam.vel = glm::vec3(0.0f);
     mainCam.setSprint(false);
@@ -238,6 +243,19 @@ hud::MenuPlace GameHUD::shownPlace(const Container& shown, const hud::Geometry& 
 hud::DrawnMenu GameHUD::drawnMenu(const DrawnFrame& frame, const Container& shown, const hud::Geometry& g) const
 {
     return {frame.page == page && frame.drop > 0.0f, shownPlace(shown, g, frame.drop)};
+}
+
+bool GameHUD::menuSeenAt(glm::ivec2 window) const
+{
+    const hud::Geometry g = hud::currentGeometry();
+    for (const DrawnFrame* frame : {&onScreen, &beforeIt}) {
+        const Container* drawn = pageMenu(frame->page);
+        if (drawn && frame->drop > 0.0f &&
+            hud::onMenuPanel(g, shownPlace(*drawn, g, frame->drop),
+                             hud::menuPanel(g, drawn->getSize().x, contentBottom(*drawn)), window))
+            return true;
+    }
+    return false;
 }
 
 glm::ivec2 GameHUD::pressOnPage(const Container& shown, const hud::Geometry& g, glm::ivec2 window) const

@@ -53,8 +53,8 @@ public:
     // Lines wrapped to the tool-text column's room (see `hud::splitTip`).
     void setTTip(const std::string& text) override;
     // Opening shows the game page from 1 pixel and stops the camera (motion,
-    // sprint) and Shift, whose key-ups the menu does not see. Opened or
-    // closed, no frame drawn before shows the menu a press can reach.
+    // sprint) and Shift, whose key-ups the menu does not see; no frame drawn
+    // before shows the page a press on it can reach.
     void toggleMenu() override;
     // Closing sends the typed line (when there is one) in the chat mode.
     void toggleChatbar() override;
@@ -72,6 +72,7 @@ public:
     // and nothing where they differ.
     void menuInput() override;
     float getMenuDrop() const override { return menuDrop; }
+    bool menuSeenAt(glm::ivec2 window) const override;
     void render(bool show) override;
 
     // Between the game and the settings page; nothing while neither shows.
@@ -112,6 +113,8 @@ private:
         Ability* ability;
     };
 
+    // The page's widgets, null until the first draw and for None.
+    Container* pageMenu(Page p) const;
     // The widgets and buffers; once, with the context current.
     void makeWidgets();
     void buildCard();

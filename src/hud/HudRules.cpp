@@ -102,6 +102,13 @@ glm::ivec2 toMenuPage(const MenuPlace& place, glm::ivec2 window)
     return glm::ivec2(int(shownInt(p.x)), int(shownInt(p.y)));
 }
 
+bool onMenuPanel(const Geometry& g, const MenuPlace& place, const MenuPanel& panel, glm::ivec2 window)
+{
+    const glm::vec2 centre = glm::vec2(window) + 0.5f;
+    const float top = float(g.yres) - place.panelTop;
+    return centre.x >= 0.0f && centre.x < panel.size.x && centre.y >= top && centre.y < top + panel.size.y;
+}
+
 namespace {
 
 // The first of the page's children a frame drew under the window pixel; -1

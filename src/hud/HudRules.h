@@ -80,6 +80,8 @@ MenuPlace menuPlace(const Geometry& g, float drop, const MenuPanel& panel);
 // whose row covers that pixel's centre, also while the page stands between
 // whole pixels.
 glm::ivec2 toMenuPage(const MenuPlace& place, glm::ivec2 window);
+// The window pixel's centre lies on the panel drawn at `place`.
+bool onMenuPanel(const Geometry& g, const MenuPlace& place, const MenuPanel& panel, glm::ivec2 window);
 
 /** The page in front as one drawn frame left it on the screen. */
 struct DrawnMenu {

@@ -444,6 +444,53 @@ TEST_F(GameHUDGLTest, APagePutInFrontShowsOnItsFirstFrame)
     }
 }
 
+// A press made while the in-game menu was still on screen reaches nothing
+// behind it, though the menu closed before the press was read: the second
+// press of a double click on "BK", read before the next frame is drawn. A
+// frame later the game takes a press there. What counts is the panel as
+// drawn, to its last pixel.
+TEST_F(GameHUDGLTest, APressOnTheMenuJustClosedReachesNothingBehindIt)
+{
+    RunningWorld r(1, 1, 1);
+    GameHUD& h = hudOf(r.world);
+    TestFramebuffer fb(kWidth, kHeight);
+    resetInput();
+    r.world.toggleMenu();
+    const std::vector<uint8_t> px = loopFrames(r.world, fb, 80);
+    const glm::ivec3 background(38, 38, 38);
+    int bottom = kHeight, right = kWidth;
+    while (bottom > 0 && pixel(px, 150, bottom - 1) == background)
+        --bottom;
+    while (right > 0 && pixel(px, right - 1, 20) == background)
+        --right;
+    EXPECT_TRUE(h.menuSeenAt({150, bottom - 1}));
+    EXPECT_FALSE(h.menuSeenAt({150, bottom}));
+    EXPECT_TRUE(h.menuSeenAt({right - 1, 20}));
+    EXPECT_FALSE(h.menuSeenAt({right, 20}));
+
+    const int R = hud::currentGeometry().rowHeight;
+    const glm::ivec2 back(150, R / 4 + 3 * R + R / 2);
+    pushed(ev::press(SDL_BUTTON_LEFT, back.x, back.y));
+    pushed(ev::release(SDL_BUTTON_LEFT, back.x, back.y));
+    loopFrames(r.world, fb, 1);
+    ASSERT_EQ(h.getMenuDrop(), 0.0f);
+    bool quit = false;
+    // The game's input takes the events from now on.
+    const auto pressAt = [&](glm::ivec2 p) {
+        pushed(ev::press(SDL_BUTTON_LEFT, p.x, p.y, 2));
+        gameInput(quit);
+        const bool taken = dragging == 1;
+        pushed(ev::release(SDL_BUTTON_LEFT, p.x, p.y, 2));
+        gameInput(quit);
+        return taken;
+    };
+    EXPECT_FALSE(pressAt(back)) << "made over the menu";
+    EXPECT_TRUE(pressAt({right, back.y})) << "beside it";
+    loopFrames(r.world, fb, 1);
+    EXPECT_TRUE(pressAt(back)) << "a frame later";
+    EXPECT_FALSE(quit);
+}
+
 TEST_F(GameHUDGLTest, ChatBarSendsOnClosing)
 {
     RunningWorld r(1, 1, 1);
