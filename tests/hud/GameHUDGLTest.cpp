@@ -97,6 +97,20 @@ int drawnIn(const std::vector<uint8_t>& px, int x0, int y0, int x1, int y1)
     return n;
 }
 
+// Where the menu's panel drawn over the cleared background ends at column
+// `x` of a frame `size.x` wide: the row below its last drawn one.
+int drawnBottom(const std::vector<uint8_t>& px, glm::ivec2 size, int x)
+{
+    const auto drawn = [&](int y) {
+        const uint8_t* p = &px[(size_t(y) * size_t(size.x) + size_t(x)) * 4];
+        return glm::ivec3(p[0], p[1], p[2]) != glm::ivec3(38, 38, 38);
+    };
+    int bottom = size.y;
+    while (bottom > 0 && !drawn(bottom - 1))
+        --bottom;
+    return bottom;
+}
+
 void pushed(SDL_Event e)
 {
     SDL_PushEvent(&e);
@@ -241,7 +255,6 @@ TEST_F(GameHUDGLTest, NoMenuButtonStaysLitAfterThePageChanges)
 TEST_F(GameHUDGLTest, TheMenuAnswersWhereItIsDrawnThroughItsSlide)
 {
     constexpr int x = 150;
-    const glm::ivec3 background(38, 38, 38);
     for (const glm::ivec2 size : {glm::ivec2(800, 600), glm::ivec2(1024, 768), glm::ivec2(1920, 1080)})
         // "BK" coming in, half of the page in, nearly in place, in place
         // (and closed at once).
@@ -259,13 +272,7 @@ TEST_F(GameHUDGLTest, TheMenuAnswersWhereItIsDrawnThroughItsSlide)
             const std::vector<uint8_t> px = drawHud(r.world, fb, false, frames);
             if (frames == 26)
                 testgl::saveScreenshot("hud-menu-sliding-" + std::to_string(size.x), size.x, size.y, px);
-            const auto drawn = [&](int y) {
-                const uint8_t* p = &px[(size_t(y) * size_t(size.x) + size_t(x)) * 4];
-                return glm::ivec3(p[0], p[1], p[2]) != background;
-            };
-            int bottom = size.y;
-            while (bottom > 0 && !drawn(bottom - 1))
-                --bottom;
+            const int bottom = drawnBottom(px, size, x);
             // Rows "MU", "ST", "QT", "BK" of R each, above the panel's bottom margin.
             const int rowsTop = bottom - margin - 4 * R;
             ASSERT_GT(bottom, margin + R) << "the last row is drawn";
@@ -337,7 +344,6 @@ std::vector<uint8_t> loopFrames(World& w, TestFramebuffer& fb, int frames)
 TEST_F(GameHUDGLTest, APressOnTheSlidingMenuActsOnTheButtonSeenUnderIt)
 {
     constexpr int x = 150;
-    const glm::ivec3 background(38, 38, 38);
     for (const glm::ivec2 size : {glm::ivec2(800, 600), glm::ivec2(1024, 768), glm::ivec2(1920, 1080)}) {
         setWindowSize(size.x, size.y);
         const int R = hud::currentGeometry().rowHeight, margin = R / 4;
@@ -366,15 +372,8 @@ TEST_F(GameHUDGLTest, APressOnTheSlidingMenuActsOnTheButtonSeenUnderIt)
                 slid = w.getHud().getMenuDrop();
                 if (frames == 27)
                     testgl::saveScreenshot("hud-menu-pressed-sliding-" + std::to_string(size.x), size.x, size.y, px);
-                const auto drawn = [&](int y) {
-                    const uint8_t* p = &px[(size_t(y) * size_t(size.x) + size_t(x)) * 4];
-                    return glm::ivec3(p[0], p[1], p[2]) != background;
-                };
-                int bottom = size.y;
-                while (bottom > 0 && !drawn(bottom - 1))
-                    --bottom;
                 // Rows "MU", "ST", "QT", "BK" of R each, above the panel's bottom margin.
-                rowsTop = bottom - margin - 4 * R;
+                rowsTop = drawnBottom(px, size, x) - margin - 4 * R;
             };
             // What a press acted on: 1 "ST" (and back), 2 "QT", 3 "BK", -1 nothing.
             const auto acted = [&] {
@@ -457,11 +456,9 @@ TEST_F(GameHUDGLTest, APressOnTheMenuJustClosedReachesNothingBehindIt)
     resetInput();
     r.world.toggleMenu();
     const std::vector<uint8_t> px = loopFrames(r.world, fb, 80);
-    const glm::ivec3 background(38, 38, 38);
-    int bottom = kHeight, right = kWidth;
-    while (bottom > 0 && pixel(px, 150, bottom - 1) == background)
-        --bottom;
-    while (right > 0 && pixel(px, right - 1, 20) == background)
+    const int bottom = drawnBottom(px, {kWidth, kHeight}, 150);
+    int right = kWidth;
+    while (right > 0 && pixel(px, right - 1, 20) == glm::ivec3(38, 38, 38))
         --right;
     EXPECT_TRUE(h.menuSeenAt({150, bottom - 1}));
     EXPECT_FALSE(h.menuSeenAt({150, bottom}));
