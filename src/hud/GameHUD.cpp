@@ -98,7 +98,12 @@ GameHUD::~GameHUD()
 
 Container* GameHUD::getShownMenu() const
 {
-    switch (page) {
+    return pageMenu(page);
+}
+
+Container* GameHUD::pageMenu(Page p) const
+{
+    switch (p) {
     case Page::Game: return gameMenu.get();
     case Page::Settings: return setMenu.get();
     default: return nullptr;
@@ -213,6 +218,7 @@ void GameHUD::toggleMenu()
         return;
     }
     menuDrop = 1.0f;
+    onScreen = beforeIt = DrawnFrame();
     // The menu swallows key-ups: nothing held may go on moving under it.
     mainCam.vel = glm::vec3(0.0f);
     mainCam.setSprint(false);
@@ -229,15 +235,41 @@ void GameHUD::toggleSettings()
     pointShownPage();
 }
 
-hud::MenuPlace GameHUD::shownPlace(const Container& shown, const hud::Geometry& g) const
+hud::MenuPlace GameHUD::shownPlace(const Container& shown, const hud::Geometry& g, float drop) const
 {
-    return hud::menuPlace(g, menuDrop, hud::menuPanel(g, shown.getSize().x, contentBottom(shown)));
+    return hud::menuPlace(g, drop, hud::menuPanel(g, shown.getSize().x, contentBottom(shown)));
+}
+
+hud::DrawnMenu GameHUD::drawnMenu(const DrawnFrame& frame, const Container& shown, const hud::Geometry& g) const
+{
+    return {frame.page == page && frame.drop > 0.0f, shownPlace(shown, g, frame.drop)};
+}
+
+bool GameHUD::menuSeenAt(glm::ivec2 window) const
+{
+    const hud::Geometry g = hud::currentGeometry();
+    for (const DrawnFrame* frame : {&onScreen, &beforeIt}) {
+        const Container* drawn = pageMenu(frame->page);
+        if (drawn && frame->drop > 0.0f &&
+            hud::onMenuPanel(g, shownPlace(*drawn, g, frame->drop),
+                             hud::menuPanel(g, drawn->getSize().x, contentBottom(*drawn)), window))
+            return true;
+    }
+    return false;
+}
+
+glm::ivec2 GameHUD::pressOnPage(const Container& shown, const hud::Geometry& g, glm::ivec2 window) const
+{
+    return hud::menuPress(drawnMenu(beforeIt, shown, g), drawnMenu(onScreen, shown, g), shown.childBoxes(), window)
+        .value_or(glm::ivec2(-1));
 }
 
 void GameHUD::pointShownPage()
 {
-    if (Container* shown = getShownMenu())
-        ui::rehover(*shown, hud::toMenuPage(shownPlace(*shown, hud::currentGeometry()), glm::ivec2(mainCam.mouseLoc)));
+    if (Container* shown = getShownMenu()) {
+        const hud::MenuPlace place = shownPlace(*shown, hud::currentGeometry(), menuDrop);
+        ui::rehover(*shown, hud::toMenuPage(place, glm::ivec2(mainCam.mouseLoc)));
+    }
 }
 
 void GameHUD::goToSettings()
@@ -332,17 +364,22 @@ void GameHUD::menuInput()
         else if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE && e.key.repeat == 0)
             returnToGame();
         Container* shown = getShownMenu();
-        if (!shown)
+        if (!shown || menuDrop == 0.0f)
             continue;
-        // Where the page was last drawn: the render steps the slide before
-        // it draws, and no frame comes between that and these events.
+        // Where the frame on screen drew the page: the render steps the
+        // slide before it draws, and no frame comes between that and these
+        // events. A press may have been made over the frame before, though.
         SDL_Event onPage = e;
         if (e.type == SDL_MOUSEMOTION) {
-            const glm::ivec2 p = hud::toMenuPage(shownPlace(*shown, g), glm::ivec2(e.motion.x, e.motion.y));
+            const glm::ivec2 p = hud::toMenuPage(shownPlace(*shown, g, menuDrop), glm::ivec2(e.motion.x, e.motion.y));
             onPage.motion.x = p.x;
             onPage.motion.y = p.y;
-        } else if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) {
-            const glm::ivec2 p = hud::toMenuPage(shownPlace(*shown, g), glm::ivec2(e.button.x, e.button.y));
+        } else if (e.type == SDL_MOUSEBUTTONDOWN) {
+            const glm::ivec2 p = pressOnPage(*shown, g, glm::ivec2(e.button.x, e.button.y));
+            onPage.button.x = p.x;
+            onPage.button.y = p.y;
+        } else if (e.type == SDL_MOUSEBUTTONUP) {
+            const glm::ivec2 p = hud::toMenuPage(shownPlace(*shown, g, menuDrop), glm::ivec2(e.button.x, e.button.y));
             onPage.button.x = p.x;
             onPage.button.y = p.y;
         }
@@ -442,8 +479,9 @@ void GameHUD::render(bool show)
         glUseProgram(program);
     }
 
+    beforeIt = onScreen;
+    onScreen = DrawnFrame();
     if (Container* shown = getShownMenu(); shown && menuDrop > 0.0f) {
-        glUseProgram(program);
         const glm::vec2 size = shown->getSize();
         const float drop = hud::slideIn(menuDrop, size.y);
         if (drop != menuDrop) {
@@ -451,15 +489,19 @@ void GameHUD::render(bool show)
             menuDrop = drop;
             pointShownPage();
         }
+        onScreen = {page, menuDrop};
+        // The page's image brought up to date before it is drawn: its hover
+        // is the one of this place.
+        shown->update();
+        backToWindow(g);
+        glUseProgram(program);
         // The page's widgets lie on a panel of their own, over all that the
         // frame drew before (the tip box among it).
-        const hud::MenuPlace place = shownPlace(*shown, g);
+        const hud::MenuPlace place = shownPlace(*shown, g, menuDrop);
         drawMenuPanel(program, place.panelTop, hud::menuPanel(g, size.x, contentBottom(*shown)).size);
         setUniform(program, "mode", 0);
         drawQuad(program, shown->getTexture(),
                  placedFlipped(glm::vec2(place.page.x, float(g.yres) - place.page.y), size), GL_TRIANGLE_FAN);
-        shown->update();
-        backToWindow(g);
     }
 
     if (chatDrop != 0.0f) {

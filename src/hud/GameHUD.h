@@ -53,7 +53,8 @@ public:
     // Lines wrapped to the tool-text column's room (see `hud::splitTip`).
     void setTTip(const std::string& text) override;
     // Opening shows the game page from 1 pixel and stops the camera (motion,
-    // sprint) and Shift, whose key-ups the menu does not see.
+    // sprint) and Shift, whose key-ups the menu does not see; no frame drawn
+    // before shows the page a press on it can reach.
     void toggleMenu() override;
     // Closing sends the typed line (when there is one) in the chat mode.
     void toggleChatbar() override;
@@ -64,11 +65,14 @@ public:
     // card's own pixels, to the card.
     void input(const SDL_Event& e) override;
     // Polls every pending event: pointer motion to the camera, a quit ends
-    // the game, Escape closes the menu; each event then goes to the shown
-    // page, pointers in the page's pixels where it was last drawn, also
-    // while it slides in.
+    // the game, Escape closes the menu; each event then goes to the open
+    // menu's page, pointers in the page's pixels where the frame on screen
+    // drew it, also while it slides in. A press reaches the child drawn
+    // under it on both frames it may have been made over (`hud::menuPress`),
+    // and nothing where they differ.
     void menuInput() override;
     float getMenuDrop() const override { return menuDrop; }
+    bool menuSeenAt(glm::ivec2 window) const override;
     void render(bool show) override;
 
     // Between the game and the settings page; nothing while neither shows.
@@ -98,12 +102,19 @@ public:
 
 private:
     enum class Page { None, Game, Settings };
+    /** What one drawn frame showed of the menu. */
+    struct DrawnFrame {
+        Page page = Page::None;   // None: no menu drawn
+        float drop = 0.0f;
+    };
     /** A card button's callback argument. */
     struct CardArg {
         GameHUD* hud;
         Ability* ability;
     };
 
+    // The page's widgets, null until the first draw and for None.
+    Container* pageMenu(Page p) const;
     // The widgets and buffers; once, with the context current.
     void makeWidgets();
     void buildCard();
@@ -111,20 +122,28 @@ private:
     void drawText(GLuint program, const hud::Geometry& g);
     // The menu's panel (`hud::menuPanel`) hanging from `top` (window pixels, y up).
     void drawMenuPanel(GLuint program, float top, glm::vec2 size);
-    // Where the shown page lies at this step of its slide: it is drawn
-    // there and the pointer's events are routed there.
-    hud::MenuPlace shownPlace(const Container& shown, const hud::Geometry& g) const;
+    // Where the shown page lies slid `drop` pixels in (at `menuDrop` it is
+    // drawn there and the pointer's events are routed there).
+    hud::MenuPlace shownPlace(const Container& shown, const hud::Geometry& g, float drop) const;
     // Binds the frame's target again after a widget drew into its own framebuffer.
     void backToWindow(const hud::Geometry& g);
     // Hover on the page just put in front, or just moved by its slide,
     // follows the pointer, not where the page was at the last motion.
     void pointShownPage();
+    // The shown page as `frame` drew it.
+    hud::DrawnMenu drawnMenu(const DrawnFrame& frame, const Container& shown, const hud::Geometry& g) const;
+    // The page's pixel a press at the window point acts at; off the page
+    // (-1, -1) where it acts on nothing.
+    glm::ivec2 pressOnPage(const Container& shown, const hud::Geometry& g, glm::ivec2 window) const;
     void sendChat();
     static void activate(void* arg);
 
     glm::vec2 dStart{0.0f};
     glm::vec2 dStop{0.0f};
     float menuDrop = 0.0f;
+    // The last two frames drawn: the one on screen when the events are
+    // read, and the one it replaced.
+    DrawnFrame onScreen, beforeIt;
     float chatDrop = 0.0f;
     int chatMode = 0;
     int cBlink = 0, hBlink = 0;

@@ -125,6 +125,11 @@ void endDragBox(GameInputTarget& t)
 
 void onButtonDown(const SDL_Event& e, GameInputTarget& t)
 {
+    // A press over the in-game menu as a frame that may have been on screen
+    // showed it (it closed just now) is nobody's: nothing the menu covered is
+    // clicked, and its release does nothing.
+    if (t.menuSeenAt(glm::ivec2(e.button.x, e.button.y)))
+        return;
     // In free look a press only waits for its release.
     if (mainCam.mode == 0) {
         notePress(e, PressOwner::View);

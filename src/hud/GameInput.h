@@ -47,6 +47,9 @@ public:
     // The tip box over the game, when there is one, is offered the event;
     // true when one of its widgets took it.
     virtual bool tipBoxInput(const SDL_Event& event) = 0;
+    // The in-game menu may have been on screen under the window pixel when
+    // this frame's events were made (`HudView::menuSeenAt`).
+    virtual bool menuSeenAt(glm::ivec2 window) = 0;
 };
 
 // The running world as the target; calls nothing without one.

@@ -102,6 +102,37 @@ glm::ivec2 toMenuPage(const MenuPlace& place, glm::ivec2 window)
     return glm::ivec2(int(shownInt(p.x)), int(shownInt(p.y)));
 }
 
+bool onMenuPanel(const Geometry& g, const MenuPlace& place, const MenuPanel& panel, glm::ivec2 window)
+{
+    const glm::vec2 centre = glm::vec2(window) + 0.5f;
+    const float top = float(g.yres) - place.panelTop;
+    return centre.x >= 0.0f && centre.x < panel.size.x && centre.y >= top && centre.y < top + panel.size.y;
+}
+
+namespace {
+
+// The first of the page's children a frame drew under the window pixel; -1
+// for none, -2 where the frame did not draw the page.
+int childUnder(const DrawnMenu& frame, const std::vector<ui::ChildBox>& children, glm::ivec2 window)
+{
+    if (!frame.shown)
+        return -2;
+    const ui::MouseRoute route = ui::routeMouse(children, glm::vec2(toMenuPage(frame.place, window)), 0.0f);
+    const auto hit = std::find(route.under.begin(), route.under.end(), true);
+    return hit == route.under.end() ? -1 : int(hit - route.under.begin());
+}
+
+} // namespace
+
+std::optional<glm::ivec2> menuPress(const DrawnMenu& before, const DrawnMenu& onScreen,
+                                    const std::vector<ui::ChildBox>& children, glm::ivec2 window)
+{
+    const int seen = childUnder(onScreen, children, window);
+    if (seen == -2 || seen != childUnder(before, children, window))
+        return std::nullopt;
+    return toMenuPage(onScreen.place, window);
+}
+
 std::string generalForm(double v)
 {
     char text[32];

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <list>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <glm/glm.hpp>
 
+#include "ui/Layout.h"
 #include "units/UnitStats.h"
 
 class Ability;
@@ -78,6 +80,26 @@ MenuPlace menuPlace(const Geometry& g, float drop, const MenuPanel& panel);
 // whose row covers that pixel's centre, also while the page stands between
 // whole pixels.
 glm::ivec2 toMenuPage(const MenuPlace& place, glm::ivec2 window);
+// The window pixel's centre lies on the panel drawn at `place`.
+bool onMenuPanel(const Geometry& g, const MenuPlace& place, const MenuPanel& panel, glm::ivec2 window);
+
+/** The page in front as one drawn frame left it on the screen. */
+struct DrawnMenu {
+    bool shown = false;   // the frame drew this page (not the other page, nor none)
+    MenuPlace place;      // where it drew it
+};
+// The page's pixel a press at the window pixel `window` acts at, or none.
+// Events are read after a frame is swapped in (`onScreen`), and a press read
+// then was made while that frame or the one before it (`before`) was on
+// screen, which of the two nobody can tell. So the press acts where
+// `onScreen` drew the page when both frames showed the same child of the
+// page under the pointer, or both none; when they differ (the page moved
+// under the pointer between them, or came, or changed) it acts on nothing,
+// never on a child the player did not see there. None as well when
+// `onScreen` did not draw the page. `children` are the page's, as its
+// container routes them.
+std::optional<glm::ivec2> menuPress(const DrawnMenu& before, const DrawnMenu& onScreen,
+                                    const std::vector<ui::ChildBox>& children, glm::ivec2 window);
 
 // A number in printf's general form ("%g"): six significant digits, no
 // trailing zeros.

@@ -3,6 +3,7 @@
 
 #include "hud/TipBox.h"
 #include "world/World.h"
+#include "world/WorldHud.h"
 
 namespace {
 
@@ -47,6 +48,7 @@ public:
         TipBox* box = theWorld ? theWorld->getTipBox() : nullptr;
         return box && box->input(e);
     }
+    bool menuSeenAt(glm::ivec2 window) override { return theWorld && theWorld->getHud().menuSeenAt(window); }
 };
 
 } // namespace

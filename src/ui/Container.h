@@ -63,13 +63,13 @@ public:
     void setScrollScale(float value) { scrollScale = value; }
 
     const PairList& getChildren() const { return children; }
+    // What the routing rules know of the children, in order.
+    std::vector<ui::ChildBox> childBoxes() const;
     float getScroll() const { return scroll; }
     glm::vec4 getBackground() const { return background; }
 
 protected:
     void updateLayout();
-    // What the routing rules know of the children, in order.
-    std::vector<ui::ChildBox> childBoxes() const;
     // The index of the child that holds the pointer for this event, -1 for
     // none; ends the hold the event is past (see `hitEvent`).
     int holderFor(const SDL_Event& e);

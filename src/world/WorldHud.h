@@ -38,6 +38,10 @@ public:
     virtual void menuInput() = 0;
     // 0 while the menu is closed, else its slide-in distance in pixels.
     virtual float getMenuDrop() const = 0;
+    // The menu's panel lay under the window pixel on the frame on screen or
+    // the one before it: a press read now may have been made over it, also
+    // when the menu has closed since.
+    virtual bool menuSeenAt(glm::ivec2 window) const = 0;
     // Draws the panel and card (`show`), then the open menu and chat bar.
     virtual void render(bool show) = 0;
 };

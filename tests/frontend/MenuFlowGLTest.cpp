@@ -117,8 +117,10 @@ TEST(MenuFlow, AFolderAsTheOnlyDesignReachesTheMainMenu)
 }
 
 // A skirmish as a player leaves it: the lobby's two computer players, the
-// battle, the in-game menu's "QT" as soon as it shows, the score screen, back
-// to the main menu and out.
+// battle, a press at the top of the in-game menu's "BK" as a frame of its
+// slide shows it (the game stopped with that frame on screen), which does not
+// quit, the menu's "QT" once it is in place, the score screen, back to the
+// main menu and out.
 TEST(MenuFlow, SkirmishFromTheMainMenuToTheScoreScreenAndExit)
 {
     GameDriver game("STAR_RES=256\nDYNAMIC_DIFF=false\nMSAA=0\n", kW, kH);
@@ -155,9 +157,56 @@ TEST(MenuFlow, SkirmishFromTheMainMenuToTheScoreScreenAndExit)
         game.screenshot("e2e_skirmish_loading");
     ASSERT_TRUE(waitScreen(hudShown, "battle", walk::kLoad));
 
-    // The in-game menu slides down over the top left corner.
-    ASSERT_TRUE(game.key("Escape"));
-    ASSERT_TRUE(waitScreen(gameMenuShown(f), "game_menu"));
+    // The in-game menu slides down over the top left corner. The game is
+    // stopped with a frame of the slide on screen that shows "BK" in part,
+    // and pressed at the first row inside it: the press acts on "BK" or on
+    // nothing, never on "QT" above it, which the page covers there on the
+    // next frame. A slide that ended before the game stopped is tried again.
+    const Frame battle = f;
+    const hud::Geometry g = hud::geometry(kW, kH, 0.1f, 300);
+    const int R = g.rowHeight, margin = hud::menuPanel(g, 300.0f, 4.0f * float(R)).margin;
+    const int inPlace = 4 * R + 2 * margin - 1;   // the border's row once the page is in place
+    // The first row inside "BK" over a border at `bottom`: "BK" ends the margin above it.
+    const auto backTop = [&](int bottom) { return bottom + 1 - margin - R + 1; };
+    const auto sliding = [&](const Frame& fr) {
+        const int bottom = gameMenuPanelBottom(fr);
+        return bottom >= 0 && bottom < inPlace && backTop(bottom) >= 0;
+    };
+    bool pressed = false;
+    for (int attempt = 0; attempt < 5 && !pressed; ++attempt) {
+        ASSERT_TRUE(game.key("Escape"));
+        // "BK" in view in part or whole: sliding, or in place already.
+        ASSERT_TRUE(game.waitFor(
+            [&](const Frame& fr) {
+                const int bottom = gameMenuPanelBottom(fr);
+                return bottom >= 0 && backTop(bottom) >= 0;
+            },
+            walk::kStep, &f));
+        ASSERT_TRUE(game.freeze());
+        f = game.capture();
+        if (sliding(f)) {
+            game.screenshot("e2e_skirmish_game_menu_sliding");
+            ASSERT_TRUE(game.click({150.0f, float(backTop(gameMenuPanelBottom(f)))}));
+            pressed = true;
+        }
+        ASSERT_TRUE(game.thaw());
+        if (!pressed) {
+            // In place already: closed, to open it again.
+            ASSERT_TRUE(game.key("Escape"));
+            ASSERT_TRUE(game.waitFor([](const Frame& fr) { return gameMenuPanelBottom(fr) < 0; }, walk::kStep, &f));
+        }
+    }
+    EXPECT_TRUE(pressed) << "no frame of the slide caught";
+    // The page comes to its place, or "BK" closed it; "QT" would have ended the game mid-slide.
+    const auto closed = [](const Frame& fr) { return hudShown(fr) && gameMenuPanelBottom(fr) < 0; };
+    ASSERT_TRUE(game.waitFor(
+        [&](const Frame& fr) { return scoreShown(fr) || closed(fr) || gameMenuShown(battle)(fr); }, walk::kStep,
+        &f));
+    game.screenshot("e2e_skirmish_game_menu_after_press");
+    ASSERT_FALSE(scoreShown(f)) << "the press at the top of \"BK\" quit the game";
+    if (closed(f))
+        ASSERT_TRUE(game.key("Escape"));
+    ASSERT_TRUE(waitScreen(gameMenuShown(battle), "game_menu"));
     ASSERT_TRUE(game.click(gameMenuWidget(2)));  // "QT"
     ASSERT_TRUE(waitScreen(scoreShown, "score"));
     ASSERT_TRUE(game.click(acceptButton()));  // "AC"

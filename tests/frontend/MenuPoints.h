@@ -2,6 +2,7 @@
 // Where the menus' widgets sit on an 800 by 600 window, from the menus' own
 // layout, and what a screenshot shows: the end-to-end tests click and look
 // at these points.
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "frontend/MenuLayout.h"
 #include "hud/HudRules.h"
 #include "support/GameDriver.h"
+#include "ui/KDropMenu.h"
 #include "ui/Layout.h"
 
 namespace menupoints {
@@ -174,6 +176,23 @@ inline glm::vec2 saveReplayPoint()
 inline bool saveReplayShown(const Frame& f)
 {
     return buttonAt(f, saveReplayPoint(), menus::scoreCellSize(kW, kH).x / 2.0f);
+}
+
+// The row of the in-game menu panel's bottom border in a frame: the lowest
+// row drawn in the border colour along the panel's width; -1 where none
+// shows. The page's rows stand a margin above it.
+inline int gameMenuPanelBottom(const Frame& f)
+{
+    const glm::ivec3 border(glm::round(KDropMenu::kListBorder * 255.0f));
+    const int strip = hud::geometry(kW, kH, 0.1f, 300).hudHeight;
+    for (int y = std::min(f.height, kH) - strip - 1; y >= 0; --y) {
+        int n = 0;
+        for (int x = 10; x < 290; ++x)
+            n += glm::all(glm::lessThanEqual(glm::abs(f.at(x, y) - border), glm::ivec3(8))) ? 1 : 0;
+        if (n > 250)
+            return y;
+    }
+    return -1;
 }
 
 inline bool lobbyShown(const Frame& f)

@@ -63,14 +63,19 @@ GameHUD& hudOf(World& w)
 }
 
 // One HUD frame into the framebuffer, cleared to dark grey first.
+void drawFrame(World& w, TestFramebuffer& fb, bool show)
+{
+    fb.bind();
+    glClearColor(0.15f, 0.15f, 0.15f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    w.getHud().render(show);
+}
+
+// HUD frames, the last one read back.
 std::vector<uint8_t> drawHud(World& w, TestFramebuffer& fb, bool show, int frames = 1)
 {
-    for (int i = 0; i < frames; ++i) {
-        fb.bind();
-        glClearColor(0.15f, 0.15f, 0.15f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        w.getHud().render(show);
-    }
+    for (int i = 0; i < frames; ++i)
+        drawFrame(w, fb, show);
     fb.bind();
     return fb.read();
 }
@@ -90,6 +95,20 @@ int drawnIn(const std::vector<uint8_t>& px, int x0, int y0, int x1, int y1)
         for (int x = x0; x < x1; ++x)
             n += pixel(px, x, y) != glm::ivec3(38, 38, 38);
     return n;
+}
+
+// Where the menu's panel drawn over the cleared background ends at column
+// `x` of a frame `size.x` wide: the row below its last drawn one.
+int drawnBottom(const std::vector<uint8_t>& px, glm::ivec2 size, int x)
+{
+    const auto drawn = [&](int y) {
+        const uint8_t* p = &px[(size_t(y) * size_t(size.x) + size_t(x)) * 4];
+        return glm::ivec3(p[0], p[1], p[2]) != glm::ivec3(38, 38, 38);
+    };
+    int bottom = size.y;
+    while (bottom > 0 && !drawn(bottom - 1))
+        --bottom;
+    return bottom;
 }
 
 void pushed(SDL_Event e)
@@ -236,7 +255,6 @@ TEST_F(GameHUDGLTest, NoMenuButtonStaysLitAfterThePageChanges)
 TEST_F(GameHUDGLTest, TheMenuAnswersWhereItIsDrawnThroughItsSlide)
 {
     constexpr int x = 150;
-    const glm::ivec3 background(38, 38, 38);
     for (const glm::ivec2 size : {glm::ivec2(800, 600), glm::ivec2(1024, 768), glm::ivec2(1920, 1080)})
         // "BK" coming in, half of the page in, nearly in place, in place
         // (and closed at once).
@@ -254,13 +272,7 @@ TEST_F(GameHUDGLTest, TheMenuAnswersWhereItIsDrawnThroughItsSlide)
             const std::vector<uint8_t> px = drawHud(r.world, fb, false, frames);
             if (frames == 26)
                 testgl::saveScreenshot("hud-menu-sliding-" + std::to_string(size.x), size.x, size.y, px);
-            const auto drawn = [&](int y) {
-                const uint8_t* p = &px[(size_t(y) * size_t(size.x) + size_t(x)) * 4];
-                return glm::ivec3(p[0], p[1], p[2]) != background;
-            };
-            int bottom = size.y;
-            while (bottom > 0 && !drawn(bottom - 1))
-                --bottom;
+            const int bottom = drawnBottom(px, size, x);
             // Rows "MU", "ST", "QT", "BK" of R each, above the panel's bottom margin.
             const int rowsTop = bottom - margin - 4 * R;
             ASSERT_GT(bottom, margin + R) << "the last row is drawn";
@@ -306,6 +318,174 @@ TEST_F(GameHUDGLTest, TheMenuAnswersWhereItIsDrawnThroughItsSlide)
             EXPECT_FALSE(r.world.hasQuit());
             EXPECT_EQ(h.getShownMenu(), h.getGameMenu());
         }
+}
+
+// The game loop's frames for the HUD alone, in the loop's order: the events
+// read (the menu's, while it is open), then the frame drawn into the
+// framebuffer, cleared to dark grey first; the last one read back.
+std::vector<uint8_t> loopFrames(World& w, TestFramebuffer& fb, int frames)
+{
+    for (int i = 0; i < frames; ++i) {
+        if (w.getHud().getMenuDrop() != 0.0f)
+            w.getHud().menuInput();
+        drawFrame(w, fb, false);
+    }
+    fb.bind();
+    return fb.read();
+}
+
+// Presses on the in-game menu's buttons at the rows the player saw them
+// on, while the page slides in and once it is in place: the first two and
+// the last two pixel rows of each button in the frame on screen (found in
+// it by the panel's bottom edge), the press read before the next frame is
+// drawn, or made while the loop drew that frame and so read only after it
+// is on screen. Each acts on the button seen there or on nothing, never on
+// the row above or below; in place every row inside a button acts on it.
+TEST_F(GameHUDGLTest, APressOnTheSlidingMenuActsOnTheButtonSeenUnderIt)
+{
+    constexpr int x = 150;
+    for (const glm::ivec2 size : {glm::ivec2(800, 600), glm::ivec2(1024, 768), glm::ivec2(1920, 1080)}) {
+        setWindowSize(size.x, size.y);
+        const int R = hud::currentGeometry().rowHeight, margin = R / 4;
+        TestFramebuffer fb(size.x, size.y);
+        // "BK" coming in, some 7 pixels a frame; all three buttons in view
+        // at 800 x 600, some 4 pixels a frame; in place.
+        for (const int frames : {20, 27, 80}) {
+            std::unique_ptr<RunningWorld> r;
+            float slid = 0.0f;
+            int rowsTop = 0;
+            // The menu opened and slid `frames` frames in, the last one on
+            // screen: again unless a press left it so. A world that quit is
+            // replaced.
+            const auto slide = [&] {
+                if (r && !r->world.hasQuit() && hudOf(r->world).getMenuDrop() == slid)
+                    return;
+                if (!r || r->world.hasQuit()) {
+                    r.reset();
+                    r = std::make_unique<RunningWorld>(1, 1, 1);
+                }
+                World& w = r->world;
+                if (w.getHud().getMenuDrop() != 0.0f)
+                    w.toggleMenu();
+                w.toggleMenu();
+                const std::vector<uint8_t> px = loopFrames(w, fb, frames);
+                slid = w.getHud().getMenuDrop();
+                if (frames == 27)
+                    testgl::saveScreenshot("hud-menu-pressed-sliding-" + std::to_string(size.x), size.x, size.y, px);
+                // Rows "MU", "ST", "QT", "BK" of R each, above the panel's bottom margin.
+                rowsTop = drawnBottom(px, size, x) - margin - 4 * R;
+            };
+            // What a press acted on: 1 "ST" (and back), 2 "QT", 3 "BK", -1 nothing.
+            const auto acted = [&] {
+                GameHUD& h = hudOf(r->world);
+                if (r->world.hasQuit())
+                    return 2;
+                if (h.getMenuDrop() == 0.0f)
+                    return 3;
+                if (h.getShownMenu() != h.getSettingsMenu())
+                    return -1;
+                h.backToMenu();
+                return 1;
+            };
+            for (int button = 1; button <= 3; ++button)
+                for (const int dy : {0, 1, R - 2, R - 1})
+                    for (const bool late : {false, true}) {
+                        if (late && frames == 80)
+                            continue;   // in place the next frame is the same
+                        slide();
+                        const int y = rowsTop + button * R + dy;
+                        if (y < 0)
+                            continue;   // not in the window yet
+                        SCOPED_TRACE(testing::Message() << size.x << "x" << size.y << " after " << frames
+                                                        << " frames, button " << button << " row " << dy << " at y "
+                                                        << y << (late ? ", read after the next frame" : ""));
+                        GameHUD& h = hudOf(r->world);
+                        if (late)
+                            h.menuInput();   // the loop read the events before the press came
+                        pushed(ev::press(SDL_BUTTON_LEFT, x, y));
+                        pushed(ev::release(SDL_BUTTON_LEFT, x, y));
+                        if (late)
+                            drawFrame(r->world, fb, false);
+                        h.menuInput();
+                        const int got = acted();
+                        EXPECT_TRUE(got == -1 || got == button) << "acted on row " << got;
+                        if (frames == 80 && dy != 0)
+                            EXPECT_EQ(got, button) << "in place";
+                    }
+        }
+    }
+}
+
+// The first frame that shows a page put in front draws it as it is, not an
+// image it never had: each row of the settings page shows its text or its
+// widget on the frame right after "ST".
+TEST_F(GameHUDGLTest, APagePutInFrontShowsOnItsFirstFrame)
+{
+    RunningWorld r(1, 1, 1);
+    GameHUD& h = hudOf(r.world);
+    TestFramebuffer fb(kWidth, kHeight);
+    r.world.toggleMenu();
+    loopFrames(r.world, fb, 80);
+    const int R = hud::currentGeometry().rowHeight, margin = R / 4;
+    const glm::ivec2 settings(150, margin + R + R / 2);   // "ST", in place
+    pushed(ev::press(SDL_BUTTON_LEFT, settings.x, settings.y));
+    pushed(ev::release(SDL_BUTTON_LEFT, settings.x, settings.y));
+    const std::vector<uint8_t> first = loopFrames(r.world, fb, 1);
+    ASSERT_EQ(h.getShownMenu(), h.getSettingsMenu());
+    testgl::saveScreenshot("hud-settings-first-frame", kWidth, kHeight, first);
+    for (const auto& [pos, child] : h.getSettingsMenu()->getChildren()) {
+        const glm::ivec2 top = glm::ivec2(pos) + glm::ivec2(0, margin), end = top + glm::ivec2(child->getSize());
+        int bright = 0;   // text and bevels; the page is dark, its panel's border left out
+        for (int y = top.y; y < end.y; ++y)
+            for (int x = top.x + 2; x < end.x - 2; ++x)
+                bright += glm::any(glm::greaterThan(pixel(first, x, y), glm::ivec3(100)));
+        EXPECT_GT(bright, 50) << "the row at " << pos.y;
+    }
+}
+
+// A press made while the in-game menu was still on screen reaches nothing
+// behind it, though the menu closed before the press was read: the second
+// press of a double click on "BK", read before the next frame is drawn. A
+// frame later the game takes a press there. What counts is the panel as
+// drawn, to its last pixel.
+TEST_F(GameHUDGLTest, APressOnTheMenuJustClosedReachesNothingBehindIt)
+{
+    RunningWorld r(1, 1, 1);
+    GameHUD& h = hudOf(r.world);
+    TestFramebuffer fb(kWidth, kHeight);
+    resetInput();
+    r.world.toggleMenu();
+    const std::vector<uint8_t> px = loopFrames(r.world, fb, 80);
+    const int bottom = drawnBottom(px, {kWidth, kHeight}, 150);
+    int right = kWidth;
+    while (right > 0 && pixel(px, right - 1, 20) == glm::ivec3(38, 38, 38))
+        --right;
+    EXPECT_TRUE(h.menuSeenAt({150, bottom - 1}));
+    EXPECT_FALSE(h.menuSeenAt({150, bottom}));
+    EXPECT_TRUE(h.menuSeenAt({right - 1, 20}));
+    EXPECT_FALSE(h.menuSeenAt({right, 20}));
+
+    const int R = hud::currentGeometry().rowHeight;
+    const glm::ivec2 back(150, R / 4 + 3 * R + R / 2);
+    pushed(ev::press(SDL_BUTTON_LEFT, back.x, back.y));
+    pushed(ev::release(SDL_BUTTON_LEFT, back.x, back.y));
+    loopFrames(r.world, fb, 1);
+    ASSERT_EQ(h.getMenuDrop(), 0.0f);
+    bool quit = false;
+    // The game's input takes the events from now on.
+    const auto pressAt = [&](glm::ivec2 p) {
+        pushed(ev::press(SDL_BUTTON_LEFT, p.x, p.y, 2));
+        gameInput(quit);
+        const bool taken = dragging == 1;
+        pushed(ev::release(SDL_BUTTON_LEFT, p.x, p.y, 2));
+        gameInput(quit);
+        return taken;
+    };
+    EXPECT_FALSE(pressAt(back)) << "made over the menu";
+    EXPECT_TRUE(pressAt({right, back.y})) << "beside it";
+    loopFrames(r.world, fb, 1);
+    EXPECT_TRUE(pressAt(back)) << "a frame later";
+    EXPECT_FALSE(quit);
 }
 
 TEST_F(GameHUDGLTest, ChatBarSendsOnClosing)

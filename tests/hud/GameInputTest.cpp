@@ -82,6 +82,7 @@ public:
         add("tipBox(" + eventName(e) + ")");
         return false;
     }
+    bool menuSeenAt(glm::ivec2 w) override { return w.x < menuSeen.x && w.y < menuSeen.y; }
 
     // The calls, less those every motion makes (the HUD, the tip box and
     // the hover pick) unless `everything`.
@@ -90,6 +91,7 @@ public:
     std::vector<glm::vec3> dirs;
     std::vector<SelectionPlanes> planes;
     bool hover = false;
+    glm::ivec2 menuSeen{0};   // the in-game menu may be on screen left of and above this
 
 private:
     void add(const std::string& c)
@@ -119,10 +121,11 @@ protected:
         InputTest::TearDown();
     }
 
-    Recorder run(const std::vector<SDL_Event>& events, bool hover = false)
+    Recorder run(const std::vector<SDL_Event>& events, bool hover = false, glm::ivec2 menuSeen = glm::ivec2(0))
     {
         Recorder r;
         r.hover = hover;
+        r.menuSeen = menuSeen;
         for (const SDL_Event& e : events)
             handleGameEvent(e, r, quit);
         return r;
@@ -188,7 +191,10 @@ TEST_F(GameInput, PointerSequences)
         std::vector<SDL_Event> events;
         Calls calls;
         bool hover = false;
+        glm::ivec2 menuSeen{0};
     };
+    // The in-game menu, closed just now, over the top left corner.
+    const glm::ivec2 menu(300, 200);
     const Case cases[] = {
         {"a click selects at the press", leftDrag({100, 100}, {109, 109}),
          {"setMDrag(100,100;109,109)", "select", "setMDrag(100,100;0,0)"}},
@@ -223,13 +229,21 @@ TEST_F(GameInput, PointerSequences)
          {ev::release(SDL_BUTTON_RIGHT, 500, 300), ev::release(SDL_BUTTON_LEFT, 100, 700),
           ev::release(SDL_BUTTON_LEFT, 200, 200, 2)},
          {}, true},
+        {"a click where the closed menu may still have been on screen is nobody's", leftDrag({100, 100}, {109, 109}),
+         {}, false, menu},
+        {"so are a right click and a double click on a unit there",
+         {ev::press(SDL_BUTTON_RIGHT, 100, 100), ev::release(SDL_BUTTON_RIGHT, 100, 100),
+          ev::press(SDL_BUTTON_LEFT, 200, 150, 2), ev::release(SDL_BUTTON_LEFT, 200, 150, 2)},
+         {}, true, menu},
+        {"beside it the game takes the click", leftDrag({300, 100}, {309, 109}),
+         {"setMDrag(300,100;309,109)", "select", "setMDrag(300,100;0,0)"}, false, menu},
     };
     for (const Case& c : cases) {
         resetInput();
         lastRay = glm::vec2(0.0f);
         mainCam.angle = glm::vec3(0.0f);
         mainCam.updateView();
-        const Recorder r = run(c.events, c.hover);
+        const Recorder r = run(c.events, c.hover, c.menuSeen);
         EXPECT_EQ(r.calls, c.calls) << c.name;
         EXPECT_EQ(dragging, 0) << c.name;
         EXPECT_EQ(dragRay, glm::vec2(0.0f)) << c.name;

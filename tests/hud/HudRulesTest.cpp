@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "hud/HudRules.h"
+#include "ui/Layout.h"
 #include "units/Ability.h"
 #include "units/BluePrint.h"
 #include "units/Order.h"
@@ -100,6 +102,85 @@ TEST(HudRules, TheMenuAnswersWhereItIsDrawnThroughItsSlide)
         EXPECT_NEAR(place.page.y, c.pageTop, 1e-4);
         EXPECT_EQ(place.page.x, 0.0f);
         EXPECT_EQ(hud::toMenuPage(place, c.pointer), c.onPage);
+    }
+}
+
+// A press on the menu acts on the button drawn under it on the frame the
+// player saw, or on nothing, never on its neighbour. A press read after a
+// frame was swapped in may have been made over that frame or the one before
+// it, and the page moves between the two while it slides in: the first two
+// and last two pixel rows of each of the game page's buttons ("ST", "QT",
+// "BK" under the heading), as drawn on either frame, at every step of the
+// slide (the page between whole pixels), at steps from whole pixels to whole
+// pixels, with the page in place, and on the first frame of the menu.
+TEST(HudRules, APressOnTheSlidingMenuActsOnTheButtonSeenUnderItOrOnNothing)
+{
+    for (const glm::ivec2 size : {glm::ivec2(800, 600), glm::ivec2(1024, 768), glm::ivec2(1920, 1080)}) {
+        const hud::Geometry g = hud::geometry(size.x, size.y, 0.1f, 300);
+        const int R = g.rowHeight;
+        std::vector<ui::ChildBox> rows;
+        for (int i = 0; i < 4; ++i)
+            rows.push_back({glm::vec2(0.0f, float(i * R)), glm::vec2(300.0f, float(R)), false, false});
+        const hud::MenuPanel panel = hud::menuPanel(g, 300.0f, float(4 * R));
+        const auto drawn = [&](float drop) { return hud::DrawnMenu{true, hud::menuPlace(g, drop, panel)}; };
+        struct Step {
+            std::string name;
+            hud::DrawnMenu before, onScreen;
+        };
+        // The page is as high as the window, and so is its slide.
+        const float h = float(size.y);
+        std::vector<Step> steps = {{"just opened", hud::DrawnMenu{}, drawn(hud::slideIn(1.0f, h))},
+                                   {"in place", drawn(h), drawn(h)}};
+        float drop = hud::slideIn(1.0f, h);
+        for (int frame = 2; frame < 100; ++frame) {
+            const float next = hud::slideIn(drop, h);
+            steps.push_back({"frame " + std::to_string(frame), drawn(drop), drawn(next)});
+            drop = next;
+        }
+        // 10m pixels short of place, then 9m.
+        for (int m = 1; m <= 15; ++m)
+            steps.push_back(
+                {"whole pixels " + std::to_string(m), drawn(h - 10.0f * float(m)), drawn(h - 9.0f * float(m))});
+
+        // The row under a page pixel: 0 for the heading, 1..3 for the
+        // buttons; -1 off them (edges are nobody's).
+        const auto rowAt = [&](glm::ivec2 onPage) {
+            for (int i = 0; i < 4; ++i)
+                if (ui::pointInside(glm::vec2(onPage), rows[size_t(i)].pos, rows[size_t(i)].size))
+                    return i;
+            return -1;
+        };
+        const auto rowSeen = [&](const hud::DrawnMenu& frame, glm::ivec2 window) {
+            return frame.shown ? rowAt(hud::toMenuPage(frame.place, window)) : -1;
+        };
+        int pressed[4] = {};
+        for (const Step& step : steps)
+            for (const hud::DrawnMenu* seen : {&step.before, &step.onScreen}) {
+                if (!seen->shown)
+                    continue;
+                for (int button = 1; button <= 3; ++button)
+                    for (const int dy : {0, 1, R - 2, R - 1})
+                        for (int y = 0; y < size.y; ++y) {
+                            // The window row that shows this row of the button.
+                            const glm::ivec2 window(150, y);
+                            if (hud::toMenuPage(seen->place, window).y != button * R + dy)
+                                continue;
+                            SCOPED_TRACE(testing::Message()
+                                         << size.x << "x" << size.y << ", " << step.name << ", seen on "
+                                         << (seen == &step.before ? "the frame before" : "the frame on screen")
+                                         << ", button " << button << " row " << dy << " at y " << y);
+                            const std::optional<glm::ivec2> at =
+                                hud::menuPress(step.before, step.onScreen, rows, window);
+                            const int acted = at ? rowAt(*at) : -1;
+                            EXPECT_TRUE(acted == -1 || acted == button) << "acted on row " << acted;
+                            // Where both frames show the button there, nothing is in doubt.
+                            if (rowSeen(step.before, window) == button && rowSeen(step.onScreen, window) == button)
+                                EXPECT_EQ(acted, button);
+                            ++pressed[button];
+                        }
+            }
+        for (int button = 1; button <= 3; ++button)
+            EXPECT_GT(pressed[button], 100) << "button " << button << " pressed in view";
     }
 }
 

@@ -74,6 +74,7 @@ public:
     void sendAA(glm::vec3) override { say("sendAA"); }
     void adjustHeightOff(int) override {}
     bool tipBoxInput(const SDL_Event&) override { return false; }
+    bool menuSeenAt(glm::ivec2) override { return false; }
 };
 
 // What SDL delivered, as the hand-made events of the tests give it.

@@ -209,7 +209,21 @@ bool GameDriver::type(const std::string& text)
 
 bool GameDriver::freeze()
 {
-    return game && kill(game->pid(), SIGSTOP) == 0;
+    if (!game || kill(game->pid(), SIGSTOP) != 0)
+        return false;
+    // The signal takes a moment: until the main thread shows it stopped, it
+    // may still swap a frame in.
+    const uint64_t deadline = SDL_GetTicks64() + uint64_t(walk::kStep) * 1000;
+    while (SDL_GetTicks64() < deadline) {
+        char state = 0;
+        long long switches = 0;
+        if (!mainThreadNow(game->pid(), state, switches))
+            return false;
+        if (state == 'T' || state == 't')
+            return true;
+        SDL_Delay(1);
+    }
+    return false;
 }
 
 bool GameDriver::thaw()

@@ -87,9 +87,10 @@ public:
     bool key(const std::string& keysym);
     // Types the text into the window.
     bool type(const std::string& text);
-    // Stops the game's process and lets it go on: clicks and keys made
-    // meanwhile wait in its queue, and it takes them all at its next look,
-    // in order, however fast the machine.
+    // Stops the game's process (and waits until it is stopped: the window
+    // then shows the last frame it swapped in) and lets it go on: clicks and
+    // keys made meanwhile wait in its queue, and it takes them all at its
+    // next look, in order, however fast the machine.
     bool freeze();
     bool thaw();
     // Stops the game's X server and waits until the game's main thread rests
