@@ -70,8 +70,13 @@ void genTestFaction()
     int written = 0, kept = 0;
     for (const auto& print : makeFaction("T2", 4, 5)) {
         const std::string path = genPath(print->getName());
-        if (std::filesystem::exists(path)) {
-            std::cout << "studio: kept " << path << ", a design of that name is there" << std::endl;
+        // An entry that cannot be looked at (a link that loops, a folder
+        // closed to us) is kept as one that is there.
+        std::error_code ec;
+        if (std::filesystem::exists(path, ec) || ec) {
+            std::cout << "studio: kept " << path << ", "
+                      << (ec ? "it cannot be looked at (" + ec.message() + ")" : "a design of that name is there")
+                      << std::endl;
             ++kept;
         } else if (saveGPrint(print.get(), false)) {
             std::cout << "studio: wrote " << path << std::endl;

@@ -300,6 +300,18 @@ TEST_F(StudioInputTest, KeypadPlusGeneratesOnlyWhileNoCommandHasIt)
     EXPECT_NE(said.find("wrote Blueprints/T2 Miner 5.print"), std::string::npos) << said;
     EXPECT_NE(said.find("kept Blueprints/T2 0a.print"), std::string::npos) << said;
     EXPECT_NE(said.find("37 designs written, 1 kept"), std::string::npos) << said;
+
+    // A link that loops, in the place of a design, cannot be looked at: it is
+    // kept, and the key does not end the studio.
+    for (const char* name : {"T2 0a.print", "T2 0b.print"})
+        std::filesystem::remove(std::string("Blueprints/") + name);
+    std::filesystem::create_symlink("T2 0a.print", "Blueprints/T2 0a.print");
+    testing::internal::CaptureStdout();
+    send(ev::down(SDLK_KP_PLUS));
+    const std::string again = testing::internal::GetCapturedStdout();
+    EXPECT_NE(again.find("kept Blueprints/T2 0a.print, it cannot be looked at"), std::string::npos) << again;
+    EXPECT_NE(again.find("wrote Blueprints/T2 0b.print"), std::string::npos) << again;
+    EXPECT_NE(again.find("1 designs written, 37 kept"), std::string::npos) << again;
 }
 
 TEST_F(StudioInputTest, TogglePresentOnlyInFreeLook)
