@@ -130,23 +130,33 @@ inline glm::vec2 gameMenuWidget(int index)
 // The in-game menu has slid in over a frame that showed `before` when Escape
 // was pressed: the left-edge bands of its "ST", "QT" and "BK" rows stand where
 // the layout puts them (a few pixels short of there, a band is not yet lit)
-// and were not there before, and the heading's row shows no band (the
-// panel is dark there, not black): the rows' bands join into one strip, so
-// a page still short of its place shows them where the heading will be, and
-// a press answers where the page is drawn. Only the bands are compared: the
-// rest of the panel is dark and the world goes on moving beside it, and a dark sky or
-// the tip box's rows can look much like the page's dark rows.
+// and were not there before, "ST" and "QT" are black past their labels, and the
+// heading's row shows no band (the panel is dark there, not black): the
+// rows' bands join into one strip, so a page still short of its place shows
+// them where the heading will be, and a press answers where the page is
+// drawn. None of these alone tells the page from the world, which goes on
+// moving beside it while the opening camera glides: lit crystals or floor at
+// the window's left edge change as bands would, a black sky lies where the
+// heading's band is not, and a dark sky or the tip box's rows can look much
+// like the page's dark rows.
 inline std::function<bool(const Frame&)> gameMenuShown(Frame before)
 {
     return [before = std::move(before)](const Frame& f) {
         const float half = float(hud::geometry(kW, kH, 0.1f, 300).menuWidth) / 2.0f;
         const Band heading = edgeBand(gameMenuWidget(0), half);
-        if (f.bright(heading.x0, heading.y0, heading.x1, heading.y1) >= 12)
+        const int headingArea = (heading.x1 - heading.x0) * (heading.y1 - heading.y0);
+        if (f.bright(heading.x0, heading.y0, heading.x1, heading.y1) >= 12 ||
+            f.lit(heading.x0, heading.y0, heading.x1, heading.y1) < headingArea * 3 / 4)
             return false;
         for (int row = 1; row <= 3; ++row) {
             const glm::vec2 centre = gameMenuWidget(row);
             const Band b = edgeBand(centre, half);
             if (!buttonAt(f, centre, half) || f.differing(before, b.x0, b.y0, b.x1, b.y1) < 24)
+                return false;
+            // Past the label, short of the row's slanted end; the console's
+            // lines ("... disconnected.") may cross "BK".
+            const int x0 = int(centre.x - half * 0.2f), x1 = int(centre.x + half * 0.2f), y = int(centre.y);
+            if (row < 3 && f.bright(x0, y - 3, x1, y + 3) > 0)
                 return false;
         }
         return true;
