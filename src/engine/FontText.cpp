@@ -37,6 +37,11 @@ struct Glyph {
 
 } // namespace
 
+bool isFontFileName(const std::string& name)
+{
+    return name.find(".ttf") != std::string::npos || name.find(".otf") != std::string::npos;
+}
+
 void initRenText()
 {
     if (ftLib)
@@ -52,7 +57,7 @@ void initRenText()
         return;
     }
     for (const std::string& name : *entries) {
-        if (name.find(".ttf") == std::string::npos && name.find(".otf") == std::string::npos)
+        if (!isFontFileName(name))
             continue;
         FT_Face face = nullptr;
         const FT_Error error = FT_New_Face(ftLib, ("Fonts/" + name).c_str(), 0, &face);

@@ -22,6 +22,9 @@ extern FT_Library ftLib;
 // characters ("Sans.ttf" is the face "Sans"), in name order.
 extern std::map<std::string, FT_Face> faces;
 
+// Whether a "Fonts" entry is taken as a face: its name holds ".ttf" or ".otf".
+bool isFontFileName(const std::string& name);
+
 // Starts FreeType and loads face 0 of every ".ttf" and ".otf" file of
 // "Fonts". Failures are reported on standard error and the file is left out.
 // Calling it again first releases what an earlier call loaded.

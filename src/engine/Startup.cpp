@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <utility>
@@ -14,6 +15,7 @@
 #include "engine/Analytic.h"
 #include "engine/Cursor.h"
 #include "engine/DisplayLoss.h"
+#include "engine/FileSystem.h"
 #include "engine/FontText.h"
 #include "engine/Model.h"
 #include "engine/Local.h"
@@ -243,6 +245,32 @@ void doIcon(SDL_Window* window)
     SDL_FreeSurface(icon);
 }
 
+std::string missingStartData()
+{
+    const auto shaderEntries = listDirectory("Shaders");
+    const bool shaders = shaderEntries && !groupShaderFiles(*shaderEntries).empty();
+    const auto fontEntries = listDirectory("Fonts");
+    bool fonts = false;
+    if (fontEntries)
+        for (const std::string& name : *fontEntries)
+            fonts = fonts || isFontFileName(name);
+    if (shaders && fonts)
+        return {};
+
+    std::error_code error;
+    std::string here = std::filesystem::current_path(error).string();
+    if (error)
+        here = ".";
+    std::string missing;
+    if (!shaders)
+        missing = "no shaders in \"" + here + "/Shaders\"";
+    if (!fonts)
+        missing += std::string(missing.empty() ? "" : " and ") + "no fonts in \"" + here + "/Fonts\"";
+    return "Cannot start: " + missing +
+           ". The game reads its data from the folder it is started in: start it from its data "
+           "folder, \"run\" beside the program (cd build/run && ../korvanthel), or with scripts/play.sh";
+}
+
 void loadAPack()
 {
     const std::string folder = kPackFolder;
@@ -259,6 +287,13 @@ extern "C" int SDL_main(int, char*[])
     // "settings.ini" was read during static initialisation; a value the
     // program cannot use is named once here and its default used throughout.
     reportRefusedSettings(gameOptions, "settings.ini");
+
+    // Without its shaders and fonts the window would stay blank: say where
+    // they were looked for and how to start the game instead.
+    if (const std::string missing = missingStartData(); !missing.empty()) {
+        std::fprintf(stderr, "%s\n", missing.c_str());
+        return 1;
+    }
 
     // The game is seen only on an X display: without one SDL would fall back
     // to a driver that draws nowhere, and the game would run unseen. A driver

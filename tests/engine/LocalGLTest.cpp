@@ -11,6 +11,7 @@ TEST(LocalStartup, GameRefusesALanguagePathAndExitsCleanly)
 {
     TempDir dir;
     dir.copyData({"Locals"});
+    dir.copyStartData();
     dir.settings("FULLSCREEN=2\nMSAA=0\nLANG=../settings\n");
     const ChildResult r = runGame(dir.path());
     EXPECT_EQ(r.status, 0) << r.out << r.err;

@@ -1,5 +1,6 @@
 #include "engine/Startup.h"
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <limits>
@@ -26,6 +27,7 @@ bool contains(const std::string& text, const std::string& part)
 TEST(Startup, StartsAndExitsCleanly)
 {
     TempDir dir;
+    dir.copyStartData();
     dir.settings("FULLSCREEN=2\nMSAA=0\n");
     const ChildResult r = runGame(dir.path());
     EXPECT_EQ(r.status, 0) << r.out << r.err;
@@ -37,6 +39,7 @@ TEST(Startup, StartsAndExitsCleanly)
 TEST(Startup, RunsTheExecutablesOwnStepsInTheirPlaces)
 {
     TempDir dir;
+    dir.copyStartData();
     dir.settings("FULLSCREEN=2\nMSAA=0\n");
     const ChildResult r = runChild(testProgram("startup_steps_probe"), {}, dir.path());
     EXPECT_EQ(r.status, 0) << r.out << r.err;
@@ -54,6 +57,7 @@ TEST(Startup, RunsTheExecutablesOwnStepsInTheirPlaces)
 TEST(Startup, FallsBackToGL33)
 {
     TempDir dir;
+    dir.copyStartData();
     dir.settings("FULLSCREEN=2\nMSAA=0\n");
     const ChildResult game = runGame(dir.path(), {{"MESA_GL_VERSION_OVERRIDE", "3.3"}});
     EXPECT_EQ(game.status, 0) << game.out << game.err;
@@ -69,6 +73,7 @@ TEST(Startup, FallsBackToGL33)
 TEST(Startup, WindowedModeUsesXResYRes)
 {
     TempDir dir;
+    dir.copyStartData();
     dir.settings("FULLSCREEN=2\nMSAA=0\nXRES=1\n");
     const ChildResult probe = runChild(testProgram("startup_probe"), {}, dir.path());
     EXPECT_EQ(probe.status, 0) << probe.err;
@@ -84,6 +89,7 @@ TEST(Startup, NoContextExitsWithStatus5)
     // multisampling and without.
     for (const char* settings : {"FULLSCREEN=2\nMSAA=0\n", "FULLSCREEN=2\nMSAA=4\n"}) {
         TempDir dir;
+        dir.copyStartData();
         dir.settings(settings);
         const ChildResult r = runGame(dir.path(), {{"MESA_GL_VERSION_OVERRIDE", "2.1"}});
         EXPECT_EQ(r.status, 5) << r.out << r.err;
@@ -101,6 +107,7 @@ TEST(Startup, AMultisamplingCountTheDisplayCannotGiveStartsWithoutIt)
 {
     for (const char* samples : {"8", "16"}) {
         TempDir dir;
+        dir.copyStartData();
         const std::string settings = std::string("FULLSCREEN=2\nMSAA=") + samples + "\n";
         dir.settings(settings);
         const std::string stored = dir.read("settings.ini");
@@ -121,6 +128,7 @@ TEST(Startup, AMultisamplingCountTheDisplayCannotGiveStartsWithoutIt)
 TEST(Startup, NoSDLExitsWithStatus1)
 {
     TempDir dir;
+    dir.copyStartData();
     const ChildResult r = runGame(dir.path(), {{"SDL_VIDEODRIVER", "no-such-driver"}});
     EXPECT_EQ(r.status, 1) << r.out << r.err;
     EXPECT_TRUE(contains(r.err, "Unable to init SDL: ")) << r.err;
@@ -130,6 +138,7 @@ TEST(Startup, NoSDLExitsWithStatus1)
 TEST(Startup, GarbledSettingsStartWithDefaults)
 {
     TempDir dir;
+    dir.copyStartData();
     dir.write("settings.ini", std::string("\x01\x02garbage\0\xff\n=\n\n####\nFULLSCREEN=2\nMSAA=0\n", 30) +
                                   "STAR_RES=64\nDYNAMIC_DIFF=false\n"
                                   "X_RES=wide\nHUD_HEIGHT=1e10\nFONT_RATIO=nan\nSENSITIVITY=inf\nFOV=-1e30\n");
@@ -152,6 +161,7 @@ TEST(Startup, GarbledSettingsStartWithDefaults)
 TEST(Startup, WithoutASoundDeviceOneLineSaysSoundIsOff)
 {
     TempDir dir;
+    dir.copyStartData();
     dir.settings("FULLSCREEN=2\nMSAA=0\nSTAR_RES=64\nDYNAMIC_DIFF=false\n");
     // SDL's ALSA driver opens the device AUDIODEV names: one no configuration
     // defines cannot open, on a machine with a sound card or without.
@@ -271,6 +281,7 @@ TEST(Startup, AWindowDestroyedByAnotherProgramEndsTheGameWithOneLine)
 TEST(Startup, AnotherProtocolErrorIsNamedAndEndsTheProcess)
 {
     TempDir dir;
+    dir.copyStartData();
     const ChildResult r = runChild(testProgram("x_error_probe"), {}, dir.path(), {}, kUntilItEnds);
     EXPECT_EQ(r.status, kDisplayLostStatus) << r.out << r.err;
     EXPECT_FALSE(contains(r.out, "went on")) << r.out;
@@ -320,6 +331,7 @@ TEST(Startup, WithoutAnXDisplayTheGameSaysSoAndEnds)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.says);
         TempDir dir;
+        dir.copyStartData();
         dir.settings("FULLSCREEN=2\nMSAA=0\nSTAR_RES=64\nDYNAMIC_DIFF=false\n");
         std::vector<std::string> args = {"-u", "SDL_VIDEODRIVER"};
         args.insert(args.end(), c.env.begin(), c.env.end());
@@ -332,6 +344,38 @@ TEST(Startup, WithoutAnXDisplayTheGameSaysSoAndEnds)
         EXPECT_FALSE(contains(r.out, "Unable to init SDL")) << r.out;
         EXPECT_FALSE(contains(r.out, kMenusShown)) << r.out;
         EXPECT_FALSE(dir.exists("log.txt"));
+    }
+}
+
+// Started from a folder that is not its data folder (the one it was built
+// in, say), the game says in one line where it looked and how to start it,
+// and ends with status 1 before any window shows.
+TEST(Startup, OutsideItsDataFolderTheGameSaysWhereItLookedAndEnds)
+{
+    const std::string built = std::filesystem::path(KORV_BINARY).parent_path().string();
+    TempDir shadersOnly;
+    shadersOnly.copyData({"Shaders"});
+    TempDir emptyFonts;
+    emptyFonts.copyData({"Shaders"});
+    emptyFonts.write("Fonts/readme.txt", "no faces here\n");
+    const struct {
+        std::string cwd;
+        std::string says;
+    } cases[] = {
+        {built, "no shaders in \"" + built + "/Shaders\" and no fonts in \"" + built + "/Fonts\""},
+        {shadersOnly.path(), "no fonts in \"" + shadersOnly.path() + "/Fonts\". "},
+        {emptyFonts.path(), "no fonts in \"" + emptyFonts.path() + "/Fonts\". "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cwd);
+        // A game that wrongly reaches its menu is closed there.
+        const ChildResult r = runChild(KORV_BINARY, {}, c.cwd, {}, kUntilItEnds, {kMenusShown, SIGTERM});
+        EXPECT_EQ(r.status, 1) << r.out << r.err;
+        EXPECT_TRUE(contains(r.err, "Cannot start: " + c.says)) << r.err;
+        EXPECT_TRUE(contains(r.err, "start it from its data folder")) << r.err;
+        EXPECT_TRUE(contains(r.err, "scripts/play.sh\n")) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_FALSE(contains(r.out, "Using GL")) << r.out;
     }
 }
 

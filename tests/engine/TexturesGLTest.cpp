@@ -406,6 +406,7 @@ TEST(GeneratedData, GameLoadsItWithoutErrors)
 {
     TempDir dir;
     dir.copyData({"Textures", "Packs"});
+    dir.copyStartData();
     dir.settings("FULLSCREEN=2\nMSAA=0\n");
     const ChildResult r = runGame(dir.path());
     EXPECT_EQ(r.status, 0) << r.out << r.err;

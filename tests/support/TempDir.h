@@ -20,6 +20,8 @@ public:
 
     // Copies folders (or files) of the runtime directory, e.g. {"Textures", "Shaders"}.
     void copyData(std::initializer_list<const char*> names) const;
+    // Copies what the game cannot start without: "Shaders" and "Fonts".
+    void copyStartData() const { copyData({"Shaders", "Fonts"}); }
     // Writes a file, creating its folders.
     void write(const std::string& rel, const std::string& content) const;
     // Writes "settings.ini" for a headless run: a small star backdrop without
