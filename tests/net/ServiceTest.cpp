@@ -739,6 +739,13 @@ TEST(NetConnections, APlayerLeavingAGameStaysAndIsNamedToTheHostAndTheOthers)
 
 TEST(NetConnections, QuittingTheProgramTellsEveryPeerAtOnce)
 {
+    // The raw peers wait ten minutes before they give a silent connection
+    // up: an end they hear within the wait below is one they were told.
+    const auto patient = [](std::vector<RawHost*> raws) {
+        for (RawHost* r : raws)
+            for (ENetPeer* p : r->connected)
+                enet_peer_timeout(p, ENET_PEER_TIMEOUT_LIMIT, 600000, 600000);
+    };
     // A client in a game and on the online screen: its game host is told it
     // left (6), the lobby server that it left the online screen (0).
     {
@@ -746,13 +753,13 @@ TEST(NetConnections, QuittingTheProgramTellsEveryPeerAtOnce)
         RawHost lobby, game;
         connectLobby(lobby);
         joinHost(game);
+        patient({&lobby, &game});
         {
             Servicing serve({&lobby, &game});
             cleanupENet();
         }
-        // Well within ENet's time-out, which a dropped connection waits for.
         EXPECT_TRUE(pumpUntil({&lobby, &game}, [&] { return !lobby.disconnects.empty() && !game.disconnects.empty(); },
-                              1000, false));
+                              60000, false));
         EXPECT_EQ(game.disconnects, std::vector<uint32_t>{kLeaving});
         EXPECT_EQ(lobby.disconnects, std::vector<uint32_t>{kLeaveOnline});
     }
@@ -760,12 +767,13 @@ TEST(NetConnections, QuittingTheProgramTellsEveryPeerAtOnce)
     // player and the lobby server are disconnected.
     OnlineHost h;
     h.lobby.received.clear();
+    patient(h.raws());
     {
         Servicing serve(h.raws());
         cleanupENet();
     }
     EXPECT_TRUE(pumpUntil(h.raws(), [&] { return !h.lobby.disconnects.empty() && !h.player.disconnects.empty(); },
-                          1000, false));
+                          60000, false));
     EXPECT_EQ(h.player.disconnects, std::vector<uint32_t>{kLeaving});
     EXPECT_EQ(h.lobby.disconnects, std::vector<uint32_t>{kLeaveOnline});
     ASSERT_FALSE(h.lobby.received.empty());
@@ -1257,16 +1265,25 @@ TEST(NetHostDispatch, OneAddressHoldsAFewSlotsAndOnlyUntilItIsLateToJoin)
     Hostile slots({"slots", "300"});
     const uint32_t from = 0x0900007f;   // 127.0.0.9
     size_t most = 0;
+    // Those of the address the host's slots hold, and of them those made
+    // (out of the handshake, their connect event taken under the lock).
+    size_t made = 0;
     const auto held = [&] {
         std::lock_guard hold(netLock());
         const ENetHost* host = server.load();
-        const size_t n = size_t(std::count_if(host->peers, host->peers + host->peerCount, [&](const ENetPeer& p) {
-            return p.state != ENET_PEER_STATE_DISCONNECTED && p.address.host == from;
+        const auto of = [&](const ENetPeer& p) { return p.state != ENET_PEER_STATE_DISCONNECTED && p.address.host == from; };
+        const size_t n = size_t(std::count_if(host->peers, host->peers + host->peerCount, of));
+        made = size_t(std::count_if(host->peers, host->peers + host->peerCount, [&](const ENetPeer& p) {
+            return of(p) && p.state == ENET_PEER_STATE_CONNECTED;
         }));
         most = std::max(most, n);
         return n;
     };
-    const bool full = pumpUntil({}, [&] { return held() >= kStrangersPerAddress; }, 30000);
+    // The clock steps past the join's wait, not the handshake's, only once
+    // the slowed client has finished every handshake the host answered:
+    // one still in it would be ended for that instead.
+    const bool full = pumpUntil({}, [&] { return held() >= kStrangersPerAddress && made == kStrangersPerAddress; },
+                                60000);
     RawHost honest;
     h.join(honest, "honest");
     held();
@@ -1877,8 +1894,22 @@ TEST(NetConnections, AnIntroductionIsTakenOnlyWhileAJoinOfOursWaits)
     resetHosts();
     testing::internal::CaptureStderr();
     lobby.send(toUs, intro);
-    pumpUntil({&lobby, &joiner}, [&] { return !joiner.connected.empty(); }, 500);
+    // A line the lobby server sends after it is shown once the introduction
+    // has been read: by then a dial it made would be under way.
+    const Bytes line{18, 0, 0, 4, 'm', 'a', 'r', 'k', 0};
+    lobby.send(toUs, line);
+    const bool read = pumpUntil({&lobby, &joiner}, [&] {
+        return std::find(screens.calls.begin(), screens.calls.end(), "online chat mark") != screens.calls.end();
+    }, 60000);
     const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(read);
+    {
+        std::lock_guard hold(netLock());
+        const ENetHost* own = client.load();
+        EXPECT_TRUE(std::none_of(own->peers, own->peers + own->peerCount, [&](const ENetPeer& p) {
+            return p.state != ENET_PEER_STATE_DISCONNECTED && p.address.port == port;
+        }));
+    }
     EXPECT_TRUE(joiner.connected.empty());
     EXPECT_EQ(clientPeer.load(), nullptr);
     EXPECT_NE(err.find("an introduction nobody waits for"), std::string::npos) << err;
