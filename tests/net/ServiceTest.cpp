@@ -89,10 +89,10 @@ bool connectAndLeave()
 {
     RawHost c(false);
     ENetPeer* toHost = c.connect(serverPort(), 3);
-    const bool made = pumpUntil({&c}, [&] { return !c.connected.empty(); }, 10000, false);
+    const bool made = pumpUntil({&c}, [&] { return !c.connected.empty(); }, kGiveUpMs, false);
     enet_peer_disconnect(toHost, 0);
     const bool ended =
-        made && pumpUntil({&c}, [&] { return !c.disconnects.empty() && inbox::size() > 0; }, 10000, false);
+        made && pumpUntil({&c}, [&] { return !c.disconnects.empty() && inbox::size() > 0; }, kGiveUpMs, false);
     drainInbox();
     return ended;
 }
@@ -148,7 +148,7 @@ struct HostLobby {
 
     // A raw client that connects and joins under that name, each step
     // given up after `ms`; its own peer.
-    ENetPeer* join(RawHost& c, const std::string& name, uint32_t ms = 3000)
+    ENetPeer* join(RawHost& c, const std::string& name, uint32_t ms = kGiveUpMs)
     {
         ENetPeer* toHost = c.connect(serverPort(), 3);
         const int before = world.playerCount();
@@ -187,7 +187,7 @@ TEST(NetConnections, ConnectDataDecidesAndStrangersAreRefused)
     // (the refused one may have left a notice in the inbox first).
     if (!zero.connected.empty())
         zero.send(zero.connected[0], Bytes{0, 'z', 0});
-    EXPECT_TRUE(pumpUntil({&seven, &zero}, [] { return admission().waitingOf(0x0800007f).first > 0; }, 10000,
+    EXPECT_TRUE(pumpUntil({&seven, &zero}, [] { return admission().waitingOf(0x0800007f).first > 0; }, kGiveUpMs,
                           false));
     inbox::clear();
     const std::string out = testing::internal::GetCapturedStdout();
@@ -444,7 +444,7 @@ TEST(NetConnections, UnitRecordsFromTheHostLeaveMemoryFlat)
         for (int round = 0; round < n / 10; ++round) {
             for (int i = 0; i < 10; ++i)
                 game.send(toUs, structure);
-            if (!pumpUntil({&game}, [] { return inbox::size() >= 10; }, 10000, false))
+            if (!pumpUntil({&game}, [] { return inbox::size() >= 10; }, kGiveUpMs, false))
                 return false;
             drainInbox();
             world.digestEvents();
@@ -678,7 +678,7 @@ TEST(NetConnections, AReusedSlotGetsNothingOfThePlayerWhoLeftIt)
     // Two leaves; the notice waits for the main thread's next drain, and a
     // stranger's connection takes the slot meanwhile.
     enet_peer_disconnect(two.connected[0], 0);
-    ASSERT_TRUE(pumpUntil({&two}, [] { return inbox::size() > 0; }, 3000, false));
+    ASSERT_TRUE(pumpUntil({&two}, [] { return inbox::size() > 0; }, kGiveUpMs, false));
     RawHost stranger(false);
     stranger.connect(serverPort(), 3);
     // The stranger counts itself connected a round trip before the host's
@@ -687,7 +687,7 @@ TEST(NetConnections, AReusedSlotGetsNothingOfThePlayerWhoLeftIt)
         std::lock_guard hold(netLock());
         return !stranger.connected.empty() && left.peer->state == ENET_PEER_STATE_CONNECTED;
     };
-    ASSERT_TRUE(pumpUntil({&stranger}, slotTaken, 3000, false));
+    ASSERT_TRUE(pumpUntil({&stranger}, slotTaken, kGiveUpMs, false));
     // The frame before the notice: the host sends the lobby, then kicks two.
     broadcastLobby();
     pumpUntil({&stranger}, [&] { return !stranger.received.empty(); }, 300, false);
@@ -791,7 +791,7 @@ TEST(NetConnections, WhatWasDecodedForALeftGameIsNotAppliedToTheNext)
     netWorld = first.get();
     // The host's line arrives just before the player leaves the game.
     game.send(toUs, netpackets::bytesOf(makeChatPacket(1, 0, "old")));
-    ASSERT_TRUE(pumpUntil({&game}, [] { return inbox::size() > 0; }, 3000, false));
+    ASSERT_TRUE(pumpUntil({&game}, [] { return inbox::size() > 0; }, kGiveUpMs, false));
     resetHosts();
     first.reset();
     World next(false);
@@ -854,7 +854,7 @@ struct HostGame : HostLobby {
     }
 
     // Steps frames (each drains the inbox) while servicing the raw clients.
-    bool stepUntil(const std::function<bool()>& done, uint32_t ms = 3000)
+    bool stepUntil(const std::function<bool()>& done, uint32_t ms = kGiveUpMs)
     {
         const uint32_t start = SDL_GetTicks();
         while (SDL_GetTicks() - start < ms) {
@@ -924,7 +924,7 @@ TEST(NetHostDispatch, AClientCommandsOnlyItsOwnUnits)
     testing::internal::CaptureStderr();
     early.send(toHost, HostGame::command({1}));
     early.send(toHost, Bytes{0, 'e', 0});
-    const bool taken = pumpUntil({&early}, [] { return inbox::size() > 0; }, 10000, false);
+    const bool taken = pumpUntil({&early}, [] { return inbox::size() > 0; }, kGiveUpMs, false);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("before joining x1"), std::string::npos);
     EXPECT_TRUE(taken);
     EXPECT_EQ(g.ordersOfTwo(), 0u);
@@ -1784,7 +1784,7 @@ TEST(NetHostDispatch, PlayersOnOneAddressEachHaveTheirOwnChatAndLobbyChanges)
     }
     const bool all = pumpUntil({&players[0], &players[1], &players[2]}, [&] {
         return h.world.getChatLog().size() == 3 * kChatBurst && records[2] + records[3] + records[4] == 3 * kLobbyBurst;
-    }, 10000);
+    }, kGiveUpMs);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(all) << err;
     EXPECT_EQ(refusedIn(err, ""), 0u) << err;
