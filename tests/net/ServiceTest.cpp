@@ -1271,7 +1271,9 @@ TEST(NetHostDispatch, OneAddressHoldsAFewSlotsAndOnlyUntilItIsLateToJoin)
     const auto held = [&] {
         std::lock_guard hold(netLock());
         const ENetHost* host = server.load();
-        const auto of = [&](const ENetPeer& p) { return p.state != ENET_PEER_STATE_DISCONNECTED && p.address.host == from; };
+        const auto of = [&](const ENetPeer& p) {
+            return p.state != ENET_PEER_STATE_DISCONNECTED && p.address.host == from;
+        };
         const size_t n = size_t(std::count_if(host->peers, host->peers + host->peerCount, of));
         made = size_t(std::count_if(host->peers, host->peers + host->peerCount, [&](const ENetPeer& p) {
             return of(p) && p.state == ENET_PEER_STATE_CONNECTED;
