@@ -759,7 +759,7 @@ TEST(NetConnections, QuittingTheProgramTellsEveryPeerAtOnce)
             cleanupENet();
         }
         EXPECT_TRUE(pumpUntil({&lobby, &game}, [&] { return !lobby.disconnects.empty() && !game.disconnects.empty(); },
-                              60000, false));
+                              kGiveUpMs, false));
         EXPECT_EQ(game.disconnects, std::vector<uint32_t>{kLeaving});
         EXPECT_EQ(lobby.disconnects, std::vector<uint32_t>{kLeaveOnline});
     }
@@ -773,7 +773,7 @@ TEST(NetConnections, QuittingTheProgramTellsEveryPeerAtOnce)
         cleanupENet();
     }
     EXPECT_TRUE(pumpUntil(h.raws(), [&] { return !h.lobby.disconnects.empty() && !h.player.disconnects.empty(); },
-                          60000, false));
+                          kGiveUpMs, false));
     EXPECT_EQ(h.player.disconnects, std::vector<uint32_t>{kLeaving});
     EXPECT_EQ(h.lobby.disconnects, std::vector<uint32_t>{kLeaveOnline});
     ASSERT_FALSE(h.lobby.received.empty());
@@ -1902,7 +1902,7 @@ TEST(NetConnections, AnIntroductionIsTakenOnlyWhileAJoinOfOursWaits)
     lobby.send(toUs, line);
     const bool read = pumpUntil({&lobby, &joiner}, [&] {
         return std::find(screens.calls.begin(), screens.calls.end(), "online chat mark") != screens.calls.end();
-    }, 60000);
+    }, kGiveUpMs);
     const std::string err = testing::internal::GetCapturedStderr();
     ASSERT_TRUE(read);
     {
