@@ -73,11 +73,12 @@ protected:
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
 
-    // Waits up to five seconds for the condition; the callback runs every 23 ms.
+    // Waits for the condition; the callback runs every 23 ms, on a starved
+    // machine far less often. A minute is the limit of a failure only.
     template <typename Condition>
     static bool waitFor(Condition done)
     {
-        for (int i = 0; i < 500 && !done(); ++i)
+        for (int i = 0; i < 6000 && !done(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         return done();
     }

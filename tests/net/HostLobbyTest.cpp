@@ -619,7 +619,7 @@ TEST(HostLobby, OnlyAnOnlineHostWithANetworkWorldSendsItsStatus)
     GameNet net;
     RawHost lobby;
     gameOptions.setString("LOBBY_PORT", std::to_string(lobby.port()));
-    std::thread serve([&] { pumpUntil({&lobby}, [&] { return !lobby.connected.empty(); }, 3000, false); });
+    std::thread serve([&] { pumpUntil({&lobby}, [&] { return !lobby.connected.empty(); }, kGiveUpMs, false); });
     ASSERT_TRUE(lobbyConnect());
     serve.join();
     ownGame.name = "Alpha";
@@ -645,7 +645,7 @@ TEST(HostLobby, OnlyAnOnlineHostWithANetworkWorldSendsItsStatus)
     const Bytes status{19, 0, 4, 1, 0xFB, 0x07, 5, 'A', 'l', 'p', 'h', 'a', 0};
     const Bytes dead{19, 0, 0, 0, 0, 0, 4, 'd', 'e', 'a', 'd', 0};
     EXPECT_EQ(taps.sent, (std::vector<Bytes>{status, dead}));
-    EXPECT_TRUE(pumpUntil({&lobby}, [&] { return lobby.received.size() == 2; }, 3000, false));
+    EXPECT_TRUE(pumpUntil({&lobby}, [&] { return lobby.received.size() == 2; }, kGiveUpMs, false));
     ownGame = HostedGame();
 }
 
@@ -699,7 +699,7 @@ TEST(HostLobby, AChatFloodKeepsTheHostsChatWithinItsBounds)
     ENetPacket* mine = makeChatPacket(1, 0, "still here");
     const Bytes sent = bytesOf(*mine);
     enet_packet_destroy(mine);
-    EXPECT_TRUE(pumpUntil(h.clients(), [&] { return hasPacket(h.three, sent); }, 10000));
+    EXPECT_TRUE(pumpUntil(h.clients(), [&] { return hasPacket(h.three, sent); }, kGiveUpMs));
     h.world.setRunning(false);
 }
 

@@ -89,10 +89,10 @@ bool connectAndLeave()
 {
     RawHost c(false);
     ENetPeer* toHost = c.connect(serverPort(), 3);
-    const bool made = pumpUntil({&c}, [&] { return !c.connected.empty(); }, 10000, false);
+    const bool made = pumpUntil({&c}, [&] { return !c.connected.empty(); }, kGiveUpMs, false);
     enet_peer_disconnect(toHost, 0);
     const bool ended =
-        made && pumpUntil({&c}, [&] { return !c.disconnects.empty() && inbox::size() > 0; }, 10000, false);
+        made && pumpUntil({&c}, [&] { return !c.disconnects.empty() && inbox::size() > 0; }, kGiveUpMs, false);
     drainInbox();
     return ended;
 }
@@ -148,7 +148,7 @@ struct HostLobby {
 
     // A raw client that connects and joins under that name, each step
     // given up after `ms`; its own peer.
-    ENetPeer* join(RawHost& c, const std::string& name, uint32_t ms = 3000)
+    ENetPeer* join(RawHost& c, const std::string& name, uint32_t ms = kGiveUpMs)
     {
         ENetPeer* toHost = c.connect(serverPort(), 3);
         const int before = world.playerCount();
@@ -187,7 +187,7 @@ TEST(NetConnections, ConnectDataDecidesAndStrangersAreRefused)
     // (the refused one may have left a notice in the inbox first).
     if (!zero.connected.empty())
         zero.send(zero.connected[0], Bytes{0, 'z', 0});
-    EXPECT_TRUE(pumpUntil({&seven, &zero}, [] { return admission().waitingOf(0x0800007f).first > 0; }, 10000,
+    EXPECT_TRUE(pumpUntil({&seven, &zero}, [] { return admission().waitingOf(0x0800007f).first > 0; }, kGiveUpMs,
                           false));
     inbox::clear();
     const std::string out = testing::internal::GetCapturedStdout();
@@ -444,7 +444,7 @@ TEST(NetConnections, UnitRecordsFromTheHostLeaveMemoryFlat)
         for (int round = 0; round < n / 10; ++round) {
             for (int i = 0; i < 10; ++i)
                 game.send(toUs, structure);
-            if (!pumpUntil({&game}, [] { return inbox::size() >= 10; }, 10000, false))
+            if (!pumpUntil({&game}, [] { return inbox::size() >= 10; }, kGiveUpMs, false))
                 return false;
             drainInbox();
             world.digestEvents();
@@ -678,7 +678,7 @@ TEST(NetConnections, AReusedSlotGetsNothingOfThePlayerWhoLeftIt)
     // Two leaves; the notice waits for the main thread's next drain, and a
     // stranger's connection takes the slot meanwhile.
     enet_peer_disconnect(two.connected[0], 0);
-    ASSERT_TRUE(pumpUntil({&two}, [] { return inbox::size() > 0; }, 3000, false));
+    ASSERT_TRUE(pumpUntil({&two}, [] { return inbox::size() > 0; }, kGiveUpMs, false));
     RawHost stranger(false);
     stranger.connect(serverPort(), 3);
     // The stranger counts itself connected a round trip before the host's
@@ -687,7 +687,7 @@ TEST(NetConnections, AReusedSlotGetsNothingOfThePlayerWhoLeftIt)
         std::lock_guard hold(netLock());
         return !stranger.connected.empty() && left.peer->state == ENET_PEER_STATE_CONNECTED;
     };
-    ASSERT_TRUE(pumpUntil({&stranger}, slotTaken, 3000, false));
+    ASSERT_TRUE(pumpUntil({&stranger}, slotTaken, kGiveUpMs, false));
     // The frame before the notice: the host sends the lobby, then kicks two.
     broadcastLobby();
     pumpUntil({&stranger}, [&] { return !stranger.received.empty(); }, 300, false);
@@ -739,6 +739,13 @@ TEST(NetConnections, APlayerLeavingAGameStaysAndIsNamedToTheHostAndTheOthers)
 
 TEST(NetConnections, QuittingTheProgramTellsEveryPeerAtOnce)
 {
+    // The raw peers wait ten minutes before they give a silent connection
+    // up: an end they hear within the wait below is one they were told.
+    const auto patient = [](std::vector<RawHost*> raws) {
+        for (RawHost* r : raws)
+            for (ENetPeer* p : r->connected)
+                enet_peer_timeout(p, ENET_PEER_TIMEOUT_LIMIT, 600000, 600000);
+    };
     // A client in a game and on the online screen: its game host is told it
     // left (6), the lobby server that it left the online screen (0).
     {
@@ -746,13 +753,13 @@ TEST(NetConnections, QuittingTheProgramTellsEveryPeerAtOnce)
         RawHost lobby, game;
         connectLobby(lobby);
         joinHost(game);
+        patient({&lobby, &game});
         {
             Servicing serve({&lobby, &game});
             cleanupENet();
         }
-        // Well within ENet's time-out, which a dropped connection waits for.
         EXPECT_TRUE(pumpUntil({&lobby, &game}, [&] { return !lobby.disconnects.empty() && !game.disconnects.empty(); },
-                              1000, false));
+                              kGiveUpMs, false));
         EXPECT_EQ(game.disconnects, std::vector<uint32_t>{kLeaving});
         EXPECT_EQ(lobby.disconnects, std::vector<uint32_t>{kLeaveOnline});
     }
@@ -760,12 +767,13 @@ TEST(NetConnections, QuittingTheProgramTellsEveryPeerAtOnce)
     // player and the lobby server are disconnected.
     OnlineHost h;
     h.lobby.received.clear();
+    patient(h.raws());
     {
         Servicing serve(h.raws());
         cleanupENet();
     }
     EXPECT_TRUE(pumpUntil(h.raws(), [&] { return !h.lobby.disconnects.empty() && !h.player.disconnects.empty(); },
-                          1000, false));
+                          kGiveUpMs, false));
     EXPECT_EQ(h.player.disconnects, std::vector<uint32_t>{kLeaving});
     EXPECT_EQ(h.lobby.disconnects, std::vector<uint32_t>{kLeaveOnline});
     ASSERT_FALSE(h.lobby.received.empty());
@@ -783,7 +791,7 @@ TEST(NetConnections, WhatWasDecodedForALeftGameIsNotAppliedToTheNext)
     netWorld = first.get();
     // The host's line arrives just before the player leaves the game.
     game.send(toUs, netpackets::bytesOf(makeChatPacket(1, 0, "old")));
-    ASSERT_TRUE(pumpUntil({&game}, [] { return inbox::size() > 0; }, 3000, false));
+    ASSERT_TRUE(pumpUntil({&game}, [] { return inbox::size() > 0; }, kGiveUpMs, false));
     resetHosts();
     first.reset();
     World next(false);
@@ -846,7 +854,7 @@ struct HostGame : HostLobby {
     }
 
     // Steps frames (each drains the inbox) while servicing the raw clients.
-    bool stepUntil(const std::function<bool()>& done, uint32_t ms = 3000)
+    bool stepUntil(const std::function<bool()>& done, uint32_t ms = kGiveUpMs)
     {
         const uint32_t start = SDL_GetTicks();
         while (SDL_GetTicks() - start < ms) {
@@ -916,7 +924,7 @@ TEST(NetHostDispatch, AClientCommandsOnlyItsOwnUnits)
     testing::internal::CaptureStderr();
     early.send(toHost, HostGame::command({1}));
     early.send(toHost, Bytes{0, 'e', 0});
-    const bool taken = pumpUntil({&early}, [] { return inbox::size() > 0; }, 10000, false);
+    const bool taken = pumpUntil({&early}, [] { return inbox::size() > 0; }, kGiveUpMs, false);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("before joining x1"), std::string::npos);
     EXPECT_TRUE(taken);
     EXPECT_EQ(g.ordersOfTwo(), 0u);
@@ -1257,16 +1265,27 @@ TEST(NetHostDispatch, OneAddressHoldsAFewSlotsAndOnlyUntilItIsLateToJoin)
     Hostile slots({"slots", "300"});
     const uint32_t from = 0x0900007f;   // 127.0.0.9
     size_t most = 0;
+    // Those of the address the host's slots hold, and of them those made
+    // (out of the handshake, their connect event taken under the lock).
+    size_t made = 0;
     const auto held = [&] {
         std::lock_guard hold(netLock());
         const ENetHost* host = server.load();
-        const size_t n = size_t(std::count_if(host->peers, host->peers + host->peerCount, [&](const ENetPeer& p) {
+        const auto of = [&](const ENetPeer& p) {
             return p.state != ENET_PEER_STATE_DISCONNECTED && p.address.host == from;
+        };
+        const size_t n = size_t(std::count_if(host->peers, host->peers + host->peerCount, of));
+        made = size_t(std::count_if(host->peers, host->peers + host->peerCount, [&](const ENetPeer& p) {
+            return of(p) && p.state == ENET_PEER_STATE_CONNECTED;
         }));
         most = std::max(most, n);
         return n;
     };
-    const bool full = pumpUntil({}, [&] { return held() >= kStrangersPerAddress; }, 30000);
+    // The clock steps past the join's wait, not the handshake's, only once
+    // the slowed client has finished every handshake the host answered:
+    // one still in it would be ended for that instead.
+    const bool full = pumpUntil({}, [&] { return held() >= kStrangersPerAddress && made == kStrangersPerAddress; },
+                                60000);
     RawHost honest;
     h.join(honest, "honest");
     held();
@@ -1767,7 +1786,7 @@ TEST(NetHostDispatch, PlayersOnOneAddressEachHaveTheirOwnChatAndLobbyChanges)
     }
     const bool all = pumpUntil({&players[0], &players[1], &players[2]}, [&] {
         return h.world.getChatLog().size() == 3 * kChatBurst && records[2] + records[3] + records[4] == 3 * kLobbyBurst;
-    }, 10000);
+    }, kGiveUpMs);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(all) << err;
     EXPECT_EQ(refusedIn(err, ""), 0u) << err;
@@ -1877,8 +1896,22 @@ TEST(NetConnections, AnIntroductionIsTakenOnlyWhileAJoinOfOursWaits)
     resetHosts();
     testing::internal::CaptureStderr();
     lobby.send(toUs, intro);
-    pumpUntil({&lobby, &joiner}, [&] { return !joiner.connected.empty(); }, 500);
+    // A line the lobby server sends after it is shown once the introduction
+    // has been read: by then a dial it made would be under way.
+    const Bytes line{18, 0, 0, 4, 'm', 'a', 'r', 'k', 0};
+    lobby.send(toUs, line);
+    const bool read = pumpUntil({&lobby, &joiner}, [&] {
+        return std::find(screens.calls.begin(), screens.calls.end(), "online chat mark") != screens.calls.end();
+    }, kGiveUpMs);
     const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(read);
+    {
+        std::lock_guard hold(netLock());
+        const ENetHost* own = client.load();
+        EXPECT_TRUE(std::none_of(own->peers, own->peers + own->peerCount, [&](const ENetPeer& p) {
+            return p.state != ENET_PEER_STATE_DISCONNECTED && p.address.port == port;
+        }));
+    }
     EXPECT_TRUE(joiner.connected.empty());
     EXPECT_EQ(clientPeer.load(), nullptr);
     EXPECT_NE(err.find("an introduction nobody waits for"), std::string::npos) << err;

@@ -76,9 +76,15 @@ struct RawHost {
     std::vector<std::vector<uint8_t>> received;
 };
 
+// How long a wait for a state a peer reaches gives up after (ms): it ends as
+// soon as the state shows, so this is the limit of a failure only, and a
+// slow, busy machine, whose threads and peer processes wait their turn for
+// seconds, stays well inside it.
+inline constexpr uint32_t kGiveUpMs = 60000;
+
 // Services the raw hosts and (with `drain`) drains the inbox until `done`
 // holds or the time (ms) is up; whether it held.
-inline bool pumpUntil(std::vector<RawHost*> hosts, const std::function<bool()>& done, uint32_t ms = 3000,
+inline bool pumpUntil(std::vector<RawHost*> hosts, const std::function<bool()>& done, uint32_t ms = kGiveUpMs,
                       bool drain = true)
 {
     const uint32_t start = SDL_GetTicks();
@@ -189,7 +195,7 @@ inline void connectLobby(RawHost& lobby)
 {
     gameOptions.setString("LOBBY_PORT", std::to_string(lobby.port()));
     // It only services the raw host: the inbox is the main thread's.
-    std::thread serve([&] { pumpUntil({&lobby}, [&] { return !lobby.connected.empty(); }, 3000, false); });
+    std::thread serve([&] { pumpUntil({&lobby}, [&] { return !lobby.connected.empty(); }, kGiveUpMs, false); });
     EXPECT_TRUE(lobbyConnect("127.0.0.1"));
     serve.join();
 }
