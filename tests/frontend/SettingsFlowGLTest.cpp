@@ -300,3 +300,32 @@ TEST(SettingsFlow, ASaveThatCannotBeWrittenSaysSoOnTheScreen)
     EXPECT_LE(textDistance(keysAfter, keysBefore, forwardText()), 2) << "the forward row shows its old key again";
     quit(game);
 }
+
+// A "settings.ini" that is a link: the game reads through it, and a save
+// writes the file it names; the link stays a link.
+TEST(SettingsFlow, ASaveThroughALinkWritesTheFileItNames)
+{
+    GameDriver game("STAR_RES=256\nDYNAMIC_DIFF=false\nMSAA=0\nMY_KEEP=precious\n", 800, 600);
+    ASSERT_TRUE(game.display().ok());
+    namespace fs = std::filesystem;
+    fs::create_directories(game.folder() / "real");
+    fs::rename(game.folder() / "settings.ini", game.folder() / "real/settings.ini");
+    fs::create_symlink("real/settings.ini", game.folder() / "settings.ini");
+    ASSERT_TRUE(game.start());
+    const Screens s{800, 600};
+    ASSERT_TRUE(waitScreen(game, &Screens::mainShown, s, "link_main", kAfterStart));
+    ASSERT_TRUE(game.click(s.settingsButton()));
+    ASSERT_TRUE(waitScreen(game, &Screens::settingsShown, s, "link_settings"));
+    ASSERT_TRUE(game.click(menus::settingsSliderPoint(800, 600, 2, 0.0f, 2.0f, 1.5f)));  // the volume
+    steady(game);
+    ASSERT_TRUE(game.click(s.label(menus::kSaveRow)));
+    ASSERT_TRUE(waitScreen(game, &Screens::mainShown, s, "link_saved"));
+    EXPECT_TRUE(fs::is_symlink(game.folder() / "settings.ini"));
+    EXPECT_EQ(fs::read_symlink(game.folder() / "settings.ini"), "real/settings.ini");
+    const GameOptions saved(game.folder() / "real/settings.ini");
+    EXPECT_NEAR(saved.getFloat("VOL", 0.0f), 1.5f, 0.03f);
+    EXPECT_EQ(saved.getString("MY_KEEP", ""), "precious");
+    EXPECT_FALSE(game.folder().exists("settings.ini.tmp"));
+    EXPECT_FALSE(game.folder().exists("real/settings.ini.tmp"));
+    quit(game);
+}
