@@ -329,3 +329,37 @@ TEST(SettingsFlow, ASaveThroughALinkWritesTheFileItNames)
     EXPECT_FALSE(game.folder().exists("real/settings.ini.tmp"));
     quit(game);
 }
+
+// A "settings.ini" the game could not read at start (a link to a file whose
+// every read fails): the game runs on its defaults, and Save says so beside
+// the title, stores nothing and leaves the link as it was.
+TEST(SettingsFlow, ASaveOverAFileThatCouldNotBeReadSaysSoAndKeepsIt)
+{
+    GameDriver game("", 800, 600);
+    ASSERT_TRUE(game.display().ok());
+    namespace fs = std::filesystem;
+    fs::remove(game.folder() / "settings.ini");
+    fs::create_symlink("/proc/self/mem", game.folder() / "settings.ini");
+    ASSERT_TRUE(game.start());
+    // The default screen mode: the window fills the X server's screen.
+    Frame first;
+    ASSERT_TRUE(game.waitFor([](const Frame& f) { return f.width > 0; }, walk::kStep, &first));
+    const Screens s{first.width, first.height};
+    ASSERT_TRUE(waitScreen(game, &Screens::mainShown, s, "unread_main", kAfterStart));
+    ASSERT_TRUE(game.click(s.settingsButton()));
+    ASSERT_TRUE(waitScreen(game, &Screens::settingsShown, s, "unread_settings"));
+    const Frame before = steady(game);
+    const int titleEnd = 50 + menus::settingsSizes(s.w, s.h).w;
+    EXPECT_EQ(before.lit(titleEnd, 0, s.w, 50), 0);
+    ASSERT_TRUE(game.click(menus::settingsSliderPoint(s.w, s.h, 2, 0.0f, 2.0f, 1.5f)));  // the volume
+    steady(game);
+    ASSERT_TRUE(game.click(s.label(menus::kSaveRow)));
+    Frame told;
+    EXPECT_TRUE(game.waitFor([&](const Frame& f) { return f.lit(titleEnd, 0, s.w, 50) > 300; }, walk::kStep, &told));
+    game.screenshot("e2e_settings_not_read");
+    EXPECT_TRUE(s.settingsShown(told));
+    EXPECT_TRUE(fs::is_symlink(game.folder() / "settings.ini"));
+    EXPECT_EQ(fs::read_symlink(game.folder() / "settings.ini"), "/proc/self/mem");
+    EXPECT_FALSE(game.folder().exists("settings.ini.tmp"));
+    quit(game);
+}
