@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <sstream>
 
@@ -31,6 +32,25 @@ std::string withoutLineBreaks(const std::string& text)
     return without(text, "\r\n");
 }
 
+// The path a chain of symbolic links starting at `path` ends in, a relative
+// link read from its own folder; `path` itself when it is no link. A chain
+// longer than the kernel follows (40 links) stops where it is.
+std::string linkedPath(const std::string& path)
+{
+    namespace fs = std::filesystem;
+    fs::path at = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code error;
+        if (!fs::is_symlink(fs::symlink_status(at, error)))
+            break;
+        const fs::path next = fs::read_symlink(at, error);
+        if (error)
+            break;
+        at = next.is_absolute() ? next : at.parent_path() / next;
+    }
+    return at.string();
+}
+
 } // namespace
 
 GameOptions::GameOptions(const std::string& path)
@@ -43,10 +63,15 @@ void GameOptions::load(const std::string& path)
     ReadFailure failure;
     const std::optional<std::string> text = readFile(path, &failure);
     if (!text) {
-        if (!failure.missing)
-            std::fprintf(stderr, "%s: %s; not read\n", path.c_str(), failure.why.c_str());
+        if (failure.missing) {
+            unread.erase(path);
+            return;
+        }
+        std::fprintf(stderr, "%s: %s; not read\n", path.c_str(), failure.why.c_str());
+        unread.insert(path);
         return;
     }
+    unread.erase(path);
     std::istringstream in(*text);
     std::string line;
     while (std::getline(in, line)) {
@@ -143,12 +168,16 @@ void GameOptions::setKey(const std::string& key, SDL_Keycode value)
 
 bool GameOptions::writeOptions(const std::string& path) const
 {
+    if (wasUnread(path)) {
+        std::fprintf(stderr, "%s: could not be read; not written over\n", path.c_str());
+        return false;
+    }
     std::string text;
     for (const auto& [key, value] : properties)
         if (!value.empty())
             text += key + "=" + value + "\n";
     std::string error;
-    if (!writeFileAtomic(path, text, &error)) {
+    if (!writeFileAtomic(linkedPath(path), text, &error)) {
         std::fprintf(stderr, "%s: cannot write settings: %s\n", path.c_str(), error.c_str());
         return false;
     }

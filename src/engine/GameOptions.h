@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 
 #include <SDL.h>
@@ -26,8 +27,14 @@ public:
 
     // Merges the file into the map; a file that cannot be read changes
     // nothing (a missing one silently; a folder, a pipe or a file that will
-    // not open or read with one line on standard error).
+    // not open or read with one line on standard error, and the path is
+    // remembered as unread until a later load of it reads it or finds
+    // nothing there).
     void load(const std::string& path);
+    // Whether the last load of `path` (as written there) found something it
+    // could not read: `writeOptions` never writes over it, since what it
+    // holds is not in the map and would be lost.
+    bool wasUnread(const std::string& path) const { return unread.count(path) != 0; }
     // Stores the entry of one line (without its line end), if it has one.
     void processINILine(const std::string& line);
 
@@ -46,13 +53,18 @@ public:
 
     // Writes every entry with a non-empty value, in byte order of the keys. The
     // file is written beside the target and renamed over it, so a failed write
-    // leaves the old file whole; failure is reported on standard error.
+    // leaves the old file whole; failure is reported on standard error. A
+    // path `wasUnread` is refused whole (false, nothing written). A symbolic
+    // link is followed: the file it names is replaced, the link stays.
     bool writeOptions(const std::string& path) const;
 
     bool has(const std::string& key) const { return properties.count(key) != 0; }
     void clear() { properties.clear(); }
 
     std::map<std::string, std::string> properties;
+
+private:
+    std::set<std::string> unread;  // paths `load` could not read
 };
 
 extern GameOptions gameOptions;   // "settings.ini", loaded during static initialisation

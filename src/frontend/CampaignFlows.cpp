@@ -1,12 +1,14 @@
 #include "frontend/CampaignFlows.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <vector>
 
 #include "ai/AI.h"
 #include "ai/InstalledAIs.h"
 #include "editors/Studio.h"
 #include "engine/FileSystem.h"
+#include "engine/Local.h"
 #include "engine/NumericSettings.h"
 #include "engine/Random.h"
 #include "engine/Textures.h"
@@ -14,8 +16,11 @@
 #include "frontend/LaunchFlows.h"
 #include "frontend/Menus.h"
 #include "hud/PointerInput.h"
+#include "hud/TipBox.h"
+#include "ui/Container.h"
 #include "ui/KDropMenu.h"
 #include "ui/KTextField.h"
+#include "ui/Label.h"
 #include "ui/MenuItem.h"
 #include "ui/MultiContainer.h"
 #include "ui/UI.h"
@@ -28,6 +33,21 @@ namespace {
 // The single-player pages: 1 the new campaign, 2 the list.
 constexpr int kNewPage = 1;
 constexpr int kLoadPage = 2;
+
+// The list page's message, word-wrapped as a hint box wraps it; "" empties it.
+void setCampMessage(const std::string& text)
+{
+    if (!campMessage)
+        return;
+    campMessage->clear();
+    if (text.empty())
+        return;
+    const int yres = intSetting(Setting::YRes);
+    const int w = int(campMessage->getSize().x);
+    const HintRows h = hintRows(text, w, yres);
+    for (const std::string& row : h.rows)
+        campMessage->add(new Label(w, tipRowHeight(yres), row, h.size));
+}
 
 void showPage(int page)
 {
@@ -53,6 +73,7 @@ void pnewCampaign(void*)
 
 void ploadCampaign(void*)
 {
+    setCampMessage("");
     populateCamps();
     spOptions->setCurrentPane(kLoadPage);
 }
@@ -66,8 +87,11 @@ void populateCamps()
     scanDirectory(entries, "Campaigns");
     const int m = std::max(intSetting(Setting::YRes) / 21, 50);
     for (const std::string& name : entries) {
-        // The dot leaves out "." and "..", the templates and other files.
-        if (name.find('.') != std::string::npos || !isSafeName(name))
+        // The dot leaves out "." and "..", the templates and other files;
+        // a campaign is a folder (or a link to one), never a plain file.
+        std::error_code error;
+        if (name.find('.') != std::string::npos || !isSafeName(name) ||
+            !std::filesystem::is_directory("Campaigns/" + name, error))
             continue;
         campLoad->addItem(new TextItem(175, m / 2, name, glm::vec3(0.6f, 1.0f, 0.8f)));
     }
@@ -105,8 +129,12 @@ void loadCampaign(void*)
     if (!item)
         return;
     auto c = std::make_unique<Campaign>(item->getText());
-    if (!c->load())
+    // Refused (the reason on standard error): the list stays and says so.
+    if (!c->load()) {
+        setCampMessage(getLocalText("CLC") + " " + item->getText());
         return;
+    }
+    setCampMessage("");
     c->buildScreen();
     openCampaign(std::move(c));
 }

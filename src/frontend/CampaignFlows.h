@@ -12,11 +12,13 @@ struct VNode;
 // runs without a window. Main thread only; the mission's and the studio's
 // loops run nested in the button callback.
 
-// "NC": the new-campaign page. "LC": the list filled afresh, then its page.
+// "NC": the new-campaign page. "LC": the list filled afresh, then its page
+// with an empty message line.
 void pnewCampaign(void*);
 void ploadCampaign(void*);
 // Fills `campLoad` with the campaigns in "Campaigns": sorted, each once,
-// only names without a "." that may name a folder; selects the first.
+// only folders (or links to one) whose names hold no "." and may name a
+// folder; selects the first.
 void populateCamps();
 // "BG" of the new page: a campaign named by `campName` (a name that may not
 // name a folder, or holds a ".", makes nothing and says why), its folder
@@ -24,8 +26,8 @@ void populateCamps();
 // that fails says what failed and keeps the page and the open campaign.
 void newCampaign(void*);
 // "BG" of the list page: the selected campaign read from its "map.dat" and
-// shown. A refused file keeps the open campaign and the page; an empty list
-// does nothing.
+// shown. A refused file keeps the open campaign and the page, whose message
+// line says "CLC" and the name; an empty list does nothing.
 void loadCampaign(void*);
 // The campaign screen's "SM": a mission against the selected system.
 void startCampMission(void*);

@@ -9,6 +9,7 @@
 #include "engine/NumericSettings.h"
 #include "frontend/LobbyHooks.h"
 #include "frontend/StartUnits.h"
+#include "hud/TipBox.h"
 #include "net/Packet.h"
 #include "ui/Container.h"
 #include "ui/KButton.h"
@@ -49,6 +50,18 @@ int screenWidth()
 int screenHeight()
 {
     return intSetting(Setting::YRes);
+}
+
+// Puts a refusal in the tip area in place of the tip, on one row or word-
+// wrapped as a hint box wraps it; it stays until the pointer enters a zone.
+void showRefusal(Container* tips, const std::string& text)
+{
+    const int w = lobby::sizes(screenWidth(), screenHeight(), 0).optionsW;
+    const HintRows h = hintRows(text, w, screenHeight());
+    tips->clear();
+    for (const std::string& row : h.rows)
+        tips->add(new Label(w, screenHeight() / 20, row, h.size));
+    tipZoneShown = lobby::kTipMessage;
 }
 
 World* boundWorld(void* worldAddress)
@@ -269,11 +282,18 @@ void Lobby::toggleChooser()
         const std::string path = fileChoice->getPath();
         auto map = path.empty() ? std::make_unique<Map>(std::span<const uint8_t>(), false, "Maps/" + name)
                                 : std::make_unique<Map>(path, false);
-        // A file the reader refuses (it said why) leaves the previous
-        // choice standing.
+        // A file the reader refuses (it said why on standard error) leaves
+        // the previous choice standing, and the tip area says so; an empty
+        // name is the way out of the chooser without a choice.
         if (!map->isGood()) {
+            if (!name.empty())
+                showRefusal(tipContainer, getLocalText("CLM") + " " + name);
             worldOps->setCurrentPane(next);
             return;
+        }
+        if (tipZoneShown == lobby::kTipMessage) {
+            tipContainer->clear();
+            tipZoneShown = lobby::kTipClear;
         }
         worldFile->setText(shown);
         maxPlayers->setText(std::to_string(map->getMaxPlayers()));
@@ -318,6 +338,9 @@ void Lobby::showTip(SDL_Event e, void* v)
     const int yres = screenHeight();
     const int zone = lobby::tipZone(e.motion.x, e.motion.y, xres, yres);
     if (zone == lobby::kTipNone || (zone != lobby::kTipClear && zone == tipZoneShown))
+        return;
+    // A refusal outlasts the pointer's way back from the chooser's button.
+    if (zone == lobby::kTipClear && tipZoneShown == lobby::kTipMessage)
         return;
     tips->clear();
     tipZoneShown = zone;

@@ -69,7 +69,9 @@ public:
     void setWST(int t, int s);
     // The custom-map button for type 0, the size slider otherwise.
     void setSwap(int i);
-    // Opens the map chooser, or accepts the name in it.
+    // Opens the map chooser, or accepts the name in it. A map the reader
+    // refuses changes nothing but the tip area, which says "CLM" and the
+    // name until the pointer enters a tip zone or a map is accepted.
     void toggleChooser();
     void setMapName(const std::string& name);
     // A chat line; only the network lobby has a chat box.

@@ -18,6 +18,8 @@ enum TipZone {
     kTipNone = -1,  // on a bound, or nowhere: the tip stays as it is
     kTipClear = 0,  // in the options pane outside both bands: the tip is cleared
     // 1 world size, 2 victory, 3 to 8 the table's columns from name to position
+    kTipMessage = 9,  // not a place: the tip area shows a refusal, which a
+                      // pointer outside every zone leaves standing
 };
 
 // The zone of the pointer at (x, y) in window pixels on a screen of

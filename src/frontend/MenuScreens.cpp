@@ -17,6 +17,7 @@
 #include "frontend/ReplayFlows.h"
 #include "frontend/Settings.h"
 #include "frontend/PrintSpinner.h"
+#include "hud/TipBox.h"
 #include "net/Replay.h"
 #include "ui/Container.h"
 #include "ui/IconButton.h"
@@ -164,6 +165,10 @@ void buildSinglePlayerScreen()
     spOptions->add(campLoad);
     spOptions->add(button("BG", loadCampaign));
     spOptions->add(button("BK", backToMain));
+    // Room for the longest name a campaign folder may have, wrapped.
+    campMessage = new Container(kColumn, 4 * tipRowHeight(yres()));
+    campMessage->setLayout(3);
+    spOptions->add(campMessage);
     spContainer = columnScreen(false, {spOptions});
 }
 

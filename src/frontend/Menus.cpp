@@ -42,6 +42,7 @@ KTextField* namePlace = nullptr;
 KTextField* ipPlace = nullptr;
 KTextField* campName = nullptr;
 KDropMenu* campLoad = nullptr;
+Container* campMessage = nullptr;
 Label* multiMessage = nullptr;
 Label* replayMessage = nullptr;
 KButton* saveReplayButton = nullptr;
@@ -121,6 +122,7 @@ void cleanupMenus()
     spOptions = nullptr;
     gameStatContainer = nullptr;
     outcome = theTask = multiMessage = replayMessage = nullptr;
+    campMessage = nullptr;
     theBar = nullptr;
     namePlace = ipPlace = campName = nullptr;
     campLoad = nullptr;

@@ -44,6 +44,9 @@ extern KTextField* namePlace;
 extern KTextField* ipPlace;
 extern KTextField* campName;
 extern KDropMenu* campLoad;
+// The campaign list's message: why the chosen campaign was not opened, one
+// label a row.
+extern Container* campMessage;
 extern Label* multiMessage;
 // The replay screen's message line: why a recording was not opened.
 extern Label* replayMessage;

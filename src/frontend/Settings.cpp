@@ -257,7 +257,9 @@ void saveSettngs(void*)
     if (!saved.writeOptions("settings.ini")) {
         showSettings(loadSettings(gameOptions));
         loadKeyBinds(gameOptions);
-        settings.notice->setText(getLocalText("SNW"));
+        // A file the program could not read is kept as it is: what it
+        // holds is not in the store.
+        settings.notice->setText(getLocalText(saved.wasUnread("settings.ini") ? "SNR" : "SNW"));
         return;
     }
     gameOptions = std::move(saved);

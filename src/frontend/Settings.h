@@ -55,8 +55,9 @@ void cancelSettings(void*);
 // Stores the screen's values and every binding, rewrites "settings.ini" and
 // shows the main menu. The store takes the values only once the file holds
 // them: when it cannot be written (the reason on standard error) nothing is
-// stored, the screen stays, says "SNW" beside its title, shows again the
-// values the program uses and puts back the keys the store holds.
+// stored, the screen stays, says "SNW" beside its title ("SNR" when the file
+// is there but could not be read at start, and is left as it is), shows
+// again the values the program uses and puts back the keys the store holds.
 void saveSettngs(void*);
 // Shows every binding's key name and the key screen.
 void keySettings(void*);

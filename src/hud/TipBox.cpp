@@ -6,6 +6,8 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "editors/Studio.h"
+#include "engine/GameOptions.h"
+#include "engine/Local.h"
 #include "engine/NumericSettings.h"
 #include "engine/ShaderHelp.h"
 #include "engine/Vao.h"
@@ -230,9 +232,19 @@ void dismissTipBox(void*)
 
 void dontTip(void*)
 {
+    // Off for the rest of this run in any case.
     gameOptions.setBool("SHOW_TIPS", false);
-    gameOptions.writeOptions("settings.ini");
-    dismissTipBox(nullptr);
+    if (gameOptions.writeOptions("settings.ini")) {
+        dismissTipBox(nullptr);
+        return;
+    }
+    // The boxes say why the choice will not outlast the run; a file that
+    // could not be read is left as it is.
+    const std::string why = getLocalText(gameOptions.wasUnread("settings.ini") ? "SNR" : "SNW");
+    if (theWorld)
+        theWorld->setMessageBox(why);
+    if (theStudio)
+        theStudio->setMessageBox(why);
 }
 
 void nextTip(void* box)

@@ -104,7 +104,10 @@ glm::ivec2 tipBoxPoint(glm::vec2 pos, int x, int y, int yres);
 
 // The buttons' callbacks. Hides the world's and the studio's tip boxes.
 void dismissTipBox(void*);
-// Turns "SHOW_TIPS" off, writes "settings.ini", then hides both boxes.
+// Turns "SHOW_TIPS" off, writes "settings.ini", then hides both boxes. When
+// the file is not written (it was there but could not be read, and is kept
+// as it is: "SNR"; or the write failed: "SNW") the setting is off for this
+// run only, and the world's and the studio's boxes become a message saying so.
 void dontTip(void*);
 // Pages the tip box given forward or back.
 void nextTip(void* box);

@@ -205,6 +205,9 @@ public:
     void setTipBox(const std::string& s, int i);
     // With 1, the first time in this world only: the construction tip "TIP4".
     void setTipBox(int i);
+    // Shows a message box of that text (shown whatever "SHOW_TIPS" says) in
+    // the same place; nothing while a tutorial is attached.
+    void setMessageBox(const std::string& s);
     // Takes the tutorial and shows it in a pager in place of the tip box.
     void setTutorial(Tutorial* t);
     TipBox* getTipBox() const { return mTipBox; }

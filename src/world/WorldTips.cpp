@@ -31,6 +31,15 @@ void World::setTipBox(const std::string& s, int)
     mTipBox->setPos(tipPlace());
 }
 
+void World::setMessageBox(const std::string& s)
+{
+    if (tutorial)
+        return;
+    delete mTipBox;
+    mTipBox = new TipBox(s, 400, true);
+    mTipBox->setPos(tipPlace());
+}
+
 void World::setTipBox(int i)
 {
     if (i != 1 || tipRecord.selfBuild)

@@ -1,5 +1,7 @@
 #include "engine/GameOptions.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <limits>
@@ -9,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "support/BadFiles.h"
+#include "support/FileState.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -175,4 +178,99 @@ TEST(GameOptions, FailedWriteKeepsTheOldFile)
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("cannot write settings"), std::string::npos);
     EXPECT_EQ(dir.read("settings.ini"), "OLD=1\n");
+}
+
+
+// A settings file that is there but could not be read holds what the
+// player set; a save would replace it with the store's values alone. It is
+// refused whole and leaves the path as it was (and no temporary file); a
+// file that was read, an empty one too, is written as ever.
+TEST(GameOptions, AFileThatCouldNotBeReadIsNeverWrittenOver)
+{
+    for (const badfile::Case& c : badfile::kCases) {
+        TempDir dir;
+        badfile::make(dir, "settings.ini", c.kind);
+        const std::string before = fileState(dir / "settings.ini");
+        testing::internal::CaptureStderr();
+        GameOptions o(dir / "settings.ini");
+        o.setBool("SHOW_TIPS", false);
+        const bool written = o.writeOptions(dir / "settings.ini");
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(dir.exists("settings.ini.tmp")) << c.what;
+        if (c.kind == badfile::Kind::Empty) {
+            EXPECT_TRUE(written) << c.what;
+            EXPECT_FALSE(o.wasUnread(dir / "settings.ini")) << c.what;
+            EXPECT_EQ(dir.read("settings.ini"), "SHOW_TIPS=false\n") << c.what;
+            continue;
+        }
+        EXPECT_FALSE(written) << c.what;
+        EXPECT_TRUE(o.wasUnread(dir / "settings.ini")) << c.what;
+        EXPECT_EQ(fileState(dir / "settings.ini"), before) << c.what;
+        EXPECT_NE(err.find(dir / "settings.ini: could not be read; not written over\n"), std::string::npos)
+            << c.what << ": " << err;
+        // A copy of the store (as the settings screen saves one) refuses too.
+        const GameOptions copy = o;
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(copy.writeOptions(dir / "settings.ini")) << c.what;
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(fileState(dir / "settings.ini"), before) << c.what;
+    }
+}
+
+// The player's own key in a file of mode 000: not read, not lost. Once the
+// file can be read again, a load reads it and a save keeps the key.
+TEST(GameOptions, AnUnreadableFileKeepsThePlayersKey)
+{
+    TempDir dir;
+    dir.write("settings.ini", "MY_KEEP=precious\n");
+    ASSERT_EQ(::chmod((dir / "settings.ini").c_str(), 0), 0);
+    GameOptions o;
+    {
+        const ModesHold modes;
+        if (!modes.active)
+            GTEST_SKIP() << "root's permission overrides cannot be set aside here";
+        testing::internal::CaptureStderr();
+        o.load(dir / "settings.ini");
+        o.setInt("XRES", 1024);
+        EXPECT_FALSE(o.writeOptions(dir / "settings.ini"));
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("settings.ini: cannot be opened: Permission denied; not read\n"), std::string::npos) << err;
+    }
+    EXPECT_FALSE(o.has("MY_KEEP"));
+    EXPECT_FALSE(dir.exists("settings.ini.tmp"));
+    ASSERT_EQ(::chmod((dir / "settings.ini").c_str(), 0644), 0);
+    EXPECT_EQ(dir.read("settings.ini"), "MY_KEEP=precious\n");
+
+    o.load(dir / "settings.ini");
+    EXPECT_FALSE(o.wasUnread(dir / "settings.ini"));
+    ASSERT_TRUE(o.writeOptions(dir / "settings.ini"));
+    EXPECT_EQ(dir.read("settings.ini"), "MY_KEEP=precious\nXRES=1024\n");
+}
+
+// A settings file that is a link (or a chain of links, a relative one read
+// from its own folder) is read and written through: the file it names
+// takes the save, every link stays. A link to nothing yet makes the file.
+TEST(GameOptions, ASaveThroughALinkWritesTheFileItNames)
+{
+    namespace fs = std::filesystem;
+    TempDir dir;
+    dir.write("real/settings.ini", "MY_KEEP=precious\n");
+    fs::create_symlink("real/settings.ini", dir / "settings.ini");
+    fs::create_directories(dir / "game");
+    fs::create_symlink("../settings.ini", dir / "game/settings.ini");
+    GameOptions o(dir / "game/settings.ini");
+    o.setInt("XRES", 1024);
+    ASSERT_TRUE(o.writeOptions(dir / "game/settings.ini"));
+    EXPECT_EQ(fileState(dir / "game/settings.ini"), "a link to ../settings.ini");
+    EXPECT_EQ(fileState(dir / "settings.ini"), "a link to real/settings.ini");
+    EXPECT_EQ(dir.read("real/settings.ini"), "MY_KEEP=precious\nXRES=1024\n");
+    for (const char* temp : {"game/settings.ini.tmp", "settings.ini.tmp", "real/settings.ini.tmp"})
+        EXPECT_FALSE(dir.exists(temp)) << temp;
+
+    fs::create_symlink(dir / "made.ini", dir / "fresh.ini");
+    GameOptions fresh(dir / "fresh.ini");
+    fresh.setString("A", "1");
+    ASSERT_TRUE(fresh.writeOptions(dir / "fresh.ini"));
+    EXPECT_EQ(fileState(dir / "fresh.ini"), "a link to " + dir / "made.ini");
+    EXPECT_EQ(dir.read("made.ini"), "A=1\n");
 }

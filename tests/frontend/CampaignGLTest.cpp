@@ -1,5 +1,6 @@
 // The campaign screen and the galaxy map on the test window, and the
 // campaign's menu flows: the list, a new campaign, loading, the studio.
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -8,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "editors/Studio.h"
+#include "engine/FileSystem.h"
+#include "engine/Local.h"
 #include "engine/Random.h"
 #include "frontend/Campaign.h"
 #include "frontend/CampaignFlows.h"
@@ -16,10 +19,12 @@
 #include "frontend/VMap.h"
 #include "ui/KButton.h"
 #include "ui/KDropMenu.h"
+#include "ui/Draw.h"
 #include "ui/KTextField.h"
 #include "ui/Label.h"
 #include "ui/MenuItem.h"
 #include "ui/MultiContainer.h"
+#include "ui/TextRules.h"
 #include "ui/UI.h"
 #include "world/World.h"
 
@@ -88,6 +93,15 @@ bool anyNear(const std::vector<uint8_t>& px, int width, int x, int y, int r,
             if (test(uitest::at(px, width, x + dx, y + dy)))
                 return true;
     return false;
+}
+
+// The list page's message, its rows joined by spaces.
+std::string campaignMessage()
+{
+    std::string text;
+    for (const auto& [at, child] : campMessage->getChildren())
+        text += (text.empty() ? "" : " ") + static_cast<const Label*>(child)->getText();
+    return text;
 }
 
 bool green(glm::ivec3 c) { return c.g > 180 && c.r < 80 && c.b < 80; }
@@ -211,6 +225,9 @@ TEST_F(CampaignGL, ListNewAndLoadFlows)
     std::filesystem::create_directories("Campaigns/Zeta");
     std::filesystem::create_directories("Campaigns/Alpha");
     std::filesystem::create_directories("Campaigns/a.b");
+    // A plain file without a dot is no campaign; a link to a folder is one.
+    dir.write("Campaigns/Cfile", "x");
+    std::filesystem::create_directory_symlink("Zeta", "Campaigns/Linked");
     const auto listed = [] {
         std::vector<std::string> names;
         for (int i = 0; i < campLoad->getItemNum(); ++i)
@@ -221,11 +238,12 @@ TEST_F(CampaignGL, ListNewAndLoadFlows)
     testing::internal::CaptureStderr();
     populateCamps();
     populateCamps();
-    EXPECT_EQ(listed(), (std::vector<std::string>{"Alpha", "Zeta"}));
+    EXPECT_EQ(listed(), (std::vector<std::string>{"Alpha", "Linked", "Zeta"}));
 
     // An empty list, or a folder without "map.dat": nothing opens.
     std::filesystem::remove_all("Campaigns/Alpha");
     std::filesystem::remove_all("Campaigns/Zeta");
+    std::filesystem::remove("Campaigns/Linked");
     populateCamps();
     EXPECT_TRUE(listed().empty());
     loadCampaign(nullptr);
@@ -267,18 +285,63 @@ TEST_F(CampaignGL, ListNewAndLoadFlows)
     EXPECT_EQ(theCamp->getPrintSlots(), 3);
     EXPECT_EQ(mainUI->getMainPane(), theCamp->getContainer());
 
-    // A damaged file is refused: the open campaign and the page stay.
+    EXPECT_EQ(campaignMessage(), "");
+
+    // A damaged file is refused: the open campaign and the page stay, and
+    // the page's message line says so until the list is opened again.
     dir.write("Campaigns/Vega/map.dat", "\x01");
     Campaign* open = theCamp;
     setScreen(spContainer);
     loadCampaign(nullptr);
     EXPECT_EQ(theCamp, open);
     EXPECT_EQ(mainUI->getMainPane(), spContainer);
+    ASSERT_EQ(getLocalText("CLC"), "Could not load campaign");
+    EXPECT_EQ(campaignMessage(), "Could not load campaign Vega");
+    ploadCampaign(nullptr);
+    EXPECT_EQ(campaignMessage(), "");
     testing::internal::GetCapturedStdout();
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("\"../x\" cannot name a campaign folder"), std::string::npos) << err;
     EXPECT_NE(err.find("\"v1.0\" cannot name a campaign folder"), std::string::npos) << err;
     EXPECT_NE(err.find("map.dat: refused"), std::string::npos) << err;
+}
+
+// The list page with its message at three window sizes: the longest name
+// wrapped into rows that fit the column, within the message's room.
+TEST_F(CampaignGL, ARefusedCampaignIsToldOnTheListPageAtEverySize)
+{
+    // As long as a campaign folder's name may be.
+    const std::string name = "Andromeda expedition " + std::string(kMaxSafeName - 21, 'x');
+    dir.write("Campaigns/" + name + "/map.dat", "");
+    for (const glm::ivec2& size : {glm::ivec2(800, 600), glm::ivec2(1024, 768), glm::ivec2(1920, 1080)}) {
+        gameOptions.setInt("XRES", size.x);
+        gameOptions.setInt("YRES", size.y);
+        cleanupMenus();
+        build();
+        singlePlayer(nullptr);
+        ploadCampaign(nullptr);
+        testing::internal::CaptureStderr();
+        loadCampaign(nullptr);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find(name + "/map.dat: refused"), std::string::npos) << err;
+        EXPECT_EQ(theCamp, nullptr);
+        // Every byte but the spaces the rows were broken at.
+        const auto unspaced = [](std::string text) {
+            text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
+            return text;
+        };
+        EXPECT_EQ(unspaced(campaignMessage()), unspaced("Could not load campaign " + name));
+        EXPECT_GT(campMessage->getChildren().size(), 1u);
+        EXPECT_EQ(spOptions->getCurrentPane(), 2);
+        for (const auto& [at, child] : campMessage->getChildren()) {
+            const auto* row = static_cast<const Label*>(child);
+            EXPECT_LE(row->getFontSize(), ui::labelFontSize(row->getSize().x, row->getSize().y, row->getText(), 0.0f,
+                                                            ui::fontRatio()) + 0.001f)
+                << row->getText();
+            EXPECT_LE(at.y + row->getSize().y, campMessage->getSize().y) << row->getText();
+        }
+        EXPECT_GT(menutest::saveScreen(*spContainer, "campaign_refused_" + std::to_string(size.x)), 1000);
+    }
 }
 
 namespace {

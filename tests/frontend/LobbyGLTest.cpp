@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -13,8 +14,10 @@
 #include "frontend/LobbyHooks.h"
 #include "frontend/LobbyRules.h"
 #include "frontend/StartUnits.h"
+#include "hud/TipBox.h"
 #include "support/BadFiles.h"
 #include "ui/Container.h"
+#include "ui/Draw.h"
 #include "ui/KButton.h"
 #include "ui/KChatBox.h"
 #include "ui/KComboBox.h"
@@ -323,7 +326,8 @@ TEST_F(LobbyGL, MapChooserReadsTheChosenMap)
 
     // A file the reader refuses, a map cut in half among them, a file that
     // cannot be read (a folder of a map's name among them), or no file at
-    // all: the reader says why and the previous choice stands.
+    // all: the reader says why and the previous choice stands, and the tip
+    // area tells a named one (an empty name is the way out of the chooser).
     const std::string whole = dir.read("Maps/arena.kmap");
     dir.write("Maps/half.kmap", whole.substr(0, whole.size() / 2));
     badfile::make(dir, "Maps/dir.kmap", badfile::Kind::Folder);
@@ -331,8 +335,14 @@ TEST_F(LobbyGL, MapChooserReadsTheChosenMap)
     badfile::make(dir, "Maps/failing.kmap", badfile::Kind::ReadFails);
     badfile::make(dir, "Maps/empty.kmap", badfile::Kind::Empty);
     const Map* chosen = world->getMap();
-    for (const char* name :
-         {"junk.kmap", "half.kmap", "dir.kmap", "closed.kmap", "failing.kmap", "empty.kmap", "", "ab"}) {
+    const auto told = [&] {
+        std::string text = tipText(*lobby);
+        std::replace(text.begin(), text.end(), '\n', ' ');
+        return text;
+    };
+    std::string refusal;
+    for (const std::string& name : std::vector<std::string>{"junk.kmap", "half.kmap", "dir.kmap", "closed.kmap",
+                                                            "failing.kmap", "empty.kmap", "", "ab"}) {
         lobby->toggleChooser();
         chooser->setText(name);
         testing::internal::CaptureStdout();
@@ -347,6 +357,64 @@ TEST_F(LobbyGL, MapChooserReadsTheChosenMap)
         EXPECT_EQ(world->getMap(), chosen) << name;
         EXPECT_EQ(glm::ivec3(world->getWidth(), world->getHeight(), world->getDepth()), duelSize) << name;
         EXPECT_EQ(world->maxPlayers, 2) << name;
+        if (!name.empty())
+            refusal = "Could not load map " + name;
+        EXPECT_EQ(told(), refusal) << name;
+    }
+    ASSERT_EQ(getLocalText("CLM"), "Could not load map");
+
+    // The line outlasts the pointer's way from the chooser's button through
+    // no zone, and gives way to the first zone's tip, or to a map accepted.
+    moveTo(*lobby, 100, 45);
+    moveTo(*lobby, 100, 500);
+    EXPECT_EQ(told(), refusal);
+    moveTo(*lobby, 100, 90);
+    EXPECT_EQ(tipText(*lobby), getLocalText("WTIP"));
+    moveTo(*lobby, 100, 500);
+    EXPECT_EQ(tipText(*lobby), "");
+    for (const char* name : {"junk.kmap", "arena.kmap"}) {
+        lobby->toggleChooser();
+        chooser->setText(name);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        lobby->toggleChooser();
+        testing::internal::GetCapturedStdout();
+        testing::internal::GetCapturedStderr();
+    }
+    EXPECT_EQ(tipText(*lobby), "");
+    EXPECT_NE(world->getMap(), chosen);
+}
+
+// The refusal of a long map name in the tip area at three window sizes:
+// wrapped where one row would shrink below a readable size, each row inside
+// the options pane.
+TEST_F(LobbyGL, ARefusedMapIsToldInTheTipAreaAtEverySize)
+{
+    dir.write("Maps/a rather long map name.kmap", "not a map");
+    for (const glm::ivec2& size : {glm::ivec2(800, 600), glm::ivec2(1024, 768), glm::ivec2(1920, 1080)}) {
+        gameOptions.setInt("XRES", size.x);
+        gameOptions.setInt("YRES", size.y);
+        auto lobby = skirmish();
+        lobby->toggleChooser();
+        lobby->getChooser()->setText("a rather long map name.kmap");
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        lobby->toggleChooser();
+        testing::internal::GetCapturedStdout();
+        testing::internal::GetCapturedStderr();
+        const lobby::Sizes s = lobby::sizes(size.x, size.y, 0);
+        std::string joined;
+        for (const auto& [pos, child] : lobby->getTipContainer()->getChildren()) {
+            const auto* row = static_cast<const Label*>(child);
+            joined += (joined.empty() ? "" : " ") + row->getText();
+            // Within the pane: no larger than the size that fills its width.
+            EXPECT_LE(row->getFontSize(), ui::labelFontSize(float(s.optionsW), float(s.line), row->getText(), 0.0f,
+                                                            ui::fontRatio()) + 0.001f)
+                << row->getText();
+            EXPECT_GE(row->getFontSize(), std::min(kReadableHint, float(tipRowHeight(size.y)) * ui::fontRatio()));
+        }
+        EXPECT_EQ(joined, "Could not load map a rather long map name.kmap") << size.x;
+        drawAndSave(*lobby, "lobby_map_refused_" + std::to_string(size.x));
     }
 }
 

@@ -28,11 +28,13 @@
 #include "editors/StudioHUD.h"
 #include "editors/StudioRecorders.h"
 #include "engine/Camera.h"
+#include "engine/FileSystem.h"
 #include "engine/FontText.h"
 #include "engine/Local.h"
 #include "editors/StudioLayout.h"
 #include "engine/Random.h"
 #include "frontend/Campaign.h"
+#include "frontend/CampaignFlows.h"
 #include "frontend/Lobby.h"
 #include "frontend/MenuFixture.h"
 #include "frontend/NetFlows.h"
@@ -325,7 +327,28 @@ protected:
         EXPECT_FALSE(settings.notice->getText().empty());
         walk.screen(settingsContainer, "settings not saved");
         picture(*settingsContainer, "settings-not-saved", windowSize);
+        // A file there at start but not read: kept, and told so.
+        testing::internal::CaptureStderr();
+        gameOptions.load("settings.ini");
+        saveSettngs(nullptr);
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(settings.notice->getText(), getLocalText("SNR"));
+        walk.screen(settingsContainer, "settings not read");
+        picture(*settingsContainer, "settings-not-read", windowSize);
         std::filesystem::remove("settings.ini");
+        gameOptions.load("settings.ini");
+        // The campaign list telling a refused campaign of the longest name.
+        const std::string longCampaign = "Andromeda expedition " + std::string(kMaxSafeName - 21, 'x');
+        dir.write("Campaigns/" + longCampaign + "/map.dat", "");
+        singlePlayer(nullptr);
+        ploadCampaign(nullptr);
+        testing::internal::CaptureStderr();
+        loadCampaign(nullptr);
+        testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(campMessage->getChildren().empty());
+        walk.column(spContainer, "single list refused");
+        picture(*spContainer, "campaign-refused", windowSize);
+        std::filesystem::remove_all("Campaigns/" + longCampaign);
         const std::pair<const char*, Lobby*> lobbies[] = {
             {"lobby skirmish", singleLobby}, {"lobby net", multiLobby},
             {"lobby replay", replayLobby},   {"lobby tutorial", tutLobby}};
@@ -357,6 +380,18 @@ protected:
             if (at == zones[1])
                 picture(*singleLobby->getMainPane(), "lobby-tip", windowSize);
         }
+        // A map the chooser's reader refuses, of a long name, told there.
+        dir.write("Maps/Friday night battle on the ice world.kmap", "not a map");
+        singleLobby->toggleChooser();
+        singleLobby->getChooser()->setText("Friday night battle on the ice world.kmap");
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        singleLobby->toggleChooser();
+        testing::internal::GetCapturedStdout();
+        testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(singleLobby->getTipContainer()->getChildren().empty());
+        walk.screen(singleLobby->getTipContainer(), "lobby map refused");
+        picture(*singleLobby->getMainPane(), "lobby-map-refused", windowSize);
     }
 
     void scoreScreen(TextWalk& walk)
@@ -455,9 +490,12 @@ protected:
             box.render();
             walk.screen(box.getContainer(), "hint");
         }
-        TipBox message("Could not load Friday night battle", 400, true);
-        message.render();
-        walk.screen(message.getContainer(), "message");
+        for (const std::string& text :
+             {std::string("Could not load Friday night battle"), getLocalText("SNR"), getLocalText("SNW")}) {
+            TipBox message(text, 400, true);
+            message.render();
+            walk.screen(message.getContainer(), "message " + text);
+        }
         Tutorial tut;
         TipBox pager(&tut, 400);
         for (int page = 0; page <= 20; ++page) {
@@ -521,7 +559,8 @@ protected:
         const std::string texts[] = {getLocalText("TIP6"), getLocalText("TIP7"), getLocalText("TIP8"),
                                      Studio::crossTip(), "precursor is too expensive!", "Could not load " + longName,
                                      getLocalText("BNS"), getLocalText("BNL"), getLocalText("BES"),
-                                     getLocalText("BEL"), getLocalText("BDS"), getLocalText("BDL")};
+                                     getLocalText("BEL"), getLocalText("BDS"), getLocalText("BDL"),
+                                     getLocalText("SNR")};
         for (const std::string& text : texts) {
             EXPECT_FALSE(text.empty());
             studio.setMessageBox(text);

@@ -300,3 +300,66 @@ TEST(SettingsFlow, ASaveThatCannotBeWrittenSaysSoOnTheScreen)
     EXPECT_LE(textDistance(keysAfter, keysBefore, forwardText()), 2) << "the forward row shows its old key again";
     quit(game);
 }
+
+// A "settings.ini" that is a link: the game reads through it, and a save
+// writes the file it names; the link stays a link.
+TEST(SettingsFlow, ASaveThroughALinkWritesTheFileItNames)
+{
+    GameDriver game("STAR_RES=256\nDYNAMIC_DIFF=false\nMSAA=0\nMY_KEEP=precious\n", 800, 600);
+    ASSERT_TRUE(game.display().ok());
+    namespace fs = std::filesystem;
+    fs::create_directories(game.folder() / "real");
+    fs::rename(game.folder() / "settings.ini", game.folder() / "real/settings.ini");
+    fs::create_symlink("real/settings.ini", game.folder() / "settings.ini");
+    ASSERT_TRUE(game.start());
+    const Screens s{800, 600};
+    ASSERT_TRUE(waitScreen(game, &Screens::mainShown, s, "link_main", kAfterStart));
+    ASSERT_TRUE(game.click(s.settingsButton()));
+    ASSERT_TRUE(waitScreen(game, &Screens::settingsShown, s, "link_settings"));
+    ASSERT_TRUE(game.click(menus::settingsSliderPoint(800, 600, 2, 0.0f, 2.0f, 1.5f)));  // the volume
+    steady(game);
+    ASSERT_TRUE(game.click(s.label(menus::kSaveRow)));
+    ASSERT_TRUE(waitScreen(game, &Screens::mainShown, s, "link_saved"));
+    EXPECT_TRUE(fs::is_symlink(game.folder() / "settings.ini"));
+    EXPECT_EQ(fs::read_symlink(game.folder() / "settings.ini"), "real/settings.ini");
+    const GameOptions saved(game.folder() / "real/settings.ini");
+    EXPECT_NEAR(saved.getFloat("VOL", 0.0f), 1.5f, 0.03f);
+    EXPECT_EQ(saved.getString("MY_KEEP", ""), "precious");
+    EXPECT_FALSE(game.folder().exists("settings.ini.tmp"));
+    EXPECT_FALSE(game.folder().exists("real/settings.ini.tmp"));
+    quit(game);
+}
+
+// A "settings.ini" the game could not read at start (a link to a file whose
+// every read fails): the game runs on its defaults, and Save says so beside
+// the title, stores nothing and leaves the link as it was.
+TEST(SettingsFlow, ASaveOverAFileThatCouldNotBeReadSaysSoAndKeepsIt)
+{
+    GameDriver game("", 800, 600);
+    ASSERT_TRUE(game.display().ok());
+    namespace fs = std::filesystem;
+    fs::remove(game.folder() / "settings.ini");
+    fs::create_symlink("/proc/self/mem", game.folder() / "settings.ini");
+    ASSERT_TRUE(game.start());
+    // The default screen mode: the window fills the X server's screen.
+    Frame first;
+    ASSERT_TRUE(game.waitFor([](const Frame& f) { return f.width > 0; }, walk::kStep, &first));
+    const Screens s{first.width, first.height};
+    ASSERT_TRUE(waitScreen(game, &Screens::mainShown, s, "unread_main", kAfterStart));
+    ASSERT_TRUE(game.click(s.settingsButton()));
+    ASSERT_TRUE(waitScreen(game, &Screens::settingsShown, s, "unread_settings"));
+    const Frame before = steady(game);
+    const int titleEnd = 50 + menus::settingsSizes(s.w, s.h).w;
+    EXPECT_EQ(before.lit(titleEnd, 0, s.w, 50), 0);
+    ASSERT_TRUE(game.click(menus::settingsSliderPoint(s.w, s.h, 2, 0.0f, 2.0f, 1.5f)));  // the volume
+    steady(game);
+    ASSERT_TRUE(game.click(s.label(menus::kSaveRow)));
+    Frame told;
+    EXPECT_TRUE(game.waitFor([&](const Frame& f) { return f.lit(titleEnd, 0, s.w, 50) > 300; }, walk::kStep, &told));
+    game.screenshot("e2e_settings_not_read");
+    EXPECT_TRUE(s.settingsShown(told));
+    EXPECT_TRUE(fs::is_symlink(game.folder() / "settings.ini"));
+    EXPECT_EQ(fs::read_symlink(game.folder() / "settings.ini"), "/proc/self/mem");
+    EXPECT_FALSE(game.folder().exists("settings.ini.tmp"));
+    quit(game);
+}

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -14,6 +15,8 @@
 #include "frontend/SettingsLayout.h"
 #include "hud/KeyBinding.h"
 #include "hud/KeyListener.h"
+#include "support/BadFiles.h"
+#include "support/FileState.h"
 #include "support/InputEvents.h"
 #include "ui/KButton.h"
 #include "ui/KDropMenu.h"
@@ -430,6 +433,61 @@ TEST_F(SettingsGL, ASaveTheFileRefusesStoresNothingAndSaysSo)
     EXPECT_EQ(file.getString("BACK", ""), "Down");
     EXPECT_EQ(keyBinds.forward.key.key, SDLK_UP);
     EXPECT_EQ(keyBinds.backward.key.key, SDLK_DOWN);
+}
+
+// A "settings.ini" that was there at start but could not be read (a folder,
+// a file that will not open or read, a file of mode 000 holding the
+// player's own key) is never written over: Save stores nothing, stays and
+// says "SNR" beside the title, and the path is as it was.
+TEST_F(SettingsGL, ASaveOverAFileThatCouldNotBeReadIsRefusedOnTheScreen)
+{
+    struct Case {
+        std::string what;
+        std::function<void()> make;
+    };
+    std::vector<Case> cases;
+    for (const badfile::Case& c : badfile::kCases)
+        if (c.kind != badfile::Kind::Empty)
+            cases.push_back({c.what, [this, kind = c.kind] { badfile::make(dir, "settings.ini", kind); }});
+    cases.push_back({"a file of mode 000", [this] {
+                         dir.write("settings.ini", "MY_KEEP=precious\n");
+                         ::chmod((dir / "settings.ini").c_str(), 0);
+                     }});
+    const std::map<std::string, std::string> store = gameOptions.properties;
+    for (const Case& c : cases) {
+        std::filesystem::remove_all("settings.ini");
+        c.make();
+        const std::string before = fileState("settings.ini");
+        testing::internal::CaptureStderr();
+        {
+            // As the program's start reads it, for a player whose file's
+            // mode holds.
+            const ModesHold modes;
+            gameOptions.load("settings.ini");
+        }
+        ASSERT_TRUE(gameOptions.wasUnread("settings.ini")) << c.what;
+        doSettings(nullptr);
+        click(menus::settingsSliderPoint(kW, kH, 2, 0.0f, 2.0f, 1.32f));
+        clickLabelRow(menus::kSaveRow);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("settings.ini: could not be read; not written over"), std::string::npos) << c.what << err;
+        EXPECT_EQ(mainUI->getMainPane(), settingsContainer) << c.what;
+        ASSERT_EQ(getLocalText("SNR"), "Not saved: settings.ini could not be read");
+        EXPECT_EQ(settings.notice->getText(), getLocalText("SNR")) << c.what;
+        EXPECT_EQ(gameOptions.properties, store) << c.what;
+        EXPECT_EQ(fileState("settings.ini"), before) << c.what;
+        EXPECT_FALSE(dir.exists("settings.ini.tmp")) << c.what;
+        if (c.what == "a file of mode 000")
+            menutest::saveScreen(*settingsContainer, "settings_not_saved_unread");
+        clickLabelRow(menus::kCancelRow);
+    }
+    // Gone, the file is no longer unread: the next start's save goes on.
+    std::filesystem::remove_all("settings.ini");
+    gameOptions.load("settings.ini");
+    doSettings(nullptr);
+    clickLabelRow(menus::kSaveRow);
+    EXPECT_EQ(mainUI->getMainPane(), mainContainer);
+    EXPECT_TRUE(dir.exists("settings.ini"));
 }
 
 TEST_F(SettingsGL, KeyScreenLayout)

@@ -19,6 +19,8 @@
 #include "hud/TipBox.h"
 #include "hud/Tooltip.h"
 #include "hud/Tutorial.h"
+#include "support/BadFiles.h"
+#include "support/FileState.h"
 #include "support/GLFixture.h"
 #include "support/InputEvents.h"
 #include "support/RecordingAbility.h"
@@ -185,6 +187,55 @@ TEST_F(TipBoxGLTest, NoMoreTipsWritesTheSettingAndHidesBothBoxes)
     // A later hint that is not forced starts hidden.
     r.world.setTipBox("Another", 0);
     EXPECT_FALSE(r.world.getTipBox()->isShown());
+}
+
+// "No More Tips!" over a "settings.ini" that was there at start but could
+// not be read (here a file of mode 000 holding the player's own key): tips
+// are off for the run, the file is left as it was, and both boxes say so.
+TEST_F(TipBoxGLTest, NoMoreTipsOverAFileThatCouldNotBeReadSaysSoAndKeepsIt)
+{
+    openWindow(1024, 768);
+    gameOptions.properties.erase("SHOW_TIPS");
+    dir.write("settings.ini", "MY_KEEP=precious\n");
+    ASSERT_EQ(::chmod("settings.ini", 0), 0);
+    testing::internal::CaptureStderr();
+    {
+        const ModesHold modes;
+        ASSERT_TRUE(modes.active);
+        gameOptions.load("settings.ini");
+    }
+    const std::string before = fileState("settings.ini");
+    RunningWorld r;
+    r.world.setTipBox("One line", 0);
+    ScopedStudio s;
+    s.studio.mTipBox = new TipBox("The studio's", 400, false);
+    s.studio.mTipBox->setPos(studioTipPlace(300, 768));
+    r.world.getTipBox()->render();
+    EXPECT_TRUE(r.world.getTipBox()->input(ev::press(SDL_BUTTON_LEFT, 512, 45)));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("settings.ini: could not be read; not written over"), std::string::npos) << err;
+    EXPECT_FALSE(gameOptions.getBool("SHOW_TIPS", true));
+    EXPECT_EQ(fileState("settings.ini"), before);
+    EXPECT_FALSE(dir.exists("settings.ini.tmp"));
+    // Each box is now a message with its one button, shown though tips are off.
+    for (TipBox* box : {r.world.getTipBox(), s.studio.mTipBox}) {
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(box->isShown());
+        EXPECT_EQ(box->getText(), "Not saved: settings.ini could not be read");
+    }
+    clear();
+    r.world.renderTipBox();
+    const auto px = frame();
+    testgl::saveScreenshot("tipbox-not-saved", width, height, px);
+    EXPECT_EQ(r.world.getTipBox()->getContainer()->getSize(), glm::vec2(400, 60));
+    EXPECT_GT(count(px, 312, 0, 712, 30, lit), 100) << "the message row";
+    // Its "Dismiss" hides it and writes nothing.
+    EXPECT_TRUE(r.world.getTipBox()->input(ev::press(SDL_BUTTON_LEFT, 512, 45)));
+    EXPECT_FALSE(r.world.getTipBox()->isShown());
+    EXPECT_EQ(fileState("settings.ini"), before);
+    ::chmod("settings.ini", 0644);
+    std::remove("settings.ini");
+    gameOptions.load("settings.ini");
 }
 
 TEST_F(TipBoxGLTest, DismissWithoutAStudioHidesTheWorldsBox)
