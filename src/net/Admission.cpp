@@ -171,7 +171,7 @@ bool Admission::tellLines(uint32_t address, Address& a, uint32_t now, bool all)
 
 bool Admission::lineInAll(uint32_t now)
 {
-    return linesInAll.take(kLinesAtOnce, kLineEveryMs, now);
+    return !pacedInAll || linesInAll.take(kLinesAtOnce, kLineEveryMs, now);
 }
 
 void Admission::fold(Folded& f, std::vector<std::pair<std::string, uint32_t>>& untold, const char* what,

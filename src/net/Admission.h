@@ -58,10 +58,10 @@ inline constexpr uint32_t kHandshakeWaitMs = 2000;
 inline constexpr size_t kStrangersPerAddress = 4;
 inline constexpr size_t kMaxStrangers = 128;
 // Refusal lines (of packets, and of connections) are told at most one a
-// second for each address, and in all at most `kLinesAtOnce` at once, then
-// one each `kLineEveryMs`, however many addresses send: past that an
-// address's line is folded into one line for all the addresses past the
-// pace, told at most once a second.
+// second for each address, and by an admission paced in all at most
+// `kLinesAtOnce` at once, then one each `kLineEveryMs`, however many
+// addresses send: past that an address's line is folded into one line for
+// all the addresses past the pace, told at most once a second.
 inline constexpr uint32_t kLinesAtOnce = 16;
 inline constexpr uint32_t kLineEveryMs = 250;
 // How many chat lines (18) a player gets at once, then how often one more.
@@ -93,9 +93,11 @@ inline constexpr uint32_t kRefusedPaceMs = 20;
  * naming how many packets it refused and why; the connections it refused
  * (connects not answered, connections refused as they were made or ended
  * before joining) are counted apart, in a line of their own at the same
- * pace. Refusal lines keep a pace in all as well (`kLinesAtOnce`,
- * `kLineEveryMs`): past it, what an address had to tell is folded into one
- * line for all such addresses, at most one a second of each kind. The lines
+ * pace. An admission paced in all (the program's own host's) keeps a pace
+ * in all of its refusal lines as well (`kLinesAtOnce`, `kLineEveryMs`):
+ * past it, what an address had to tell is folded into one line for all such
+ * addresses, "M addresses: N connections refused: …", at most one a second
+ * of each kind. The lines
  * telling a connection made, one cut off, and a second game host's
  * connection refused ("dup killed") keep an address's pace, each kind its
  * own, naming how many the second held back. What is left is told once a second
@@ -129,6 +131,9 @@ inline constexpr uint32_t kRefusedPaceMs = 20;
 class Admission {
 public:
     enum class Verdict { Refuse, Queue, CutOff };
+
+    // With `pacedInAll`, its refusal lines keep one pace in all besides an address's.
+    explicit Admission(bool pacedInAll = false) : pacedInAll(pacedInAll) {}
 
     // The sending connection as the network thread sees it.
     struct Sender {
@@ -334,6 +339,7 @@ private:
     // since their last line.
     void sweep(uint32_t now);
 
+    const bool pacedInAll;
     std::mutex lock;
     bool admitting = false;
     uint32_t clock = 0;

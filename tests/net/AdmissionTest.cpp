@@ -24,7 +24,7 @@ struct Nothing : NetMessage {
  * but type 3 and counts its calls.
  */
 struct Fed {
-    Fed() { a.open(); }
+    explicit Fed(bool pacedInAll = false) : a(pacedInAll) { a.open(); }
     // A connection's first packet finds it made.
     Verdict send(uint32_t id, uint32_t address, bool joined, const Bytes& packet, uint32_t now)
     {
@@ -394,7 +394,8 @@ TEST(Admission, StrangersHoldAFewOfAnAddressAndHalfTheSlots)
     EXPECT_NE(err.find("more than 128 connections not joined x1"), std::string::npos) << err;
 }
 
-// Refusal lines keep one pace in all, however many addresses send: past
+// An admission paced in all (the program's own host's) keeps one pace of
+// refusal lines in all, however many addresses send: past
 // `kLinesAtOnce` at once, then one each `kLineEveryMs`, an address's line is
 // folded into one line for all such addresses, at most one a second, and
 // every refusal is still counted once. Connects refused are counted as
@@ -402,7 +403,7 @@ TEST(Admission, StrangersHoldAFewOfAnAddressAndHalfTheSlots)
 // killed", at an address's pace.
 TEST(Admission, RefusalLinesKeepOnePaceInAll)
 {
-    Fed f;
+    Fed f(true);
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     constexpr uint32_t kAddresses = 300, kSeconds = 10;

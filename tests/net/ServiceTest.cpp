@@ -2034,8 +2034,12 @@ TEST(NetConnections, AJoinThatWaitsKeepsSlotsFromStrangersOfManyAddresses)
     testing::internal::CaptureStderr();
     RunningChild flood(testProgram("hostile_client"), {std::to_string(ownPort()), "halfopen", "300", "1", "1"},
                        dir.path());
-    const bool full = flood.waitForOutput("sent 300", 60) &&
-                      pumpUntil({&lobby, &gameHost}, [&] { return held() >= kMaxStrangers; }, 60000, false);
+    bool sent;
+    {
+        Servicing serve({&lobby, &gameHost});   // the lobby server's connection lasts meanwhile
+        sent = flood.waitForOutput("sent 300", 60);
+    }
+    const bool full = sent && pumpUntil({&lobby, &gameHost}, [&] { return held() >= kMaxStrangers; }, 60000, false);
     lobby.send(lobby.connected.at(0), introduction(gameHost.port()));
     const bool joined = pumpUntil({&lobby, &gameHost}, [&] {
         held();
