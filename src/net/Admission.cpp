@@ -147,7 +147,7 @@ bool Admission::tellLines(uint32_t address, Address& a, uint32_t now, bool all)
             std::fprintf(stderr, "%s: %u connections refused: %s\n", addressName(address).c_str(), n, why.c_str());
             refused.untold.clear();
         } else {
-            fold(connectionsFolded, refused.untold, "connections", now);
+            fold(connectionsFolded, refused.untold);
         }
         refused.toldAt = now;
         refused.told = true;
@@ -174,14 +174,12 @@ bool Admission::lineInAll(uint32_t now)
     return !pacedInAll || linesInAll.take(kLinesAtOnce, kLineEveryMs, now);
 }
 
-void Admission::fold(Folded& f, std::vector<std::pair<std::string, uint32_t>>& untold, const char* what,
-                     uint32_t now)
+void Admission::fold(Folded& f, std::vector<std::pair<std::string, uint32_t>>& untold)
 {
     for (const auto& [reason, times] : untold)
         tally(f.untold, reason, times);
     untold.clear();
     ++f.lines;
-    tellFolded(f, what, now);
 }
 
 void Admission::tellFolded(Folded& f, const char* what, uint32_t now)
@@ -233,7 +231,7 @@ void Admission::tell(uint32_t address, Address& a, uint32_t now)
     a.toldAt = now;
     a.told = true;
     if (!lineInAll(now)) {
-        fold(packetsFolded, a.untold, "packets", now);
+        fold(packetsFolded, a.untold);
         return;
     }
     uint32_t n = 0;

@@ -320,14 +320,15 @@ private:
     // Whether a refusal line may be told at `now` within the pace in all.
     bool lineInAll(uint32_t now);
     // Refusal lines past the pace in all, of one kind: the reasons of every
-    // address folded in, and how many addresses' lines.
+    // address folded in, and how many addresses' lines. `tellHeld` tells
+    // them, at most once a second, once its pass has folded what was due.
     struct Folded {
         std::vector<std::pair<std::string, uint32_t>> untold;
         uint32_t lines = 0;
         uint32_t toldAt = 0;
         bool told = false;
     };
-    void fold(Folded& f, std::vector<std::pair<std::string, uint32_t>>& untold, const char* what, uint32_t now);
+    static void fold(Folded& f, std::vector<std::pair<std::string, uint32_t>>& untold);
     void tellFolded(Folded& f, const char* what, uint32_t now);
     // Tells the address's connections made and cut off that are left untold:
     // those due (all of them with `all`); whether it told any.

@@ -418,7 +418,7 @@ TEST(Admission, RefusalLinesKeepOnePaceInAll)
         }
         now = 1000 + (second + 1) * 1000;
     }
-    EXPECT_EQ(f.send(1, 5, false, Bytes{3}, now), Verdict::Refuse);
+    EXPECT_EQ(f.send(1, 5, true, Bytes{3}, now), Verdict::Refuse);
     f.a.tellHeld(now + 1000);
     const std::string out = testing::internal::GetCapturedStdout();
     const std::string err = testing::internal::GetCapturedStderr();
