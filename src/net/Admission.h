@@ -97,10 +97,10 @@ inline constexpr uint32_t kRefusedPaceMs = 20;
  * in all of its refusal lines as well (`kLinesAtOnce`, `kLineEveryMs`):
  * past it, what an address had to tell is folded into one line for all such
  * addresses, "M addresses: N connections refused: …", at most one a second
- * of each kind. The lines
- * telling a connection made, one cut off, and a second game host's
- * connection refused ("dup killed") keep an address's pace, each kind its
- * own, naming how many the second held back. What is left is told once a second
+ * of each kind. The lines telling a connection made, one cut off, and a
+ * second game host's connection refused ("dup killed") keep an address's
+ * pace, each kind its own, naming how many the second held back. What is
+ * left is told once a second
  * has passed (`tellHeld`), or at once as the address is gone (its last
  * connection ended and nothing it sent waits: no line of it comes after),
  * if it was not gone already within the second. An address is remembered
@@ -330,8 +330,9 @@ private:
     };
     static void fold(Folded& f, std::vector<std::pair<std::string, uint32_t>>& untold);
     void tellFolded(Folded& f, const char* what, uint32_t now);
-    // Tells the address's connections made and cut off that are left untold:
-    // those due (all of them with `all`); whether it told any.
+    // Tells the address's connections made, cut off, refused and refused as
+    // a second game host's that are left untold: those due (all of them with
+    // `all`); whether it told any.
     bool tellLines(uint32_t address, Address& a, uint32_t now, bool all);
     // The address is gone, or no longer waits for anything: what it held back is told.
     void tellGone(uint32_t address, Address& a, uint32_t now);
