@@ -18,16 +18,16 @@ void lower(size_t& count, size_t by)
     count -= std::min(count, by);
 }
 
-// Counts one more of the reason among those in order first met.
-void tally(std::vector<std::pair<std::string, uint32_t>>& untold, const std::string& reason)
+// Counts `times` more of the reason among those in order first met.
+void tally(std::vector<std::pair<std::string, uint32_t>>& untold, const std::string& reason, uint32_t times = 1)
 {
     auto it = std::find_if(untold.begin(), untold.end(), [&](const auto& r) { return r.first == reason; });
     if (it != untold.end())
-        ++it->second;
+        it->second += times;
     else if (untold.size() < kReasonsNamed)
-        untold.emplace_back(reason, 1);
+        untold.emplace_back(reason, times);
     else
-        ++untold.back().second;   // the last named stands for the rest
+        untold.back().second += times;   // the last named stands for the rest
 }
 
 // The reasons with their counts, "why x2, other x1", and how many in all.
@@ -139,7 +139,60 @@ bool Admission::tellLines(uint32_t address, Address& a, uint32_t now, bool all)
         cut.told = true;
         told = true;
     }
+    Lines& refused = a.refused;
+    if (!refused.untold.empty() && (all || refused.due(now))) {
+        if (lineInAll(now)) {
+            uint32_t n = 0;
+            const std::string why = listed(refused.untold, n);
+            std::fprintf(stderr, "%s: %u connections refused: %s\n", addressName(address).c_str(), n, why.c_str());
+            refused.untold.clear();
+        } else {
+            fold(connectionsFolded, refused.untold);
+        }
+        refused.toldAt = now;
+        refused.told = true;
+        told = true;
+    }
+    Lines& dups = a.dups;
+    if (!dups.untold.empty() && (all || dups.due(now))) {
+        const uint32_t n = dups.untold[0].second;
+        if (n == 1)
+            std::printf("dup killed\n");
+        else
+            std::printf("dup killed x%u\n", n);
+        std::fflush(stdout);
+        dups.untold.clear();
+        dups.toldAt = now;
+        dups.told = true;
+        told = true;
+    }
     return told;
+}
+
+bool Admission::lineInAll(uint32_t now)
+{
+    return !pacedInAll || linesInAll.take(kLinesAtOnce, kLineEveryMs, now);
+}
+
+void Admission::fold(Folded& f, std::vector<std::pair<std::string, uint32_t>>& untold)
+{
+    for (const auto& [reason, times] : untold)
+        tally(f.untold, reason, times);
+    untold.clear();
+    ++f.lines;
+}
+
+void Admission::tellFolded(Folded& f, const char* what, uint32_t now)
+{
+    if (f.untold.empty() || (f.told && now - f.toldAt < kTellEveryMs))
+        return;
+    uint32_t n = 0;
+    const std::string why = listed(f.untold, n);
+    std::fprintf(stderr, "%u addresses: %u %s refused: %s\n", f.lines, n, what, why.c_str());
+    f.untold.clear();
+    f.lines = 0;
+    f.toldAt = now;
+    f.told = true;
 }
 
 void Admission::tellGone(uint32_t address, Address& a, uint32_t now)
@@ -168,17 +221,30 @@ void Admission::tellHeld(uint32_t now)
         if (!a.untold.empty() && (!a.told || now - a.toldAt >= kTellEveryMs))
             tell(address, a, now);
     }
+    tellFolded(packetsFolded, "packets", now);
+    tellFolded(connectionsFolded, "connections", now);
     sweep(now);
 }
 
 void Admission::tell(uint32_t address, Address& a, uint32_t now)
 {
+    a.toldAt = now;
+    a.told = true;
+    if (!lineInAll(now)) {
+        fold(packetsFolded, a.untold);
+        return;
+    }
     uint32_t n = 0;
     const std::string why = listed(a.untold, n);
     std::fprintf(stderr, "%s: %u packets refused: %s\n", addressName(address).c_str(), n, why.c_str());
     a.untold.clear();
-    a.toldAt = now;
-    a.told = true;
+}
+
+void Admission::refuseConnection(uint32_t address, const std::string& reason, uint32_t now)
+{
+    Address& a = addresses[address];
+    tally(a.refused.untold, reason);
+    tellLines(address, a, now, false);
 }
 
 Admission::Verdict Admission::refuse(Connection& c, Address& a, const std::string& reason, uint32_t now,
@@ -233,10 +299,7 @@ void Admission::setHeld(Connection& c, size_t bytes)
 
 void Admission::dismiss(Connection& c, const std::string& reason, uint32_t now, std::vector<PeerLink>& out)
 {
-    Address& a = addresses[c.address];
-    note(a, reason);
-    if (!a.told || now - a.toldAt >= kTellEveryMs)
-        tell(c.address, a, now);
+    refuseConnection(c.address, reason, now);
     c.cutOff = true;
     forget(c);
     out.push_back(c.link);
@@ -357,6 +420,9 @@ void Admission::restart(bool admit)
     handshakesDue.clear();
     holding.clear();
     total = 0;
+    linesInAll = Bucket();
+    packetsFolded = Folded();
+    connectionsFolded = Folded();
     clockSet = false;   // a new role may read another clock
     admitting = admit;
 }
@@ -428,7 +494,7 @@ bool Admission::stranger(const Connection& c)
     return c.open && !c.cutOff && !c.asked;
 }
 
-bool Admission::takesConnect(uint32_t address, size_t ofAddress, size_t ofAll, uint32_t now)
+bool Admission::takesConnect(uint32_t address, size_t ofAddress, size_t ofAll, uint32_t now, bool makesRoom)
 {
     std::lock_guard hold(lock);
     if (!admitting)
@@ -437,14 +503,11 @@ bool Admission::takesConnect(uint32_t address, size_t ofAddress, size_t ofAll, u
     std::string why;
     if (ofAddress >= kStrangersPerAddress)
         why = "connects over " + std::to_string(kStrangersPerAddress) + " not joined from one address";
-    else if (ofAll >= kMaxStrangers && ofAddress > 0)
+    else if (ofAll >= kMaxStrangers && (ofAddress > 0 || !makesRoom))
         why = "connects over " + std::to_string(kMaxStrangers) + " not joined";
     else
         return true;
-    Address& a = addresses[address];
-    note(a, why);
-    if (!a.told || now - a.toldAt >= kTellEveryMs)
-        tell(address, a, now);
+    refuseConnection(address, why, now);
     return false;
 }
 
@@ -456,10 +519,20 @@ void Admission::refusedMade(uint32_t address, const std::string& reason, uint32_
         return;
     }
     now = advance(now);
+    refuseConnection(address, reason, now);
+}
+
+void Admission::duplicate(uint32_t address, uint32_t now)
+{
+    std::lock_guard hold(lock);
+    if (!admitting) {
+        std::printf("dup killed\n");
+        return;
+    }
+    now = advance(now);
     Address& a = addresses[address];
-    note(a, reason);
-    if (!a.told || now - a.toldAt >= kTellEveryMs)
-        tell(address, a, now);
+    tally(a.dups.untold, "dup killed");
+    tellLines(address, a, now, false);
 }
 
 Admission::Connection* Admission::crowdedOut(uint32_t now)
@@ -717,6 +790,7 @@ void Admission::sweep(uint32_t now)
         const auto quiet = [&](const Lines& l) { return l.untold.empty() && l.due(now); };
         const bool idle = x.connections == 0 && x.packets == 0 && x.owed.empty() && x.untold.empty() &&
                           (!x.told || now - x.toldAt >= kTellEveryMs) && quiet(x.made) && quiet(x.cut) &&
+                          quiet(x.refused) && quiet(x.dups) &&
                           (!x.wentBefore || now - x.goneAt >= kTellEveryMs);
         at = idle ? addresses.erase(at) : std::next(at);
     }

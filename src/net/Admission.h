@@ -57,6 +57,13 @@ inline constexpr uint32_t kHandshakeWaitMs = 2000;
 // are allowed.
 inline constexpr size_t kStrangersPerAddress = 4;
 inline constexpr size_t kMaxStrangers = 128;
+// Refusal lines (of packets, and of connections) are told at most one a
+// second for each address, and by an admission paced in all at most
+// `kLinesAtOnce` at once, then one each `kLineEveryMs`, however many
+// addresses send: past that an address's line is folded into one line for
+// all the addresses past the pace, told at most once a second.
+inline constexpr uint32_t kLinesAtOnce = 16;
+inline constexpr uint32_t kLineEveryMs = 250;
 // How many chat lines (18) a player gets at once, then how often one more.
 inline constexpr uint32_t kChatBurst = 5;
 inline constexpr uint32_t kChatLineMs = 500;
@@ -83,9 +90,17 @@ inline constexpr uint32_t kRefusedPaceMs = 20;
  * refuse it, queue it for the main thread, or cut its connection off. It
  * alone counts and logs refusals, its own and those the main thread makes
  * as it applies a packet: at most one line a second for each address,
- * naming how many packets it refused and why. The lines telling a
- * connection made and one cut off keep the same pace, each kind its own,
- * naming how many the second held back. What is left is told once a second
+ * naming how many packets it refused and why; the connections it refused
+ * (connects not answered, connections refused as they were made or ended
+ * before joining) are counted apart, in a line of their own at the same
+ * pace. An admission paced in all (the program's own host's) keeps a pace
+ * in all of its refusal lines as well (`kLinesAtOnce`, `kLineEveryMs`):
+ * past it, what an address had to tell is folded into one line for all such
+ * addresses, "M addresses: N connections refused: …", at most one a second
+ * of each kind. The lines telling a connection made, one cut off, and a
+ * second game host's connection refused ("dup killed") keep an address's
+ * pace, each kind its own, naming how many the second held back. What is
+ * left is told once a second
  * has passed (`tellHeld`), or at once as the address is gone (its last
  * connection ended and nothing it sent waits: no line of it comes after),
  * if it was not gone already within the second. An address is remembered
@@ -117,6 +132,9 @@ class Admission {
 public:
     enum class Verdict { Refuse, Queue, CutOff };
 
+    // With `pacedInAll`, its refusal lines keep one pace in all besides an address's.
+    explicit Admission(bool pacedInAll = false) : pacedInAll(pacedInAll) {}
+
     // The sending connection as the network thread sees it.
     struct Sender {
         PeerLink link;          // the connection (its id is the record's key)
@@ -145,15 +163,23 @@ public:
     // Whether the host answers a connect from the address at `now`, given
     // the strangers the host holds of it and of everybody: not when the
     // address holds `kStrangersPerAddress` already, nor when strangers hold
-    // `kMaxStrangers` and the address one of them (a newcomer from an address
-    // holding none is taken, and makes room as `lateJoiners` tells). A connect
+    // `kMaxStrangers` and the address one of them. A newcomer from an address
+    // holding none is taken past `kMaxStrangers` only by a host that `makesRoom`
+    // (the server role's, whose `lateJoiners` ends the oldest stranger of the
+    // address holding the most); a host that does not (the program's own,
+    // outside the server role) holds no more than `kMaxStrangers`. A connect
     // not answered is counted and told as a refusal.
-    bool takesConnect(uint32_t address, size_t ofAddress, size_t ofAll, uint32_t now);
+    bool takesConnect(uint32_t address, size_t ofAddress, size_t ofAll, uint32_t now, bool makesRoom);
     // A connection from the address that the host ended at once as it was
     // made, before it had a player (foreign connect data, one no introduction
-    // of the lobby server's expects or came for in time): counted and told
-    // as a refusal of the address. Without a server role, told at once.
+    // of the lobby server's expects or came for in time), or still in ENet's
+    // handshake too long: counted and told as a refusal of the address.
+    // Without a server role, told at once.
     void refusedMade(uint32_t address, const std::string& reason, uint32_t now);
+    // A connection from the address that the program refused as a second
+    // game host's (data 5): told on standard output, "dup killed", at an
+    // address's pace ("dup killed x3" for three held back).
+    void duplicate(uint32_t address, uint32_t now);
     // Tells (on standard output) that a connection from the address and port
     // was made at `now`, or holds the line back for the next one.
     void tellConnected(uint32_t address, uint16_t port, uint32_t now);
@@ -236,6 +262,8 @@ private:
         uint32_t toldAt = 0;
         bool told = false;
         Lines made, cut;   // connections made (by port) and cut off (by why)
+        Lines refused;     // connections refused, by why (connects not answered among them)
+        Lines dups;        // connections refused as a second game host's
         uint32_t goneAt = 0;   // when it last told what was left as it went
         bool wentBefore = false;
     };
@@ -286,8 +314,25 @@ private:
     void forget(Connection& c);
     void note(Address& a, const std::string& reason);
     void tell(uint32_t address, Address& a, uint32_t now);
-    // Tells the address's connections made and cut off that are left untold:
-    // those due (all of them with `all`); whether it told any.
+    // One more connection of the address refused for the reason: told now
+    // if the address's pace allows.
+    void refuseConnection(uint32_t address, const std::string& reason, uint32_t now);
+    // Whether a refusal line may be told at `now` within the pace in all.
+    bool lineInAll(uint32_t now);
+    // Refusal lines past the pace in all, of one kind: the reasons of every
+    // address folded in, and how many addresses' lines. `tellHeld` tells
+    // them, at most once a second, once its pass has folded what was due.
+    struct Folded {
+        std::vector<std::pair<std::string, uint32_t>> untold;
+        uint32_t lines = 0;
+        uint32_t toldAt = 0;
+        bool told = false;
+    };
+    static void fold(Folded& f, std::vector<std::pair<std::string, uint32_t>>& untold);
+    void tellFolded(Folded& f, const char* what, uint32_t now);
+    // Tells the address's connections made, cut off, refused and refused as
+    // a second game host's that are left untold: those due (all of them with
+    // `all`); whether it told any.
     bool tellLines(uint32_t address, Address& a, uint32_t now, bool all);
     // The address is gone, or no longer waits for anything: what it held back is told.
     void tellGone(uint32_t address, Address& a, uint32_t now);
@@ -296,6 +341,7 @@ private:
     // since their last line.
     void sweep(uint32_t now);
 
+    const bool pacedInAll;
     std::mutex lock;
     bool admitting = false;
     uint32_t clock = 0;
@@ -306,6 +352,8 @@ private:
     std::deque<std::pair<uint32_t, uint32_t>> handshakesDue;  // the same of those seen in the handshake
     std::vector<uint32_t> holding;                            // connections ENet holds something of
     size_t total = 0;
+    Bucket linesInAll;                     // refusal lines' pace in all
+    Folded packetsFolded, connectionsFolded;   // what was past it
 };
 
 // The admission of the host this process runs.

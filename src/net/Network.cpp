@@ -184,7 +184,7 @@ void onAccept(ENetPeer* peer)
     if (peer == lobbyPeer.load())
         return;
     if (clientPeer.load()) {
-        std::printf("dup killed\n");
+        tellDuplicate(peer);
         enet_peer_disconnect(peer, kDuplicateHost);
         return;
     }

@@ -95,6 +95,16 @@ uint32_t nextLink = 1;
 // and not yet made, and whether ENet has taken a connect since the last look.
 std::vector<PeerLink> handshakes;
 bool connectTaken = false;
+// Guarded by netLock: the `client` host's strangers in ENet's handshake
+// outside the server role (at most `kMaxStrangers`), each with the connect
+// id ENet had for it and when it was first seen on the host clock.
+struct OwnHandshake {
+    ENetPeer* peer;
+    uint32_t connectID;
+    uint32_t seen;
+};
+std::vector<OwnHandshake> ownHandshakes;
+bool ownConnectTaken = false;
 
 bool sameAddress(const ENetAddress& a, const ENetAddress& b)
 {
@@ -359,10 +369,11 @@ bool isExpected(const ENetAddress& address)
 
 // The admission of the `client` host while it plays no server role: it
 // admits no packets (its connections' go to the client dispatch); it only
-// decides which connects the host answers and tells those it refuses.
+// decides which connects the host answers and tells those it refuses, its
+// lines paced in all, however many addresses send.
 Admission& ownAdmission()
 {
-    static Admission* a = new Admission;   // the network thread may use it during exit
+    static Admission* a = new Admission(true);   // the network thread may use it during exit
     return *a;
 }
 
@@ -379,8 +390,9 @@ Admission& admissionOf(const ENetHost* host)
 // more slots than theirs, not even for a moment. The server role takes what
 // its admission lets in. The `client` host otherwise takes only a connect it
 // expects (a punch-through partner's, or any while a join of ours waits for
-// its introduction), and of those few from one address and never half its
-// slots: the connections it makes itself always find one.
+// its introduction), and of those few from one address and never more than
+// half its slots, however many addresses send them (it makes no room by
+// ending others): the connections it makes itself always find one.
 int ENET_CALLBACK screenConnects(ENetHost* host, ENetEvent*)
 {
     if (host->receivedDataLength < 2)
@@ -403,9 +415,10 @@ int ENET_CALLBACK screenConnects(ENetHost* host, ENetEvent*)
             ++ofAll;
             ofAddress += p->address.host == from.host;
         }
-    if (!admissionOf(host).takesConnect(from.host, ofAddress, ofAll, hostNow()))
+    if (!admissionOf(host).takesConnect(from.host, ofAddress, ofAll, hostNow(), serverRole))
         return 1;
     connectTaken = connectTaken || serverRole;
+    ownConnectTaken = ownConnectTaken || !serverRole;
     return 0;
 }
 
@@ -440,6 +453,38 @@ void watchHandshakes(ENetHost* host, bool serverPump)
         const PeerLink link = openLink(p);
         handshakes.push_back(link);
         admission().handshaking({link, p->address.host, false}, now);
+    }
+}
+
+// Under the lock, outside the server role: the `client` host's strangers in
+// ENet's handshake are recorded as first seen, and each still in it
+// `kHandshakeWaitMs` after is ended at once, its peer told once (data 2), and
+// told as a refusal: one that never answers the host's acknowledgement holds
+// its slot no longer than a host's would. Those ENet has ended, or made, are
+// forgotten.
+void endOwnHandshakes(ENetHost* host)
+{
+    const uint32_t now = hostNow();
+    std::erase_if(ownHandshakes, [&](const OwnHandshake& h) {
+        if (h.peer->host != host || h.peer->connectID != h.connectID || !inHandshake(h.peer) || ours(h.peer))
+            return true;
+        if (now - h.seen < kHandshakeWaitMs)
+            return false;
+        ownAdmission().refusedMade(h.peer->address.host,
+                                   "no handshake within " + std::to_string(kHandshakeWaitMs / 1000) + " s", now);
+        enet_peer_disconnect_now(h.peer, kRefused);
+        return true;
+    });
+    // A new handshake begins only with a connect ENet took.
+    if (!ownConnectTaken)
+        return;
+    ownConnectTaken = false;
+    for (ENetPeer* p = host->peers; p < host->peers + host->peerCount; ++p) {
+        if (!inHandshake(p) || ours(p))
+            continue;
+        if (std::none_of(ownHandshakes.begin(), ownHandshakes.end(),
+                         [&](const OwnHandshake& h) { return h.peer == p && h.connectID == p->connectID; }))
+            ownHandshakes.push_back({p, p->connectID, now});
     }
 }
 
@@ -673,6 +718,10 @@ bool pump(std::atomic<ENetHost*>& which, bool serverPump)
         // Only the `client` host holds connections for their introduction.
         if (!serverPump && !awaiting.empty())
             settleAwaiting(host, serverPump, batch);
+        // And only it, outside the server role, bounds its strangers'
+        // handshakes here (the server role's admission does for its own).
+        if (!serverPump && server.load() != host && (!ownHandshakes.empty() || ownConnectTaken))
+            endOwnHandshakes(host);
     }
     for (const PeerLink& link : cut)
         inbox::dropFrom(link);
@@ -948,6 +997,8 @@ void cleanupENet()
         client = nullptr;   // the thread ends at its next pass
         links.clear();
         handshakes.clear();
+        ownHandshakes.clear();
+        ownConnectTaken = false;
         inbox::endGame();
         admission().clear();
         dialled.clear();
@@ -1142,6 +1193,11 @@ bool takeIntroduction()
         return false;
     --joinsAsked;
     return true;
+}
+
+void tellDuplicate(const ENetPeer* peer)
+{
+    ownAdmission().duplicate(peer->address.host, hostNow());
 }
 
 void disconnectPeer(ENetPeer* peer, uint32_t data)

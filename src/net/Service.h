@@ -154,6 +154,9 @@ bool takeIntroduction();
 // ENet gave up on it). What its end changes is queued as its disconnect
 // event's would be. Any thread.
 void endConnection(const PeerLink& link, uint32_t data);
+// Tells that a connection from the peer was refused as a second game host's
+// ("dup killed"), at the pace of the `client` host's other lines. Under the lock.
+void tellDuplicate(const ENetPeer* peer);
 // Disconnects the peer gracefully with the data, under the lock. Null does nothing.
 void disconnectPeer(ENetPeer* peer, uint32_t data);
 // The same for a connection: only while it lasts (a link to one that ended

@@ -24,7 +24,7 @@ struct Nothing : NetMessage {
  * but type 3 and counts its calls.
  */
 struct Fed {
-    Fed() { a.open(); }
+    explicit Fed(bool pacedInAll = false) : a(pacedInAll) { a.open(); }
     // A connection's first packet finds it made.
     Verdict send(uint32_t id, uint32_t address, bool joined, const Bytes& packet, uint32_t now)
     {
@@ -344,21 +344,25 @@ TEST(Admission, AStrangersDeadlinesRunFromItsFirstDatagram)
 
 // Strangers are held to a few of one address and half of a host's slots in
 // all: an address at its share, or one with a stranger while all are
-// taken, is not answered; a newcomer from another address is, and the
-// oldest stranger of the address holding the most makes room for it. A
-// connection that asked to join is a stranger no more.
+// taken, is not answered; a newcomer from another address is by a host
+// that makes room (the oldest stranger of the address holding the most
+// makes room for it), and not by one that does not. A connection that
+// asked to join is a stranger no more.
 TEST(Admission, StrangersHoldAFewOfAnAddressAndHalfTheSlots)
 {
     struct Case {
         size_t ofAddress, ofAll;
-        bool taken;
+        bool makesRoom, taken;
     };
-    for (const Case& c : {Case{0, 0, true}, Case{kStrangersPerAddress - 1, kMaxStrangers - 1, true},
-                          Case{kStrangersPerAddress, 0, false}, Case{0, kMaxStrangers + 5, true},
-                          Case{1, kMaxStrangers, false}}) {
+    for (const Case& c :
+         {Case{0, 0, true, true}, Case{kStrangersPerAddress - 1, kMaxStrangers - 1, true, true},
+          Case{kStrangersPerAddress, 0, true, false}, Case{0, kMaxStrangers + 5, true, true},
+          Case{1, kMaxStrangers, true, false}, Case{0, kMaxStrangers - 1, false, true},
+          Case{0, kMaxStrangers, false, false}, Case{kStrangersPerAddress, 0, false, false}}) {
         Fed f;
         testing::internal::CaptureStderr();
-        EXPECT_EQ(f.a.takesConnect(7, c.ofAddress, c.ofAll, 1000), c.taken) << c.ofAddress << " " << c.ofAll;
+        EXPECT_EQ(f.a.takesConnect(7, c.ofAddress, c.ofAll, 1000, c.makesRoom), c.taken)
+            << c.ofAddress << " " << c.ofAll << " " << c.makesRoom;
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(err.find("connects over") != std::string::npos, !c.taken) << err;
     }
@@ -388,6 +392,63 @@ TEST(Admission, StrangersHoldAFewOfAnAddressAndHalfTheSlots)
     EXPECT_EQ(ended[1].id, 5u);   // address 12's first: address 10 holds one now, 11 one stranger
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("more than 128 connections not joined x1"), std::string::npos) << err;
+}
+
+// An admission paced in all (the program's own host's) keeps one pace of
+// refusal lines in all, however many addresses send: past
+// `kLinesAtOnce` at once, then one each `kLineEveryMs`, an address's line is
+// folded into one line for all such addresses, at most one a second, and
+// every refusal is still counted once. Connects refused are counted as
+// connections, packets apart; a second game host's connections as "dup
+// killed", at an address's pace.
+TEST(Admission, RefusalLinesKeepOnePaceInAll)
+{
+    Fed f(true);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    constexpr uint32_t kAddresses = 300, kSeconds = 10;
+    uint32_t now = 1000;
+    for (uint32_t second = 0; second < kSeconds; ++second) {
+        for (uint32_t address = 1; address <= kAddresses; ++address) {
+            EXPECT_FALSE(f.a.takesConnect(address, kStrangersPerAddress, 0, now, true));
+            f.a.refusedMade(address, "connect data not ours", now);
+            f.a.duplicate(9999, now);
+            now += 1000 / kAddresses;
+            f.a.tellHeld(now);
+        }
+        now = 1000 + (second + 1) * 1000;
+    }
+    EXPECT_EQ(f.send(1, 5, true, Bytes{3}, now), Verdict::Refuse);
+    f.a.tellHeld(now + 1000);
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    const auto count = [](const std::string& text, const std::string& what) {
+        size_t n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            ++n;
+        return n;
+    };
+    const auto refused = [&](const std::string& reason) {
+        size_t n = 0;
+        const std::string mark = reason + " x";
+        for (size_t at = err.find(mark); at != std::string::npos; at = err.find(mark, at + 1))
+            n += std::stoul(err.substr(at + mark.size()));
+        return n;
+    };
+    // At once, then at the pace, and a folded line of each kind a second.
+    EXPECT_LE(count(err, "\n"), kLinesAtOnce + kSeconds * (1000 / kLineEveryMs) + 2 * (kSeconds + 2)) << err;
+    EXPECT_EQ(refused("connects over 4 not joined from one address"), kAddresses * kSeconds);
+    EXPECT_EQ(refused("connect data not ours"), kAddresses * kSeconds);
+    EXPECT_GT(count(err, " addresses: "), 0u) << err;
+    EXPECT_EQ(count(err, "packets refused"), count(err, "packets refused: packet 3 is not for a host x1")) << err;
+    EXPECT_EQ(count(err, "packets refused: packet 3 is not for a host x1"), 1u) << err;
+    // One address: a line a second, naming how many the second held back.
+    EXPECT_LE(count(out, "dup killed"), kSeconds + 1) << out;
+    EXPECT_EQ(out.rfind("dup killed\n", 0), 0u) << out;
+    size_t dups = 0;
+    for (size_t at = out.find("dup killed"); at != std::string::npos; at = out.find("dup killed", at + 1))
+        dups += out.compare(at, 12, "dup killed x") == 0 ? std::stoul(out.substr(at + 12)) : 1;
+    EXPECT_EQ(dups, kAddresses * kSeconds) << out;
 }
 
 TEST(Admission, RecordsLastAsLongAsTheServerRole)

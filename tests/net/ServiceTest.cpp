@@ -267,10 +267,13 @@ TEST(NetConnections, AClientFloodedWithConnectsAtItsOwnPortStillConnects)
     EXPECT_NE(lobbyPeer.load(), nullptr);
     EXPECT_TRUE(rejoined);
     // The host's clock stands still: each address's first refusal is told
-    // at once, the rest held back for the next second.
+    // at once (sixteen lines are within the pace in all), the rest held
+    // back for the next second. They count connects, not packets.
     size_t lines = 0;
-    for (size_t at = err.find("packets refused: "); at != std::string::npos; at = err.find("packets refused: ", at + 1))
+    for (size_t at = err.find("connections refused: "); at != std::string::npos;
+         at = err.find("connections refused: ", at + 1))
         ++lines;
+    EXPECT_EQ(err.find("packets refused"), std::string::npos) << err;
     EXPECT_EQ(lines, 16u) << err;
     EXPECT_EQ(refusedIn(err, "a connect nobody here expects"), 16u) << err;
 }
@@ -2030,6 +2033,60 @@ TEST(NetConnections, AJoinerTakesTheHostsConnectionThatOvertookItsIntroduction)
     }));
     EXPECT_TRUE(gameHost.disconnects.empty());
     EXPECT_EQ(toUs->state, ENET_PEER_STATE_CONNECTED);
+    EXPECT_EQ(screens.events, std::vector<int>{6});
+}
+
+// While a join of ours waits for its introduction, strangers from more
+// addresses than the client host holds strangers (300, one half-open connect
+// each, never answering) flood its own port. It holds no more than 128 of
+// them at any look, however many addresses send, so the introduction's dial
+// finds a slot and the join completes with the 128 held; each handshake is
+// ended 2 s of the host clock after it was first seen, and told as a refusal.
+TEST(NetConnections, AJoinThatWaitsKeepsSlotsFromStrangersOfManyAddresses)
+{
+    HeldHostClock clock;   // the handshakes end only at the test's step
+    GameNet net;
+    NetRecorder screens;
+    RawHost lobby, gameHost;
+    connectLobby(lobby);
+    requestJoin(7, 0);
+    const auto strangers = [] {
+        std::lock_guard hold(netLock());
+        size_t n = 0;
+        for (const ENetPeer* p = client.load()->peers; p < client.load()->peers + client.load()->peerCount; ++p)
+            n += p->state != ENET_PEER_STATE_DISCONNECTED && p != clientPeer.load() && p != lobbyPeer.load() &&
+                 p->address.host != ENET_HOST_TO_NET_32(0x7F000001);
+        return n;
+    };
+    size_t most = 0;
+    const auto held = [&] {
+        most = std::max(most, strangers());
+        return most;
+    };
+    TempDir dir;
+    testing::internal::CaptureStderr();
+    RunningChild flood(testProgram("hostile_client"), {std::to_string(ownPort()), "halfopen", "300", "1", "1"},
+                       dir.path());
+    bool sent;
+    {
+        Servicing serve({&lobby, &gameHost});   // the lobby server's connection lasts meanwhile
+        sent = flood.waitForOutput("sent 300", 60);
+    }
+    const bool full = sent && pumpUntil({&lobby, &gameHost}, [&] { return held() >= kMaxStrangers; }, 60000, false);
+    lobby.send(lobby.connected.at(0), introduction(gameHost.port()));
+    const bool joined = pumpUntil({&lobby, &gameHost}, [&] {
+        held();
+        return clientPeer.load() != nullptr && !gameHost.connected.empty();
+    }, 60000);
+    clock.step(kHandshakeWaitMs);
+    const bool ended = pumpUntil({&lobby, &gameHost}, [&] { return strangers() == 0; }, 10000);
+    const std::string err = testing::internal::GetCapturedStderr();
+    flood.finish(10);
+    EXPECT_TRUE(full) << most;
+    EXPECT_TRUE(joined) << err.substr(0, 2000);
+    EXPECT_LE(most, kMaxStrangers);
+    EXPECT_TRUE(ended) << strangers();
+    EXPECT_GT(refusedIn(err, "no handshake within 2 s"), 0u) << err.substr(0, 2000);
     EXPECT_EQ(screens.events, std::vector<int>{6});
 }
 

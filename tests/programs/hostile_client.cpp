@@ -50,9 +50,10 @@
 //     seconds pass or a SIGTERM. (The host's disconnect is one datagram: if
 //     it is lost, the connection is neither, and the line waits 120 s.)
 //   hostile_client <port> halfopen <addresses> <connects> <rounds>
-//     from each of that many addresses (127.0.0.2 on) sends that many
-//     connects (raw datagrams, each its own connection) and never answers
-//     the host, so each stays in ENet's handshake; sends them all again
+//     from each of that many addresses (127.0.0.2 on, past 127.0.0.255 on
+//     into 127.0.1.x) sends that many connects (raw datagrams, each its own
+//     connection) and never answers the host, so each stays in ENet's
+//     handshake; sends them all again
 //     each second, that many rounds in all, and ends. Prints "sent <n>"
 //     after the first round.
 //   hostile_client <port> strangers <addresses> <connections> <seconds>
@@ -629,7 +630,9 @@ int halfOpen(const ENetAddress& to, int addresses, int each, int rounds)
     std::vector<ENetSocket> sockets;
     for (int i = 0; i < addresses; ++i) {
         ENetAddress from{};
-        enet_address_set_host_ip(&from, ("127.0.0." + std::to_string(i + 2)).c_str());
+        // Past 127.0.0.255 on into 127.0.1.x: loopback has all of 127.0.0.0/8.
+        const int n = i + 2;
+        enet_address_set_host_ip(&from, ("127.0." + std::to_string(n / 256) + "." + std::to_string(n % 256)).c_str());
         const ENetSocket s = enet_socket_create(ENET_SOCKET_TYPE_DATAGRAM);
         if (s == ENET_SOCKET_NULL || enet_socket_bind(s, &from) != 0) {
             say("no socket");
