@@ -793,7 +793,7 @@ TEST(HostLobby, AKickedSilentPlayerLeavesAtOnceAndItsConnectionEndsWithinTheBoun
             : std::vector<std::string>{" (gone)", "Host (gone)", "two", "three"};
         EXPECT_EQ(names(), left);
         if (running)
-            EXPECT_EQ(h.world.getChatLog().back(), "mute disconnected.");
+            EXPECT_EQ(h.world.getChatLog(), std::vector<std::string>{"mute disconnected."});
         else
             EXPECT_EQ(h.world.getPlayer(3)->pid, 3);
         EXPECT_TRUE(isCurrent(kicked));
