@@ -170,9 +170,8 @@ void LostNotice::apply(const PeerLink& from)
 
 void kickPlayer(const PeerLink& peer)
 {
-    if (isCurrent(peer))
-        disconnectPeer(peer, kKicked);
-    else if (netWorld && server.load())
+    endConnection(peer, kKicked);
+    if (netWorld && server.load())
         leaveHost(peer);
 }
 

@@ -95,9 +95,11 @@ int playerOfPeer(const PeerLink& peer);
 // Sets every player's `pid` to its index and its peer's user data to the
 // same (lobby removals: a player who left, a computer player removed).
 void renumberPlayers(World& world);
-// A host's "/kick": a connection that lasts is ended with data 3, and its
-// player leaves as its end applies; a player whose connection has already
-// gone leaves at once, as a leaver does. Main thread.
+// A host's "/kick": the player leaves at once, as a leaver does (whatever
+// its remote does, and whether or not its connection lasts), and a
+// connection that lasts is ended with data 3 (`endConnection`: told
+// reliably, and ended at once if its remote has not taken it within
+// `kEndWaitMs`). Main thread.
 void kickPlayer(const PeerLink& peer);
 
 // ---- connections (network thread, under the network lock) ----------------------

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -105,6 +106,14 @@ struct OwnHandshake {
 };
 std::vector<OwnHandshake> ownHandshakes;
 bool ownConnectTaken = false;
+// Guarded by netLock: the players' connections ended gracefully and not yet
+// over, each with the data and when its end began on the host clock.
+struct Ending {
+    PeerLink link;
+    uint32_t data;
+    uint32_t since;
+};
+std::vector<Ending> endings;
 
 bool sameAddress(const ENetAddress& a, const ENetAddress& b)
 {
@@ -257,6 +266,8 @@ void endConnectionNow(const PeerLink& link, uint32_t data)
             return;
         if (link.peer->data != nullptr) {
             enet_peer_disconnect(link.peer, data);
+            if (std::none_of(endings.begin(), endings.end(), [&](const Ending& e) { return e.link == link; }))
+                endings.push_back({link, data, hostNow()});
             return;
         }
         endNow(link, data, ends);
@@ -658,6 +669,41 @@ void endNow(const PeerLink& link, uint32_t data, std::vector<Happening>& batch)
     enet_peer_disconnect_now(peer, data);
 }
 
+// Each player's connection of the host ended gracefully whose peer has not
+// taken its end within `kEndWaitMs` is ended at once: a remote gone silent
+// holds its slot no longer. Those over are forgotten.
+void endOverdue(ENetHost* host)
+{
+    std::vector<Happening> ends;
+    {
+        std::lock_guard hold(netLock());
+        if (endings.empty())
+            return;
+        const uint32_t now = hostNow();
+        // Compared, never read: a link may outlive the host it was of.
+        const auto ofHost = [&](const ENetPeer* p) {
+            return !std::less<>()(p, host->peers) && std::less<>()(p, host->peers + host->peerCount);
+        };
+        std::vector<Ending> overdue;
+        std::erase_if(endings, [&](const Ending& e) {
+            if (!isCurrent(e.link))
+                return true;
+            if (!ofHost(e.link.peer) || now - e.since < kEndWaitMs)
+                return false;
+            overdue.push_back(e);
+            return true;
+        });
+        // An end queued since the last service goes out once before its
+        // connection does: a peer that is there is told why.
+        if (!overdue.empty())
+            enet_host_flush(host);
+        for (const Ending& e : overdue)
+            endNow(e.link, e.data, ends);
+    }
+    for (const Happening& e : ends)
+        handle(e);
+}
+
 // Under the lock, once ENet has read datagrams: what it holds of the server
 // role's connections that have not joined goes to the admission, and those
 // it cuts off are ended at once (`endNow`, their ends appended to `batch`),
@@ -732,6 +778,7 @@ bool pump(std::atomic<ENetHost*>& which, bool serverPump)
     }
     if (ended)
         return false;
+    endOverdue(host);
     if (serverPump || server.load() == host) {
         late.clear();
         admission().lateJoiners(hostNow(), late);
@@ -999,6 +1046,7 @@ void cleanupENet()
         handshakes.clear();
         ownHandshakes.clear();
         ownConnectTaken = false;
+        endings.clear();
         inbox::endGame();
         admission().clear();
         dialled.clear();

@@ -148,15 +148,17 @@ void requestJoin(int gameId, uint16_t password);
 // join of ours still waiting for one, which it uses up.
 bool takeIntroduction();
 // Ends the link's connection with the data, while it lasts: a player's
-// gracefully, once what is queued for it is out; one the host has given no
-// player at once, its peer told once, so that it holds no slot beyond the
-// moment (a sender that never answers would hold one gracefully ended until
-// ENet gave up on it). What its end changes is queued as its disconnect
-// event's would be. Any thread.
+// gracefully, its peer told reliably, and at once if it has not taken the
+// end within `kEndWaitMs` of the host clock (`hostNow`); one the host has
+// given no player at once, its peer told once, so that it holds no slot
+// beyond the moment (a sender that never answers would hold one gracefully
+// ended until ENet gave up on it, and its wait starts again with the end).
+// What its end changes is queued as its disconnect event's would be. Any thread.
 void endConnection(const PeerLink& link, uint32_t data);
 // Tells that a connection from the peer was refused as a second game host's
 // ("dup killed"), at the pace of the `client` host's other lines. Under the lock.
 void tellDuplicate(const ENetPeer* peer);
+inline constexpr uint32_t kEndWaitMs = 2000;
 // Disconnects the peer gracefully with the data, under the lock. Null does nothing.
 void disconnectPeer(ENetPeer* peer, uint32_t data);
 // The same for a connection: only while it lasts (a link to one that ended

@@ -20,6 +20,30 @@ std::string_view trimmed(std::string_view s)
     return s.substr(first, s.find_last_not_of(" \t") - first + 1);
 }
 
+// The links of the remote players named `name`.
+std::vector<PeerLink> peersNamed(const std::vector<Player>& players, std::string_view name)
+{
+    std::vector<PeerLink> named;
+    for (const Player& p : players)
+        if (p.peer && p.name == name)
+            named.push_back(p.peer);
+    return named;
+}
+
+// The remote players "/kick" names, `rest` being the text after "/kick":
+// those whose name is the whole text after one space, as the lobby shows it
+// (a name may be empty, or begin or end with spaces); when nobody's is, those
+// whose name is the text without its leading and trailing blanks, when that
+// is not empty. So "/kick" names nobody.
+std::vector<PeerLink> kickedBy(const std::vector<Player>& players, std::string_view rest)
+{
+    if (!rest.empty() && rest[0] == ' ')
+        if (std::vector<PeerLink> exact = peersNamed(players, rest.substr(1)); !exact.empty())
+            return exact;
+    const std::string_view name = trimmed(rest);
+    return name.empty() ? std::vector<PeerLink>() : peersNamed(players, name);
+}
+
 }
 
 void setLobbyChatHook(LobbyChatHook hook)
@@ -81,13 +105,8 @@ void World::sendChat(int kind, const std::string& text)
         if (!text.empty() && text[0] == '/') {
             // Commands are neither shown nor sent.
             if (text.compare(0, 5, "/kick") == 0) {
-                const std::string_view name = trimmed(std::string_view(text).substr(5));
-                // A kick may remove the player at once: the links are taken first.
-                std::vector<PeerLink> kicked;
-                for (const Player& p : factions)
-                    if (!name.empty() && p.peer && p.name == name)
-                        kicked.push_back(p.peer);
-                for (const PeerLink& peer : kicked)
+                // A kick removes the player at once: the links are taken first.
+                for (const PeerLink& peer : kickedBy(factions, std::string_view(text).substr(5)))
                     kickPlayer(peer);
             }
             return;

@@ -1,6 +1,7 @@
 // The host's side of the lobby on loopback: its senders, the whole start
 // handshake with two raw clients, and what it does with hostile packets.
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -761,4 +762,87 @@ TEST(HostLobby, AKickRemovesAPlayerWhoseConnectionHasGone)
     drainInbox();
     EXPECT_EQ(h.world.playerCount(), 3);
     EXPECT_EQ(h.world.getPlayer(2)->name, "three");
+}
+
+// A player whose remote has gone silent (it joined, then closed its socket)
+// is kicked: it leaves the lobby, or its place in the game, at once. Its
+// connection is told gracefully, so it lasts while the host's clock is
+// short of the bound for an answer, and ends once it has passed it, its
+// slot free; the end applied after removes nobody else.
+TEST(HostLobby, AKickedSilentPlayerLeavesAtOnceAndItsConnectionEndsWithinTheBound)
+{
+    for (const bool running : {false, true}) {
+        SCOPED_TRACE(running ? "in the game" : "in the lobby");
+        Host h;
+        h.join(h.two, "two");
+        auto silent = std::make_unique<RawHost>();
+        h.join(*silent, "mute");
+        h.join(h.three, "three");
+        h.world.setRunning(running);
+        const PeerLink kicked = h.world.getPlayer(3)->peer;
+        silent.reset();
+        h.world.sendChat(0, "/kick mute");
+        const auto names = [&] {
+            std::vector<std::string> all;
+            for (const Player& p : h.world.getPlayers())
+                all.push_back(p.name + (p.peer ? "" : " (gone)"));
+            return all;
+        };
+        const std::vector<std::string> left = running
+            ? std::vector<std::string>{" (gone)", "Host (gone)", "two", "mute (gone)", "three"}
+            : std::vector<std::string>{" (gone)", "Host (gone)", "two", "three"};
+        EXPECT_EQ(names(), left);
+        if (running)
+            EXPECT_EQ(h.world.getChatLog(), std::vector<std::string>{"mute disconnected."});
+        else
+            EXPECT_EQ(h.world.getPlayer(3)->pid, 3);
+        EXPECT_TRUE(isCurrent(kicked));
+        h.hostClock.step(kEndWaitMs);
+        EXPECT_TRUE(pumpUntil(h.clients(), [&] {
+            std::lock_guard hold(netLock());
+            return !isCurrent(kicked) && kicked.peer->state == ENET_PEER_STATE_DISCONNECTED;
+        }));
+        drainInbox();
+        EXPECT_EQ(names(), left);
+        h.world.setRunning(false);
+    }
+}
+
+// Every remote player is kicked by "/kick " and its name as the lobby shows
+// it: the whole text after "/kick " names it first, so an empty name and one
+// that begins with a blank are reached; a name typed with blanks around it
+// still finds its player. The kicked live player is told so (data 3), and
+// nobody else is.
+TEST(HostLobby, EveryPlayerIsKickedByTheNameTheLobbyShows)
+{
+    Host h;
+    RawHost four, five;
+    const std::vector<RawHost*> all{&h.two, &h.three, &four, &five};
+    h.join(h.two, "");
+    h.join(h.three, " pad");
+    h.join(four, "pad");
+    h.join(five, "Vega");
+    struct Case {
+        const char* command;
+        RawHost* kicked;
+        std::vector<std::string> left;
+    };
+    const Case cases[] = {
+        {"/kick pad", &four, {"", "Host", "", " pad", "Vega"}},
+        {"/kick  pad", &h.three, {"", "Host", "", "Vega"}},
+        {"/kick ", &h.two, {"", "Host", "Vega"}},
+        {"/kick  Vega ", &five, {"", "Host"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        h.world.sendChat(0, c.command);
+        std::vector<std::string> names;
+        for (const Player& p : h.world.getPlayers())
+            names.push_back(p.name);
+        EXPECT_EQ(names, c.left);
+        EXPECT_TRUE(pumpUntil(all, [&] { return !c.kicked->disconnects.empty(); }));
+        EXPECT_EQ(c.kicked->disconnects, std::vector<uint32_t>{kKicked});
+    }
+    for (RawHost* c : all)
+        EXPECT_EQ(c->disconnects.size(), 1u);
 }
