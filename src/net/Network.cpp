@@ -185,7 +185,7 @@ void onAccept(ENetPeer* peer)
         return;
     if (clientPeer.load()) {
         std::printf("dup killed\n");
-        enet_peer_disconnect(peer, kDuplicateHost);
+        endDuplicate(peer);
         return;
     }
     clientPeer = peer;
