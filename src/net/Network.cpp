@@ -184,7 +184,7 @@ void onAccept(ENetPeer* peer)
         return;
     if (clientPeer.load()) {
         tellDuplicate(peer);
-        enet_peer_disconnect(peer, kDuplicateHost);
+        endDuplicate(peer);
         return;
     }
     clientPeer = peer;

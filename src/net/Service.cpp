@@ -1256,6 +1256,14 @@ void disconnectPeer(ENetPeer* peer, uint32_t data)
     enet_peer_disconnect(peer, data);
 }
 
+void endDuplicate(ENetPeer* peer)
+{
+    std::lock_guard hold(netLock());
+    closeLink(peer);
+    forget(peer);
+    enet_peer_disconnect_now(peer, kDuplicateHost);
+}
+
 void endConnection(const PeerLink& link, uint32_t data)
 {
     endConnectionNow(link, data);

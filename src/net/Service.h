@@ -159,6 +159,14 @@ void endConnection(const PeerLink& link, uint32_t data);
 // ("dup killed"), at the pace of the `client` host's other lines. Under the lock.
 void tellDuplicate(const ENetPeer* peer);
 inline constexpr uint32_t kEndWaitMs = 2000;
+// Ends, under the lock, a second connection from the game host (a
+// punch-through meets both its own dial and the host's) at once, its peer
+// told once with `kDuplicateHost`. Ended gracefully, its end would be sent
+// again until acknowledged, and a host that takes it while that connection
+// is still being made never acknowledges it: sent again for up to ENet's
+// time-out, it would end whichever later connection from this port the host
+// gave the same slot (and session), the next join's.
+void endDuplicate(ENetPeer* peer);
 // Disconnects the peer gracefully with the data, under the lock. Null does nothing.
 void disconnectPeer(ENetPeer* peer, uint32_t data);
 // The same for a connection: only while it lasts (a link to one that ended

@@ -7,6 +7,11 @@
 //     prints the list's first game, joins it with the wrong password, then
 //     the right one, prints "joined as player <n>" and, once the game has
 //     left the list, "game gone".
+//   online_peer loop <lobby port> <player name> <password> <joins>
+//     joins the list's first game that many times, leaving it each time once
+//     its own row shows in the host's lobby and joining again 0.1 to 1 s
+//     later, as a player would; prints "join <n> landed in <ms> ms" or "join
+//     <n> lost after <ms> ms: <message>" for each, then "landed <k> of <n>".
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -37,6 +42,7 @@ void stop(int)
 
 std::string lastMessage;
 bool joinedEvent = false;
+bool lostEvent = false;
 
 void sendJoin(int gameId, const std::string& password)
 {
@@ -128,6 +134,58 @@ int join(const std::string& name, const std::string& wrong, const std::string& p
     return 1;
 }
 
+// The pause between a leave and the next join of `loop`, in ms: spread
+// over 0.1 to 1 s, the same on every run.
+uint32_t pauseBefore(int join)
+{
+    return 100 + uint32_t(join * 347) % 901;
+}
+
+int loop(const std::string& name, const std::string& password, int joins)
+{
+    int landed = 0;
+    for (int n = 1; n <= joins; ++n) {
+        const uint32_t rest = SDL_GetTicks();
+        while (SDL_GetTicks() - rest < pauseBefore(n) || onlineHosts.empty()) {
+            drainInbox();
+            SDL_Delay(5);
+        }
+        lastMessage.clear();
+        joinedEvent = false;
+        lostEvent = false;
+        sendJoin(onlineHosts.begin()->second.gameID, password);
+        const uint32_t asked = SDL_GetTicks();
+        bool done = false;
+        while (!done && !stopping) {
+            drainInbox();
+            if (joinedEvent && !netWorld) {
+                netWorld = new World(false);
+                sendPacket(clientPeer, makeStringPacket(0, name));
+            }
+            if (netWorld && thisPlayer >= 1 && thisPlayer < netWorld->playerCount() &&
+                netWorld->getPlayer(thisPlayer)->name == name) {
+                std::printf("join %d landed in %u ms\n", n, unsigned(SDL_GetTicks() - asked));
+                ++landed;
+                done = true;
+            } else if (lostEvent || !lastMessage.empty()) {
+                std::printf("join %d lost after %u ms: %s\n", n, unsigned(SDL_GetTicks() - asked), lastMessage.c_str());
+                done = true;
+            }
+            SDL_Delay(5);
+        }
+        std::fflush(stdout);
+        // The player leaves as the game's own "leave" does.
+        resetHosts();
+        delete netWorld;
+        netWorld = nullptr;
+        if (stopping)
+            break;
+    }
+    std::printf("landed %d of %d\n", landed, joins);
+    std::fflush(stdout);
+    return landed == joins ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -140,13 +198,22 @@ int main(int argc, char* argv[])
     setupENet();
     NetScreens& screens = netScreens();
     screens.setDCMessage = [](const std::string& text) { lastMessage = text; };
-    screens.triggerEvent = [](int code) { joinedEvent = joinedEvent || code == 6; };
+    screens.triggerEvent = [](int code) {
+        joinedEvent = joinedEvent || code == 6;
+        lostEvent = lostEvent || code == 8;
+    };
     if (!lobbyConnect()) {
         std::printf("no lobby server\n");
         return 1;
     }
     sendPacket(lobbyPeer, makeStringPacket(0, role == "host" ? std::string("Host") : std::string(argv[3])));
-    const int result = role == "host" ? host(argv[3], argv[4], std::atoi(argv[5])) : join(argv[3], argv[4], argv[5]);
+    int result;
+    if (role == "host")
+        result = host(argv[3], argv[4], std::atoi(argv[5]));
+    else if (role == "loop")
+        result = loop(argv[3], argv[4], std::atoi(argv[5]));
+    else
+        result = join(argv[3], argv[4], argv[5]);
     World* left = netWorld;
     netWorld = nullptr;
     cleanupENet();
