@@ -20,6 +20,7 @@
 
 #include <SDL.h>
 
+#include "engine/FileSystem.h"
 #include "engine/FontText.h"
 #include "engine/Model.h"
 #include "engine/Sound.h"
@@ -36,6 +37,9 @@ constexpr int kNoHandler = -1;
 constexpr int kMainThread = 0;
 constexpr int kNetworkThread = 1;
 constexpr int kFatalSignals[] = {SIGSEGV, SIGILL, SIGABRT, SIGFPE};
+// "log.txt" is appended to, made when missing; anything but a regular file
+// there (a pipe no one reads) is not written and never waited on.
+constexpr int kLogFlags = O_WRONLY | O_APPEND | O_CREAT;
 // The handler runs the report, SDL's shut-down and the exit handlers on this
 // stack after an overflow; sanitizer builds need the room.
 constexpr size_t kAltStackSize = size_t(1) << 20;
@@ -265,11 +269,8 @@ void restartDeadline()
 
 void logLastWords(const char* line)
 {
-    const int log = open(kLogFile, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (log >= 0) {
-        writeLine(log, line);
-        close(log);
-    }
+    if (const FileHandle log = openRegularFile(kLogFile, kLogFlags, nullptr, 0644))
+        writeLine(log.get(), line);
     writeLine(STDERR_FILENO, line);
 }
 
@@ -338,11 +339,8 @@ void crashReport(int, const char* error, const char* thread)
     writeCrumbs(report, thread, error, text1, text2);
     report << "\nStack:\n";
     writeStack(report);
-    const int log = open(kLogFile, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (log >= 0) {
-        writeAll(log, report.view());
-        close(log);
-    }
+    if (const FileHandle log = openRegularFile(kLogFile, kLogFlags, nullptr, 0644))
+        writeAll(log.get(), report.view());
 
     static char messageText[2 * Breadcrumb::kCapacity + 512];
     FixedText message(messageText, sizeof messageText);

@@ -11,7 +11,9 @@ extern Breadcrumb t1Point;
 extern Breadcrumb t2Point;
 
 // The file, in the working directory, the crash report and the process's other
-// last words are appended to; nothing ever truncates it.
+// last words are appended to; nothing ever truncates it. Only a regular file
+// is written (or made where nothing is): a pipe or a folder of its name gets
+// nothing and is never waited on.
 inline constexpr const char* kLogFile = "log.txt";
 
 // Appends `line` and a line end to "log.txt" and to standard error, with plain

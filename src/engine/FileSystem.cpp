@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
@@ -59,6 +60,108 @@ std::optional<std::vector<std::string>> listFilesOfKind(const std::string& folde
     return names;
 }
 
+FileHandle& FileHandle::operator=(FileHandle&& other) noexcept
+{
+    if (this != &other) {
+        close();
+        fd = other.fd;
+        other.fd = -1;
+    }
+    return *this;
+}
+
+FileHandle::~FileHandle()
+{
+    close();
+}
+
+bool FileHandle::close()
+{
+    if (fd < 0)
+        return true;
+    const int was = fd;
+    fd = -1;
+    return ::close(was) == 0;
+}
+
+FileHandle openRegularFile(const char* path, int flags, OpenFailure* failure, mode_t mode)
+{
+    OpenFailure ownFailure;
+    OpenFailure& f = failure ? *failure : ownFailure;
+    f = OpenFailure();
+    // Not blocking: opening a pipe would otherwise wait for its other end,
+    // and some devices for a carrier.
+    FileHandle file(open(path, flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, mode));
+    if (!file) {
+        f.error = errno;
+        // A pipe no one reads refuses a write (ENXIO), a folder too (EISDIR),
+        // a link under O_NOFOLLOW (ELOOP), a taken name under O_EXCL (EEXIST):
+        // say what stands there when it is no regular file.
+        struct stat st {};
+        if (f.error != ENOENT && f.error != ENOTDIR &&
+            ((flags & O_NOFOLLOW) ? lstat(path, &st) : stat(path, &st)) == 0 && !S_ISREG(st.st_mode))
+            f.kind = st.st_mode & S_IFMT;
+        return FileHandle();
+    }
+    struct stat st {};
+    if (fstat(file.get(), &st) != 0) {
+        f.error = errno;
+        return FileHandle();
+    }
+    if (!S_ISREG(st.st_mode)) {
+        f.kind = st.st_mode & S_IFMT;
+        return FileHandle();
+    }
+    const int status = fcntl(file.get(), F_GETFL);
+    if (status == -1 || fcntl(file.get(), F_SETFL, status & ~O_NONBLOCK) == -1) {
+        f.error = errno;
+        return FileHandle();
+    }
+    return file;
+}
+
+std::string describeOpenFailure(const OpenFailure& failure)
+{
+    switch (failure.kind) {
+    case 0: break;
+    case S_IFDIR: return "is a folder";
+    case S_IFIFO: return "is a pipe";
+    case S_IFSOCK: return "is a socket";
+    case S_IFCHR:
+    case S_IFBLK: return "is a device";
+    case S_IFLNK: return "is a link";
+    default: return "is not a regular file";
+    }
+    if (failure.error == ENOENT || failure.error == ENOTDIR)
+        return "missing";
+    return std::string("cannot be opened: ") + std::strerror(failure.error);
+}
+
+std::optional<std::string> resolveLinks(const std::string& path, int* error)
+{
+    // As many links as the kernel follows in one path.
+    constexpr int kMostLinks = 40;
+    std::string at = path;
+    for (int followed = 0; followed <= kMostLinks; ++followed) {
+        struct stat st {};
+        if (lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return at;
+        std::string target(size_t(PATH_MAX), '\0');
+        const ssize_t length = readlink(at.c_str(), target.data(), target.size());
+        if (length < 0 || size_t(length) >= target.size()) {
+            if (error)
+                *error = length < 0 ? errno : ENAMETOOLONG;
+            return std::nullopt;
+        }
+        target.resize(size_t(length));
+        const size_t slash = at.rfind('/');
+        at = target.starts_with('/') || slash == std::string::npos ? target : at.substr(0, slash + 1) + target;
+    }
+    if (error)
+        *error = ELOOP;
+    return std::nullopt;
+}
+
 std::optional<std::string> readFile(const std::string& path, ReadFailure* failure, size_t maxBytes)
 {
     ReadFailure ownFailure;
@@ -68,36 +171,28 @@ std::optional<std::string> readFile(const std::string& path, ReadFailure* failur
         f.why = std::move(why);
         return std::optional<std::string>();
     };
-    // Not blocking: opening a pipe would otherwise wait for a writer. A
-    // regular file reads as ever.
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) {
-        const int code = errno;
-        f.missing = code == ENOENT || code == ENOTDIR;
-        return fail(f.missing ? "missing" : std::string("cannot be opened: ") + std::strerror(code));
+    OpenFailure refused;
+    const FileHandle file = openRegularFile(path.c_str(), O_RDONLY, &refused);
+    if (!file) {
+        f.missing = refused.kind == 0 && (refused.error == ENOENT || refused.error == ENOTDIR);
+        return fail(describeOpenFailure(refused));
     }
-    struct Closer {
-        int fd;
-        ~Closer() { close(fd); }
-    } closer{fd};
-    struct stat st {};
-    if (fstat(fd, &st) != 0)
-        return fail(std::string("cannot be examined: ") + std::strerror(errno));
-    if (S_ISDIR(st.st_mode))
-        return fail("is a folder");
-    if (!S_ISREG(st.st_mode))
-        return fail("is not a regular file");
     const auto tooLarge = [&] {
         f.tooLarge = true;
         return fail("holds more than " + std::to_string(maxBytes) + " bytes");
     };
+    struct stat st {};
+    if (fstat(file.get(), &st) != 0)
+        return fail(std::string("cannot be examined: ") + std::strerror(errno));
+    if (st.st_size > 0 && uint64_t(st.st_size) > maxBytes)
+        return tooLarge();
     try {
         std::string bytes;
-        if (st.st_size > 0 && uint64_t(st.st_size) <= maxBytes)
+        if (st.st_size > 0)
             bytes.reserve(size_t(st.st_size));
         char chunk[65536];
         for (;;) {
-            const ssize_t got = read(fd, chunk, sizeof chunk);
+            const ssize_t got = read(file.get(), chunk, sizeof chunk);
             if (got < 0 && errno == EINTR)
                 continue;
             if (got < 0)
@@ -114,35 +209,64 @@ std::optional<std::string> readFile(const std::string& path, ReadFailure* failur
     }
 }
 
+namespace {
+
+// Writes all the bytes; false with errno on the first failure.
+bool putAllBytes(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t put = write(fd, bytes.data(), bytes.size());
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0) {
+            if (put == 0)
+                errno = EIO;
+            return false;
+        }
+        bytes.remove_prefix(size_t(put));
+    }
+    return true;
+}
+
+} // namespace
+
 bool writeFileAtomic(const std::string& path, std::string_view bytes, std::string* error)
 {
-    const std::string temp = path + ".tmp";
-    auto fail = [&](bool tempMade) {
-        const int code = errno;
-        if (tempMade)
-            std::remove(temp.c_str());
+    const auto fail = [&](std::string why) {
         if (error)
-            *error = code ? std::strerror(code) : "write failed";
+            *error = std::move(why);
         return false;
     };
-    errno = 0;
-    FILE* f = std::fopen(temp.c_str(), "wb");
-    if (!f)
-        return fail(false);
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    ok = ok && std::fflush(f) == 0;
+    int linkError = 0;
+    const std::optional<std::string> target = resolveLinks(path, &linkError);
+    if (!target)
+        return fail(std::strerror(linkError));
+    struct stat st {};
+    if (lstat(target->c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        return fail(describeOpenFailure({0, st.st_mode & S_IFMT}));
+
+    // Made afresh: O_EXCL opens no file that is there, a link neither. A
+    // regular one is a temporary a crash left; it goes.
+    const std::string temp = *target + ".tmp";
+    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW;
+    OpenFailure refused;
+    FileHandle out = openRegularFile(temp.c_str(), flags, &refused);
+    if (!out && refused.kind == 0 && refused.error == EEXIST && unlink(temp.c_str()) == 0)
+        out = openRegularFile(temp.c_str(), flags, &refused);
+    if (!out)
+        return fail(refused.kind ? temp + " " + describeOpenFailure(refused) : std::strerror(refused.error));
     // On disk before it replaces the old file, so a crash leaves one of the two.
-    ok = ok && fsync(fileno(f)) == 0;
-    const int writeErrno = errno;
-    ok = (std::fclose(f) == 0) && ok;
-    if (!ok) {
-        if (writeErrno)
-            errno = writeErrno;
-        return fail(true);
-    }
-    if (std::rename(temp.c_str(), path.c_str()) != 0)
-        return fail(true);
-    return true;
+    int code = 0;
+    if (!putAllBytes(out.get(), bytes) || fsync(out.get()) != 0)
+        code = errno;
+    if (!out.close() && code == 0)
+        code = errno;
+    if (code == 0 && std::rename(temp.c_str(), target->c_str()) != 0)
+        code = errno;
+    if (code == 0)
+        return true;
+    unlink(temp.c_str());
+    return fail(std::strerror(code));
 }
 
 bool isSafeName(std::string_view name)

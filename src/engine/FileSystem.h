@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 #include <vector>
 
 // The entries of a folder sorted by name (byte order), so every run and every
@@ -37,6 +38,64 @@ bool isRegularFile(const std::string& path);
 // folder cannot be opened.
 std::optional<std::vector<std::string>> listFilesOfKind(const std::string& folder, FileKind kind);
 
+/** An open file descriptor, closed when its holder goes. */
+class FileHandle {
+public:
+    FileHandle() = default;
+    explicit FileHandle(int fd) : fd(fd) {}
+    FileHandle(FileHandle&& other) noexcept : fd(other.fd) { other.fd = -1; }
+    FileHandle& operator=(FileHandle&& other) noexcept;
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+    ~FileHandle();
+
+    int get() const { return fd; }
+    explicit operator bool() const { return fd >= 0; }
+    // Closes now; false (with errno) when the close reports an error, as a
+    // write the file system had not yet made may.
+    bool close();
+    // Hands the descriptor to a new owner (`fdopen`); the holder keeps none.
+    int release()
+    {
+        const int was = fd;
+        fd = -1;
+        return was;
+    }
+
+private:
+    int fd = -1;
+};
+
+// Why `openRegularFile` gave no file.
+struct OpenFailure {
+    int error = 0;    // errno of the open that failed, or of the check after it
+    mode_t kind = 0;  // the type bits (S_IFIFO, S_IFDIR, ...) of what stands there when it is no regular file
+};
+
+// The one way the game opens a file it reads or writes: only a regular file
+// (after symbolic links, unless `flags` hold O_NOFOLLOW), and never waiting.
+// The open itself does not block, so a pipe with no one at its other end, a
+// device or a socket is refused, not waited on; the kind is checked on the
+// open descriptor, so what is checked is what is read or written. `flags`
+// are open(2)'s: O_RDONLY, or O_WRONLY with O_CREAT, O_EXCL, O_APPEND,
+// O_NOFOLLOW as wanted (never O_TRUNC: truncate once the file is known
+// regular); `mode` is a new file's. The descriptor comes back blocking and
+// close-on-exec. Allocates nothing, so a signal handler may call it.
+FileHandle openRegularFile(const char* path, int flags, OpenFailure* failure = nullptr, mode_t mode = 0666);
+
+// A refused open in the reader's words: "missing" (nothing there, or a file
+// where a folder should be), "is a folder", "is a pipe", "is a socket", "is a
+// device", "is a link" (under O_NOFOLLOW), "is not a regular file",
+// "cannot be opened: Permission denied", ...
+std::string describeOpenFailure(const OpenFailure& failure);
+
+// The file a path names once the symbolic links that end it are followed
+// (each relative link from its own folder): the path itself when it is no
+// link, and what a dangling link names, where nothing is yet. Nothing for a
+// loop of links (`error`, when given, holds ELOOP) or a link that cannot be
+// read.
+std::optional<std::string> resolveLinks(const std::string& path, int* error = nullptr);
+
 // Why `readFile` gave no bytes.
 struct ReadFailure {
     bool missing = false;    // nothing at the path (or a folder on the way is missing)
@@ -48,17 +107,24 @@ struct ReadFailure {
 };
 
 // The whole file, or nothing when it cannot be read: nothing there, a folder
-// or anything else that is no regular file (a pipe is never waited on), a
-// file that will not open, a read that fails on the way, or more than
-// `maxBytes` bytes. Never throws; prints nothing: `failure`, when given, says
-// what was wrong for the caller's own line.
+// or anything else that is no regular file (opened by `openRegularFile`: a
+// pipe is never waited on), a file that will not open, a read that fails on
+// the way, or more than `maxBytes` bytes (a larger file is refused before it
+// is read). Never throws; prints nothing: `failure`, when given, says what
+// was wrong for the caller's own line.
 std::optional<std::string> readFile(const std::string& path, ReadFailure* failure = nullptr,
                                     size_t maxBytes = SIZE_MAX);
 
-// Replaces the whole file at once: the bytes go to "<path>.tmp" beside it,
+// Replaces the whole file at once: the bytes go to "<target>.tmp" beside it,
 // are flushed to the disk and then renamed over the target, so a reader (or
-// a crash) sees the old file or the new one, never a part. On failure the
-// target is unchanged, no temporary is left, `error` (when given) holds the
+// a crash) sees the old file or the new one, never a part. The target is the
+// file the path names (`resolveLinks`): a save through a link writes the
+// file the link names and the link stays. Only a regular file is replaced,
+// or nothing: a folder, a pipe or a device there is left as it is and the
+// write refused ("is a pipe"); the temporary is made afresh, never opened
+// through a link or in a pipe's place ("<target>.tmp is a pipe"), and a
+// regular one a crash left behind is replaced. On failure the target is
+// unchanged, no temporary of ours is left, `error` (when given) holds the
 // reason and the result is false. Nothing is printed.
 bool writeFileAtomic(const std::string& path, std::string_view bytes, std::string* error = nullptr);
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <iostream>
+#include <memory>
 
 #include "engine/FileSystem.h"
 #include "engine/Utf8.h"
@@ -14,6 +15,12 @@ std::map<std::string, FT_Face> faces;
 namespace {
 
 constexpr int kDotsPerInch = 96;
+// A larger font file is not read.
+constexpr size_t kMaxFontBytes = size_t(64) << 20;
+
+// The bytes of each face in `faces`, under the same key: FreeType reads a
+// face from its bytes for as long as the face lives.
+std::map<std::string, std::unique_ptr<const std::string>> faceBytes;
 
 // Channel x 255 truncated, its low byte kept; out-of-range values wrap the
 // same way, NaN gives 0.
@@ -59,9 +66,20 @@ void initRenText()
     for (const std::string& name : *entries) {
         if (!isFontFileName(name))
             continue;
+        const std::string path = "Fonts/" + name;
+        ReadFailure failure;
+        std::optional<std::string> read = readFile(path, &failure, kMaxFontBytes);
+        if (!read) {
+            std::cerr << path << ": " << failure.why << "; not read\n";
+            continue;
+        }
+        auto bytes = std::make_unique<const std::string>(std::move(*read));
         FT_Face face = nullptr;
-        const FT_Error error = FT_New_Face(ftLib, ("Fonts/" + name).c_str(), 0, &face);
-        if (error == FT_Err_Unknown_File_Format) {
+        const FT_Error error = FT_New_Memory_Face(ftLib, reinterpret_cast<const FT_Byte*>(bytes->data()),
+                                                  FT_Long(bytes->size()), 0, &face);
+        // From memory, a file too short for a format's header stops the
+        // drivers' search with a read past the end rather than "unknown".
+        if (error == FT_Err_Unknown_File_Format || error == FT_Err_Invalid_Stream_Operation) {
             std::cerr << "Invalid font format " << name << "\n";
             continue;
         }
@@ -73,6 +91,7 @@ void initRenText()
         if (auto old = faces.find(key); old != faces.end())
             FT_Done_Face(old->second);
         faces[key] = face;
+        faceBytes[key] = std::move(bytes);
         std::cout << "loaded " << name << " " << face->num_glyphs << "\n";
     }
 }
@@ -82,6 +101,7 @@ void cleanRenText()
     for (auto& [name, face] : faces)
         FT_Done_Face(face);
     faces.clear();
+    faceBytes.clear();
     if (ftLib)
         FT_Done_FreeType(ftLib);
     ftLib = nullptr;

@@ -26,7 +26,10 @@ extern std::map<std::string, FT_Face> faces;
 bool isFontFileName(const std::string& name);
 
 // Starts FreeType and loads face 0 of every ".ttf" and ".otf" file of
-// "Fonts". Failures are reported on standard error and the file is left out.
+// "Fonts", read whole (at most 64 MiB) by `readFile` and kept while the face
+// lives. Failures are reported on standard error, one line a file ("Fonts/
+// Sans.ttf: is a pipe; not read", "Invalid font format Sans.ttf"), and the
+// file is left out.
 // Calling it again first releases what an earlier call loaded.
 void initRenText();
 // Releases every face and the library and empties `faces`, so a text made

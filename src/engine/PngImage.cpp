@@ -1,9 +1,12 @@
 #include "engine/PngImage.h"
 
 #include <cstdio>
+#include <cstring>
 #include <new>
 
 #include <png.h>
+
+#include "engine/FileSystem.h"
 
 namespace {
 
@@ -17,7 +20,8 @@ constexpr png_uint_32 kMaxSide = 16384;
  * every way out.
  */
 struct PngReadState {
-    FILE* file = nullptr;
+    std::string bytes;   // the whole file
+    size_t at = 0;       // the first byte libpng has not yet taken
     png_structp png = nullptr;
     png_infop info = nullptr;
     PngImage image;
@@ -27,10 +31,19 @@ struct PngReadState {
     {
         if (png)
             png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
-        if (file)
-            std::fclose(file);
     }
 };
+
+// libpng's reads, from the file's bytes; past their end is an error like a
+// file cut short.
+void readFromBytes(png_structp png, png_bytep out, size_t length)
+{
+    auto* state = static_cast<PngReadState*>(png_get_io_ptr(png));
+    if (length > state->bytes.size() - state->at)
+        png_error(png, "Read Error");
+    std::memcpy(out, state->bytes.data() + state->at, length);
+    state->at += length;
+}
 
 // The error pointer is the path being read, so the line names the file.
 void onPngError(png_structp png, png_const_charp message)
@@ -53,7 +66,7 @@ bool readPixels(PngReadState& state, const std::string& path)
     if (setjmp(png_jmpbuf(state.png)))
         return false;
 
-    png_init_io(state.png, state.file);
+    png_set_read_fn(state.png, &state, readFromBytes);
     png_set_sig_bytes(state.png, 8);
     png_set_user_limits(state.png, kMaxSide, kMaxSide);
     png_read_info(state.png, state.info);
@@ -132,16 +145,20 @@ std::optional<PngImage> decodePNG(const std::string& path)
     std::printf("Loading: %s\n", path.c_str());
 
     PngReadState state;
-    state.file = std::fopen(path.c_str(), "rb");
-    if (!state.file) {
-        std::perror(path.c_str());
+    ReadFailure failure;
+    std::optional<std::string> bytes = readFile(path, &failure, kMaxPictureFileBytes);
+    if (!bytes) {
+        std::fprintf(stderr, "%s: %s; not read\n", path.c_str(), failure.why.c_str());
         return std::nullopt;
     }
-    png_byte signature[8] = {};
-    if (std::fread(signature, 1, 8, state.file) != 8 || png_sig_cmp(signature, 0, 8) != 0) {
+    state.bytes = std::move(*bytes);
+    constexpr size_t kSignature = 8;
+    if (state.bytes.size() < kSignature ||
+        png_sig_cmp(reinterpret_cast<png_const_bytep>(state.bytes.data()), 0, kSignature) != 0) {
         std::fprintf(stderr, "error: %s is not a PNG.\n", path.c_str());
         return std::nullopt;
     }
+    state.at = kSignature;
     state.png = png_create_read_struct(PNG_LIBPNG_VER_STRING,
                                        const_cast<char*>(path.c_str()), onPngError, onPngWarning);
     if (!state.png) {

@@ -1,9 +1,13 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
+
+// A larger picture file (PNG or BMP) is not read.
+inline constexpr size_t kMaxPictureFileBytes = size_t(256) << 20;
 
 /** A decoded picture: 8-bit RGB or RGBA rows, top row first, each padded to 4 bytes. */
 struct PngImage {
@@ -21,8 +25,9 @@ struct PngImage {
 // standard error.
 int pngChannelsFor(const std::string& path, int colourType);
 
-// Prints "Loading: <path>" and decodes the file. Every failure is reported on
-// the console (the system's error text for a file that cannot be opened,
+// Prints "Loading: <path>" and decodes the file, read whole by `readFile`
+// (at most `kMaxPictureFileBytes`). Every failure is reported on the console
+// in one line ("<path>: is a pipe; not read" for a file that cannot be read,
 // "error: <path> is not a PNG.", "error from libpng in <path>: <reason>", ...) and gives nothing.
 // 16-bit channels are reduced to 8 bits and grey below 8 bits is widened.
 std::optional<PngImage> decodePNG(const std::string& path);

@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 
+#include <fcntl.h>
+
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/FileSystem.h"
 #include "engine/GameOptions.h"
 #include "engine/Random.h"
 #include "engine/SimplexNoise.h"
@@ -27,13 +31,16 @@ bool isPlainFolderName(const std::string& name)
     return true;
 }
 
-bool fexists(const std::string& path)
+// Whether the pack has its script: a regular file that opens. Anything else
+// there is told in one line and the sky is generated.
+bool hasScript(const std::string& path)
 {
-    std::FILE* file = std::fopen(path.c_str(), "r");
-    if (!file)
-        return false;
-    std::fclose(file);
-    return true;
+    OpenFailure failure;
+    if (openRegularFile(path.c_str(), O_RDONLY, &failure))
+        return true;
+    if (failure.kind != 0 || (failure.error != ENOENT && failure.error != ENOTDIR))
+        std::fprintf(stderr, "%s: %s; not read\n", path.c_str(), describeOpenFailure(failure).c_str());
+    return false;
 }
 
 glm::vec3 randomAxis()
@@ -190,7 +197,7 @@ std::string starScriptPath()
     if (!isPlainFolderName(pack))
         return {};
     const std::string path = "Packs/" + pack + "/stars.lua";
-    return fexists(path) ? path : std::string();
+    return hasScript(path) ? path : std::string();
 }
 
 void genStarPoints(StarList& positions, StarList& colours)

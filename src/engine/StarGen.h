@@ -52,8 +52,11 @@ void genNebula(StarList& positions, StarList& colours, const glm::mat4& form, in
 void genProceduralSky(StarList& positions, StarList& colours);
 
 // The star script of the art pack named by "APACK", when that is a plain
-// folder name (letters, digits, '-', '_') and "Packs/<APACK>/stars.lua"
-// exists; empty otherwise (any other "APACK" counts as unset).
+// folder name (letters, digits, '-', '_') and "Packs/<APACK>/stars.lua" is
+// a regular file that opens; empty otherwise (any other "APACK" counts as
+// unset). Something there that is no such file (a folder, a pipe, a file
+// that will not open) is named on standard error in one line
+// ("Packs/Night/stars.lua: is a pipe; not read").
 std::string starScriptPath();
 
 // The backdrop's points: from the pack's script alone when there is one

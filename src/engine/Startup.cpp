@@ -237,7 +237,12 @@ void shutdownGL()
 
 void doIcon(SDL_Window* window)
 {
-    SDL_Surface* icon = SDL_LoadBMP("Textures/icon.bmp");
+    const char* const path = "Textures/icon.bmp";
+    // A missing icon is no fault: SDL's stays, without a word.
+    std::error_code error;
+    if (!std::filesystem::exists(path, error) && !std::filesystem::is_symlink(path, error))
+        return;
+    SDL_Surface* icon = readBMP(path);
     if (!icon)
         return;
     SDL_SetColorKey(icon, SDL_TRUE, 0);

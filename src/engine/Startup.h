@@ -59,7 +59,9 @@ bool openGameWindow(SDL_Window*& window, SDL_GLContext& context);
 void setupGL();
 // Deletes every shader program.
 void shutdownGL();
-// Sets the window icon from "Textures/icon.bmp"; a missing file keeps SDL's.
+// Sets the window icon from "Textures/icon.bmp" (`readBMP`); a missing file
+// keeps SDL's. One that cannot be read or decoded (a folder, a pipe, which is
+// never waited on) keeps it too, with one line on standard error.
 void doIcon(SDL_Window* window);
 // Loads the art pack "Packs/Davu".
 void loadAPack();

@@ -285,11 +285,28 @@ GLuint loadPNG(const std::string& path, GLuint texture, GLenum target, int layer
     return texture;
 }
 
+SDL_Surface* readBMP(const std::string& path)
+{
+    ReadFailure failure;
+    const std::optional<std::string> bytes = readFile(path, &failure, kMaxPictureFileBytes);
+    if (!bytes) {
+        std::fprintf(stderr, "%s: %s; not read\n", path.c_str(), failure.why.c_str());
+        return nullptr;
+    }
+    SDL_RWops* in = SDL_RWFromConstMem(bytes->data(), int(bytes->size()));
+    SDL_Surface* picture = in ? SDL_LoadBMP_RW(in, 1) : nullptr;
+    if (!picture)
+        std::fprintf(stderr, "error loading:%s\n", path.c_str());
+    return picture;
+}
+
 bool loadBMP(const std::string& path, GLuint, GLenum target, int layer)
 {
     std::printf("Loading: %s\n", path.c_str());
-    SDL_Surface* loaded = SDL_LoadBMP(path.c_str());
-    SDL_Surface* rgba = loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ABGR8888, 0) : nullptr;
+    SDL_Surface* loaded = readBMP(path);
+    if (!loaded)
+        return false;
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ABGR8888, 0);
     bool ok = false;
     if (rgba && rgba->pitch == rgba->w * 4) {
         SDL_LockSurface(rgba);

@@ -67,7 +67,13 @@ GLuint loadPicture(const std::string& path);
 // level 0 of `target`. Returns the texture, or 0 on failure.
 GLuint loadPNG(const std::string& path, GLuint texture, GLenum target, int layer);
 
-// The same for a BMP read through SDL, uploaded as RGBA. False on failure.
+// A BMP file decoded by SDL from its bytes (`readFile`, at most
+// `kMaxPictureFileBytes`); null, with one line on standard error, when it
+// could not be read ("<path>: is a pipe; not read") or decoded ("error
+// loading:<path>").
+SDL_Surface* readBMP(const std::string& path);
+
+// The same for a BMP read by `readBMP`, uploaded as RGBA. False on failure.
 bool loadBMP(const std::string& path, GLuint texture, GLenum target, int layer);
 
 // A cube map from base + ".c0.png" to base + ".c5.png" (+X, -X, +Y, -Y, +Z, -Z),

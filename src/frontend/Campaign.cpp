@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -241,12 +240,14 @@ bool copyFile(const std::string& from, const std::string& to, ReadFailure* failu
     ReadFailure ownFailure;
     ReadFailure& f = failure ? *failure : ownFailure;
     const std::optional<std::string> bytes = readFile(from, &f);
-    std::ofstream out(to, std::ios::binary | std::ios::trunc);
-    if (bytes && out)
-        out.write(bytes->data(), std::streamsize(bytes->size()));
-    if (bytes && !out.flush())
-        f.why = "could not be written to " + to;
-    return bytes && out;
+    if (!bytes)
+        return false;
+    std::string error;
+    if (!writeFileAtomic(to, *bytes, &error)) {
+        f.why = "could not be written to " + to + ": " + error;
+        return false;
+    }
+    return true;
 }
 
 float cross2d(glm::vec2 a, glm::vec2 b)

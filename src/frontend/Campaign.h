@@ -129,10 +129,11 @@ private:
 // The open campaign, or null.
 extern Campaign* theCamp;
 
-// Copies the file byte for byte; the destination is created (or truncated)
-// first, so a source that cannot be read leaves it empty. False then, and
-// `failure` (when given) says why: the source's read failure, or that the
-// destination could not be written.
+// Copies the file byte for byte: the source read by `readFile`, the
+// destination written by `writeFileAtomic` (so only a regular file there is
+// replaced, or nothing). A source that cannot be read leaves the destination
+// as it was. False then, and `failure` (when given) says why: the source's
+// read failure, or that the destination could not be written and why.
 bool copyFile(const std::string& from, const std::string& to, ReadFailure* failure = nullptr);
 
 // The two-dimensional cross product a.x * b.y - a.y * b.x.

@@ -1,7 +1,6 @@
 #include "frontend/StartUnits.h"
 
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 
 #include "engine/ByteStream.h"
@@ -59,11 +58,10 @@ bool addStartUnit(const std::string& name)
     marker.u8(0x20);
     marker.u8(0x05);
     const std::string path = markerPath(name);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(marker.data().data()), std::streamsize(marker.size()));
-    out.close();
-    if (!out)
-        std::cerr << path << ": start-unit marker could not be written" << std::endl;
+    std::string error;
+    if (!writeFileAtomic(path, std::string_view(reinterpret_cast<const char*>(marker.data().data()), marker.size()),
+                         &error))
+        std::cerr << path << ": start-unit marker could not be written: " << error << std::endl;
     return true;
 }
 

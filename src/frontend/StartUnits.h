@@ -21,8 +21,9 @@ void populateSUL();
 
 // Marks a design: a name the set already holds changes nothing; otherwise it
 // enters the set and "Blueprints/<name>.start" receives the three marker
-// bytes 0D 20 05. A marker that cannot be written prints one line naming the
-// file; the name stays in the set. A name that is no design name
+// bytes 0D 20 05 (`writeFileAtomic`). A marker that cannot be written (a
+// folder or a pipe in its place, which stays as it is) prints one line naming
+// the file and why; the name stays in the set. A name that is no design name
 // (`isDesignName`, the studio's rule) is refused: nothing written, the set
 // unchanged; false.
 bool addStartUnit(const std::string& name);

@@ -1,15 +1,15 @@
 #include "net/Replay.h"
 
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "engine/ByteStream.h"
+#include "engine/FileSystem.h"
 #include "engine/Local.h"
 #include "net/Network.h"
 #include "net/Packet.h"
@@ -100,20 +100,22 @@ bool Replay::openRecorder(const std::string& path)
     // own file, and deleting one never deletes the other's.
     for (int n = 1; n <= kMaxNumber; ++n) {
         const std::string candidate = numbered(path, n);
-        const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd < 0) {
-            if (errno == EEXIST)
+        OpenFailure failure;
+        FileHandle made = openRegularFile(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL, &failure, 0644);
+        if (!made) {
+            if (failure.error == EEXIST)
                 continue;
-            std::cerr << "Cannot create the replay file " << candidate << ": " << std::strerror(errno)
+            std::cerr << "Cannot create the replay file " << candidate << ": " << describeOpenFailure(failure)
                       << "; this game is not recorded" << std::endl;
             return false;
         }
-        file = fdopen(fd, "wb");
+        file = fdopen(made.get(), "wb");
         if (!file) {
-            ::close(fd);
+            made.close();
             std::remove(candidate.c_str());
             break;
         }
+        made.release();
         name = candidate;
         temp = true;
         written = sizeof kMagic;
@@ -183,23 +185,19 @@ bool Replay::load(const std::string& path, const Progress& progress)
         records = 0;
         return false;
     };
-    std::error_code ec;
-    const uint64_t size = std::filesystem::file_size(path, ec);
-    std::ifstream in(path, std::ios::binary);
-    if (ec || !in) {
+    ReadFailure failure;
+    std::optional<std::string> file = readFile(path, &failure, kMaxReplayBytes);
+    if (!file) {
         std::cout << "Bad replay file format!" << std::endl;
-        std::cerr << path << ": cannot be opened" << std::endl;
+        if (failure.tooLarge)
+            std::cerr << path << ": more than the " << (kMaxReplayBytes >> 20)
+                      << " MiB a recording may have; the replay is refused" << std::endl;
+        else
+            std::cerr << path << ": " << failure.why << "; the replay is refused" << std::endl;
         return false;
     }
-    if (size > kMaxReplayBytes) {
-        std::cout << "Bad replay file format!" << std::endl;
-        std::cerr << path << ": " << size << " bytes, more than the " << (kMaxReplayBytes >> 20)
-                  << " MiB a recording may have; the replay is refused" << std::endl;
-        return false;
-    }
-    bytes.resize(size_t(size));
-    in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
-    bytes.resize(size_t(in.gcount()));
+    bytes.assign(file->begin(), file->end());
+    file.reset();
     if (bytes.size() < 2 || bytes[0] != kMagic[0] || bytes[1] != kMagic[1]) {
         std::cout << "Bad replay file format!" << std::endl;
         std::cerr << path << ": not a replay (no \"KR\" at its start)" << std::endl;
@@ -264,13 +262,22 @@ void Replay::noteParts(std::span<const uint8_t> packet)
 
 bool Replay::opens(const std::string& path)
 {
-    std::error_code ec;
-    const uint64_t size = std::filesystem::file_size(path, ec);
-    if (ec || size > kMaxReplayBytes)
+    const FileHandle file = openRegularFile(path.c_str(), O_RDONLY);
+    struct stat st {};
+    if (!file || fstat(file.get(), &st) != 0 || uint64_t(st.st_size) > kMaxReplayBytes)
         return false;
-    std::ifstream in(path, std::ios::binary);
+    const uint64_t size = uint64_t(st.st_size);
     uint8_t start[sizeof kMagic + kHeader];
-    if (!in.read(reinterpret_cast<char*>(start), sizeof start) || start[0] != kMagic[0] || start[1] != kMagic[1])
+    size_t got = 0;
+    while (got < sizeof start) {
+        const ssize_t n = ::read(file.get(), start + got, sizeof start - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        got += size_t(n);
+    }
+    if (start[0] != kMagic[0] || start[1] != kMagic[1])
         return false;
     ByteReader head{std::span(start).subspan(sizeof kMagic)};
     head.u32();

@@ -5,8 +5,10 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "engine/FileSystem.h"
 #include "units/Ability.h"
@@ -311,12 +313,12 @@ std::string designNameOf(std::string_view file)
 bool printExists(const std::string& printName)
 {
     const std::string path = "Blueprints/" + printName + ".print";
-    // A folder, or a pipe that would keep the open waiting, is no design.
-    if (!isDesignName(printName) || !isRegularFile(path))
+    if (!isDesignName(printName))
         return false;
-    std::ifstream in(path, std::ios::binary);
+    // A folder, or a pipe that would keep the open waiting, is no design.
+    const FileHandle file = openRegularFile(path.c_str(), O_RDONLY);
     char byte;
-    return static_cast<bool>(in.get(byte));
+    return file && ::read(file.get(), &byte, 1) == 1;
 }
 
 bool isPrecursorName(std::string_view name)

@@ -2,10 +2,15 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <memory>
 #include <vector>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "engine/FileSystem.h"
 #include "engine/Random.h"
 #include "units/Archive.h"
 #include "units/BluePrint.h"
@@ -99,15 +104,31 @@ bool saveGPrint(const BluePrint* print, bool replace)
         return false;
     const std::string path = genPath(print->getName());
     const std::vector<uint8_t> bytes = print->toBytes();
-    // "x" makes the file only where none is: an existing one is never opened.
-    std::FILE* out = std::fopen(path.c_str(), replace ? "wb" : "wbx");
-    if (!out && !replace && errno == EEXIST)
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (replace) {
+        std::string error;
+        if (writeFileAtomic(path, text, &error))
+            return true;
+        std::cout << "Could not write " << path << ": " << error << std::endl;
         return false;
-    bool ok = out && std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-    if (out)
-        ok = std::fclose(out) == 0 && ok;
+    }
+    // O_EXCL makes the file only where nothing is: what is there, a file, a
+    // link or a pipe, is never opened.
+    OpenFailure failure;
+    FileHandle out = openRegularFile(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, &failure);
+    if (!out && failure.error == EEXIST)
+        return false;
+    if (!out) {
+        std::cout << "Could not write " << path << ": " << describeOpenFailure(failure) << std::endl;
+        return false;
+    }
+    bool ok = ::write(out.get(), text.data(), text.size()) == ssize_t(text.size());
+    ok = out.close() && ok;
     if (!ok) {
-        std::cout << "Could not write " << path << std::endl;
+        const int code = errno;
+        // What was made here and is not whole goes again.
+        ::unlink(path.c_str());
+        std::cout << "Could not write " << path << ": " << std::strerror(code) << std::endl;
         return false;
     }
     return true;

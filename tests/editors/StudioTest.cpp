@@ -818,6 +818,26 @@ TEST_F(StudioFixture, SaveAsTakesTheNamesLoadTakes)
     localOptions = texts;
 }
 
+// Saving a start unit whose marker's place a pipe takes: the design is
+// written, the pipe is left and never waited on, one line says so, and the
+// studio goes on with the design marked.
+TEST_F(StudioFixture, AStartUnitsMarkerPipeIsToldAndPassedBy)
+{
+    badfile::make(dir, "Blueprints/scout.start", badfile::Kind::Pipe, badfile::Use::Write);
+    studio->loadPrint("scout");
+    clickFloor(1, 1);
+    studio->toggleSU();
+    testing::internal::CaptureStderr();
+    studio->savePrint("scout");
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "Blueprints/scout.start: start-unit marker could not be written: is a pipe\n");
+    const std::vector<uint8_t> design = studio->print->toBytes();
+    EXPECT_EQ(dir.read("Blueprints/scout.print"), std::string(design.begin(), design.end()));
+    EXPECT_TRUE(std::filesystem::is_fifo(dir / "Blueprints/scout.start"));
+    EXPECT_TRUE(studio->isStartUnit);
+    EXPECT_EQ(studio->pName, "scout");
+}
+
 TEST_F(StudioFixture, CampaignFiles)
 {
     // The precursor comes from the campaign's folder.

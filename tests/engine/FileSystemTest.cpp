@@ -1,7 +1,10 @@
 #include "engine/FileSystem.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -70,6 +73,114 @@ TEST(FileSystem, FileKindsByTheEndOfTheName)
     EXPECT_EQ(kindEnding(FileKind::Replay), ".replay");
 }
 
+// A write replaces a regular file or nothing: whatever else stands where the
+// file or its temporary goes is left as it is, with a reason, and a pipe
+// there is never waited on. A temporary a crash left is replaced.
+TEST(FileSystem, AtomicWritesReplaceOnlyARegularFile)
+{
+    TempDir dir;
+    std::string error;
+    for (const badfile::Case& c : badfile::kCases) {
+        SCOPED_TRACE(c.what);
+        if (c.kind == badfile::Kind::Empty || c.kind == badfile::Kind::Unopenable)
+            continue;   // regular files (or, for root, a link that loops)
+        const std::string target = std::string("target ") + c.what;
+        badfile::make(dir, target, c.kind, badfile::Use::Write);
+        error.clear();
+        EXPECT_FALSE(writeFileAtomic(dir / target, "new", &error));
+        EXPECT_NE(error, "");
+        if (c.kind != badfile::Kind::ReadFails)   // a link to a file of the system's, which it is not written over
+            EXPECT_EQ(error, c.says);
+        EXPECT_FALSE(dir.exists(target + ".tmp"));
+
+        // The temporary's place taken: the target stays as it was.
+        const std::string saved = std::string("saved ") + c.what;
+        dir.write(saved, "old");
+        badfile::make(dir, saved + ".tmp", c.kind, badfile::Use::Write);
+        error.clear();
+        EXPECT_FALSE(writeFileAtomic(dir / saved, "new", &error));
+        EXPECT_EQ(dir.read(saved), "old");
+        EXPECT_NE(error.find(saved + ".tmp "), std::string::npos) << error;
+    }
+    ASSERT_TRUE(std::filesystem::is_fifo(dir / "target a pipe"));
+    ASSERT_TRUE(std::filesystem::is_fifo(dir / "saved a pipe.tmp"));
+    EXPECT_EQ(error, dir / "saved a pipe.tmp is a pipe");
+
+    dir.write("left.tmp", "half a file a crash left");
+    EXPECT_TRUE(writeFileAtomic(dir / "left", "whole", &error)) << error;
+    EXPECT_EQ(dir.read("left"), "whole");
+    EXPECT_FALSE(dir.exists("left.tmp"));
+}
+
+// A save through a link writes the file the link names, beside which its
+// temporary goes, and the link stays; a link to a pipe is refused like the
+// pipe, and a loop of links with a reason.
+TEST(FileSystem, AtomicWritesThroughLinks)
+{
+    TempDir dir;
+    namespace fs = std::filesystem;
+    dir.write("real/settings.ini", "old");
+    fs::create_directories(dir / "game");
+    fs::create_symlink("../real/settings.ini", dir / "game/settings.ini");
+    fs::create_symlink(dir / "game/settings.ini", dir / "twice.ini");
+    fs::create_symlink("nowhere.ini", dir / "game/dangling.ini");
+    fs::create_symlink("loop.ini", dir / "loop.ini");
+    std::string error;
+    EXPECT_TRUE(writeFileAtomic(dir / "game/settings.ini", "new", &error)) << error;
+    EXPECT_TRUE(writeFileAtomic(dir / "twice.ini", "newer", &error)) << error;
+    EXPECT_TRUE(fs::is_symlink(dir / "game/settings.ini"));
+    EXPECT_TRUE(fs::is_symlink(dir / "twice.ini"));
+    EXPECT_EQ(dir.read("real/settings.ini"), "newer");
+    EXPECT_EQ(resolveLinks(dir / "twice.ini"), dir / "game/../real/settings.ini");
+    EXPECT_TRUE(writeFileAtomic(dir / "game/dangling.ini", "made", &error)) << error;
+    EXPECT_EQ(dir.read("game/nowhere.ini"), "made");
+    EXPECT_TRUE(fs::is_symlink(dir / "game/dangling.ini"));
+
+    badfile::make(dir, "pipe.ini", badfile::Kind::Pipe, badfile::Use::Write);
+    fs::create_symlink("pipe.ini", dir / "to pipe.ini");
+    EXPECT_FALSE(writeFileAtomic(dir / "to pipe.ini", "x", &error));
+    EXPECT_EQ(error, "is a pipe");
+    EXPECT_FALSE(writeFileAtomic(dir / "loop.ini", "x", &error));
+    EXPECT_EQ(error, std::strerror(ELOOP));
+    EXPECT_TRUE(fs::is_fifo(dir / "pipe.ini"));
+    EXPECT_TRUE(fs::is_symlink(dir / "loop.ini"));
+}
+
+// The one open: a regular file opens blocking and close-on-exec, for reading
+// or writing; anything else is refused by its kind and never waited on.
+TEST(FileSystem, OpensOnlyARegularFile)
+{
+    TempDir dir;
+    dir.write("file", "x");
+    for (const int flags : {O_RDONLY, O_WRONLY | O_APPEND | O_CREAT}) {
+        const FileHandle file = openRegularFile((dir / "file").c_str(), flags);
+        ASSERT_TRUE(file) << flags;
+        EXPECT_EQ(fcntl(file.get(), F_GETFL) & O_NONBLOCK, 0);
+        EXPECT_EQ(fcntl(file.get(), F_GETFD) & FD_CLOEXEC, FD_CLOEXEC);
+    }
+    badfile::make(dir, "read pipe", badfile::Kind::Pipe, badfile::Use::Read);
+    badfile::make(dir, "write pipe", badfile::Kind::Pipe, badfile::Use::Write);
+    badfile::make(dir, "folder", badfile::Kind::Folder);
+    std::filesystem::create_symlink("file", dir / "link");
+    const struct { const char* name; int flags; const char* says; } cases[] = {
+        {"read pipe", O_RDONLY, "is a pipe"},
+        {"write pipe", O_WRONLY | O_APPEND | O_CREAT, "is a pipe"},
+        {"folder", O_RDONLY, "is a folder"},
+        {"folder", O_WRONLY | O_CREAT, "is a folder"},
+        {"missing", O_RDONLY, "missing"},
+        {"missing/below", O_WRONLY | O_CREAT, "missing"},
+        {"file/below", O_RDONLY, "missing"},
+        {"link", O_WRONLY | O_NOFOLLOW, "is a link"},
+        {"file", O_WRONLY | O_CREAT | O_EXCL, "cannot be opened: File exists"},
+    };
+    for (const auto& c : cases) {
+        OpenFailure failure;
+        EXPECT_FALSE(openRegularFile((dir / c.name).c_str(), c.flags, &failure)) << c.name;
+        EXPECT_EQ(describeOpenFailure(failure), c.says) << c.name;
+    }
+    EXPECT_TRUE(openRegularFile((dir / "link").c_str(), O_RDONLY)) << "a link is followed unless asked not to";
+}
+
 TEST(FileSystem, AtomicWrites)
 {
     TempDir dir;
@@ -123,10 +234,6 @@ TEST(FileSystem, ReadingGivesTheBytesOrWhyNot)
         EXPECT_FALSE(failure.tooLarge) << c.what;
         EXPECT_NE(failure.why.find(c.says), std::string::npos) << c.what << ": " << failure.why;
     }
-
-    ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
-    EXPECT_FALSE(readFile(dir / "pipe", &failure));
-    EXPECT_EQ(failure.why, "is not a regular file");
 
     // A cap: the bytes up to it, nothing past it.
     dir.write("ten", "0123456789");

@@ -1,7 +1,10 @@
 #include "engine/FontText.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
+#include "support/BadFiles.h"
 #include "support/TempDir.h"
 
 TEST(Utf8, DecodesByTheLeadByte)
@@ -230,6 +233,33 @@ TEST(FontFolder, ReportsFilesItCannotLoad)
     const auto image = rasterizeText(pickFace(""), "abc", 12, {});
     ASSERT_TRUE(image.has_value());
     EXPECT_EQ(image->width, 0);
+    cleanRenText();
+}
+
+// A font file that cannot be read is told in one line and left out, a pipe
+// never waited on; the good face beside it loads and draws.
+TEST(FontFolder, FilesThatCannotBeReadAreLeftOut)
+{
+    TempDir dir;
+    dir.copyData({"Fonts/DejaVuSans.ttf"});
+    for (const badfile::Case& c : badfile::kCases)
+        badfile::make(dir, std::string("Fonts/") + c.what + ".ttf", c.kind);
+    ScopedCwd cwd(dir.path());
+    testing::internal::CaptureStderr();
+    initRenText();
+    const std::string err = testing::internal::GetCapturedStderr();
+    for (const badfile::Case& c : badfile::kCases) {
+        const std::string line = c.kind == badfile::Kind::Empty
+                                     ? std::string("Invalid font format ") + c.what + ".ttf\n"
+                                     : std::string("Fonts/") + c.what + ".ttf: " + c.says;
+        EXPECT_NE(err.find(line), std::string::npos) << c.what << ": " << err;
+    }
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), std::ssize(badfile::kCases)) << err;
+    ASSERT_EQ(faces.size(), 1u);
+    ASSERT_TRUE(faces.count("DejaVuSans"));
+    const auto image = rasterizeText(pickFace("DejaVuSans"), "abc", 12, {});
+    ASSERT_TRUE(image.has_value());
+    EXPECT_GT(image->width, 0);
     cleanRenText();
 }
 

@@ -6,6 +6,7 @@
 #include <png.h>
 #include <zlib.h>
 
+#include "support/BadFiles.h"
 #include "support/PngFiles.h"
 #include "support/TempDir.h"
 
@@ -112,16 +113,23 @@ TEST(PngImage, ReportsBadFilesAndGivesNothing)
     corrupt[40] ^= 0x55;  // inside the pixel data: its checksum no longer matches
     dir.write("corrupt.png", corrupt);
 
-    const struct {
-        const char* file;
-        const char* message;
-    } cases[] = {
-        {"missing.png", "No such file or directory"},
+    struct Case {
+        std::string file;
+        std::string message;
+    };
+    std::vector<Case> cases = {
+        {"missing.png", "missing.png: missing; not read\n"},
         {"text.png", "is not a PNG.\n"},
         {"short.png", "is not a PNG.\n"},
         {"truncated.png", "error from libpng in "},
         {"corrupt.png", "error from libpng in "},
     };
+    // What cannot be read is told in the readers' line; a pipe is never waited on.
+    for (const badfile::Case& c : badfile::kCases) {
+        const std::string file = std::string(c.what) + ".png";
+        badfile::make(dir, file, c.kind);
+        cases.push_back({file, c.kind == badfile::Kind::Empty ? "is not a PNG.\n" : file + ": " + c.says});
+    }
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         testing::internal::CaptureStderr();

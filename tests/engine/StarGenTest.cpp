@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
 #include "engine/GameOptions.h"
 #include "engine/Random.h"
+#include "support/BadFiles.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -166,6 +168,36 @@ TEST(StarGen, DiffuseFaceSumsEachPointsLightByItsAngle)
     const float nan = std::nanf("");
     EXPECT_EQ(texel(diffuseFace(0, 2, {{1, 0, 0, 1}}, {{nan, 1, 0, 1}}), 0, 0).r, 0);
     EXPECT_EQ(diffuseFace(4, 3, {}, {}), std::vector<uint8_t>(27, 0));
+}
+
+// A pack's script that cannot be opened is told in one line, a pipe never
+// waited on, and the sky is generated. One that opens is the pack's script,
+// whatever it gives (an empty file, a read that fails: no sky).
+TEST(StarGen, APackScriptThatCannotBeReadGivesTheGeneratedSky)
+{
+    TempDir dir;
+    ScopedCwd cwd(dir.path());
+    PackSetting pack("Bad");
+    const std::string path = "Packs/Bad/stars.lua";
+    for (const badfile::Case& c : badfile::kCases) {
+        std::filesystem::remove_all(dir / path);
+        badfile::make(dir, path, c.kind);
+        StarList positions, colours;
+        testing::internal::CaptureStderr();
+        const std::string script = starScriptPath();
+        genStarPoints(positions, colours);
+        const std::string err = testing::internal::GetCapturedStderr();
+        if (c.kind == badfile::Kind::Empty || c.kind == badfile::Kind::ReadFails) {
+            EXPECT_EQ(script, path) << c.what;
+            EXPECT_TRUE(positions.empty()) << c.what << ": the script alone";
+            continue;
+        }
+        EXPECT_EQ(script, "") << c.what;
+        EXPECT_GT(positions.size(), 20000u) << c.what;
+        const std::string line = path + ": " + c.says;
+        EXPECT_EQ(err.find(line), 0u) << c.what << ": " << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << "one line for each look: " << err;
+    }
 }
 
 TEST(StarGen, PackScriptOnlyForPlainNamesThatHaveOne)

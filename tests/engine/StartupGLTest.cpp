@@ -9,6 +9,7 @@
 
 #include "engine/DisplayLoss.h"
 #include "engine/GameOptions.h"
+#include "support/BadFiles.h"
 #include "support/ChildProcess.h"
 #include "support/GLFixture.h"
 #include "support/GameDriver.h"
@@ -187,6 +188,35 @@ TEST(Startup, ShippedDataStartsWithoutErrors)
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(r.err, "");
     EXPECT_TRUE(contains(r.out, "Exited cleanly\n")) << r.out;
+}
+
+// Pipes where start-up opens a font, the window's icon, a picture and the
+// pack's star script: none is waited on, each is told in one line, and the
+// game reaches its menu.
+TEST(Startup, PipesInPlaceOfFilesAreToldAndPassedBy)
+{
+    TempDir dir;
+    dir.copyData(kShippedData);
+    const char* const pipes[] = {"Fonts/Piped.ttf", "Textures/icon.bmp", "Textures/Title.png",
+                                 "Packs/Piped/stars.lua"};
+    for (const char* rel : pipes) {
+        std::filesystem::remove(dir / rel);
+        badfile::make(dir, rel, badfile::Kind::Pipe);
+    }
+    dir.settings("FULLSCREEN=2\nMSAA=0\nAPACK=Piped\n");
+    const ChildResult r = runGame(dir.path());
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(contains(r.out, kMenusShown)) << r.out;
+    EXPECT_TRUE(contains(r.out, "Exited cleanly\n")) << r.out;
+    // One line for each read: the icon is the window's and a texture's.
+    for (const char* rel : pipes) {
+        const std::string line = std::string(rel) + ": is a pipe; not read\n";
+        size_t told = 0;
+        for (size_t at = r.err.find(line); at != std::string::npos; at = r.err.find(line, at + 1))
+            ++told;
+        EXPECT_EQ(told, rel == std::string("Textures/icon.bmp") ? 2u : 1u) << rel << " in\n" << r.err;
+    }
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), std::ssize(pipes) + 1) << r.err;
 }
 
 TEST(Startup, CloseDuringLoadingShutsDownCleanly)
@@ -380,6 +410,35 @@ TEST(Startup, OutsideItsDataFolderTheGameSaysWhereItLookedAndEnds)
 }
 
 class SetupGLTest : public GLTest {};
+
+// An icon that cannot be read or decoded keeps SDL's with one line; a
+// missing one without a word.
+TEST_F(SetupGLTest, AnIconThatCannotBeReadIsToldAndPassedBy)
+{
+    TempDir dir;
+    ScopedCwd cwd(dir.path());
+    SDL_Window* window = SDL_GL_GetCurrentWindow();
+    ASSERT_NE(window, nullptr);
+    const std::string path = "Textures/icon.bmp";
+    for (const badfile::Case& c : badfile::kCases) {
+        std::filesystem::remove_all(dir / path);
+        badfile::make(dir, path, c.kind);
+        testing::internal::CaptureStderr();
+        doIcon(window);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err.find(c.kind == badfile::Kind::Empty ? "error loading:" + path : path + ": " + c.says), 0u)
+            << c.what << ": " << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << c.what << ": " << err;
+    }
+    std::filesystem::remove_all(dir / path);
+    for (bool shipped : {false, true}) {
+        if (shipped)
+            dir.copyData({"Textures/icon.bmp"});
+        testing::internal::CaptureStderr();
+        doIcon(window);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << shipped;
+    }
+}
 
 TEST_F(SetupGLTest, SetsTheGlobalState)
 {

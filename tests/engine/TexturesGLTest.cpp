@@ -10,6 +10,7 @@
 #include "engine/GameOptions.h"
 #include "engine/PngImage.h"
 #include "engine/ShaderHelp.h"
+#include "support/BadFiles.h"
 #include "support/ChildProcess.h"
 #include "support/GLFixture.h"
 #include "support/PngFiles.h"
@@ -270,11 +271,19 @@ TEST_F(TexturesGLTest, BadFilesAreReportedAndNotRegistered)
     dir.write("Textures/broken.bmp", "BM garbage");
     dir.write("Textures/readme.txt", "a text file beside the pictures");
     solid("Textures/dne.png", 1, 1, 255, 0, 255);
+    // Pipes in pictures' places are never waited on.
+    badfile::make(dir, "Textures/Title.png", badfile::Kind::Pipe);
+    badfile::make(dir, "Textures/piped.bmp", badfile::Kind::Pipe);
     testing::internal::CaptureStderr();
     loadTextures(dir / "Textures", gameOptions);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(has(err, "is not a PNG.")) << err;
     EXPECT_TRUE(has(err, "error loading:" + (dir / "Textures/broken.bmp"))) << err;
+    EXPECT_TRUE(has(err, dir / "Textures/Title.png: is a pipe; not read\n")) << err;
+    EXPECT_TRUE(has(err, dir / "Textures/piped.bmp: is a pipe; not read\n")) << err;
+    EXPECT_FALSE(has(err, "error loading:" + (dir / "Textures/piped.bmp"))) << "one line: " << err;
+    EXPECT_EQ(getTexture("Title"), getTexture("dne"));
+    EXPECT_EQ(getTexture("piped"), getTexture("dne"));
     EXPECT_EQ(getTexture("rock"), good) << "a picture that fails keeps the earlier one";
     EXPECT_EQ(getTexture("broken"), getTexture("dne"));
     // A non-image entry registers an empty texture under its shortened name.
@@ -290,7 +299,8 @@ TEST_F(TexturesGLTest, BadCubesAndLayersAreReported)
     }
     solid("Textures/modp/0.png", 4, 4, 10, 0, 0);
     solid("Textures/modp/1.png", 8, 8, 20, 0, 0);  // too big for the 4 × 4 layers
-    solid("Textures/modp/3.png", 4, 4, 30, 0, 0);  // 2.png is missing
+    solid("Textures/modp/3.png", 4, 4, 30, 0, 0);
+    badfile::make(dir, "Textures/modp/2.png", badfile::Kind::Pipe);
     GameOptions store;
     store.setInt("TT_SIZE", 4);
     store.setInt("MT_SIZE", 4);
@@ -303,7 +313,7 @@ TEST_F(TexturesGLTest, BadCubesAndLayersAreReported)
         EXPECT_TRUE(has(err, glv4 ? "5 faces do not make whole cube maps" : "cube map incomplete"))
             << err;
         EXPECT_TRUE(has(err, "does not fit layer 1")) << err;
-        EXPECT_TRUE(has(err, "2.png: No such file or directory")) << err;
+        EXPECT_TRUE(has(err, "modp/2.png: is a pipe; not read\n")) << err;
         EXPECT_NE(getTexture("modp"), 0u);
     }
 }

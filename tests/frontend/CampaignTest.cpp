@@ -14,6 +14,7 @@
 #include "ai/InstalledAIs.h"
 #include "editors/ModulePalette.h"
 #include "engine/ByteStream.h"
+#include "engine/FileSystem.h"
 #include "engine/Random.h"
 #include "frontend/Campaign.h"
 #include "frontend/CampaignFlows.h"
@@ -548,6 +549,41 @@ TEST(CampaignFolder, FilesThatCannotBeReadAreRefusedAsMissingOnesAre)
         EXPECT_EQ(std::count(primeErr.begin(), primeErr.end(), '\n'), 1) << c.what << ": " << primeErr;
         EXPECT_EQ(getGenDir(), "Blueprints");
     }
+}
+
+// A template's copy replaces only a regular file or nothing: a folder or a
+// pipe where it goes is left as it is, never waited on, with one line. A
+// template that cannot be read leaves the copy there as it was.
+TEST(CampaignFolder, CopiesGoOnlyWhereARegularFileOrNothingIs)
+{
+    TempDir dir;
+    ScopedCwd cwd(dir.path());
+    for (const char* t : {"Precursor", "worker", "fighter", "base"})
+        dir.write(std::string("Campaigns/") + t + ".print", std::string("template ") + t);
+    for (const badfile::Case& c : badfile::kCases) {
+        if (c.kind != badfile::Kind::Folder && c.kind != badfile::Kind::Pipe)
+            continue;   // files: a copy replaces them
+        std::filesystem::remove_all("Campaigns/P");
+        badfile::make(dir, "Campaigns/P/fighter.print", c.kind, badfile::Use::Write);
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(Campaign("P").primeFiles()) << c.what;
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err, std::string("campaign: the template Campaigns/fighter.print: could not be written to "
+                                   "Campaigns/P/fighter.print: ") + c.says + "; not copied\n");
+        EXPECT_EQ(std::filesystem::symlink_status("Campaigns/P/fighter.print").type(),
+                  c.kind == badfile::Kind::Pipe ? std::filesystem::file_type::fifo
+                                                : std::filesystem::file_type::directory);
+        EXPECT_FALSE(dir.exists("Campaigns/P/fighter.print.tmp")) << c.what;
+    }
+
+    dir.write("kept.print", "kept");
+    badfile::make(dir, "pipe.print", badfile::Kind::Pipe);
+    ReadFailure failure;
+    EXPECT_FALSE(copyFile("pipe.print", "kept.print", &failure));
+    EXPECT_EQ(failure.why, "is a pipe");
+    EXPECT_EQ(dir.read("kept.print"), "kept");
+    EXPECT_TRUE(copyFile("Campaigns/base.print", "kept.print", &failure)) << failure.why;
+    EXPECT_EQ(dir.read("kept.print"), "template base");
 }
 
 TEST(CampaignFolder, PrimeFilesWritesTemplatesAndFactions)

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "frontend/StartUnits.h"
+#include "support/BadFiles.h"
 #include "support/TempDir.h"
 #include "units/BluePrint.h"
 
@@ -113,6 +114,27 @@ TEST_F(StartUnits, UnsafeNamesAreRefused)
     EXPECT_EQ(startUnitList, (std::set<std::string>{"../x"}));
     EXPECT_EQ(dir.read("x.start"), "keep");
     EXPECT_FALSE(dir.exists("Blueprints/a/b.start"));
+}
+
+// A folder or a pipe where a marker goes is left as it is, told in one line
+// and never waited on; the name is listed all the same.
+TEST_F(StartUnits, AMarkersPlaceTakenIsLeftAndTold)
+{
+    for (const badfile::Case& c : badfile::kCases) {
+        if (c.kind != badfile::Kind::Folder && c.kind != badfile::Kind::Pipe)
+            continue;   // the rest are files: a marker replaces them
+        startUnitList.clear();
+        fs::remove_all(dir / "Blueprints/tank.start");
+        badfile::make(dir, "Blueprints/tank.start", c.kind, badfile::Use::Write);
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(addStartUnit("tank")) << c.what;
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err, std::string("Blueprints/tank.start: start-unit marker could not be written: ") + c.says + "\n");
+        EXPECT_TRUE(testStartUnit("tank")) << c.what;
+        EXPECT_FALSE(dir.exists("Blueprints/tank.start.tmp")) << c.what;
+        EXPECT_EQ(fs::symlink_status(dir / "Blueprints/tank.start").type(),
+                  c.kind == badfile::Kind::Pipe ? fs::file_type::fifo : fs::file_type::directory);
+    }
 }
 
 TEST_F(StartUnits, UnwritableMarkerIsReportedAndListed)

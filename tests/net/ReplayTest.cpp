@@ -1,5 +1,6 @@
 // Replay files: what playback feeds in which phase, what it refuses, and
 // what a recorder leaves on disk.
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <string>
@@ -13,6 +14,7 @@
 #include "net/Network.h"
 #include "net/Packet.h"
 #include "net/Replay.h"
+#include "support/BadFiles.h"
 #include "support/ChildProcess.h"
 #include "support/NetPackets.h"
 #include "support/TempDir.h"
@@ -294,9 +296,36 @@ TEST(ReplayFile, AFileOverTheCapIsRefusedBeforeItIsRead)
     EXPECT_FALSE(big.good());
     EXPECT_TRUE(fed.empty());
     EXPECT_NE(out.find("Bad replay file format!"), std::string::npos) << out;
-    EXPECT_NE(err.find(std::to_string(Replay::kMaxReplayBytes + 1) + " bytes, more than the 256 MiB"), std::string::npos)
+    EXPECT_NE(err.find("big.replay: more than the 256 MiB a recording may have; the replay is refused\n"),
+              std::string::npos)
         << err;
     EXPECT_FALSE(Replay::opens(dir / "big.replay"));
+}
+
+// A recording that cannot be read, also one replaced by a pipe after the
+// list was drawn, is refused with one line, the pipe never waited on, and
+// is not offered.
+TEST(ReplayFile, AFileThatCannotBeReadIsRefusedWithOneLine)
+{
+    TempDir dir;
+    for (const badfile::Case& c : badfile::kCases) {
+        const std::string path = dir / (std::string(c.what) + ".replay");
+        badfile::make(dir, std::string(c.what) + ".replay", c.kind);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        std::vector<int> fed;
+        Replay bad(path, true, [&](std::span<const uint8_t> p) { fed.push_back(p[0]); });
+        bad.simLobby();
+        const std::string out = testing::internal::GetCapturedStdout();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(bad.good()) << c.what;
+        EXPECT_TRUE(fed.empty()) << c.what;
+        EXPECT_EQ(out, "Bad replay file format!\n") << c.what;
+        const std::string line = path + ": " + (c.kind == badfile::Kind::Empty ? "not a replay" : c.says);
+        EXPECT_EQ(err.find(line), 0u) << c.what << ": " << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << c.what << ": " << err;
+        EXPECT_FALSE(Replay::opens(path)) << c.what;
+    }
 }
 
 TEST(ReplayFile, OnlyAFileWithAWholeFirstRecordIsOffered)

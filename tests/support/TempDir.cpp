@@ -20,6 +20,7 @@ TempDir::TempDir()
 
 TempDir::~TempDir()
 {
+    held.clear();
     std::error_code ec;
     fs::remove_all(root, ec);
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <initializer_list>
+#include <memory>
 #include <string>
+#include <vector>
 
 /**
  * A fresh working directory under /tmp for one test, removed afterwards.
@@ -33,9 +35,13 @@ public:
     }
     std::string read(const std::string& rel) const;
     bool exists(const std::string& rel) const;
+    // Keeps `what` until the folder goes (before it is removed): what serves
+    // a file of the folder, such as the other end of a pipe.
+    void hold(std::shared_ptr<void> what) const { held.push_back(std::move(what)); }
 
 private:
     std::string root;
+    mutable std::vector<std::shared_ptr<void>> held;
 };
 
 /** Makes a folder the working directory for its lifetime. */

@@ -179,7 +179,7 @@ TEST_F(FactionGen, SeedsFoldersAndFailures)
     testing::internal::CaptureStdout();
     EXPECT_EQ(genFaction("T1", 4, 5), 0);
     const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_NE(out.find("Could not write " + (dir / "missing") + "/T1 Base 0.print\n"), std::string::npos);
+    EXPECT_NE(out.find("Could not write " + (dir / "missing") + "/T1 Base 0.print: "), std::string::npos);
     size_t reports = 0;
     for (size_t at = out.find("Could not write "); at != std::string::npos;
          at = out.find("Could not write ", at + 1))

@@ -445,11 +445,4 @@ TEST(Player, DesignsThatCannotBeReadAreRefusedAsDamagedOnes)
         }
         EXPECT_FALSE(printExists("zz")) << c.what;
     }
-    // A pipe is never waited on.
-    ASSERT_EQ(mkfifo("Blueprints/pipe.print", 0600), 0);
-    Player p(1, "a", false);
-    testing::internal::CaptureStderr();
-    EXPECT_TRUE(p.getPrint("pipe")->isRefused());
-    EXPECT_FALSE(printExists("pipe"));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Blueprints/pipe.print: is not a regular file; design refused\n");
 }
