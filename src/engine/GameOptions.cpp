@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <limits>
 #include <sstream>
 
@@ -30,25 +29,6 @@ std::string without(const std::string& text, const char* dropped)
 std::string withoutLineBreaks(const std::string& text)
 {
     return without(text, "\r\n");
-}
-
-// The path a chain of symbolic links starting at `path` ends in, a relative
-// link read from its own folder; `path` itself when it is no link. A chain
-// longer than the kernel follows (40 links) stops where it is.
-std::string linkedPath(const std::string& path)
-{
-    namespace fs = std::filesystem;
-    fs::path at = path;
-    for (int hops = 0; hops < 40; ++hops) {
-        std::error_code error;
-        if (!fs::is_symlink(fs::symlink_status(at, error)))
-            break;
-        const fs::path next = fs::read_symlink(at, error);
-        if (error)
-            break;
-        at = next.is_absolute() ? next : at.parent_path() / next;
-    }
-    return at.string();
 }
 
 } // namespace
@@ -177,7 +157,7 @@ bool GameOptions::writeOptions(const std::string& path) const
         if (!value.empty())
             text += key + "=" + value + "\n";
     std::string error;
-    if (!writeFileAtomic(linkedPath(path), text, &error)) {
+    if (!writeFileAtomic(path, text, &error)) {
         std::fprintf(stderr, "%s: cannot write settings: %s\n", path.c_str(), error.c_str());
         return false;
     }
