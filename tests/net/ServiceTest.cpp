@@ -633,6 +633,11 @@ TEST(NetConnections, LeavingAHostedGameDisconnectsItsPlayers)
             return p.state != ENET_PEER_STATE_DISCONNECTED && p.address.port == h.player.port();
         });
     }));
+    // A resend of the leave made before the host took its acknowledgement is
+    // in the player's socket by now (loopback hands a datagram over as it is
+    // sent): read it while the old slot is closed, or the next connection,
+    // made in that slot, would take it for its own end.
+    h.player.service();
 
     h.host();
     h.player.send(old, Bytes{0, 'p', 0});
