@@ -1,7 +1,5 @@
 // The tip box, the tooltip and the world's drawing of them, on a shown
 // window of the game's size so that the window's own framebuffer is drawn.
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -9,6 +7,7 @@
 
 #include "editors/Studio.h"
 #include "editors/StudioInput.h"
+#include "engine/FileSystem.h"
 #include "engine/GameOptions.h"
 #include "engine/Local.h"
 #include "engine/NumericSettings.h"
@@ -123,14 +122,6 @@ struct ScopedStudio {
     Studio studio;
 };
 
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 } // namespace
 
 TEST_F(TipBoxGLTest, HiddenAndForcedHints)
@@ -180,7 +171,7 @@ TEST_F(TipBoxGLTest, NoMoreTipsWritesTheSettingAndHidesBothBoxes)
     EXPECT_FALSE(box->isShown());
     EXPECT_FALSE(s.studio.mTipBox->isShown());
     EXPECT_FALSE(gameOptions.getBool("SHOW_TIPS", true));
-    const std::string written = readFile("settings.ini");
+    const std::string written = readFile("settings.ini").value_or(std::string());
     EXPECT_NE(written.find("SHOW_TIPS=false\n"), std::string::npos) << written;
     EXPECT_NE(written.find("SOME_OTHER=7\n"), std::string::npos) << written;
     EXPECT_NE(written.find("XRES=1024\n"), std::string::npos) << written;
