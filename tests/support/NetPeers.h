@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
@@ -17,6 +19,19 @@
 #include "engine/GameOptions.h"
 #include "net/Inbox.h"
 #include "net/Service.h"
+
+// With KORV_TEST_ONE_EVENT set (and not "0"), every servicing loop of the
+// tests takes at most one ENet event a call, so the packets of one answer
+// arrive in services of their own: a wait that ends at the first of them
+// fails every time rather than once in a while.
+inline bool oneEventAService()
+{
+    static const bool on = [] {
+        const char* v = std::getenv("KORV_TEST_ONE_EVENT");
+        return v && *v && std::strcmp(v, "0") != 0;
+    }();
+    return on;
+}
 
 /** A raw ENet host of the test's, serviced by the test's own thread. */
 struct RawHost {
@@ -47,7 +62,8 @@ struct RawHost {
         return enet_host_connect(host, &a, 2, data);
     }
 
-    // Services for a millisecond or so, recording what happened.
+    // Services for a millisecond or so, recording what happened (one event
+    // at most with `oneEventAService`).
     void service()
     {
         ENetEvent e;
@@ -60,6 +76,8 @@ struct RawHost {
                 received.emplace_back(e.packet->data, e.packet->data + e.packet->dataLength);
                 enet_packet_destroy(e.packet);
             }
+            if (oneEventAService())
+                break;
         }
     }
 
