@@ -41,10 +41,13 @@ std::string mapFilePath(const std::string& folder, const std::string& name);
 
 // The main bar's notice row: its height in pixels.
 inline constexpr int kNoticeRow = 25;
-// The notice of a save: the localised "Saved as" and the file's name without
-// its folder, the name cut short, "..." at its end, where the whole would
-// not be shown at the full text size of a notice row `width` pixels wide,
-// half an em in from either end.
+// A notice naming a file: `text` with the file's name without its folder in
+// place of its "<name>" (after it, and a space, when it has none), the name
+// cut short, "..." at its end, where the whole would not be shown at the
+// full text size of a notice row `width` pixels wide, half an em in from
+// either end.
+std::string fileNotice(const std::string& text, const std::string& path, int width);
+// The notice of a save: the localised "Saved as" and the file's name.
 std::string savedNotice(const std::string& path, int width);
 
 /**

@@ -53,9 +53,12 @@ std::string mapFilePath(const std::string& folder, const std::string& name)
     return isSafeName(name) && isSafeName(file) ? folder + "/" + file : "";
 }
 
-std::string savedNotice(const std::string& path, int width)
+std::string fileNotice(const std::string& text, const std::string& path, int width)
 {
-    const std::string prefix = getLocalText("MSV") + " ";
+    static const std::string kName = "<name>";
+    const size_t at = text.find(kName);
+    const std::string prefix = at == std::string::npos ? text + " " : text.substr(0, at);
+    const std::string suffix = at == std::string::npos ? "" : text.substr(at + kName.size());
     std::string name = path.substr(path.find_last_of('/') + 1);
     const float ratio = floatSetting(Setting::FontRatio);
     const float full = float(kNoticeRow) * ratio;
@@ -64,18 +67,23 @@ std::string savedNotice(const std::string& path, int width)
     // count of characters), and the glyphs drawn at that size fit its width
     // less half an em at either end, off the window's edge.
     const int room = width - int(full);
-    const auto fits = [&](const std::string& text) {
-        if (ui::labelFontSize(float(width), float(kNoticeRow), text, 0.0f, ratio) < full)
+    const auto fits = [&](const std::string& line) {
+        if (ui::labelFontSize(float(width), float(kNoticeRow), line, 0.0f, ratio) < full)
             return false;
-        const auto image = rasterizeText(face, text, full, {});
+        const auto image = rasterizeText(face, line, full, {});
         return !image || image->width <= room;
     };
-    if (fits(prefix + name))
-        return prefix + name;
+    if (fits(prefix + name + suffix))
+        return prefix + name + suffix;
     name.resize(shownSpan(face, name, full, room, false).second);
-    while (!name.empty() && !fits(prefix + name + "..."))
+    while (!name.empty() && !fits(prefix + name + "..." + suffix))
         name = ui::dropLastPoint(name);
-    return prefix + name + "...";
+    return prefix + name + "..." + suffix;
+}
+
+std::string savedNotice(const std::string& path, int width)
+{
+    return fileNotice(getLocalText("MSV"), path, width);
 }
 
 void MapMaker::setFile(const std::string& path)
@@ -93,10 +101,12 @@ bool MapMaker::save()
     if (!curMap->write(out))
         std::fprintf(stderr, "Map %s: not everything fitted in the file\n", saveFile.c_str());
     const std::vector<uint8_t>& bytes = out.data();
-    std::string error;
+    WriteFailure failure;
     if (!writeFileAtomic(saveFile, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-                         &error)) {
-        tell("Map " + saveFile + " not saved: " + error, getLocalText("MNW"));
+                         &failure)) {
+        tell("Map " + saveFile + " not saved: " + failure.why,
+             failure.readOnly ? fileNotice(getLocalText("NRO"), saveFile, intSetting(Setting::StudioWidth))
+                              : getLocalText("MNW"));
         return false;
     }
     // The game's own reader judges what was written (it says why on

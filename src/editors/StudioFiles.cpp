@@ -154,17 +154,22 @@ void Studio::savePrint(std::string name)
     ByteWriter out;
     print->write(out);
     const std::vector<uint8_t>& bytes = out.data();
-    std::string error;
-    if (!writeFileAtomic(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), &error)) {
-        std::fprintf(stderr, "%s: could not save: %s\n", path.c_str(), error.c_str());
-        setMessageBox("Could not save " + base);
+    WriteFailure failure;
+    if (!writeFileAtomic(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), &failure)) {
+        std::fprintf(stderr, "%s: could not save: %s\n", path.c_str(), failure.why.c_str());
+        setMessageBox(failure.readOnly ? getLocalText("NRO", base) : "Could not save " + base);
         return;
     }
     savedFiles[base] = bytes;
-    if (isStartUnit)
-        addStartUnit(base);
-    else
-        removeStartUnit(base);
+    // The mark shows what the folder holds: a marker that could not be
+    // written, or removed, leaves it as it was, and the player is told.
+    std::string markerWhy;
+    if (isStartUnit != testStartUnit(base) &&
+        !(isStartUnit ? addStartUnit(base, &markerWhy) : removeStartUnit(base, &markerWhy))) {
+        isStartUnit = testStartUnit(base);
+        hud->updateSUButton(isStartUnit);
+        setMessageBox(getLocalText(isStartUnit ? "SUR" : "SUW") + "\n" + startMarkerPath(base) + ": " + markerWhy);
+    }
     setName(base);
     // The Tree view shows the design under its name.
     if (cView == 2)

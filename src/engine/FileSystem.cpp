@@ -230,11 +230,36 @@ bool putAllBytes(int fd, std::string_view bytes)
 
 } // namespace
 
-bool writeFileAtomic(const std::string& path, std::string_view bytes, std::string* error)
+namespace {
+
+// How many names a save tries for its temporary before it gives up: each
+// taken one is a leftover or another save's, and there are never this many.
+constexpr int kMostTemporaryNames = 100;
+
+// Whether the player took away the file's write permission: the owner's
+// write bit, which holds for root too, or this process may not write it.
+bool isReadOnly(const std::string& path, const struct stat& st)
 {
-    const auto fail = [&](std::string why) {
-        if (error)
-            *error = std::move(why);
+    if (!(st.st_mode & S_IWUSR))
+        return true;
+    return faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && (errno == EACCES || errno == EROFS);
+}
+
+// The temporary's name for the attempt: this process's own, beside the target.
+std::string temporaryName(const std::string& target, int attempt)
+{
+    return target + "." + std::to_string(getpid()) + "-" + std::to_string(attempt) + ".tmp";
+}
+
+} // namespace
+
+bool writeFileAtomic(const std::string& path, std::string_view bytes, WriteFailure* failure)
+{
+    const auto fail = [&](std::string why, bool readOnly = false) {
+        if (failure) {
+            failure->readOnly = readOnly;
+            failure->why = std::move(why);
+        }
         return false;
     };
     int linkError = 0;
@@ -242,22 +267,37 @@ bool writeFileAtomic(const std::string& path, std::string_view bytes, std::strin
     if (!target)
         return fail(std::strerror(linkError));
     struct stat st {};
-    if (lstat(target->c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+    const bool replacing = lstat(target->c_str(), &st) == 0;
+    if (replacing && !S_ISREG(st.st_mode))
         return fail(describeOpenFailure({0, st.st_mode & S_IFMT}));
+    if (replacing && isReadOnly(*target, st))
+        return fail("is read-only", true);
 
-    // Made afresh: O_EXCL opens no file that is there, a link neither. A
-    // regular one is a temporary a crash left; it goes.
-    const std::string temp = *target + ".tmp";
+    // Made afresh under a name no one holds: O_EXCL opens nothing that is
+    // there, a link neither, and what is there is another save's or a
+    // crash's, not ours to take or remove. A replacement is the owner's
+    // alone until it has the old file's mode; a new file gets the umask's.
     const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW;
+    std::string temp;
+    FileHandle out;
     OpenFailure refused;
-    FileHandle out = openRegularFile(temp.c_str(), flags, &refused);
-    if (!out && refused.kind == 0 && refused.error == EEXIST && unlink(temp.c_str()) == 0)
-        out = openRegularFile(temp.c_str(), flags, &refused);
+    for (int attempt = 0; attempt < kMostTemporaryNames && !out; ++attempt) {
+        temp = temporaryName(*target, attempt);
+        out = openRegularFile(temp.c_str(), flags, &refused, replacing ? 0600 : 0666);
+        if (!out && refused.error != EEXIST)
+            return fail(refused.error ? std::strerror(refused.error) : temp + " " + describeOpenFailure(refused));
+    }
     if (!out)
-        return fail(refused.kind ? temp + " " + describeOpenFailure(refused) : std::strerror(refused.error));
-    // On disk before it replaces the old file, so a crash leaves one of the two.
+        return fail(std::strerror(EEXIST));
     int code = 0;
-    if (!putAllBytes(out.get(), bytes) || fsync(out.get()) != 0)
+    // The owner where this process may give it (root, or a group of its
+    // own); the mode after the owner, which may clear its set-id bits.
+    if (replacing && fchown(out.get(), st.st_uid, st.st_gid) != 0 && errno != EPERM)
+        code = errno;
+    if (code == 0 && replacing && fchmod(out.get(), st.st_mode & 07777) != 0)
+        code = errno;
+    // On disk before it replaces the old file, so a crash leaves one of the two.
+    if (code == 0 && (!putAllBytes(out.get(), bytes) || fsync(out.get()) != 0))
         code = errno;
     if (!out.close() && code == 0)
         code = errno;

@@ -115,18 +115,33 @@ struct ReadFailure {
 std::optional<std::string> readFile(const std::string& path, ReadFailure* failure = nullptr,
                                     size_t maxBytes = SIZE_MAX);
 
-// Replaces the whole file at once: the bytes go to "<target>.tmp" beside it,
+// Why `writeFileAtomic` wrote nothing.
+struct WriteFailure {
+    // The file is there and may not be written: its owner's write permission
+    // was taken away (the mode's bits tell, for root as for anyone), or this
+    // process may not write it. It is left as it is.
+    bool readOnly = false;
+    // For the writer's console line: "is read-only", "is a pipe", "No such
+    // file or directory", ...
+    std::string why;
+};
+
+// Replaces the whole file at once: the bytes go to a temporary of this save's
+// own beside it ("<target>.<process>-<n>.tmp", made with O_EXCL, so two saves
+// of one file, in one program or two, never share or remove each other's),
 // are flushed to the disk and then renamed over the target, so a reader (or
 // a crash) sees the old file or the new one, never a part. The target is the
 // file the path names (`resolveLinks`): a save through a link writes the
-// file the link names and the link stays. Only a regular file is replaced,
-// or nothing: a folder, a pipe or a device there is left as it is and the
-// write refused ("is a pipe"); the temporary is made afresh, never opened
-// through a link or in a pipe's place ("<target>.tmp is a pipe"), and a
-// regular one a crash left behind is replaced. On failure the target is
-// unchanged, no temporary of ours is left, `error` (when given) holds the
-// reason and the result is false. Nothing is printed.
-bool writeFileAtomic(const std::string& path, std::string_view bytes, std::string* error = nullptr);
+// file the link names and the link stays. A replaced file keeps its mode and,
+// where this process may set it, its owner and group; a new one has the mode
+// 0666 less the umask. Only a regular file is replaced, or nothing: a folder,
+// a pipe or a device there is left as it is ("is a pipe"), and so is a file
+// the player made read-only ("is read-only", `WriteFailure::readOnly`).
+// Whatever stands at a temporary's name (a crash's leftover, a pipe, a link)
+// is passed by for the next name, never opened or removed. On failure the
+// target is unchanged, no temporary of this save is left, `failure` (when
+// given) says why and the result is false. Nothing is printed.
+bool writeFileAtomic(const std::string& path, std::string_view bytes, WriteFailure* failure = nullptr);
 
 // The longest name `isSafeName` takes, in bytes.
 inline constexpr size_t kMaxSafeName = 127;

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "engine/FileSystem.h"
+#include "engine/Local.h"
 
 GameOptions gameOptions("settings.ini");
 GameOptions localOptions;
@@ -146,20 +147,28 @@ void GameOptions::setKey(const std::string& key, SDL_Keycode value)
     setString(key, SDL_GetKeyName(value));
 }
 
-bool GameOptions::writeOptions(const std::string& path) const
+bool GameOptions::writeOptions(const std::string& path, WriteFailure* failure) const
 {
+    WriteFailure ownFailure;
+    WriteFailure& f = failure ? *failure : ownFailure;
+    f = WriteFailure();
     if (wasUnread(path)) {
-        std::fprintf(stderr, "%s: could not be read; not written over\n", path.c_str());
+        f.why = "could not be read; not written over";
+        std::fprintf(stderr, "%s: %s\n", path.c_str(), f.why.c_str());
         return false;
     }
     std::string text;
     for (const auto& [key, value] : properties)
         if (!value.empty())
             text += key + "=" + value + "\n";
-    std::string error;
-    if (!writeFileAtomic(path, text, &error)) {
-        std::fprintf(stderr, "%s: cannot write settings: %s\n", path.c_str(), error.c_str());
+    if (!writeFileAtomic(path, text, &f)) {
+        std::fprintf(stderr, "%s: cannot write settings: %s\n", path.c_str(), f.why.c_str());
         return false;
     }
     return true;
+}
+
+std::string GameOptions::notWrittenText(const std::string& path, const WriteFailure& failure) const
+{
+    return getLocalText(wasUnread(path) ? "SNR" : failure.readOnly ? "SRO" : "SNW");
 }

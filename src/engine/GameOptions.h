@@ -6,6 +6,8 @@
 
 #include <SDL.h>
 
+struct WriteFailure;   // engine/FileSystem.h
+
 /** A key and modifier pair as the key bindings store it. */
 struct KeyCombo {
     SDL_Keycode key = SDLK_UNKNOWN;
@@ -51,12 +53,18 @@ public:
     void setBool(const std::string& key, bool value);
     void setKey(const std::string& key, SDL_Keycode value);
 
-    // Writes every entry with a non-empty value, in byte order of the keys. The
-    // file is written beside the target and renamed over it, so a failed write
-    // leaves the old file whole; failure is reported on standard error. A
-    // path `wasUnread` is refused whole (false, nothing written). A symbolic
-    // link is followed: the file it names is replaced, the link stays.
-    bool writeOptions(const std::string& path) const;
+    // Writes every entry with a non-empty value, in byte order of the keys.
+    // The file is replaced whole at once (`writeFileAtomic`), so a failed
+    // write leaves the old file whole; failure is reported on standard error
+    // and, when `failure` is given, said there. A path `wasUnread` is refused
+    // whole (false, nothing written), and so is a file the player made
+    // read-only (`WriteFailure::readOnly`). A symbolic link is followed: the
+    // file it names is replaced, keeping its mode, and the link stays.
+    bool writeOptions(const std::string& path, WriteFailure* failure = nullptr) const;
+    // What the player reads when `writeOptions(path)` failed as `failure`
+    // says: the language text "SNR" for a file that could not be read, "SRO"
+    // for one made read-only, else "SNW".
+    std::string notWrittenText(const std::string& path, const WriteFailure& failure) const;
 
     bool has(const std::string& key) const { return properties.count(key) != 0; }
     void clear() { properties.clear(); }

@@ -34,6 +34,16 @@ std::string getLocalText(const std::string& key)
     return out;
 }
 
+std::string getLocalText(const std::string& key, const std::string& name)
+{
+    static const std::string kName = "<name>";
+    std::string text = getLocalText(key);
+    const size_t at = text.find(kName);
+    if (at != std::string::npos)
+        text.replace(at, kName.size(), name);
+    return text;
+}
+
 void setupLocal()
 {
     loadLocal(gameOptions.getString("LANG", "en"));

@@ -18,6 +18,9 @@ void loadLocal(const std::string& language);
 // The text of a key with every "<br>" turned into a line feed; the empty text
 // for an absent key. Reads the store at every call.
 std::string getLocalText(const std::string& key);
+// The same with its first "<name>" replaced by `name` as it stands (a "<br>"
+// in the name stays as typed), for texts that name a file or a design.
+std::string getLocalText(const std::string& key, const std::string& name);
 
 // The start-up steps of the language: `loadLocal` with the setting "LANG"
 // (default "en"), then a non-empty setting "FONT" replaces the language

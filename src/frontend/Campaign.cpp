@@ -164,25 +164,38 @@ void Campaign::appReward(const VNode* node)
             modUnlocks[m.x] = saturatedAdd(modUnlocks[m.x], m.y);
 }
 
-bool Campaign::primeFiles()
+bool Campaign::primeFiles(MakeFailure* failure)
 {
+    const auto fail = [&](std::string file, std::string why) {
+        if (failure)
+            *failure = {std::move(file), std::move(why)};
+        return false;
+    };
     const std::string folder = "Campaigns/" + filename;
     std::error_code error;
     std::filesystem::create_directory(folder, error);
     if (error || !std::filesystem::is_directory(folder, error)) {
         std::fprintf(stderr, "campaign: could not make the folder %s\n", folder.c_str());
-        return false;
+        return fail("", "its folder could not be made: " + (error ? error.message() : "a file has its name"));
     }
     for (const char* name : kTemplates) {
         const std::string file = std::string(name) + ".print";
-        ReadFailure failure;
-        if (!copyFile("Campaigns/" + file, folder + "/" + file, &failure)) {
-            if (failure.missing)
-                std::fprintf(stderr, "campaign: the template Campaigns/%s is missing\n", file.c_str());
+        const std::string from = "Campaigns/" + file;
+        ReadFailure readFailure;
+        const std::optional<std::string> bytes = readFile(from, &readFailure);
+        if (!bytes) {
+            if (readFailure.missing)
+                std::fprintf(stderr, "campaign: the template %s is missing\n", from.c_str());
             else
-                std::fprintf(stderr, "campaign: the template Campaigns/%s: %s; not copied\n", file.c_str(),
-                             failure.why.c_str());
-            return false;
+                std::fprintf(stderr, "campaign: the template %s: %s; not copied\n", from.c_str(),
+                             readFailure.why.c_str());
+            return fail(from, readFailure.why);
+        }
+        WriteFailure written;
+        if (!writeFileAtomic(folder + "/" + file, *bytes, &written)) {
+            std::fprintf(stderr, "campaign: the template %s: could not be written to %s/%s: %s; not copied\n",
+                         from.c_str(), folder.c_str(), file.c_str(), written.why.c_str());
+            return fail(file, written.why);
         }
     }
     setGenDir(folder);
@@ -194,6 +207,8 @@ bool Campaign::primeFiles()
         if (written < kFactionPrints) {
             std::fprintf(stderr, "campaign: faction %s came out short (%d of %d designs)\n", prefix.c_str(),
                          written, kFactionPrints);
+            fail("", "faction " + prefix + " came out short: " + std::to_string(written) + " of " +
+                         std::to_string(kFactionPrints) + " designs written");
             whole = false;
         }
     }
@@ -202,17 +217,35 @@ bool Campaign::primeFiles()
     return whole;
 }
 
-bool Campaign::save()
+bool Campaign::save(WriteFailure* failure)
 {
     const std::vector<uint8_t> bytes = writeGalaxy(nodes);
-    std::string error;
+    WriteFailure ownFailure;
+    WriteFailure& f = failure ? *failure : ownFailure;
     const bool ok =
-        writeFileAtomic(mapPath(), std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), &error);
+        writeFileAtomic(mapPath(), std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), &f);
     if (!ok)
-        std::fprintf(stderr, "%s: could not save: %s\n", mapPath().c_str(), error.c_str());
+        std::fprintf(stderr, "%s: could not save: %s\n", mapPath().c_str(), f.why.c_str());
     if (vmap)
         vmap->genGalaxy(getVRoot());
     return ok;
+}
+
+bool Campaign::makeFiles(MakeFailure* failure)
+{
+    const std::string folder = "Campaigns/" + filename;
+    std::error_code error;
+    const bool fresh = !std::filesystem::exists(std::filesystem::symlink_status(folder, error));
+    WriteFailure written;
+    bool made = primeFiles(failure);
+    if (made && !save(&written)) {
+        if (failure)
+            *failure = {"map.dat", written.why};
+        made = false;
+    }
+    if (!made && fresh)
+        std::filesystem::remove_all(folder, error);
+    return made;
 }
 
 bool Campaign::load()
@@ -232,21 +265,6 @@ bool Campaign::load()
             appReward(n);
     if (vmap)
         vmap->genGalaxy(getVRoot());
-    return true;
-}
-
-bool copyFile(const std::string& from, const std::string& to, ReadFailure* failure)
-{
-    ReadFailure ownFailure;
-    ReadFailure& f = failure ? *failure : ownFailure;
-    const std::optional<std::string> bytes = readFile(from, &f);
-    if (!bytes)
-        return false;
-    std::string error;
-    if (!writeFileAtomic(to, *bytes, &error)) {
-        f.why = "could not be written to " + to + ": " + error;
-        return false;
-    }
     return true;
 }
 

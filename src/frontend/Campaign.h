@@ -10,7 +10,16 @@ class Container;
 class KButton;
 class MultiContainer;
 class VMap;
-struct ReadFailure;   // engine/FileSystem.h
+struct WriteFailure;  // engine/FileSystem.h
+
+/** Which file stopped a new campaign, and why: what its player is told. */
+struct MakeFailure {
+    // A template by its path ("Campaigns/fighter.print"), a file of the
+    // campaign's own folder by its name there ("map.dat"); empty when the
+    // folder itself could not be made or a faction came out short.
+    std::string file;
+    std::string why;   // "is a pipe", "Permission denied", ...
+};
 
 /** One system of the galaxy: a plain record its campaign owns. */
 struct VNode {
@@ -81,13 +90,19 @@ public:
     // Makes the folder "Campaigns/<name>", copies the four templates into it
     // and generates the four enemy factions there; the generation folder is
     // "Blueprints" again afterwards. False, with a line on standard error
-    // saying what failed, when the folder cannot be made, a template is
-    // missing or a faction comes out short.
-    bool primeFiles();
+    // saying what failed (and `failure`, when given, saying it for the
+    // screen), when the folder cannot be made, a template cannot be read or
+    // copied or a faction comes out short.
+    bool primeFiles(MakeFailure* failure = nullptr);
     // Writes "Campaigns/<name>/map.dat" whole (replacing it at once), then
     // has the map rebuild its link lines. False, with a line, when the file
-    // could not be written.
-    bool save();
+    // could not be written (`failure`, when given, says why).
+    bool save(WriteFailure* failure = nullptr);
+    // A new campaign's files: `primeFiles`, then `save`. A campaign not made
+    // leaves no folder behind: a folder this call made goes again with all
+    // it holds, while one that was there already (a name in use starts
+    // afresh) stays. False with `failure` as `primeFiles` gives it.
+    bool makeFiles(MakeFailure* failure = nullptr);
     // Reads "Campaigns/<name>/map.dat" in place of the systems and applies
     // the rewards of every owned system. A missing or damaged file is refused
     // whole with a line on standard error: false, and nothing changes.
@@ -128,13 +143,6 @@ private:
 
 // The open campaign, or null.
 extern Campaign* theCamp;
-
-// Copies the file byte for byte: the source read by `readFile`, the
-// destination written by `writeFileAtomic` (so only a regular file there is
-// replaced, or nothing). A source that cannot be read leaves the destination
-// as it was. False then, and `failure` (when given) says why: the source's
-// read failure, or that the destination could not be written and why.
-bool copyFile(const std::string& from, const std::string& to, ReadFailure* failure = nullptr);
 
 // The two-dimensional cross product a.x * b.y - a.y * b.x.
 float cross2d(glm::vec2 a, glm::vec2 b);

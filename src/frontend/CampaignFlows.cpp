@@ -34,19 +34,24 @@ namespace {
 constexpr int kNewPage = 1;
 constexpr int kLoadPage = 2;
 
-// The list page's message, word-wrapped as a hint box wraps it; "" empties it.
-void setCampMessage(const std::string& text)
+// A page's message, word-wrapped as a hint box wraps it; "" empties it.
+void setMessage(Container* message, const std::string& text)
 {
-    if (!campMessage)
+    if (!message)
         return;
-    campMessage->clear();
+    message->clear();
     if (text.empty())
         return;
     const int yres = intSetting(Setting::YRes);
-    const int w = int(campMessage->getSize().x);
+    const int w = int(message->getSize().x);
     const HintRows h = hintRows(text, w, yres);
     for (const std::string& row : h.rows)
-        campMessage->add(new Label(w, tipRowHeight(yres), row, h.size));
+        message->add(new Label(w, tipRowHeight(yres), row, h.size));
+}
+
+void setCampMessage(const std::string& text)
+{
+    setMessage(campMessage, text);
 }
 
 void showPage(int page)
@@ -68,6 +73,7 @@ void openCampaign(std::unique_ptr<Campaign> c)
 
 void pnewCampaign(void*)
 {
+    setMessage(campNewMessage, "");
     spOptions->setCurrentPane(kNewPage);
 }
 
@@ -107,17 +113,22 @@ void newCampaign(void*)
     if (!isSafeName(name) || name.find('.') != std::string::npos) {
         std::fprintf(stderr, "campaign: \"%s\" cannot name a campaign folder (no \"/\" and no \".\")\n",
                      name.c_str());
+        setMessage(campNewMessage, getLocalText("CNN"));
         return;
     }
     showLoadingScreen();
     updateProgress("Generating", 0);
     auto c = std::make_unique<Campaign>(name);
     c->makeNewVMap();
-    if (!c->primeFiles() || !c->save()) {
+    MakeFailure failure;
+    if (!c->makeFiles(&failure)) {
         std::fprintf(stderr, "campaign: \"%s\" was not made\n", name.c_str());
+        setMessage(campNewMessage, getLocalText("CMC") + " " + name + "\n" +
+                                       (failure.file.empty() ? "" : failure.file + ": ") + failure.why);
         showPage(kNewPage);
         return;
     }
+    setMessage(campNewMessage, "");
     c->buildScreen();
     openCampaign(std::move(c));
 }

@@ -12,8 +12,8 @@ struct VNode;
 // runs without a window. Main thread only; the mission's and the studio's
 // loops run nested in the button callback.
 
-// "NC": the new-campaign page. "LC": the list filled afresh, then its page
-// with an empty message line.
+// "NC": the new-campaign page, "LC": the list filled afresh, then its page;
+// each with an empty message line.
 void pnewCampaign(void*);
 void ploadCampaign(void*);
 // Fills `campLoad` with the campaigns in "Campaigns": sorted, each once,
@@ -21,9 +21,11 @@ void ploadCampaign(void*);
 // folder; selects the first.
 void populateCamps();
 // "BG" of the new page: a campaign named by `campName` (a name that may not
-// name a folder, or holds a ".", makes nothing and says why), its folder
-// prepared while the loading screen shows progress, saved and shown. A step
-// that fails says what failed and keeps the page and the open campaign.
+// name a folder, or holds a ".", makes nothing and says why on the page's
+// message line `campNewMessage`), its folder prepared while the loading
+// screen shows progress, saved and shown (`Campaign::makeFiles`). A step
+// that fails keeps the page and the open campaign, leaves no folder it made
+// and says on the message line "CMC", the name, and which file and why.
 void newCampaign(void*);
 // "BG" of the list page: the selected campaign read from its "map.dat" and
 // shown. A refused file keeps the open campaign and the page, whose message

@@ -160,6 +160,11 @@ void buildSinglePlayerScreen()
     spOptions->add(campName);
     spOptions->add(button("BG", newCampaign));
     spOptions->add(button("BK", backToMain));
+    // Room for the longest name a campaign folder may have and why it was
+    // not made, wrapped.
+    campNewMessage = new Container(kColumn, 6 * tipRowHeight(yres()));
+    campNewMessage->setLayout(3);
+    spOptions->add(campNewMessage);
     spOptions->setCurrentPane(2);
     campLoad = new KDropMenu(kColumn, h, nullptr);
     spOptions->add(campLoad);

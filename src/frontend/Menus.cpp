@@ -43,6 +43,7 @@ KTextField* ipPlace = nullptr;
 KTextField* campName = nullptr;
 KDropMenu* campLoad = nullptr;
 Container* campMessage = nullptr;
+Container* campNewMessage = nullptr;
 Label* multiMessage = nullptr;
 Label* replayMessage = nullptr;
 KButton* saveReplayButton = nullptr;
@@ -122,7 +123,7 @@ void cleanupMenus()
     spOptions = nullptr;
     gameStatContainer = nullptr;
     outcome = theTask = multiMessage = replayMessage = nullptr;
-    campMessage = nullptr;
+    campMessage = campNewMessage = nullptr;
     theBar = nullptr;
     namePlace = ipPlace = campName = nullptr;
     campLoad = nullptr;

@@ -47,6 +47,9 @@ extern KDropMenu* campLoad;
 // The campaign list's message: why the chosen campaign was not opened, one
 // label a row.
 extern Container* campMessage;
+// The new-campaign page's message: why the campaign was not made, one label
+// a row.
+extern Container* campNewMessage;
 extern Label* multiMessage;
 // The replay screen's message line: why a recording was not opened.
 extern Label* replayMessage;

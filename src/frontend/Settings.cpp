@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "engine/FileSystem.h"
 #include "engine/GameOptions.h"
 #include "engine/Local.h"
 #include "engine/NumericSettings.h"
@@ -254,12 +255,13 @@ void saveSettngs(void*)
     // restart would not bring back.
     GameOptions saved = gameOptions;
     storeSettings(shownSettings(), saved);
-    if (!saved.writeOptions("settings.ini")) {
+    WriteFailure failure;
+    if (!saved.writeOptions("settings.ini", &failure)) {
         showSettings(loadSettings(gameOptions));
         loadKeyBinds(gameOptions);
-        // A file the program could not read is kept as it is: what it
-        // holds is not in the store.
-        settings.notice->setText(getLocalText(saved.wasUnread("settings.ini") ? "SNR" : "SNW"));
+        // A file the program could not read, or the player made read-only,
+        // is kept as it is.
+        settings.notice->setText(saved.notWrittenText("settings.ini", failure));
         return;
     }
     gameOptions = std::move(saved);

@@ -1,7 +1,9 @@
 #include "frontend/StartUnits.h"
 
-#include <cstdio>
+#include <cerrno>
+#include <cstring>
 #include <iostream>
+#include <unistd.h>
 
 #include "engine/ByteStream.h"
 #include "engine/FileSystem.h"
@@ -13,11 +15,6 @@ namespace {
 
 const char* const kPrintFolder = "Blueprints";
 
-std::string markerPath(const std::string& name)
-{
-    return std::string(kPrintFolder) + "/" + name + std::string(kindEnding(FileKind::StartMarker));
-}
-
 bool refused(const std::string& name)
 {
     if (isDesignName(name))
@@ -27,6 +24,11 @@ bool refused(const std::string& name)
 }
 
 } // namespace
+
+std::string startMarkerPath(const std::string& name)
+{
+    return std::string(kPrintFolder) + "/" + name + std::string(kindEnding(FileKind::StartMarker));
+}
 
 void populateSUL()
 {
@@ -47,31 +49,44 @@ void populateSUL()
     }
 }
 
-bool addStartUnit(const std::string& name)
+bool addStartUnit(const std::string& name, std::string* why)
 {
     if (refused(name))
         return false;
-    if (!startUnitList.insert(name).second)
+    if (startUnitList.count(name))
         return true;
     ByteWriter marker;
     marker.u8(0x0D);
     marker.u8(0x20);
     marker.u8(0x05);
-    const std::string path = markerPath(name);
-    std::string error;
+    const std::string path = startMarkerPath(name);
+    WriteFailure failure;
     if (!writeFileAtomic(path, std::string_view(reinterpret_cast<const char*>(marker.data().data()), marker.size()),
-                         &error))
-        std::cerr << path << ": start-unit marker could not be written: " << error << std::endl;
+                         &failure)) {
+        std::cerr << path << ": start-unit marker could not be written: " << failure.why << std::endl;
+        if (why)
+            *why = failure.why;
+        return false;
+    }
+    startUnitList.insert(name);
     return true;
 }
 
-bool removeStartUnit(const std::string& name)
+bool removeStartUnit(const std::string& name, std::string* why)
 {
     if (refused(name))
         return false;
-    if (startUnitList.erase(name) == 0)
+    if (!startUnitList.count(name))
         return true;
-    std::remove(markerPath(name).c_str());
+    const std::string path = startMarkerPath(name);
+    if (unlink(path.c_str()) != 0 && errno != ENOENT) {
+        const std::string reason = std::strerror(errno);
+        std::cerr << path << ": start-unit marker could not be removed: " << reason << std::endl;
+        if (why)
+            *why = reason;
+        return false;
+    }
+    startUnitList.erase(name);
     return true;
 }
 

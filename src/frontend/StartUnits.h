@@ -19,19 +19,25 @@ extern std::set<std::string> startUnitList;
 // missing folder prints "Could not open Blueprints Folder!".
 void populateSUL();
 
-// Marks a design: a name the set already holds changes nothing; otherwise it
-// enters the set and "Blueprints/<name>.start" receives the three marker
-// bytes 0D 20 05 (`writeFileAtomic`). A marker that cannot be written (a
-// folder or a pipe in its place, which stays as it is) prints one line naming
-// the file and why; the name stays in the set. A name that is no design name
-// (`isDesignName`, the studio's rule) is refused: nothing written, the set
-// unchanged; false.
-bool addStartUnit(const std::string& name);
+// The marker of the design of that name: "Blueprints/<name>.start".
+std::string startMarkerPath(const std::string& name);
+
+// Marks a design: a name the set already holds changes nothing; otherwise
+// "Blueprints/<name>.start" receives the three marker bytes 0D 20 05
+// (`writeFileAtomic`) and the name enters the set. A marker that cannot be
+// written (a folder or a pipe in its place, which stays as it is, or a
+// folder that may not be written) prints one line naming the file and why,
+// says why in `why` (when given) and leaves the set as it was: false. A name
+// that is no design name (`isDesignName`, the studio's rule) is refused:
+// nothing written, the set unchanged; false.
+bool addStartUnit(const std::string& name, std::string* why = nullptr);
 
 // Unmarks a design: a name the set does not hold touches no file; otherwise
-// it leaves the set and its marker is deleted (a failing deletion is
-// ignored). A name `isDesignName` refuses changes nothing; false.
-bool removeStartUnit(const std::string& name);
+// its marker is deleted and the name leaves the set. A marker that is there
+// and cannot be deleted (a folder that may not be written) prints one line,
+// says why in `why` (when given) and keeps the name in the set: false. A
+// name `isDesignName` refuses changes nothing; false.
+bool removeStartUnit(const std::string& name, std::string* why = nullptr);
 
 // Whether the set holds the name.
 bool testStartUnit(const std::string& name);

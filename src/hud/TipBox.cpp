@@ -6,6 +6,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "editors/Studio.h"
+#include "engine/FileSystem.h"
 #include "engine/GameOptions.h"
 #include "engine/Local.h"
 #include "engine/NumericSettings.h"
@@ -234,13 +235,14 @@ void dontTip(void*)
 {
     // Off for the rest of this run in any case.
     gameOptions.setBool("SHOW_TIPS", false);
-    if (gameOptions.writeOptions("settings.ini")) {
+    WriteFailure failure;
+    if (gameOptions.writeOptions("settings.ini", &failure)) {
         dismissTipBox(nullptr);
         return;
     }
     // The boxes say why the choice will not outlast the run; a file that
-    // could not be read is left as it is.
-    const std::string why = getLocalText(gameOptions.wasUnread("settings.ini") ? "SNR" : "SNW");
+    // could not be read, or was made read-only, is left as it is.
+    const std::string why = gameOptions.notWrittenText("settings.ini", failure);
     if (theWorld)
         theWorld->setMessageBox(why);
     if (theStudio)

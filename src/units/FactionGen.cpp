@@ -106,10 +106,10 @@ bool saveGPrint(const BluePrint* print, bool replace)
     const std::vector<uint8_t> bytes = print->toBytes();
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     if (replace) {
-        std::string error;
-        if (writeFileAtomic(path, text, &error))
+        WriteFailure failure;
+        if (writeFileAtomic(path, text, &failure))
             return true;
-        std::cout << "Could not write " << path << ": " << error << std::endl;
+        std::cout << "Could not write " << path << ": " << failure.why << std::endl;
         return false;
     }
     // O_EXCL makes the file only where nothing is: what is there, a file, a

@@ -14,6 +14,7 @@
 #include "engine/GameOptions.h"
 #include "engine/Local.h"
 #include "engine/Recycle.h"
+#include "support/FileState.h"
 #include "support/MapFiles.h"
 #include "units/BluePrint.h"
 #include "world/Feature.h"
@@ -343,10 +344,10 @@ TEST_F(MapMakerFixture, Files)
     // A save that fails leaves nothing and the old file whole.
     EXPECT_FALSE(maker->saveAs("Nowhere", "m"));
     EXPECT_FALSE(dir.exists("Nowhere"));
-    const std::string before = dir.read("Maps/e2e.kmap");
-    std::filesystem::create_directory(dir / "Maps/e2e.kmap.tmp");   // the temporary cannot be made
-    EXPECT_FALSE(maker->saveAs("Maps", "e2e"));
-    EXPECT_EQ(dir.read("Maps/e2e.kmap"), before);
+    dir.write("Maps/blocked.kmap/inside", "");   // a folder in the file's place
+    EXPECT_FALSE(maker->saveAs("Maps", "blocked"));
+    EXPECT_EQ(dir.read("Maps/blocked.kmap/inside"), "");
+    EXPECT_EQ(temporariesOf(dir / "Maps/blocked.kmap"), std::vector<std::string>{});
 }
 
 // Load "mine", New, Make Map, Save: a new map has no file until Save As
@@ -387,11 +388,29 @@ TEST_F(MapMakerFixture, ANewMapIsSavedOnlyUnderANameGivenIt)
     EXPECT_EQ(glm::ivec3(maker->width, maker->height, maker->depth), glm::ivec3(2, 1, 2));
     EXPECT_NE(maker->getSector(1, 0, 1), nullptr);
 
+    // A file the player made read-only is kept as it is, and the bar says
+    // so; writable again, it saves.
+    ::chmod((dir / "Maps/small.kmap").c_str(), 0444);
+    const std::string small = fileState(dir / "Maps/small.kmap");
+    put({0, 0, 0}, kFlatform);
+    EXPECT_FALSE(maker->save());
+    EXPECT_EQ(maker->notice, "Not saved: small.kmap is read-only");
+    EXPECT_EQ(fileState(dir / "Maps/small.kmap"), small);
+    ::chmod((dir / "Maps/small.kmap").c_str(), 0640);
+    ASSERT_TRUE(maker->save());
+    EXPECT_NE(fileState(dir / "Maps/small.kmap"), small);
+    EXPECT_EQ(fileState(dir / "Maps/small.kmap").substr(0, 19), "a file of mode 0640");
+
     // A name too long for the row is cut, and shows it.
-    const std::string saved = savedNotice("Maps/" + std::string(122, 'L') + ".kmap", 300);
+    const std::string longName = "Maps/" + std::string(122, 'L') + ".kmap";
+    const std::string saved = savedNotice(longName, 300);
     EXPECT_EQ(saved.rfind(getLocalText("MSV") + " LLL", 0), 0u) << saved;
     EXPECT_EQ(saved.substr(saved.size() - 4), "L...");
     EXPECT_LT(saved.size(), 60u);
+    const std::string locked = fileNotice(getLocalText("NRO"), longName, 300);
+    EXPECT_EQ(locked.rfind("Not saved: LLL", 0), 0u) << locked;
+    EXPECT_TRUE(locked.ends_with("L... is read-only")) << locked;
+    EXPECT_LT(locked.size(), 60u);
     localOptions = texts;
 }
 

@@ -19,6 +19,8 @@
 #include "engine/RenText.h"
 #include "frontend/Campaign.h"
 #include "hud/TipBox.h"
+#include "support/BadFiles.h"
+#include "support/FileState.h"
 #include "support/GLFixture.h"
 #include "support/InputEvents.h"
 #include "ui/Container.h"
@@ -432,6 +434,56 @@ TEST_F(StudioHUDGLTest, ARefusedNameIsToldItsReason)
     for (const char* key : {"BES", "BEL", "BDS", "BDL", "BNS", "BNL"})
         texts.insert(getLocalText(key));
     EXPECT_EQ(texts.size(), 6u);
+}
+
+// Saved through the file page as a player saves: a start unit whose marker
+// cannot be written is saved, its control shows "No", as the folder holds
+// it, and the studio's box says why; a design the player made read-only is
+// not written over, and the box says so.
+TEST_F(StudioHUDGLTest, AMarkNotWrittenOrAReadOnlyDesignIsToldInTheStudio)
+{
+    studio->setTips(nullptr);
+    badfile::make(dir, "Blueprints/scout.start", badfile::Kind::Pipe, badfile::Use::Write);
+    dir.write("Blueprints/locked.print", "the player's");
+    ASSERT_EQ(::chmod("Blueprints/locked.print", 0444), 0);
+    const std::string locked = fileState("Blueprints/locked.print");
+    studio->addMod(glm::vec3(8, 0, 8), 2);
+    click(hud->startUnitButton());
+    ASSERT_EQ(hud->startUnitButton()->getText(), getLocalText("SU") + ": " + getLocalText("Y"));
+    const struct {
+        const char* name;
+        const char* shot;
+        std::string says;
+    } cases[] = {{"scout", "start-unit-not-marked",
+                  "Saved, but not as a start unit:\nits marker could not\nbe written.\n"
+                  "Blueprints/scout.start: is a pipe"},
+                 {"locked", "read-only-design", "Not saved: locked is read-only"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fileMenu(kSaveAs);
+        typeName(c.name);
+        testing::internal::CaptureStderr();
+        click(hud->fileButton());
+        testing::internal::GetCapturedStderr();
+        ASSERT_NE(studio->mTipBox, nullptr);
+        EXPECT_EQ(studio->mTipBox->getText(), c.says);
+        EXPECT_TRUE(studio->mTipBox->isShown());
+        const std::vector<uint8_t> px = frame(c.shot);
+        // The box's rows lie within the window.
+        const glm::vec2 size = studio->mTipBox->getContainer()->getSize();
+        const glm::vec2 corner(studio->mTipBox->getPos().x, float(kHeight) - studio->mTipBox->getPos().y);
+        EXPECT_LE(corner.x + size.x, float(kWidth));
+        EXPECT_LE(corner.y + size.y, float(kHeight));
+        EXPECT_GT(near(px, int(corner.x), int(corner.y), int(corner.x + size.x), int(corner.y + size.y),
+                       glm::vec3(255), 60),
+                  100);
+    }
+    EXPECT_TRUE(std::filesystem::exists("Blueprints/scout.print"));
+    EXPECT_TRUE(std::filesystem::is_fifo("Blueprints/scout.start"));
+    EXPECT_EQ(hud->startUnitButton()->getText(), getLocalText("SU") + ": " + getLocalText("N"));
+    EXPECT_EQ(fileState("Blueprints/locked.print"), locked);
+    EXPECT_EQ(hud->nameField()->getText(), "scout");
+    ::chmod("Blueprints/locked.print", 0644);
 }
 
 // Entering Edit shows its tip; the View list opens over the box, and its rows

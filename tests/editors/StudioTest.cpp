@@ -20,6 +20,7 @@
 #include "frontend/Campaign.h"
 #include "hud/KeyBinding.h"
 #include "support/BadFiles.h"
+#include "support/FileState.h"
 #include "support/ShiftHeld.h"
 #include "units/Archive.h"
 #include "units/BluePrint.h"
@@ -818,11 +819,15 @@ TEST_F(StudioFixture, SaveAsTakesTheNamesLoadTakes)
     localOptions = texts;
 }
 
-// Saving a start unit whose marker's place a pipe takes: the design is
-// written, the pipe is left and never waited on, one line says so, and the
-// studio goes on with the design marked.
-TEST_F(StudioFixture, AStartUnitsMarkerPipeIsToldAndPassedBy)
+// A start unit whose marker cannot be written (a pipe in its place, a
+// folder that may not be written) or removed: the design is saved, the
+// pipe left and never waited on, one line and the studio's box say why, and
+// the start-unit control shows what the folder holds.
+TEST_F(StudioFixture, AStartUnitsMarkerNotWrittenIsToldAndNotShown)
 {
+    const GameOptions texts = localOptions;
+    dir.copyData({"Locals"});
+    loadLocal("en");
     badfile::make(dir, "Blueprints/scout.start", badfile::Kind::Pipe, badfile::Use::Write);
     studio->loadPrint("scout");
     clickFloor(1, 1);
@@ -834,8 +839,53 @@ TEST_F(StudioFixture, AStartUnitsMarkerPipeIsToldAndPassedBy)
     const std::vector<uint8_t> design = studio->print->toBytes();
     EXPECT_EQ(dir.read("Blueprints/scout.print"), std::string(design.begin(), design.end()));
     EXPECT_TRUE(std::filesystem::is_fifo(dir / "Blueprints/scout.start"));
-    EXPECT_TRUE(studio->isStartUnit);
+    EXPECT_FALSE(studio->isStartUnit);
+    EXPECT_FALSE(panels.suButton);
+    EXPECT_FALSE(testStartUnit("scout"));
+    EXPECT_TRUE(panels.saved) << "the design and its mark are as the folder holds them";
     EXPECT_EQ(studio->pName, "scout");
+    ASSERT_EQ(tips.boxes.size(), 1u);
+    EXPECT_EQ(tips.boxes[0].text, "Saved, but not as a start unit:\nits marker could not\nbe written.\n"
+                                  "Blueprints/scout.start: is a pipe");
+    EXPECT_TRUE(tips.boxes[0].message);
+
+    // Campaign designs whose markers' folder the player may not write: no
+    // marker is made, and one that is there stays, the control showing it.
+    const ModesHold modes;
+    if (!modes.active)
+        GTEST_SKIP() << "root's permission overrides cannot be set aside here";
+    std::filesystem::remove("Blueprints/scout.start");
+    dir.write("Campaigns/Alpha/.keep", "");
+    dir.write("Blueprints/kept.start", "");
+    startUnitList.insert("kept");
+    TestCampaign camp("Alpha");
+    studio->campaign = &camp;
+    ASSERT_EQ(::chmod("Blueprints", 0555), 0);
+    tips.boxes.clear();
+    testing::internal::CaptureStderr();
+    studio->toggleSU();
+    studio->savePrint("scout");
+    studio->loadPrint("kept");
+    ASSERT_TRUE(studio->isStartUnit);
+    studio->toggleSU();
+    studio->savePrint("kept.print");
+    testing::internal::GetCapturedStderr();
+    ::chmod("Blueprints", 0755);
+    studio->campaign = nullptr;
+    EXPECT_TRUE(dir.exists("Campaigns/Alpha/scout.print"));
+    EXPECT_TRUE(dir.exists("Campaigns/Alpha/kept.print"));
+    EXPECT_FALSE(dir.exists("Blueprints/scout.start"));
+    EXPECT_FALSE(testStartUnit("scout"));
+    EXPECT_TRUE(dir.exists("Blueprints/kept.start"));
+    EXPECT_TRUE(testStartUnit("kept"));
+    EXPECT_TRUE(studio->isStartUnit);
+    EXPECT_TRUE(panels.suButton);
+    ASSERT_EQ(tips.boxes.size(), 2u);
+    EXPECT_EQ(tips.boxes[0].text, "Saved, but not as a start unit:\nits marker could not\nbe written.\n"
+                                  "Blueprints/scout.start: Permission denied");
+    EXPECT_EQ(tips.boxes[1].text, "Saved, but still a start unit:\nits marker could not\nbe removed.\n"
+                                  "Blueprints/kept.start: Permission denied");
+    localOptions = texts;
 }
 
 TEST_F(StudioFixture, CampaignFiles)
@@ -896,34 +946,53 @@ TEST_F(StudioFixture, CampaignFiles)
     EXPECT_EQ(studio->pName, "Precursor");
 }
 
+// A save that fails (a missing campaign folder, a folder in the file's
+// place, a file the player made read-only) writes no file, leaves no
+// temporary and no mark, and says why; a file made writable again saves.
 TEST_F(StudioFixture, FailedWrites)
 {
-    // A missing campaign folder, and a target that is a folder.
+    const GameOptions texts = localOptions;
+    dir.copyData({"Locals"});
+    loadLocal("en");
     TestCampaign missing("Nowhere");
     dir.write("Blueprints/box.print/inside", "");
+    dir.write("Blueprints/locked.print", "the player's");
+    ::chmod("Blueprints/locked.print", 0444);
     struct Case {
         const char* name;
         Campaign* camp;
         const char* target;
+        const char* says;
     };
-    const Case cases[] = {{"scout", &missing, "Campaigns/Nowhere/scout.print"}, {"box", nullptr, "Blueprints/box.print"}};
+    const Case cases[] = {{"scout", &missing, "Campaigns/Nowhere/scout.print", "Could not save scout"},
+                          {"box", nullptr, "Blueprints/box.print", "Could not save box"},
+                          {"locked", nullptr, "Blueprints/locked.print", "Not saved: locked is read-only"}};
     for (const Case& c : cases) {
+        const std::string before = fileState(c.target);
         studio->loadPrint("other");
         studio->campaign = c.camp;
         clickFloor(2, 2);
         studio->isStartUnit = true;
         tips.boxes.clear();
+        testing::internal::CaptureStderr();
         studio->savePrint(c.name);
+        testing::internal::GetCapturedStderr();
         EXPECT_FALSE(panels.saved) << c.name;
         EXPECT_EQ(studio->pName, "other") << c.name;
         EXPECT_FALSE(dir.exists(std::string("Blueprints/") + c.name + ".start")) << c.name;
         EXPECT_FALSE(testStartUnit(c.name));
-        EXPECT_FALSE(dir.exists(std::string(c.target) + ".tmp")) << c.name;
+        EXPECT_EQ(fileState(c.target), before) << c.name;
+        EXPECT_EQ(temporariesOf(c.target), std::vector<std::string>{}) << c.name;
         ASSERT_EQ(tips.boxes.size(), 1u) << c.name;
-        EXPECT_EQ(tips.boxes[0].text, std::string("Could not save ") + c.name);
+        EXPECT_EQ(tips.boxes[0].text, c.says);
     }
     EXPECT_EQ(dir.read("Blueprints/box.print/inside"), "");
     studio->campaign = nullptr;
+    ::chmod("Blueprints/locked.print", 0640);
+    studio->savePrint("locked");
+    EXPECT_TRUE(panels.saved);
+    EXPECT_EQ(fileState("Blueprints/locked.print").substr(0, 19), "a file of mode 0640");
+    localOptions = texts;
 }
 
 TEST_F(StudioFixture, Tips)

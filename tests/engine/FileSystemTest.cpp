@@ -3,13 +3,17 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "support/BadFiles.h"
+#include "support/FileState.h"
 #include "support/TempDir.h"
 
 TEST(FileSystem, ListingIsSorted)
@@ -74,42 +78,150 @@ TEST(FileSystem, FileKindsByTheEndOfTheName)
 }
 
 // A write replaces a regular file or nothing: whatever else stands where the
-// file or its temporary goes is left as it is, with a reason, and a pipe
-// there is never waited on. A temporary a crash left is replaced.
+// file goes is left as it is, with a reason, and a pipe there is never
+// waited on. Whatever stands at a temporary's name, a crash's leftover or
+// anything else, is passed by and left as it is.
 TEST(FileSystem, AtomicWritesReplaceOnlyARegularFile)
 {
     TempDir dir;
-    std::string error;
+    WriteFailure failure;
     for (const badfile::Case& c : badfile::kCases) {
         SCOPED_TRACE(c.what);
         if (c.kind == badfile::Kind::Empty || c.kind == badfile::Kind::Unopenable)
             continue;   // regular files (or, for root, a link that loops)
         const std::string target = std::string("target ") + c.what;
         badfile::make(dir, target, c.kind, badfile::Use::Write);
-        error.clear();
-        EXPECT_FALSE(writeFileAtomic(dir / target, "new", &error));
-        EXPECT_NE(error, "");
+        failure = {};
+        EXPECT_FALSE(writeFileAtomic(dir / target, "new", &failure));
+        EXPECT_NE(failure.why, "");
+        EXPECT_FALSE(failure.readOnly);
         if (c.kind != badfile::Kind::ReadFails)   // a link to a file of the system's, which it is not written over
-            EXPECT_EQ(error, c.says);
-        EXPECT_FALSE(dir.exists(target + ".tmp"));
+            EXPECT_EQ(failure.why, c.says);
+        EXPECT_EQ(temporariesOf(dir / target), std::vector<std::string>{});
 
-        // The temporary's place taken: the target stays as it was.
+        // The names this process's save tries first are taken: the first
+        // by the case, the next by a regular file a crash left.
         const std::string saved = std::string("saved ") + c.what;
+        const std::string first = saved + "." + std::to_string(getpid()) + "-0.tmp";
+        const std::string second = saved + "." + std::to_string(getpid()) + "-1.tmp";
         dir.write(saved, "old");
-        badfile::make(dir, saved + ".tmp", c.kind, badfile::Use::Write);
-        error.clear();
-        EXPECT_FALSE(writeFileAtomic(dir / saved, "new", &error));
-        EXPECT_EQ(dir.read(saved), "old");
-        EXPECT_NE(error.find(saved + ".tmp "), std::string::npos) << error;
+        badfile::make(dir, first, c.kind, badfile::Use::Write);
+        dir.write(second, "half a file a crash left");
+        const std::string firstBefore = fileState(dir / first);
+        EXPECT_TRUE(writeFileAtomic(dir / saved, "new", &failure)) << failure.why;
+        EXPECT_EQ(dir.read(saved), "new");
+        EXPECT_EQ(fileState(dir / first), firstBefore);
+        EXPECT_EQ(dir.read(second), "half a file a crash left");
+        EXPECT_EQ(temporariesOf(dir / saved), (std::vector<std::string>{first, second}));
     }
     ASSERT_TRUE(std::filesystem::is_fifo(dir / "target a pipe"));
-    ASSERT_TRUE(std::filesystem::is_fifo(dir / "saved a pipe.tmp"));
-    EXPECT_EQ(error, dir / "saved a pipe.tmp is a pipe");
 
-    dir.write("left.tmp", "half a file a crash left");
-    EXPECT_TRUE(writeFileAtomic(dir / "left", "whole", &error)) << error;
+    dir.write("left.tmp", "half a file of an older save");
+    EXPECT_TRUE(writeFileAtomic(dir / "left", "whole", &failure)) << failure.why;
     EXPECT_EQ(dir.read("left"), "whole");
-    EXPECT_FALSE(dir.exists("left.tmp"));
+    EXPECT_EQ(dir.read("left.tmp"), "half a file of an older save");
+}
+
+// A replaced file keeps its mode (and, for root, its owner and group); a new
+// one has 0666 less the umask. A file whose owner's write permission was
+// taken away is not written over, for root too, through a link too, and is
+// saved again once it is writable.
+TEST(FileSystem, AtomicWritesKeepTheModeAndLeaveReadOnlyFilesAlone)
+{
+    TempDir dir;
+    WriteFailure failure;
+    const mode_t umaskWas = ::umask(027);
+    EXPECT_TRUE(writeFileAtomic(dir / "fresh", "x", &failure)) << failure.why;
+    ::umask(umaskWas);
+    const auto modeOf = [&](const std::string& rel) {
+        struct stat st {};
+        ::stat((dir / rel).c_str(), &st);
+        return st.st_mode & 07777;
+    };
+    EXPECT_EQ(modeOf("fresh"), 0640u);
+
+    for (const mode_t mode : {0600, 0640, 0644, 0200, 0666}) {
+        SCOPED_TRACE(mode);
+        dir.write("kept", "old");
+        ASSERT_EQ(::chmod((dir / "kept").c_str(), mode), 0);
+        EXPECT_TRUE(writeFileAtomic(dir / "kept", "new", &failure)) << failure.why;
+        EXPECT_EQ(modeOf("kept"), mode);
+        ::chmod((dir / "kept").c_str(), 0600);
+        EXPECT_EQ(dir.read("kept"), "new");
+    }
+
+    namespace fs = std::filesystem;
+    dir.write("real/locked.ini", "the player's");
+    fs::create_symlink("real/locked.ini", dir / "locked.ini");
+    for (const mode_t mode : {0444, 0400, 0000, 0044}) {
+        SCOPED_TRACE(mode);
+        ASSERT_EQ(::chmod((dir / "real/locked.ini").c_str(), mode), 0);
+        const std::string before = fileState(dir / "real/locked.ini");
+        for (const char* path : {"locked.ini", "real/locked.ini"}) {
+            failure = {};
+            EXPECT_FALSE(writeFileAtomic(dir / path, "new", &failure)) << path;
+            EXPECT_TRUE(failure.readOnly) << path;
+            EXPECT_EQ(failure.why, "is read-only") << path;
+        }
+        EXPECT_EQ(fileState(dir / "real/locked.ini"), before);
+        EXPECT_TRUE(fs::is_symlink(dir / "locked.ini"));
+        EXPECT_EQ(temporariesOf(dir / "real/locked.ini"), std::vector<std::string>{});
+    }
+    ASSERT_EQ(::chmod((dir / "real/locked.ini").c_str(), 0640), 0);
+    EXPECT_TRUE(writeFileAtomic(dir / "locked.ini", "saved", &failure)) << failure.why;
+    EXPECT_EQ(dir.read("real/locked.ini"), "saved");
+    EXPECT_EQ(modeOf("real/locked.ini"), 0640u);
+    EXPECT_TRUE(fs::is_symlink(dir / "locked.ini"));
+
+    // The owner and group, where this process may give them.
+    if (::geteuid() == 0) {
+        dir.write("owned", "old");
+        ASSERT_EQ(::chown((dir / "owned").c_str(), 4321, 8765), 0);
+        ASSERT_EQ(::chmod((dir / "owned").c_str(), 02640), 0);
+        EXPECT_TRUE(writeFileAtomic(dir / "owned", "new", &failure)) << failure.why;
+        struct stat st {};
+        ASSERT_EQ(::stat((dir / "owned").c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, 4321u);
+        EXPECT_EQ(st.st_gid, 8765u);
+        EXPECT_EQ(st.st_mode & 07777, 02640u);
+    }
+}
+
+// Saves of one file at the same moment each write a temporary of their own:
+// every save is whole, none takes another's temporary, and a reader sees
+// one whole file or another, never a part.
+TEST(FileSystem, AtomicWritesAtOnceNeverShareATemporary)
+{
+    TempDir dir;
+    const std::string path = dir / "shared.ini";
+    constexpr size_t kBytes = 1 << 16;
+    dir.write("shared.ini", std::string(kBytes, '-'));
+    constexpr int kWriters = 4, kSaves = 50;
+    std::atomic<int> failed{0}, parts{0}, writing{kWriters};
+    std::vector<std::thread> writers;
+    for (int w = 0; w < kWriters; ++w)
+        writers.emplace_back([&, w] {
+            const std::string bytes(kBytes, char('a' + w));
+            for (int i = 0; i < kSaves; ++i) {
+                WriteFailure failure;
+                if (!writeFileAtomic(path, bytes, &failure))
+                    ++failed;
+            }
+            --writing;
+        });
+    while (writing > 0) {
+        const std::optional<std::string> seen = readFile(path);
+        if (!seen || seen->size() != kBytes || seen->find_first_not_of(seen->front()) != std::string::npos)
+            ++parts;
+    }
+    for (std::thread& t : writers)
+        t.join();
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(parts, 0);
+    const std::string last = dir.read("shared.ini");
+    ASSERT_EQ(last.size(), kBytes);
+    EXPECT_EQ(last.find_first_not_of(last.front()), std::string::npos);
+    EXPECT_EQ(temporariesOf(path), std::vector<std::string>{});
 }
 
 // A save through a link writes the file the link names, beside which its
@@ -125,23 +237,23 @@ TEST(FileSystem, AtomicWritesThroughLinks)
     fs::create_symlink(dir / "game/settings.ini", dir / "twice.ini");
     fs::create_symlink("nowhere.ini", dir / "game/dangling.ini");
     fs::create_symlink("loop.ini", dir / "loop.ini");
-    std::string error;
-    EXPECT_TRUE(writeFileAtomic(dir / "game/settings.ini", "new", &error)) << error;
-    EXPECT_TRUE(writeFileAtomic(dir / "twice.ini", "newer", &error)) << error;
+    WriteFailure failure;
+    EXPECT_TRUE(writeFileAtomic(dir / "game/settings.ini", "new", &failure)) << failure.why;
+    EXPECT_TRUE(writeFileAtomic(dir / "twice.ini", "newer", &failure)) << failure.why;
     EXPECT_TRUE(fs::is_symlink(dir / "game/settings.ini"));
     EXPECT_TRUE(fs::is_symlink(dir / "twice.ini"));
     EXPECT_EQ(dir.read("real/settings.ini"), "newer");
     EXPECT_EQ(resolveLinks(dir / "twice.ini"), dir / "game/../real/settings.ini");
-    EXPECT_TRUE(writeFileAtomic(dir / "game/dangling.ini", "made", &error)) << error;
+    EXPECT_TRUE(writeFileAtomic(dir / "game/dangling.ini", "made", &failure)) << failure.why;
     EXPECT_EQ(dir.read("game/nowhere.ini"), "made");
     EXPECT_TRUE(fs::is_symlink(dir / "game/dangling.ini"));
 
     badfile::make(dir, "pipe.ini", badfile::Kind::Pipe, badfile::Use::Write);
     fs::create_symlink("pipe.ini", dir / "to pipe.ini");
-    EXPECT_FALSE(writeFileAtomic(dir / "to pipe.ini", "x", &error));
-    EXPECT_EQ(error, "is a pipe");
-    EXPECT_FALSE(writeFileAtomic(dir / "loop.ini", "x", &error));
-    EXPECT_EQ(error, std::strerror(ELOOP));
+    EXPECT_FALSE(writeFileAtomic(dir / "to pipe.ini", "x", &failure));
+    EXPECT_EQ(failure.why, "is a pipe");
+    EXPECT_FALSE(writeFileAtomic(dir / "loop.ini", "x", &failure));
+    EXPECT_EQ(failure.why, std::strerror(ELOOP));
     EXPECT_TRUE(fs::is_fifo(dir / "pipe.ini"));
     EXPECT_TRUE(fs::is_symlink(dir / "loop.ini"));
 }
@@ -184,24 +296,24 @@ TEST(FileSystem, OpensOnlyARegularFile)
 TEST(FileSystem, AtomicWrites)
 {
     TempDir dir;
-    std::string error;
+    WriteFailure failure;
     // New, then replaced whole.
-    EXPECT_TRUE(writeFileAtomic(dir / "f.bin", std::string_view("\0\1\2", 3), &error));
+    EXPECT_TRUE(writeFileAtomic(dir / "f.bin", std::string_view("\0\1\2", 3), &failure));
     EXPECT_EQ(dir.read("f.bin"), std::string("\0\1\2", 3));
-    EXPECT_TRUE(writeFileAtomic(dir / "f.bin", "x", &error));
+    EXPECT_TRUE(writeFileAtomic(dir / "f.bin", "x", &failure));
     EXPECT_EQ(dir.read("f.bin"), "x");
-    EXPECT_FALSE(dir.exists("f.bin.tmp"));
+    EXPECT_EQ(temporariesOf(dir / "f.bin"), std::vector<std::string>{});
     // A missing folder, and a folder as the target: false with a reason, the
     // target as it was, no temporary left.
-    error.clear();
-    EXPECT_FALSE(writeFileAtomic(dir / "missing/f.bin", "x", &error));
-    EXPECT_FALSE(error.empty());
+    failure = {};
+    EXPECT_FALSE(writeFileAtomic(dir / "missing/f.bin", "x", &failure));
+    EXPECT_FALSE(failure.why.empty());
     dir.write("d/inside", "kept");
-    error.clear();
-    EXPECT_FALSE(writeFileAtomic(dir / "d", "x", &error));
-    EXPECT_FALSE(error.empty());
+    failure = {};
+    EXPECT_FALSE(writeFileAtomic(dir / "d", "x", &failure));
+    EXPECT_FALSE(failure.why.empty());
     EXPECT_EQ(dir.read("d/inside"), "kept");
-    EXPECT_FALSE(dir.exists("d.tmp"));
+    EXPECT_EQ(temporariesOf(dir / "d"), std::vector<std::string>{});
 }
 
 // A reader gets the bytes of a regular file and of nothing else: whatever

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/FileSystem.h"
 #include "support/BadFiles.h"
 #include "support/FileState.h"
 #include "support/TempDir.h"
@@ -139,7 +140,7 @@ TEST(GameOptions, WriteSkipsEmptyValuesInByteOrder)
     o.setString("GONE", "");
     ASSERT_TRUE(o.writeOptions(dir / "out.ini"));
     EXPECT_EQ(dir.read("out.ini"), "FOV=67\nFULLSCREEN=2\nlower=x\n");
-    EXPECT_FALSE(dir.exists("out.ini.tmp"));
+    EXPECT_EQ(temporariesOf(dir / "out.ini"), std::vector<std::string>{});
 }
 
 TEST(GameOptions, LineBreaksCannotInjectEntries)
@@ -165,21 +166,42 @@ TEST(GameOptions, LoadedCarriageReturnsSurviveARewrite)
     EXPECT_EQ(back.getString("A\rB", ""), "2");
 }
 
+// A write that fails (a folder the player may not write) keeps the old
+// file whole; a file the player made read-only is refused and kept as it
+// is, said as such, and is saved again, keeping its mode, once writable.
 TEST(GameOptions, FailedWriteKeepsTheOldFile)
 {
     TempDir dir;
-    dir.write("settings.ini", "OLD=1\n");
+    dir.write("game/settings.ini", "OLD=1\n");
     GameOptions o;
     o.setString("NEW", "2");
-    // A folder where the temporary file would go makes the write fail.
-    dir.write("settings.ini.tmp/blocker", "");
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(o.writeOptions(dir / "settings.ini"));
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("cannot write settings"), std::string::npos);
-    EXPECT_EQ(dir.read("settings.ini"), "OLD=1\n");
-}
+    WriteFailure failure;
+    ASSERT_EQ(::chmod((dir / "game").c_str(), 0555), 0);
+    {
+        const ModesHold modes;
+        if (modes.active) {
+            testing::internal::CaptureStderr();
+            EXPECT_FALSE(o.writeOptions(dir / "game/settings.ini", &failure));
+            const std::string err = testing::internal::GetCapturedStderr();
+            EXPECT_NE(err.find("cannot write settings: Permission denied"), std::string::npos) << err;
+            EXPECT_FALSE(failure.readOnly);
+            EXPECT_EQ(dir.read("game/settings.ini"), "OLD=1\n");
+        }
+    }
+    ASSERT_EQ(::chmod((dir / "game").c_str(), 0755), 0);
 
+    ASSERT_EQ(::chmod((dir / "game/settings.ini").c_str(), 0444), 0);
+    const std::string before = fileState(dir / "game/settings.ini");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(o.writeOptions(dir / "game/settings.ini", &failure));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("settings.ini: cannot write settings: is read-only"), std::string::npos) << err;
+    EXPECT_TRUE(failure.readOnly);
+    EXPECT_EQ(fileState(dir / "game/settings.ini"), before);
+    ASSERT_EQ(::chmod((dir / "game/settings.ini").c_str(), 0600), 0);
+    EXPECT_TRUE(o.writeOptions(dir / "game/settings.ini", &failure)) << failure.why;
+    EXPECT_EQ(fileState(dir / "game/settings.ini"), "a file of mode 0600, 6 bytes: NEW=2\n");
+}
 
 // A settings file that is there but could not be read holds what the
 // player set; a save would replace it with the store's values alone. It is
@@ -196,7 +218,7 @@ TEST(GameOptions, AFileThatCouldNotBeReadIsNeverWrittenOver)
         o.setBool("SHOW_TIPS", false);
         const bool written = o.writeOptions(dir / "settings.ini");
         const std::string err = testing::internal::GetCapturedStderr();
-        EXPECT_FALSE(dir.exists("settings.ini.tmp")) << c.what;
+        EXPECT_EQ(temporariesOf(dir / "settings.ini"), std::vector<std::string>{}) << c.what;
         if (c.kind == badfile::Kind::Empty) {
             EXPECT_TRUE(written) << c.what;
             EXPECT_FALSE(o.wasUnread(dir / "settings.ini")) << c.what;
@@ -237,7 +259,7 @@ TEST(GameOptions, AnUnreadableFileKeepsThePlayersKey)
         EXPECT_NE(err.find("settings.ini: cannot be opened: Permission denied; not read\n"), std::string::npos) << err;
     }
     EXPECT_FALSE(o.has("MY_KEEP"));
-    EXPECT_FALSE(dir.exists("settings.ini.tmp"));
+    EXPECT_EQ(temporariesOf(dir / "settings.ini"), std::vector<std::string>{});
     ASSERT_EQ(::chmod((dir / "settings.ini").c_str(), 0644), 0);
     EXPECT_EQ(dir.read("settings.ini"), "MY_KEEP=precious\n");
 
@@ -264,8 +286,8 @@ TEST(GameOptions, ASaveThroughALinkWritesTheFileItNames)
     EXPECT_EQ(fileState(dir / "game/settings.ini"), "a link to ../settings.ini");
     EXPECT_EQ(fileState(dir / "settings.ini"), "a link to real/settings.ini");
     EXPECT_EQ(dir.read("real/settings.ini"), "MY_KEEP=precious\nXRES=1024\n");
-    for (const char* temp : {"game/settings.ini.tmp", "settings.ini.tmp", "real/settings.ini.tmp"})
-        EXPECT_FALSE(dir.exists(temp)) << temp;
+    for (const char* file : {"game/settings.ini", "settings.ini", "real/settings.ini"})
+        EXPECT_EQ(temporariesOf(dir / file), std::vector<std::string>{}) << file;
 
     fs::create_symlink(dir / "made.ini", dir / "fresh.ini");
     GameOptions fresh(dir / "fresh.ini");

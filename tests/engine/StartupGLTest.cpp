@@ -11,6 +11,7 @@
 #include "engine/GameOptions.h"
 #include "support/BadFiles.h"
 #include "support/ChildProcess.h"
+#include "support/FileState.h"
 #include "support/GLFixture.h"
 #include "support/GameDriver.h"
 #include "support/TempDir.h"
@@ -34,7 +35,7 @@ TEST(Startup, StartsAndExitsCleanly)
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_TRUE(contains(r.out, "Using GL 4.1 no error\n")) << r.out;
     EXPECT_TRUE(contains(r.out, "Exited cleanly\n")) << r.out;
-    EXPECT_FALSE(dir.exists("settings.ini.tmp"));
+    EXPECT_EQ(temporariesOf(dir / "settings.ini"), std::vector<std::string>{});
 }
 
 TEST(Startup, RunsTheExecutablesOwnStepsInTheirPlaces)

@@ -17,6 +17,7 @@
 #include "frontend/CampaignScreen.h"
 #include "frontend/MenuFixture.h"
 #include "frontend/VMap.h"
+#include "support/BadFiles.h"
 #include "ui/KButton.h"
 #include "ui/KDropMenu.h"
 #include "ui/Draw.h"
@@ -249,12 +250,15 @@ TEST_F(CampaignGL, ListNewAndLoadFlows)
     loadCampaign(nullptr);
     EXPECT_EQ(theCamp, nullptr);
 
-    // Refused names and an empty one make nothing.
+    // Refused names and an empty one make nothing; a refused one is told.
     for (const char* name : {"", "../x", "v1.0"}) {
+        pnewCampaign(nullptr);
         campName->setText(name);
         newCampaign(nullptr);
         EXPECT_EQ(theCamp, nullptr) << name;
+        EXPECT_EQ(campNewMessage->getChildren().empty(), *name == '\0') << name;
     }
+    menutest::saveScreen(*spContainer, "campaign_name_refused");
     EXPECT_FALSE(std::filesystem::exists("x"));
     EXPECT_FALSE(std::filesystem::exists("Campaigns/v1.0"));
 
@@ -342,6 +346,61 @@ TEST_F(CampaignGL, ARefusedCampaignIsToldOnTheListPageAtEverySize)
         }
         EXPECT_GT(menutest::saveScreen(*spContainer, "campaign_refused_" + std::to_string(size.x)), 1000);
     }
+}
+
+// A campaign whose template cannot be read is not made: the name page says
+// so, with the file and why, in rows that fit the column at every size, and
+// no folder is left for the list to offer.
+TEST_F(CampaignGL, ACampaignNotMadeIsToldOnTheNamePageAndLeavesNoFolder)
+{
+    std::filesystem::remove("Campaigns/fighter.print");
+    badfile::make(dir, "Campaigns/fighter.print", badfile::Kind::Pipe);
+    // As long as a campaign folder's name may be.
+    const std::string name = "Andromeda expedition " + std::string(kMaxSafeName - 21, 'x');
+    const auto message = [] {
+        std::string text;
+        for (const auto& [at, child] : campNewMessage->getChildren())
+            text += (text.empty() ? "" : " ") + static_cast<const Label*>(child)->getText();
+        return text;
+    };
+    // Every byte but the spaces the rows were broken at.
+    const auto unspaced = [](std::string text) {
+        text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\n'; }),
+                   text.end());
+        return text;
+    };
+    for (const glm::ivec2& size : {glm::ivec2(800, 600), glm::ivec2(1024, 768), glm::ivec2(1920, 1080)}) {
+        gameOptions.setInt("XRES", size.x);
+        gameOptions.setInt("YRES", size.y);
+        cleanupMenus();
+        build();
+        singlePlayer(nullptr);
+        pnewCampaign(nullptr);
+        campName->setText(name);
+        testing::internal::CaptureStderr();
+        newCampaign(nullptr);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("the template Campaigns/fighter.print: is a pipe"), std::string::npos) << err;
+        EXPECT_EQ(theCamp, nullptr);
+        EXPECT_EQ(mainUI->getMainPane(), spContainer);
+        EXPECT_EQ(spOptions->getCurrentPane(), 1);
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status("Campaigns/" + name)));
+        ASSERT_EQ(getLocalText("CMC"), "Could not make campaign");
+        EXPECT_EQ(unspaced(message()), unspaced("Could not make campaign " + name + " Campaigns/fighter.print: is a pipe"));
+        for (const auto& [at, child] : campNewMessage->getChildren()) {
+            const auto* row = static_cast<const Label*>(child);
+            EXPECT_LE(row->getFontSize(), ui::labelFontSize(row->getSize().x, row->getSize().y, row->getText(), 0.0f,
+                                                            ui::fontRatio()) + 0.001f)
+                << row->getText();
+            EXPECT_LE(at.y + row->getSize().y, campNewMessage->getSize().y) << row->getText();
+        }
+        EXPECT_GT(menutest::saveScreen(*spContainer, "campaign_not_made_" + std::to_string(size.x)), 1000);
+    }
+    populateCamps();
+    EXPECT_EQ(campLoad->getItemNum(), 0);
+    // Opened again, the page holds no old message.
+    pnewCampaign(nullptr);
+    EXPECT_EQ(message(), "");
 }
 
 namespace {

@@ -20,6 +20,7 @@
 #include "frontend/CampaignFlows.h"
 #include "frontend/CampaignScreen.h"
 #include "support/BadFiles.h"
+#include "support/FileState.h"
 #include "support/TempDir.h"
 #include "units/BluePrint.h"
 #include "units/FactionGen.h"
@@ -566,24 +567,65 @@ TEST(CampaignFolder, CopiesGoOnlyWhereARegularFileOrNothingIs)
         std::filesystem::remove_all("Campaigns/P");
         badfile::make(dir, "Campaigns/P/fighter.print", c.kind, badfile::Use::Write);
         testing::internal::CaptureStderr();
-        EXPECT_FALSE(Campaign("P").primeFiles()) << c.what;
+        MakeFailure failure;
+        EXPECT_FALSE(Campaign("P").primeFiles(&failure)) << c.what;
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(err, std::string("campaign: the template Campaigns/fighter.print: could not be written to "
                                    "Campaigns/P/fighter.print: ") + c.says + "; not copied\n");
+        EXPECT_EQ(failure.file, "fighter.print");
+        EXPECT_EQ(failure.why, c.says);
         EXPECT_EQ(std::filesystem::symlink_status("Campaigns/P/fighter.print").type(),
                   c.kind == badfile::Kind::Pipe ? std::filesystem::file_type::fifo
                                                 : std::filesystem::file_type::directory);
-        EXPECT_FALSE(dir.exists("Campaigns/P/fighter.print.tmp")) << c.what;
+        EXPECT_EQ(temporariesOf("Campaigns/P/fighter.print"), std::vector<std::string>{}) << c.what;
     }
 
-    dir.write("kept.print", "kept");
-    badfile::make(dir, "pipe.print", badfile::Kind::Pipe);
-    ReadFailure failure;
-    EXPECT_FALSE(copyFile("pipe.print", "kept.print", &failure));
+    std::filesystem::remove_all("Campaigns/P");
+    dir.write("Campaigns/P/base.print", "kept");
+    std::filesystem::remove("Campaigns/base.print");
+    badfile::make(dir, "Campaigns/base.print", badfile::Kind::Pipe);
+    testing::internal::CaptureStderr();
+    MakeFailure failure;
+    EXPECT_FALSE(Campaign("P").primeFiles(&failure));
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(failure.file, "Campaigns/base.print");
     EXPECT_EQ(failure.why, "is a pipe");
-    EXPECT_EQ(dir.read("kept.print"), "kept");
-    EXPECT_TRUE(copyFile("Campaigns/base.print", "kept.print", &failure)) << failure.why;
-    EXPECT_EQ(dir.read("kept.print"), "template base");
+    EXPECT_EQ(dir.read("Campaigns/P/base.print"), "kept");
+}
+
+// A campaign not made leaves no folder behind: one its making made goes
+// again, with what was written in it; one that was there stays as it was.
+TEST(CampaignFolder, ACampaignNotMadeLeavesNoFolder)
+{
+    TempDir dir;
+    ScopedCwd cwd(dir.path());
+    for (const char* t : {"Precursor", "worker", "base"})
+        dir.write(std::string("Campaigns/") + t + ".print", std::string("template ") + t);
+    badfile::make(dir, "Campaigns/fighter.print", badfile::Kind::Pipe);
+    dir.write("Campaigns/Old/map.dat", "the player's");
+    for (const char* name : {"New", "Old"}) {
+        Campaign c(name);
+        c.makeNewVMap();
+        MakeFailure failure;
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(c.makeFiles(&failure)) << name;
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(failure.file, "Campaigns/fighter.print") << name;
+        EXPECT_EQ(failure.why, "is a pipe") << name;
+    }
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status("Campaigns/New")));
+    EXPECT_EQ(dir.read("Campaigns/Old/map.dat"), "the player's");
+    EXPECT_TRUE(dir.exists("Campaigns/Old/Precursor.print"));
+
+    // A name that only a file holds: the file is no campaign of ours.
+    dir.write("Campaigns/Plain", "x");
+    Campaign plain("Plain");
+    MakeFailure failure;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(plain.makeFiles(&failure));
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(failure.file, "");
+    EXPECT_EQ(dir.read("Campaigns/Plain"), "x");
 }
 
 TEST(CampaignFolder, PrimeFilesWritesTemplatesAndFactions)

@@ -11,6 +11,7 @@
 #include "engine/GameOptions.h"
 #include "frontend/MenuLayout.h"
 #include "frontend/SettingsLayout.h"
+#include "support/FileState.h"
 #include "support/GameDriver.h"
 
 namespace {
@@ -259,10 +260,10 @@ TEST(SettingsFlow, KeyRebindingSavedAndShownAfterARestart)
     quit(game);
 }
 
-// A save the folder does not take (the file beside "settings.ini" that
-// every save writes first cannot be made): the screen stays and says so
-// beside its title, "settings.ini" keeps every byte, and the key re-bound
-// before the save is given back its stored key, which the key screen shows.
+// A save over a "settings.ini" the player made read-only: the screen stays
+// and says so beside its title, "settings.ini" keeps every byte and its
+// mode, and the key re-bound before the save is given back its stored key,
+// which the key screen shows.
 TEST(SettingsFlow, ASaveThatCannotBeWrittenSaysSoOnTheScreen)
 {
     GameDriver game("STAR_RES=256\nDYNAMIC_DIFF=false\nMSAA=0\n", 800, 600);
@@ -282,8 +283,9 @@ TEST(SettingsFlow, ASaveThatCannotBeWrittenSaysSoOnTheScreen)
     rebindForwardToUp(game, keysBefore, "unsaved_keys");
     ASSERT_TRUE(waitScreen(game, &Screens::settingsShown, s, "unsaved_keys_back"));
 
-    const std::string file = game.folder().read("settings.ini");
-    std::filesystem::create_directory(game.folder() / "settings.ini.tmp");
+    namespace fs = std::filesystem;
+    fs::permissions(game.folder() / "settings.ini", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const std::string file = fileState(game.folder() / "settings.ini");
     ASSERT_TRUE(game.click(menus::settingsSliderPoint(800, 600, 2, 0.0f, 2.0f, 1.5f)));  // the volume
     steady(game);
     ASSERT_TRUE(game.click(s.label(menus::kSaveRow)));
@@ -291,7 +293,8 @@ TEST(SettingsFlow, ASaveThatCannotBeWrittenSaysSoOnTheScreen)
     EXPECT_TRUE(game.waitFor([&](const Frame& f) { return f.lit(titleEnd, 0, 800, 50) > 300; }, walk::kStep, &told));
     game.screenshot("e2e_settings_not_saved");
     EXPECT_TRUE(s.settingsShown(told));
-    EXPECT_EQ(game.folder().read("settings.ini"), file);
+    EXPECT_EQ(fileState(game.folder() / "settings.ini"), file);
+    EXPECT_EQ(temporariesOf(game.folder() / "settings.ini"), std::vector<std::string>{});
 
     ASSERT_TRUE(game.click(s.label(menus::kKeyBindingsRow)));
     ASSERT_TRUE(waitScreen(game, &Screens::keysShown, s, "unsaved_keys_after"));
@@ -325,8 +328,8 @@ TEST(SettingsFlow, ASaveThroughALinkWritesTheFileItNames)
     const GameOptions saved(game.folder() / "real/settings.ini");
     EXPECT_NEAR(saved.getFloat("VOL", 0.0f), 1.5f, 0.03f);
     EXPECT_EQ(saved.getString("MY_KEEP", ""), "precious");
-    EXPECT_FALSE(game.folder().exists("settings.ini.tmp"));
-    EXPECT_FALSE(game.folder().exists("real/settings.ini.tmp"));
+    EXPECT_EQ(temporariesOf(game.folder() / "settings.ini"), std::vector<std::string>{});
+    EXPECT_EQ(temporariesOf(game.folder() / "real/settings.ini"), std::vector<std::string>{});
     quit(game);
 }
 
@@ -360,6 +363,6 @@ TEST(SettingsFlow, ASaveOverAFileThatCouldNotBeReadSaysSoAndKeepsIt)
     EXPECT_TRUE(s.settingsShown(told));
     EXPECT_TRUE(fs::is_symlink(game.folder() / "settings.ini"));
     EXPECT_EQ(fs::read_symlink(game.folder() / "settings.ini"), "/proc/self/mem");
-    EXPECT_FALSE(game.folder().exists("settings.ini.tmp"));
+    EXPECT_EQ(temporariesOf(game.folder() / "settings.ini"), std::vector<std::string>{});
     quit(game);
 }

@@ -476,7 +476,7 @@ TEST_F(SettingsGL, ASaveOverAFileThatCouldNotBeReadIsRefusedOnTheScreen)
         EXPECT_EQ(settings.notice->getText(), getLocalText("SNR")) << c.what;
         EXPECT_EQ(gameOptions.properties, store) << c.what;
         EXPECT_EQ(fileState("settings.ini"), before) << c.what;
-        EXPECT_FALSE(dir.exists("settings.ini.tmp")) << c.what;
+        EXPECT_EQ(temporariesOf("settings.ini"), std::vector<std::string>{}) << c.what;
         if (c.what == "a file of mode 000")
             menutest::saveScreen(*settingsContainer, "settings_not_saved_unread");
         clickLabelRow(menus::kCancelRow);
@@ -488,6 +488,47 @@ TEST_F(SettingsGL, ASaveOverAFileThatCouldNotBeReadIsRefusedOnTheScreen)
     clickLabelRow(menus::kSaveRow);
     EXPECT_EQ(mainUI->getMainPane(), mainContainer);
     EXPECT_TRUE(dir.exists("settings.ini"));
+}
+
+// A save keeps "settings.ini"'s mode. One the player made read-only is
+// refused on the screen and kept as it is, and saves again once writable.
+TEST_F(SettingsGL, ASaveKeepsTheFilesModeAndLeavesAReadOnlyFileAlone)
+{
+    const auto saveVolume = [](float volume) {
+        doSettings(nullptr);
+        click(menus::settingsSliderPoint(kW, kH, 2, 0.0f, 2.0f, volume));
+        clickLabelRow(menus::kSaveRow);
+    };
+    for (const mode_t mode : {0600, 0640, 0664}) {
+        SCOPED_TRACE(mode);
+        dir.write("settings.ini", "MY_KEEP=precious\n");
+        ASSERT_EQ(::chmod("settings.ini", mode), 0);
+        gameOptions.load("settings.ini");
+        saveVolume(1.5f);
+        EXPECT_EQ(mainUI->getMainPane(), mainContainer);
+        char kept[32];
+        std::snprintf(kept, sizeof kept, "a file of mode %04o", unsigned(mode));
+        EXPECT_EQ(fileState("settings.ini").substr(0, 19), kept);
+        EXPECT_NEAR(GameOptions("settings.ini").getFloat("VOL", 0.0f), 1.5f, 0.02f);
+    }
+
+    ASSERT_EQ(::chmod("settings.ini", 0444), 0);
+    const std::string before = fileState("settings.ini");
+    testing::internal::CaptureStderr();
+    saveVolume(0.5f);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("settings.ini: cannot write settings: is read-only"), std::string::npos) << err;
+    EXPECT_EQ(mainUI->getMainPane(), settingsContainer);
+    EXPECT_EQ(settings.notice->getText(), "Not saved: settings.ini is read-only");
+    EXPECT_EQ(fileState("settings.ini"), before);
+    EXPECT_NEAR(gameOptions.getFloat("VOL", 0.0f), 1.5f, 0.02f) << "the store keeps what the file holds";
+    EXPECT_EQ(temporariesOf("settings.ini"), std::vector<std::string>{});
+    menutest::saveScreen(*settingsContainer, "settings_not_saved_read_only");
+
+    ASSERT_EQ(::chmod("settings.ini", 0644), 0);
+    saveVolume(0.5f);
+    EXPECT_EQ(mainUI->getMainPane(), mainContainer);
+    EXPECT_NEAR(GameOptions("settings.ini").getFloat("VOL", 0.0f), 0.5f, 0.02f);
 }
 
 TEST_F(SettingsGL, KeyScreenLayout)

@@ -9,6 +9,7 @@
 
 #include "frontend/StartUnits.h"
 #include "support/BadFiles.h"
+#include "support/FileState.h"
 #include "support/TempDir.h"
 #include "units/BluePrint.h"
 
@@ -117,7 +118,8 @@ TEST_F(StartUnits, UnsafeNamesAreRefused)
 }
 
 // A folder or a pipe where a marker goes is left as it is, told in one line
-// and never waited on; the name is listed all the same.
+// and the reason, and never waited on; the name is not listed, since no
+// marker holds it.
 TEST_F(StartUnits, AMarkersPlaceTakenIsLeftAndTold)
 {
     for (const badfile::Case& c : badfile::kCases) {
@@ -127,23 +129,43 @@ TEST_F(StartUnits, AMarkersPlaceTakenIsLeftAndTold)
         fs::remove_all(dir / "Blueprints/tank.start");
         badfile::make(dir, "Blueprints/tank.start", c.kind, badfile::Use::Write);
         testing::internal::CaptureStderr();
-        EXPECT_TRUE(addStartUnit("tank")) << c.what;
+        std::string why;
+        EXPECT_FALSE(addStartUnit("tank", &why)) << c.what;
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(err, std::string("Blueprints/tank.start: start-unit marker could not be written: ") + c.says + "\n");
-        EXPECT_TRUE(testStartUnit("tank")) << c.what;
-        EXPECT_FALSE(dir.exists("Blueprints/tank.start.tmp")) << c.what;
+        EXPECT_EQ(why, c.says);
+        EXPECT_FALSE(testStartUnit("tank")) << c.what;
+        EXPECT_EQ(temporariesOf(dir / "Blueprints/tank.start"), std::vector<std::string>{}) << c.what;
         EXPECT_EQ(fs::symlink_status(dir / "Blueprints/tank.start").type(),
                   c.kind == badfile::Kind::Pipe ? fs::file_type::fifo : fs::file_type::directory);
     }
 }
 
-TEST_F(StartUnits, UnwritableMarkerIsReportedAndListed)
+// No folder for the marker: one line, and the name is not listed. A marker
+// that cannot be removed keeps its name listed.
+TEST_F(StartUnits, UnwritableMarkerIsReportedAndNotListed)
 {
     fs::remove_all(dir / "Blueprints");
     testing::internal::CaptureStderr();
-    EXPECT_TRUE(addStartUnit("tank"));
-    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(addStartUnit("tank"));
+    std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("Blueprints/tank.start"), std::string::npos) << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
+    EXPECT_FALSE(testStartUnit("tank"));
+
+    dir.write("Blueprints/tank.start", "");
+    startUnitList.insert("tank");
+    const ModesHold modes;
+    if (!modes.active)
+        GTEST_SKIP() << "root's permission overrides cannot be set aside here";
+    ASSERT_EQ(::chmod((dir / "Blueprints").c_str(), 0555), 0);
+    std::string why;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(removeStartUnit("tank", &why));
+    err = testing::internal::GetCapturedStderr();
+    ::chmod((dir / "Blueprints").c_str(), 0755);
+    EXPECT_EQ(err, "Blueprints/tank.start: start-unit marker could not be removed: Permission denied\n");
+    EXPECT_EQ(why, "Permission denied");
     EXPECT_TRUE(testStartUnit("tank"));
+    EXPECT_TRUE(dir.exists("Blueprints/tank.start"));
 }

@@ -183,7 +183,7 @@ TEST_F(TipBoxGLTest, NoMoreTipsWritesTheSettingAndHidesBothBoxes)
 // "No More Tips!" over a "settings.ini" that was there at start but could
 // not be read (here a file of mode 000 holding the player's own key): tips
 // are off for the run, the file is left as it was, and both boxes say so.
-TEST_F(TipBoxGLTest, NoMoreTipsOverAFileThatCouldNotBeReadSaysSoAndKeepsIt)
+TEST_F(TipBoxGLTest, NoMoreTipsOverAFileThatCouldNotBeReadOrIsReadOnlySaysSoAndKeepsIt)
 {
     openWindow(1024, 768);
     gameOptions.properties.erase("SHOW_TIPS");
@@ -207,7 +207,7 @@ TEST_F(TipBoxGLTest, NoMoreTipsOverAFileThatCouldNotBeReadSaysSoAndKeepsIt)
     EXPECT_NE(err.find("settings.ini: could not be read; not written over"), std::string::npos) << err;
     EXPECT_FALSE(gameOptions.getBool("SHOW_TIPS", true));
     EXPECT_EQ(fileState("settings.ini"), before);
-    EXPECT_FALSE(dir.exists("settings.ini.tmp"));
+    EXPECT_EQ(temporariesOf("settings.ini"), std::vector<std::string>{});
     // Each box is now a message with its one button, shown though tips are off.
     for (TipBox* box : {r.world.getTipBox(), s.studio.mTipBox}) {
         ASSERT_NE(box, nullptr);
@@ -224,6 +224,22 @@ TEST_F(TipBoxGLTest, NoMoreTipsOverAFileThatCouldNotBeReadSaysSoAndKeepsIt)
     EXPECT_TRUE(r.world.getTipBox()->input(ev::press(SDL_BUTTON_LEFT, 512, 45)));
     EXPECT_FALSE(r.world.getTipBox()->isShown());
     EXPECT_EQ(fileState("settings.ini"), before);
+
+    // Read, then made read-only by the player: kept as it is, and said so.
+    ::chmod("settings.ini", 0644);
+    gameOptions.load("settings.ini");
+    ASSERT_FALSE(gameOptions.wasUnread("settings.ini"));
+    ::chmod("settings.ini", 0444);
+    const std::string locked = fileState("settings.ini");
+    testing::internal::CaptureStderr();
+    dontTip(nullptr);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(fileState("settings.ini"), locked);
+    for (TipBox* box : {r.world.getTipBox(), s.studio.mTipBox})
+        EXPECT_EQ(box->getText(), "Not saved: settings.ini is read-only");
+    clear();
+    r.world.renderTipBox();
+    testgl::saveScreenshot("tipbox-read-only", width, height, frame());
     ::chmod("settings.ini", 0644);
     std::remove("settings.ini");
     gameOptions.load("settings.ini");

@@ -5,11 +5,31 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
+
+// The temporaries that saves of `target` left beside it: the names in its
+// folder that begin with its name and a dot and end in ".tmp", sorted.
+inline std::vector<std::string> temporariesOf(const std::filesystem::path& target)
+{
+    namespace fs = std::filesystem;
+    std::vector<std::string> names;
+    const std::string start = target.filename().string() + ".";
+    std::error_code error;
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    for (const auto& entry : fs::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with(start) && name.ends_with(".tmp"))
+            names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 /**
  * What is at a path, told without following a link or opening anything
