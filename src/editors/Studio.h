@@ -130,8 +130,11 @@ public:
     // Saves the design into "<name>.print", the name read as `loadPrint`
     // reads it, so what is saved loads by the same name. An empty name saves
     // under `pName` as it stands (the file last loaded or saved), or opens
-    // the save page when there is none. A refused name or a failed write
-    // changes nothing and says so in a message box.
+    // the save page when there is none. A refused name or a failed write (a
+    // file the player made read-only too) changes nothing and says so in a
+    // message box. The start-unit marker follows the flag; one that cannot
+    // be written or removed leaves the flag as the folder holds it, and the
+    // box says why.
     void savePrint(std::string name);
     // The save page's button: `savePrint` with the typed name, except that
     // with no name typed and none to save under it tells the player so.

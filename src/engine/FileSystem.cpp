@@ -228,10 +228,6 @@ bool putAllBytes(int fd, std::string_view bytes)
     return true;
 }
 
-} // namespace
-
-namespace {
-
 // How many names a save tries for its temporary before it gives up: each
 // taken one is a leftover or another save's, and there are never this many.
 constexpr int kMostTemporaryNames = 100;

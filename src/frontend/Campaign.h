@@ -111,6 +111,9 @@ public:
     // The screen: shows the system in the information box and selects it;
     // null empties the box and keeps the selection.
     void select(VNode* node);
+    // Shows a message in the information box in place of a system,
+    // word-wrapped as a hint box wraps it; the next `select` replaces it.
+    void tell(const std::string& text);
     // Switches the large area between the galaxy map and the tech view.
     void toggleRewards();
     // Builds the screen (the constructor with `isNew` does it).

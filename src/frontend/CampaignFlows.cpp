@@ -171,7 +171,12 @@ void startCampMission(void*)
     theWorld = nullptr;
     // The game may have left the cursor hidden (free look).
     resetInput();
-    mission::finish(*theCamp, *v, *world);
+    WriteFailure notSaved;
+    mission::finish(*theCamp, *v, *world, &notSaved);
+    // The outcome is kept only once saved: the player is told when it is not.
+    if (!notSaved.why.empty())
+        theCamp->tell(notSaved.readOnly ? getLocalText("NRO", "map.dat")
+                                        : getLocalText("CNS") + "\nmap.dat: " + notSaved.why);
     setScreen(theCamp->getContainer());
 }
 
@@ -276,14 +281,14 @@ bool won(World& w)
     return won(w.playerCount(), w.getPlayer(1)->units, w.getPlayer(2)->units);
 }
 
-bool finish(Campaign& c, VNode& v, World& w)
+bool finish(Campaign& c, VNode& v, World& w, WriteFailure* notSaved)
 {
     const bool win = won(w);
     if (win) {
         v.owner = 0;
         c.appReward(&v);
     }
-    c.save();
+    c.save(notSaved);
     return win;
 }
 

@@ -6,6 +6,7 @@
 class Campaign;
 class World;
 struct VNode;
+struct WriteFailure;  // engine/FileSystem.h
 
 // The campaign's menu flows: the single-player pages that create and load a
 // campaign, the campaign screen's buttons, and a mission in the steps a test
@@ -31,7 +32,8 @@ void newCampaign(void*);
 // shown. A refused file keeps the open campaign and the page, whose message
 // line says "CLC" and the name; an empty list does nothing.
 void loadCampaign(void*);
-// The campaign screen's "SM": a mission against the selected system.
+// The campaign screen's "SM": a mission against the selected system; a
+// result that could not be saved is told in the information box.
 void startCampMission(void*);
 // The campaign screen's "Campaign blueprints": the studio on the campaign.
 void campStudio(void*);
@@ -60,7 +62,8 @@ int worldType(int strength);
 bool won(int factions, int playerUnits, int firstAIUnits);
 bool won(World& w);
 // After the loop: a win takes the system and adds its rewards; the campaign
-// is saved either way. Gives whether it was won.
-bool finish(Campaign& c, VNode& v, World& w);
+// is saved either way (`notSaved`, when given, says why a save failed and
+// is left as it was when it did not). Gives whether it was won.
+bool finish(Campaign& c, VNode& v, World& w, WriteFailure* notSaved = nullptr);
 
 } // namespace mission

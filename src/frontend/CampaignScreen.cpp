@@ -9,6 +9,7 @@
 #include "frontend/CampaignFlows.h"
 #include "frontend/Menus.h"
 #include "frontend/VMap.h"
+#include "hud/TipBox.h"
 #include "ui/Container.h"
 #include "ui/KButton.h"
 #include "ui/Label.h"
@@ -159,6 +160,16 @@ void Campaign::select(VNode* node)
             textBox->add(new Label(350, rows.row, line, 0));
     }
     selected = node;
+}
+
+void Campaign::tell(const std::string& text)
+{
+    if (!textBox)
+        return;
+    textBox->clear();
+    const HintRows h = hintRows(text, int(textBox->getSize().x), screenH);
+    for (const std::string& row : h.rows)
+        textBox->add(new Label(int(textBox->getSize().x), tipRowHeight(screenH), row, h.size));
 }
 
 void Campaign::toggleRewards()

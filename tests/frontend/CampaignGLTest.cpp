@@ -446,4 +446,26 @@ TEST_F(CampaignGL, StudioAndMissionReturnToTheCampaign)
     EXPECT_EQ(target->owner, owner);
     EXPECT_TRUE(std::filesystem::exists("Campaigns/Run/map.dat"));
     EXPECT_EQ(mainUI->getMainPane(), theCamp->getContainer());
+
+    // Its progress file made read-only: kept as it is, and the information
+    // box says so.
+    ASSERT_EQ(::chmod("Campaigns/Run/map.dat", 0444), 0);
+    const std::string kept = dir.read("Campaigns/Run/map.dat");
+    theCamp->select(target);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    setProgressHook(shortGame);
+    startCampMission(nullptr);
+    setProgressHook(menuProgress);
+    testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("Campaigns/Run/map.dat: could not save: is read-only"), std::string::npos) << err;
+    EXPECT_EQ(dir.read("Campaigns/Run/map.dat"), kept);
+    EXPECT_EQ(mainUI->getMainPane(), theCamp->getContainer());
+    // The information box: the side column's second widget.
+    const auto* side = static_cast<const Container*>(theCamp->getContainer()->getChildren()[1].second);
+    EXPECT_EQ(labelTexts(*static_cast<const Container*>(side->getChildren()[1].second)),
+              std::vector<std::string>{"Not saved: map.dat is read-only"});
+    EXPECT_GT(menutest::saveScreen(*theCamp->getContainer(), "campaign_progress_read_only"), 1000);
+    ::chmod("Campaigns/Run/map.dat", 0644);
 }
