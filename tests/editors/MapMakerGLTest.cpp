@@ -17,6 +17,7 @@
 #include "engine/NumericSettings.h"
 #include "hud/KeyBinding.h"
 #include "hud/PointerInput.h"
+#include "support/FileState.h"
 #include "support/GLFixture.h"
 #include "support/PixelCount.h"
 #include "support/InputEvents.h"
@@ -459,6 +460,20 @@ TEST_F(MapMakerGLTest, TheBarSaysWhereASaveWent)
         const std::string saved = savedNotice(maker->saveFile, 300);
         EXPECT_EQ(saved.substr(saved.size() - 3), "...");
         shown(saved, "saved");
+
+        // The file made read-only by the player: "SV" leaves it, and says so.
+        const std::string file = dir / maker->saveFile;
+        ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+        const std::string before = fileState(file);
+        testing::internal::CaptureStderr();
+        click(barAt(1));   // "SV"
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(fileState(file), before);
+        const std::string locked = fileNotice(getLocalText("NRO"), maker->saveFile, 300);
+        EXPECT_EQ(locked.rfind("Not saved: WWW", 0), 0u) << locked;
+        EXPECT_TRUE(locked.ends_with("... is read-only")) << locked;
+        shown(locked, "read-only");
+        ::chmod(file.c_str(), 0644);
     }
 }
 
