@@ -54,19 +54,20 @@ FontFolder loadFaces()
     if (ftLib)
         cleanRenText();
     FontFolder folder;
+    const auto entries = listDirectory("Fonts");
+    folder.listed = entries.has_value();
+    if (entries)
+        folder.fontFiles = int(std::count_if(entries->begin(), entries->end(), isFontFileName));
     if (FT_Init_FreeType(&ftLib) != 0) {
         ftLib = nullptr;
         return folder;
     }
     folder.freeType = true;
-    const auto entries = listDirectory("Fonts");
     if (!entries)
         return folder;
-    folder.listed = true;
     for (const std::string& name : *entries) {
         if (!isFontFileName(name))
             continue;
-        ++folder.fontFiles;
         const auto refuse = [&](RefusedFace::Kind kind, std::string why) {
             folder.refused.push_back({name, kind, std::move(why)});
         };
