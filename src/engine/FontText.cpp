@@ -49,28 +49,36 @@ bool isFontFileName(const std::string& name)
     return name.find(".ttf") != std::string::npos || name.find(".otf") != std::string::npos;
 }
 
-void initRenText()
+FontFolder loadFaces()
 {
     if (ftLib)
         cleanRenText();
+    FontFolder folder;
+    const auto entries = listDirectory("Fonts");
+    folder.listed = entries.has_value();
+    if (entries)
+        folder.fontFiles = int(std::count_if(entries->begin(), entries->end(), isFontFileName));
     if (FT_Init_FreeType(&ftLib) != 0) {
         ftLib = nullptr;
-        std::cerr << "Could not initalize free type!" << std::endl;
-        return;
+        return folder;
     }
-    const auto entries = listDirectory("Fonts");
-    if (!entries) {
-        std::cerr << "Could not open Fonts Folder!" << std::endl;
-        return;
-    }
+    folder.freeType = true;
+    if (!entries)
+        return folder;
     for (const std::string& name : *entries) {
         if (!isFontFileName(name))
             continue;
-        const std::string path = "Fonts/" + name;
+        const auto refuse = [&](RefusedFace::Kind kind, std::string why) {
+            folder.refused.push_back({name, kind, std::move(why)});
+        };
         ReadFailure failure;
-        std::optional<std::string> read = readFile(path, &failure, kMaxFontBytes);
+        std::optional<std::string> read = readFile("Fonts/" + name, &failure, kMaxFontBytes);
         if (!read) {
-            std::cerr << path << ": " << failure.why << "; not read\n";
+            refuse(RefusedFace::Kind::Unread, failure.why);
+            continue;
+        }
+        if (read->empty()) {
+            refuse(RefusedFace::Kind::Empty, "empty");
             continue;
         }
         auto bytes = std::make_unique<const std::string>(std::move(*read));
@@ -80,11 +88,13 @@ void initRenText()
         // From memory, a file too short for a format's header stops the
         // drivers' search with a read past the end rather than "unknown".
         if (error == FT_Err_Unknown_File_Format || error == FT_Err_Invalid_Stream_Operation) {
-            std::cerr << "Invalid font format " << name << "\n";
+            refuse(RefusedFace::Kind::NotAFont, "not a font");
             continue;
         }
         if (error != 0) {
-            std::cerr << "Could not load file " << name << "\n";
+            char code[32];
+            std::snprintf(code, sizeof code, "FreeType error 0x%02x", unsigned(error));
+            refuse(RefusedFace::Kind::Faulty, code);
             continue;
         }
         const std::string key = name.size() > 4 ? name.substr(0, name.size() - 4) : name;
@@ -92,8 +102,41 @@ void initRenText()
             FT_Done_Face(old->second);
         faces[key] = face;
         faceBytes[key] = std::move(bytes);
+        ++folder.loaded;
         std::cout << "loaded " << name << " " << face->num_glyphs << "\n";
     }
+    return folder;
+}
+
+void reportFontFolder(const FontFolder& folder)
+{
+    if (!folder.freeType) {
+        std::cerr << "Could not initalize free type!" << std::endl;
+        return;
+    }
+    if (!folder.listed) {
+        std::cerr << "Could not open Fonts Folder!" << std::endl;
+        return;
+    }
+    for (const RefusedFace& refused : folder.refused) {
+        switch (refused.kind) {
+        case RefusedFace::Kind::Unread:
+            std::cerr << "Fonts/" << refused.file << ": " << refused.why << "; not read\n";
+            break;
+        case RefusedFace::Kind::Empty:
+        case RefusedFace::Kind::NotAFont:
+            std::cerr << "Invalid font format " << refused.file << "\n";
+            break;
+        case RefusedFace::Kind::Faulty:
+            std::cerr << "Could not load file " << refused.file << "\n";
+            break;
+        }
+    }
+}
+
+void initRenText()
+{
+    reportFontFolder(loadFaces());
 }
 
 void cleanRenText()

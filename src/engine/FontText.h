@@ -25,12 +25,44 @@ extern std::map<std::string, FT_Face> faces;
 // Whether a "Fonts" entry is taken as a face: its name holds ".ttf" or ".otf".
 bool isFontFileName(const std::string& name);
 
+/** A "Fonts" file taken for a face (`isFontFileName`) that gave none. */
+struct RefusedFace {
+    enum class Kind {
+        Unread,    // no regular file, or one that could not be read
+        Empty,     // zero bytes
+        NotAFont,  // FreeType knows no format in it
+        Faulty,    // a known format that FreeType could not load
+    };
+    std::string file;  // the name in "Fonts"
+    Kind kind = Kind::Unread;
+    // Why, in a few words: "is a pipe", "cannot be opened: Permission
+    // denied", "empty", "not a font", "FreeType error 0x03", ...
+    std::string why;
+};
+
+/** What `loadFaces` made of the "Fonts" folder. */
+struct FontFolder {
+    bool listed = false;    // the folder could be listed
+    bool freeType = false;  // FreeType started
+    int fontFiles = 0;      // entries taken for faces (`isFontFileName`)
+    int loaded = 0;         // of those, the ones that gave a face
+    std::vector<RefusedFace> refused;  // the others, in name order
+};
+
 // Starts FreeType and loads face 0 of every ".ttf" and ".otf" file of
-// "Fonts", read whole (at most 64 MiB) by `readFile` and kept while the face
-// lives. Failures are reported on standard error, one line a file ("Fonts/
-// Sans.ttf: is a pipe; not read", "Invalid font format Sans.ttf"), and the
-// file is left out.
-// Calling it again first releases what an earlier call loaded.
+// "Fonts" into `faces`, each read whole (at most 64 MiB) by `readFile`, so
+// what is no regular file (a pipe) is refused unread, and kept while the
+// face lives. A face that loads prints "loaded <file> <glyphs>" on standard
+// output; what went wrong is only returned, for the caller to tell
+// (`reportFontFolder`) or to refuse the start with. Calling it again first
+// releases what an earlier call loaded.
+FontFolder loadFaces();
+// What `loadFaces` could not do, on standard error, one line each: "Could
+// not initalize free type!", "Could not open Fonts Folder!", and for each
+// refused file "Fonts/Sans.ttf: is a pipe; not read", "Invalid font format
+// Sans.ttf" (empty, or not a font) or "Could not load file Sans.ttf".
+void reportFontFolder(const FontFolder& folder);
+// `loadFaces`, then `reportFontFolder`.
 void initRenText();
 // Releases every face and the library and empties `faces`, so a text made
 // afterwards rasterises to nothing instead of touching a freed face.

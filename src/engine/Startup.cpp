@@ -250,16 +250,57 @@ void doIcon(SDL_Window* window)
     SDL_FreeSurface(icon);
 }
 
-std::string missingStartData()
+namespace {
+
+// The most refused faces the start's line names; the rest are counted.
+constexpr size_t kNamedFaces = 8;
+
+// A name or path in double quotes, its quotes, backslashes and control
+// bytes escaped, so whatever a folder holds keeps the line one line.
+std::string quoted(const std::string& text)
+{
+    std::string out = "\"";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (byte < 0x20 || byte == 0x7f) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+// What is wrong with the fonts, or nothing when a face loaded: no font
+// file at all, or the files refused and why.
+std::string fontsFault(const FontFolder& fonts, const std::string& folder)
+{
+    if (fonts.loaded > 0)
+        return {};
+    if (!fonts.listed || fonts.fontFiles == 0)
+        return "no fonts in " + quoted(folder);
+    std::string says = "no font in " + quoted(folder) + " loads: ";
+    if (!fonts.freeType)
+        return says + "FreeType did not start";
+    for (size_t n = 0; n < fonts.refused.size() && n < kNamedFaces; ++n)
+        says += (n ? ", " : "") + quoted(fonts.refused[n].file) + " (" + fonts.refused[n].why + ")";
+    if (fonts.refused.size() > kNamedFaces)
+        says += " and " + std::to_string(fonts.refused.size() - kNamedFaces) + " more";
+    return says;
+}
+
+} // namespace
+
+std::string missingStartData(const FontFolder& fonts)
 {
     const auto shaderEntries = listDirectory("Shaders");
     const bool shaders = shaderEntries && !groupShaderFiles(*shaderEntries).empty();
-    const auto fontEntries = listDirectory("Fonts");
-    bool fonts = false;
-    if (fontEntries)
-        for (const std::string& name : *fontEntries)
-            fonts = fonts || isFontFileName(name);
-    if (shaders && fonts)
+    if (shaders && fonts.loaded > 0)
         return {};
 
     std::error_code error;
@@ -268,9 +309,9 @@ std::string missingStartData()
         here = ".";
     std::string missing;
     if (!shaders)
-        missing = "no shaders in \"" + here + "/Shaders\"";
-    if (!fonts)
-        missing += std::string(missing.empty() ? "" : " and ") + "no fonts in \"" + here + "/Fonts\"";
+        missing = "no shaders in " + quoted(here + "/Shaders");
+    if (const std::string fault = fontsFault(fonts, here + "/Fonts"); !fault.empty())
+        missing += (missing.empty() ? "" : " and ") + fault;
     return "Cannot start: " + missing +
            ". The game reads its data from the folder it is started in: start it from its data "
            "folder, \"run\" beside the program (cd build/run && ../korvanthel), or with scripts/play.sh";
@@ -293,12 +334,18 @@ extern "C" int SDL_main(int, char*[])
     // program cannot use is named once here and its default used throughout.
     reportRefusedSettings(gameOptions, "settings.ini");
 
-    // Without its shaders and fonts the window would stay blank: say where
-    // they were looked for and how to start the game instead.
-    if (const std::string missing = missingStartData(); !missing.empty()) {
+    // Without its shaders and a face that loads the window would stay blank,
+    // its buttons without text: say where they were looked for and how to
+    // start the game instead. The faces are loaded here, once, for the whole
+    // run (FreeType needs no window), and the files refused among good ones
+    // are told as the start goes on.
+    const FontFolder fonts = loadFaces();
+    if (const std::string missing = missingStartData(fonts); !missing.empty()) {
         std::fprintf(stderr, "%s\n", missing.c_str());
+        cleanRenText();
         return 1;
     }
+    reportFontFolder(fonts);
 
     // The game is seen only on an X display: without one SDL would fall back
     // to a driver that draws nowhere, and the game would run unseen. A driver
@@ -358,7 +405,6 @@ extern "C" int SDL_main(int, char*[])
     loadingWindow = window;
     std::vector<Step> loading = {
         [] { setupGL(); },
-        [] { initRenText(); },
         [] { std::printf("%s\n", glErrorText()); },
         [] { setupLocal(); },
         [] { showLoading(); },

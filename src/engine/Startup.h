@@ -5,25 +5,30 @@
 
 #include <SDL.h>
 
+#include "engine/FontText.h"
+
 // The game's name and version: the window title and the crash report's
 // "Version" line.
 inline constexpr const char* kGameVersion = "Korvanthel v0.49";
 
 // The process entry (reached from the executable's main): brings every service
 // up in a fixed order, runs the menu loop, tears down in a fixed order and
-// returns the exit status (0 clean, 1 no shaders or fonts in the working
-// directory (`missingStartData`), no SDL or no X display, 5 no window or
-// GL context). A display lost on the way, or the window destroyed by another
-// program, ends the process at once with status 1 instead
+// returns the exit status (0 clean, 1 no shaders or no face that loads in
+// the working directory (`missingStartData`), no SDL or no X display, 5 no
+// window or GL context). A display lost on the way, or the window destroyed
+// by another program, ends the process at once with status 1 instead
 // (`watchDisplayLoss`, `watchWindowLoss`).
 extern "C" int SDL_main(int argc, char* argv[]);
 
 // What the game cannot start without, looked for where it is always looked
 // for, in the working directory: shader programs in "Shaders" and a font face
-// in "Fonts". Empty when both are there; else the one line that names what is
-// missing, the folder looked in, and how to start the game. `SDL_main` prints
-// it on standard error and ends with status 1 before opening a window.
-std::string missingStartData();
+// in "Fonts" that loads (`fonts`, what `loadFaces` made of the folder, which
+// `SDL_main` loads first). Empty when both are there; else the one line that
+// names what is missing, the folder looked in, each face refused and why
+// (the first eight, then how many more), and how to start the game.
+// `SDL_main` prints it on standard error and ends with status 1 before
+// opening a window.
+std::string missingStartData(const FontFolder& fonts);
 
 // Where a loading step of the executable's own runs among start-up's: the
 // engine knows nothing of the layers above it, so the executable hands their

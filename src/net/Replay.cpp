@@ -1,8 +1,10 @@
 #include "net/Replay.h"
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <new>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -51,6 +53,70 @@ bool lobbyEnds(uint8_t type)
 bool loadingEnds(uint8_t type)
 {
     return type == 5;
+}
+
+/** Why `readRecording` read nothing. */
+struct RecordingFailure {
+    bool tooLarge = false;  // more than the cap
+    std::string why;        // otherwise: "is a pipe", "a read failed after 4096 bytes: ...", ...
+};
+
+// The whole file at `path` into `bytes`, straight from the file: opened by
+// `openRegularFile` (a pipe or a folder is refused unread, never waited
+// on), sized by its descriptor and refused unread above `maxBytes`. A file
+// that shrinks while it is read ends where its bytes do; one that grows is
+// read on to its end, and refused once past `maxBytes`. On failure `bytes`
+// is empty.
+bool readRecording(const std::string& path, std::vector<uint8_t>& bytes, uint64_t maxBytes, RecordingFailure& f)
+{
+    bytes.clear();
+    const auto fail = [&](std::string why) {
+        bytes.clear();
+        bytes.shrink_to_fit();
+        f.why = std::move(why);
+        return false;
+    };
+    OpenFailure refused;
+    const FileHandle file = openRegularFile(path.c_str(), O_RDONLY, &refused);
+    if (!file)
+        return fail(describeOpenFailure(refused));
+    struct stat st {};
+    if (fstat(file.get(), &st) != 0)
+        return fail(std::string("cannot be examined: ") + std::strerror(errno));
+    if (st.st_size > 0 && uint64_t(st.st_size) > maxBytes) {
+        f.tooLarge = true;
+        return fail("");
+    }
+    try {
+        bytes.resize(size_t(st.st_size));
+        size_t filled = 0;
+        for (;;) {
+            // Into the buffer while it has room; once it is full, a further
+            // read finds the end, or that the file grew since it was sized.
+            uint8_t more[65536];
+            const bool room = filled < bytes.size();
+            uint8_t* const into = room ? bytes.data() + filled : more;
+            const ssize_t got = ::read(file.get(), into, room ? bytes.size() - filled : sizeof more);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                return fail("a read failed after " + std::to_string(filled) + " bytes: " + std::strerror(errno));
+            if (got == 0)
+                break;
+            if (!room) {
+                if (uint64_t(filled) + uint64_t(got) > maxBytes) {
+                    f.tooLarge = true;
+                    return fail("");
+                }
+                bytes.insert(bytes.end(), more, more + got);
+            }
+            filled += size_t(got);
+        }
+        bytes.resize(filled);
+    } catch (const std::bad_alloc&) {
+        return fail("is too large to hold in memory");
+    }
+    return true;
 }
 
 } // namespace
@@ -185,9 +251,8 @@ bool Replay::load(const std::string& path, const Progress& progress)
         records = 0;
         return false;
     };
-    ReadFailure failure;
-    std::optional<std::string> file = readFile(path, &failure, kMaxReplayBytes);
-    if (!file) {
+    RecordingFailure failure;
+    if (!readRecording(path, bytes, kMaxReplayBytes, failure)) {
         std::cout << "Bad replay file format!" << std::endl;
         if (failure.tooLarge)
             std::cerr << path << ": more than the " << (kMaxReplayBytes >> 20)
@@ -196,8 +261,6 @@ bool Replay::load(const std::string& path, const Progress& progress)
             std::cerr << path << ": " << failure.why << "; the replay is refused" << std::endl;
         return false;
     }
-    bytes.assign(file->begin(), file->end());
-    file.reset();
     if (bytes.size() < 2 || bytes[0] != kMagic[0] || bytes[1] != kMagic[1]) {
         std::cout << "Bad replay file format!" << std::endl;
         std::cerr << path << ": not a replay (no \"KR\" at its start)" << std::endl;

@@ -19,8 +19,10 @@
  * packet's bytes, type byte first; little-endian.
  *
  * Recordings are shared files: one larger than `kMaxReplayBytes` is refused
- * before anything of it is read. Playback reads and checks the whole file
- * when it opens: every record's length (1 to `kMaxPacket`) and its packet by
+ * before anything of it is read. Playback reads the whole file when it
+ * opens, once, straight into the buffer it plays from (a file that grows or
+ * shrinks meanwhile is taken as far as its end), and checks it: every
+ * record's length (1 to `kMaxPacket`) and its packet by
  * the client's checks (`checkClientPacket`: no system call, and nothing
  * made for a packet of fixed length). A record cut off by the end of the
  * file (a recorder that crashed) ends the recording there, with one line;

@@ -379,8 +379,9 @@ TEST(Startup, WithoutAnXDisplayTheGameSaysSoAndEnds)
 }
 
 // Started from a folder that is not its data folder (the one it was built
-// in, say), the game says in one line where it looked and how to start it,
-// and ends with status 1 before any window shows.
+// in, say), or with a "Fonts" folder none of whose faces loads, the game says
+// in one line where it looked (and which faces it refused, and why) and how
+// to start it, and ends with status 1 before any window shows.
 TEST(Startup, OutsideItsDataFolderTheGameSaysWhereItLookedAndEnds)
 {
     const std::string built = std::filesystem::path(KORV_BINARY).parent_path().string();
@@ -389,25 +390,62 @@ TEST(Startup, OutsideItsDataFolderTheGameSaysWhereItLookedAndEnds)
     TempDir emptyFonts;
     emptyFonts.copyData({"Shaders"});
     emptyFonts.write("Fonts/readme.txt", "no faces here\n");
+    // Garbage, an empty file, a pipe (never waited on) and a name that would
+    // break the line.
+    TempDir badFaces;
+    badFaces.copyData({"Shaders"});
+    badFaces.write("Fonts/a.ttf", "garbage, not a font at all");
+    badfile::make(badFaces, "Fonts/b.ttf", badfile::Kind::Empty);
+    badfile::make(badFaces, "Fonts/c.ttf", badfile::Kind::Pipe);
+    badFaces.write("Fonts/d\"\n.otf", "garbage too");
+    // More refused faces than the line names.
+    TempDir manyBadFaces;
+    manyBadFaces.copyData({"Shaders"});
+    for (int n = 10; n < 21; ++n)
+        manyBadFaces.write("Fonts/f" + std::to_string(n) + ".ttf", "garbage");
     const struct {
         std::string cwd;
-        std::string says;
+        std::vector<std::string> says;  // the line's start, then parts of it
     } cases[] = {
-        {built, "no shaders in \"" + built + "/Shaders\" and no fonts in \"" + built + "/Fonts\""},
-        {shadersOnly.path(), "no fonts in \"" + shadersOnly.path() + "/Fonts\". "},
-        {emptyFonts.path(), "no fonts in \"" + emptyFonts.path() + "/Fonts\". "},
+        {built, {"no shaders in \"" + built + "/Shaders\" and no fonts in \"" + built + "/Fonts\""}},
+        {shadersOnly.path(), {"no fonts in \"" + shadersOnly.path() + "/Fonts\". "}},
+        {emptyFonts.path(), {"no fonts in \"" + emptyFonts.path() + "/Fonts\". "}},
+        {badFaces.path(),
+         {"no font in \"" + badFaces.path() + "/Fonts\" loads: ",
+          "\"a.ttf\" (not a font), \"b.ttf\" (empty), \"c.ttf\" (is a pipe), \"d\\\"\\x0a.otf\" (not a font). "}},
+        {manyBadFaces.path(),
+         {"no font in \"" + manyBadFaces.path() + "/Fonts\" loads: \"f10.ttf\" (not a font), ",
+          "\"f17.ttf\" (not a font) and 3 more. "}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.cwd);
         // A game that wrongly reaches its menu is closed there.
         const ChildResult r = runChild(KORV_BINARY, {}, c.cwd, {}, kUntilItEnds, {kMenusShown, SIGTERM});
         EXPECT_EQ(r.status, 1) << r.out << r.err;
-        EXPECT_TRUE(contains(r.err, "Cannot start: " + c.says)) << r.err;
+        EXPECT_TRUE(contains(r.err, "Cannot start: " + c.says.front())) << r.err;
+        for (const std::string& part : c.says)
+            EXPECT_TRUE(contains(r.err, part)) << part << " in " << r.err;
         EXPECT_TRUE(contains(r.err, "start it from its data folder")) << r.err;
         EXPECT_TRUE(contains(r.err, "scripts/play.sh\n")) << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
         EXPECT_FALSE(contains(r.out, "Using GL")) << r.out;
     }
+
+    // One face that loads among the bad ones is enough: the game starts, and
+    // names each refused face on its way.
+    TempDir oneGoodFace;
+    oneGoodFace.copyData({"Shaders", "Fonts/DejaVuSans.ttf"});
+    oneGoodFace.write("Fonts/a.ttf", "garbage, not a font at all");
+    badfile::make(oneGoodFace, "Fonts/b.ttf", badfile::Kind::Empty);
+    badfile::make(oneGoodFace, "Fonts/c.ttf", badfile::Kind::Pipe);
+    oneGoodFace.settings("FULLSCREEN=2\nMSAA=0\n");
+    const ChildResult r = runGame(oneGoodFace.path());
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(contains(r.out, "loaded DejaVuSans.ttf ")) << r.out;
+    EXPECT_TRUE(contains(r.out, kMenusShown)) << r.out;
+    EXPECT_FALSE(contains(r.err, "Cannot start")) << r.err;
+    for (const char* line : {"Invalid font format a.ttf\n", "Invalid font format b.ttf\n", "Fonts/c.ttf: is a pipe; not read\n"})
+        EXPECT_TRUE(contains(r.err, line)) << line << " in " << r.err;
 }
 
 class SetupGLTest : public GLTest {};
