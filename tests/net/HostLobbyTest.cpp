@@ -886,3 +886,36 @@ TEST(HostLobby, AKickReachesTheOnePlayerTheLobbyShowsUnderTheName)
         EXPECT_EQ(names(h.world), left);
     }
 }
+
+// A player who leaves the host's lobby is named on its console by the name
+// it had, once: a kicked one as it is kicked, not when its connection's end
+// comes, by which time the others have been numbered anew and its old index
+// is another's. A player joining again under its own name takes it back.
+TEST(HostLobby, APlayerWhoLeavesIsNamedOnTheHostsConsoleByItsName)
+{
+    Host h;
+    RawHost four;
+    const std::vector<RawHost*> all{&h.two, &h.three, &four};
+    h.join(h.two, "two");
+    ENetPeer* toThree = h.join(h.three, "three");
+    h.join(four, "four");
+    const PeerLink kicked = h.world.getPlayer(2)->peer;
+    testing::internal::CaptureStdout();
+    h.world.sendChat(0, "/kick two");
+    ASSERT_TRUE(pumpUntil(all, [&] { return !isCurrent(kicked); }));
+    // Three's line, sent after the end was taken, is applied after it.
+    h.send(h.three, toThree, chatPacket(0, "after"));
+    ASSERT_TRUE(pumpUntil(all, [&] { return !h.world.getChatLog().empty() && h.world.getChatLog().back() == "three: after"; }));
+    enet_peer_disconnect(four.connected[0], kLeaving);
+    ASSERT_TRUE(pumpUntil(all, [&] { return h.world.playerCount() == 3; }));
+    const std::string out = testing::internal::GetCapturedStdout();
+    std::vector<std::string> lines;
+    for (size_t at = 0, end; (end = out.find('\n', at)) != std::string::npos; at = end + 1)
+        if (const std::string line = out.substr(at, end - at); line.ends_with(" disconnected."))
+            lines.push_back(line);
+    EXPECT_EQ(lines, (std::vector<std::string>{"two disconnected.", "four disconnected."})) << out;
+
+    RawHost again;
+    h.join(again, "four");
+    EXPECT_EQ(h.world.getPlayer(3)->name, "four");
+}
