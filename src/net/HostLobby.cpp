@@ -10,6 +10,7 @@
 
 #include "engine/ByteStream.h"
 #include "engine/FileSystem.h"
+#include "engine/Local.h"
 #include "net/NetScreens.h"
 #include "net/Network.h"
 #include "net/Packet.h"
@@ -115,7 +116,9 @@ void join(const PeerLink& peer, const std::string& name)
         endConnection(peer, kNoRoom);
         return;
     }
-    Player p(index, name.substr(0, kMaxPlayerName), true);
+    // No two players of a lobby share a name, so a kick reaches the one meant.
+    Player p(index, name, true);
+    const bool renamed = p.takeFreeName(netWorld->getPlayers());
     p.takeFreeColours(netWorld->getPlayers());
     p.takeFreeStartPos(netWorld->getPlayers(), netWorld->maxPlayers);
     p.colorFromChoice();
@@ -123,23 +126,10 @@ void join(const PeerLink& peer, const std::string& name)
     setPeerIndex(peer, index);
     netWorld->addPlayer(p);
     broadcastPlayers();
+    if (renamed)
+        sendPacket(peer, makeChatPacket(0, 0, getLocalText("NMT") + " " + p.name));
     fireEvent(0);
     sendHostStatus();
-}
-
-void lobbyRecord(int pid, const Player& record)
-{
-    if (!inPhase(kLobby, pid, "lobby record"))
-        return;
-    if (!isSafeName(record.startPrint)) {
-        refuse(pid, "lobby record naming an unsafe start design");
-        return;
-    }
-    Player& p = *netWorld->getPlayer(pid);
-    takeLobby(p, record);
-    p.colorFromChoice();
-    broadcastLobby();
-    fireEvent(0);
 }
 
 // A lobby record of the player's was refused: it is told the lobby as the
@@ -150,6 +140,30 @@ void recordRefused(int pid)
         return;
     if (const PeerLink& peer = netWorld->getPlayer(pid)->peer)
         sendPacket(peer, lobbyPacketFor(pid));
+}
+
+void lobbyRecord(int pid, const Player& record)
+{
+    if (!inPhase(kLobby, pid, "lobby record"))
+        return;
+    if (!isSafeName(record.startPrint)) {
+        refuse(pid, "lobby record naming an unsafe start design");
+        return;
+    }
+    // A name another player has (or one differing only in case or blanks)
+    // is refused with the rest of the record; the player is told the lobby
+    // as the host holds it.
+    if (Player::nameHeld(netWorld->getPlayers(), Player::plainName(record.name), pid)) {
+        refuse(pid, "lobby record taking another player's name");
+        recordRefused(pid);
+        return;
+    }
+    Player& p = *netWorld->getPlayer(pid);
+    takeLobby(p, record);
+    p.name = Player::plainName(record.name);
+    p.colorFromChoice();
+    broadcastLobby();
+    fireEvent(0);
 }
 
 void ready(int pid, bool /*the flag the client names: a press toggles*/)

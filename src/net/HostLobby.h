@@ -42,4 +42,12 @@ void broadcastMapName(const std::string& name);
 // Points the host's receiving side (`hostLobbyHooks`) at the handlers here:
 // each checks the phase and the values a client sent and drops the rest
 // with a line on standard error. Called once at start-up.
+//
+// No two players of a lobby have the same name (`Player::sameName`: case
+// and the blanks around it aside), so that "/kick" names one: a join takes
+// its name made plain, and one another player has (the host and the
+// computer players too) with the first free number after it, " 2", " 3",
+// ..., the joiner told so in the chat ("NMT"); a lobby record renaming its
+// player to another's name is refused whole, its sender sent the lobby as
+// the host holds it.
 void installHostLobby();

@@ -2,7 +2,6 @@
 // what a lost connection changes, applied on the main thread.
 #include "net/Network.h"
 
-#include <cstdio>
 #include <iostream>
 #include <string_view>
 
@@ -96,18 +95,21 @@ private:
 // On a host, the player of the lost peer: in the lobby it leaves and the
 // rest move down; once loading has begun (its units may exist) it stays
 // without a peer, counted as loaded so it does not hold up the start, and
-// the host and the other players are told in the chat who left.
+// the host and the other players are told in the chat who left. Either way
+// the host's console names it as it leaves, by the name it has then: a
+// kicked player leaves at once, before its connection's end, by which time
+// its index may be another player's.
 void leaveHost(const PeerLink& peer)
 {
     const int index = playerOfPeer(peer);
     if (index < 0)
         return;
+    Player* p = netWorld->getPlayer(index);
+    const std::string line = p->name + " disconnected.";
+    std::cout << line << std::endl;
     if (netWorld->isRunning() || netWorld->hostPhase != 0) {
-        Player* p = netWorld->getPlayer(index);
         p->peer = PeerLink();
         p->ready = true;
-        const std::string line = p->name + " disconnected.";
-        std::cout << line << std::endl;
         netWorld->getChat(0, 0, line);
         netWorld->relayChat(0, 0, line);
         if (hostLobbyHooks().playersChanged)
@@ -192,10 +194,8 @@ void onAccept(ENetPeer* peer)
         inbox::post(linkOf(peer), inbox::currentGame(), std::make_unique<EventNotice>(6));
 }
 
-void onDisconnect(const PeerLink& peer, uint32_t data, int index, bool wasClient, bool wasLobby, uint32_t game)
+void onDisconnect(const PeerLink& peer, uint32_t data, bool wasClient, bool wasLobby, uint32_t game)
 {
     t2Point.str("Disconnect\n");
-    if (index != 0)
-        std::printf("%i disconnected.\n", index);
     inbox::post(peer, game, std::make_unique<LostNotice>(data, wasClient, wasLobby, server.load() != nullptr));
 }

@@ -108,8 +108,8 @@ void kickPlayer(const PeerLink& peer);
 // one line a second for an address.
 void onAccept(ENetPeer* peer);
 // A connection ended. `wasClient` and `wasLobby` say whether it was
-// `clientPeer` or `lobbyPeer` (still set while this runs); `index` is the
-// peer's user data; `game` the game it served (0: the lobby server's). The
-// peer bookkeeping happens here; players, messages and events are queued for
-// the main thread.
-void onDisconnect(const PeerLink& peer, uint32_t data, int index, bool wasClient, bool wasLobby, uint32_t game);
+// `clientPeer` or `lobbyPeer` (still set while this runs); `game` the game it
+// served (0: the lobby server's). The peer bookkeeping happens here; players,
+// messages, events and the line naming a host's player who left
+// ("<name> disconnected.") are for the main thread.
+void onDisconnect(const PeerLink& peer, uint32_t data, bool wasClient, bool wasLobby, uint32_t game);

@@ -319,7 +319,7 @@ void handle(const Happening& h)
     }
     if (h.type == ENET_EVENT_TYPE_DISCONNECT) {
         admission().closed(h.link.id, hostNow());
-        onDisconnect(h.link, h.data, h.index, h.wasClient, h.wasLobby, h.game);
+        onDisconnect(h.link, h.data, h.wasClient, h.wasLobby, h.game);
         return;
     }
     const std::span<const uint8_t> bytes(h.packet->data, h.packet->dataLength);

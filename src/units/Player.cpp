@@ -1,5 +1,6 @@
 #include "units/Player.h"
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 
@@ -12,6 +13,45 @@
 namespace {
 
 constexpr size_t kMaxLobbyText = 127;
+
+// Control characters (bytes below 32, and 127) are not part of a name.
+bool nameControl(char c)
+{
+    return uint8_t(c) < 0x20 || uint8_t(c) == 0x7F;
+}
+
+// The name without its control characters and the spaces around it.
+std::string trimmedName(std::string_view name)
+{
+    std::string kept;
+    for (char c : name)
+        if (!nameControl(c))
+            kept += c;
+    const size_t first = kept.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return {};
+    return kept.substr(first, kept.find_last_not_of(' ') - first + 1);
+}
+
+char nameFold(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
+// The name cut to at most `most` bytes where a UTF-8 character begins, with
+// no spaces left at its end.
+std::string cutName(std::string name, size_t most)
+{
+    if (name.size() > most) {
+        size_t end = most;
+        while (end > 0 && (uint8_t(name[end]) & 0xC0) == 0x80)
+            --end;
+        name.resize(end);
+    }
+    while (!name.empty() && name.back() == ' ')
+        name.pop_back();
+    return name;
+}
 
 glm::vec3 rgb(int r, int g, int b)
 {
@@ -80,6 +120,39 @@ void Player::takeFreeColours(const std::vector<Player>& present)
             return;
         }
     }
+}
+
+bool Player::sameName(std::string_view a, std::string_view b)
+{
+    const std::string x = trimmedName(a), y = trimmedName(b);
+    return x.size() == y.size() &&
+           std::equal(x.begin(), x.end(), y.begin(), [](char l, char r) { return nameFold(l) == nameFold(r); });
+}
+
+std::string Player::plainName(std::string_view sent)
+{
+    std::string name = cutName(trimmedName(sent), kMaxPlayerName);
+    return name.empty() ? "Player" : name;
+}
+
+bool Player::nameHeld(const std::vector<Player>& present, std::string_view name, int except)
+{
+    for (size_t i = 1; i < present.size(); ++i)
+        if (int(i) != except && sameName(present[i].name, name))
+            return true;
+    return false;
+}
+
+bool Player::takeFreeName(const std::vector<Player>& present)
+{
+    const std::string plain = plainName(name);
+    name = plain;
+    // Of n players, one of the first n + 1 numbers is free.
+    for (size_t n = 2; nameHeld(present, name, -1) && n <= present.size() + 1; ++n) {
+        const std::string suffix = " " + std::to_string(n);
+        name = cutName(plain, kMaxPlayerName - suffix.size()) + suffix;
+    }
+    return name != plain;
 }
 
 void Player::takeFreeStartPos(const std::vector<Player>& present, int positions)

@@ -5,6 +5,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -70,6 +71,25 @@ public:
     // `positions` still counts as held. Any other position stays, and so
     // does this one when every position up to `positions` is held.
     void takeFreeStartPos(const std::vector<Player>& present, int positions);
+
+    // Two names are the same name to a reader when they are equal once their
+    // control characters are dropped, the spaces around them trimmed and
+    // their letters A to Z put in one case ("kate", " KATE", "kate\t").
+    static bool sameName(std::string_view a, std::string_view b);
+    // The name a lobby holds for one a remote player sent: control
+    // characters dropped, the spaces around it trimmed, cut to
+    // `kMaxPlayerName` bytes where a character begins; "Player" when nothing
+    // is left.
+    static std::string plainName(std::string_view sent);
+    // Whether a player of `present` other than the one of index `except`
+    // has the same name as `name`.
+    static bool nameHeld(const std::vector<Player>& present, std::string_view name, int except);
+    // For a remote player about to enter a lobby of `present`: its name made
+    // plain and, when another player there has the same name (the host and
+    // the computer players count), that name followed by " 2", " 3", ...,
+    // the first nobody there has, cut to fit. Returns whether the name
+    // changed for a reason other than its form: the player is to be told.
+    bool takeFreeName(const std::vector<Player>& present);
 
     // Resources. Either amount not a number: nothing changes. Stocks may go
     // below zero; callers check first. The statistics count them unless a

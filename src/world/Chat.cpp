@@ -1,7 +1,9 @@
 // In-game chat: the lines players send each other and the host's "/kick".
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/Local.h"
 #include "engine/NumericSettings.h"
 #include "net/Network.h"
 #include "net/Packet.h"
@@ -20,28 +22,26 @@ std::string_view trimmed(std::string_view s)
     return s.substr(first, s.find_last_not_of(" \t") - first + 1);
 }
 
-// The links of the remote players named `name`.
-std::vector<PeerLink> peersNamed(const std::vector<Player>& players, std::string_view name)
+// The remote player "/kick" names, `rest` being the text after "/kick": the
+// one whose name is the same name as that text (`Player::sameName`: case and
+// the blanks around it aside). A lobby gives no two players the same name,
+// so there is one at most; an empty text names nobody.
+PeerLink kickedBy(const std::vector<Player>& players, std::string_view rest)
 {
-    std::vector<PeerLink> named;
+    if (Player::sameName(rest, ""))
+        return {};
     for (const Player& p : players)
-        if (p.peer && p.name == name)
-            named.push_back(p.peer);
-    return named;
+        if (p.peer && Player::sameName(p.name, rest))
+            return p.peer;
+    return {};
 }
 
-// The remote players "/kick" names, `rest` being the text after "/kick":
-// those whose name is the whole text after one space, as the lobby shows it
-// (a name may be empty, or begin or end with spaces); when nobody's is, those
-// whose name is the text without its leading and trailing blanks, when that
-// is not empty. So "/kick" names nobody.
-std::vector<PeerLink> kickedBy(const std::vector<Player>& players, std::string_view rest)
+// What the host is told of a "/kick" that names nobody.
+std::string nobodyKicked(std::string_view rest)
 {
-    if (!rest.empty() && rest[0] == ' ')
-        if (std::vector<PeerLink> exact = peersNamed(players, rest.substr(1)); !exact.empty())
-            return exact;
-    const std::string_view name = trimmed(rest);
-    return name.empty() ? std::vector<PeerLink>() : peersNamed(players, name);
+    if (Player::sameName(rest, ""))
+        return getLocalText("KNM");
+    return getLocalText("KNO") + " " + std::string(trimmed(rest)) + ".";
 }
 
 }
@@ -105,9 +105,11 @@ void World::sendChat(int kind, const std::string& text)
         if (!text.empty() && text[0] == '/') {
             // Commands are neither shown nor sent.
             if (text.compare(0, 5, "/kick") == 0) {
-                // A kick removes the player at once: the links are taken first.
-                for (const PeerLink& peer : kickedBy(factions, std::string_view(text).substr(5)))
+                const std::string_view rest = std::string_view(text).substr(5);
+                if (const PeerLink peer = kickedBy(factions, rest))
                     kickPlayer(peer);
+                else
+                    getChat(0, 0, nobodyKicked(rest));
             }
             return;
         }

@@ -524,10 +524,11 @@ public:
     // notices to everyone (kind 0: a player left), logged as the text alone.
     void getChat(int sender, int kind, const std::string& text);
     // The local player's line. The host shows and sends it, or runs a
-    // command ("/kick <name>" removes the remote players of that name, the
-    // whole text after "/kick " first, else that text trimmed; other texts
-    // starting with '/' do nothing); a client sends it to the host,
-    // which shows it when it comes back; a game without network does nothing.
+    // command ("/kick <name>" removes the one remote player of that name,
+    // case and the blanks around it aside, and tells the host in its chat
+    // when it names nobody; other texts starting with '/' do nothing); a
+    // client sends it to the host, which shows it when it comes back; a game
+    // without network does nothing.
     void sendChat(int kind, const std::string& text);
     // The host sends a line of faction `sender` on: kind 0 to every peer
     // (recorded like every broadcast), kind 1 only to the peers of the

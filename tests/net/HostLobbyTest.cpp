@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "ai/AI.h"
 #include "engine/ByteStream.h"
 #include "engine/GameOptions.h"
+#include "engine/Local.h"
 #include "engine/NumericSettings.h"
 #include "net/Admission.h"
 #include "net/HostLobby.h"
@@ -808,41 +810,112 @@ TEST(HostLobby, AKickedSilentPlayerLeavesAtOnceAndItsConnectionEndsWithinTheBoun
     }
 }
 
-// Every remote player is kicked by "/kick " and its name as the lobby shows
-// it: the whole text after "/kick " names it first, so an empty name and one
-// that begins with a blank are reached; a name typed with blanks around it
-// still finds its player. The kicked live player is told so (data 3), and
-// nobody else is.
-TEST(HostLobby, EveryPlayerIsKickedByTheNameTheLobbyShows)
+// No two players of a lobby have names that differ only in case or in the
+// blanks around them, so "/kick" and a name reach one player, the one the
+// lobby shows under it: a joiner taking a name already there (the host's
+// too) is numbered and told so in its chat, a lobby record taking one is
+// refused, and a kick naming no remote player kicks nobody and tells the
+// host so in its chat.
+TEST(HostLobby, AKickReachesTheOnePlayerTheLobbyShowsUnderTheName)
 {
-    Host h;
-    RawHost four, five;
-    const std::vector<RawHost*> all{&h.two, &h.three, &four, &five};
-    h.join(h.two, "");
-    h.join(h.three, " pad");
-    h.join(four, "pad");
-    h.join(five, "Vega");
+    enum { kNobody = -1, kFirst = 0, kSecond = 1 };
     struct Case {
+        const char* what;
+        const char* first;      // joins first
+        const char* second;     // joins second
+        const char* renameTo;   // the second's lobby record then names this, or null
         const char* command;
-        RawHost* kicked;
-        std::vector<std::string> left;
+        std::vector<std::string> shown;   // the two as the lobby shows them
+        bool secondTold;                  // the second joiner is told its name was taken
+        int kicked;
     };
     const Case cases[] = {
-        {"/kick pad", &four, {"", "Host", "", " pad", "Vega"}},
-        {"/kick  pad", &h.three, {"", "Host", "", "Vega"}},
-        {"/kick ", &h.two, {"", "Host", "Vega"}},
-        {"/kick  Vega ", &five, {"", "Host"}},
+        {"the same name", "kate", "kate", nullptr, "/kick KATE", {"kate", "kate 2"}, true, kFirst},
+        {"another case", "kate", "KATE", nullptr, "/kick Kate 2", {"kate", "KATE 2"}, true, kSecond},
+        {"a trailing blank", "bob", "bob ", nullptr, "/kick  bob 2 ", {"bob", "bob 2"}, true, kSecond},
+        {"a leading blank", "Vega", " Lead", nullptr, "/kick Lead", {"Vega", "Lead"}, false, kSecond},
+        {"the host's name", "kate", " host", nullptr, "/kick host", {"kate", "host 2"}, true, kNobody},
+        {"no names", "", "\t ", nullptr, "/kick player 2", {"Player", "Player 2"}, true, kSecond},
+        {"a rename to a name taken", "kate", "eve", "Kate ", "/kick kate", {"kate", "eve"}, false, kFirst},
+        {"a name of nobody", "kate", "eve", nullptr, "/kick zed", {"kate", "eve"}, false, kNobody},
+        {"no name at all", "kate", "eve", nullptr, "/kick  ", {"kate", "eve"}, false, kNobody},
+    };
+    const auto names = [](const World& w) {
+        std::vector<std::string> all;
+        for (const Player& p : w.getPlayers())
+            all.push_back(p.name);
+        return all;
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.command);
+        SCOPED_TRACE(c.what);
+        Host h;
+        h.join(h.two, c.first);
+        ENetPeer* toSecond = h.join(h.three, c.second);
+        if (c.renameTo)
+            h.send(h.three, toSecond, recordPacket(c.renameTo, "Rover"));
+        // The second's line comes back to it after all the host told it.
+        h.send(h.three, toSecond, chatPacket(0, "here"));
+        const std::string here = c.shown[1] + ": here";
+        ClientView view;
+        ASSERT_TRUE(pumpUntil(h.clients(), [&] {
+            view.look(h.three);
+            return !view.world.getChatLog().empty() && view.world.getChatLog().back() == here;
+        }));
+        EXPECT_EQ(view.rows(), (std::vector<std::string>{"Host", c.shown[0], c.shown[1]}));
+        std::vector<std::string> told{here};
+        if (c.secondTold)
+            told.insert(told.begin(), getLocalText("NMT") + " " + c.shown[1]);
+        EXPECT_EQ(view.world.getChatLog(), told);
+        EXPECT_EQ(names(h.world), (std::vector<std::string>{"", "Host", c.shown[0], c.shown[1]}));
+
         h.world.sendChat(0, c.command);
-        std::vector<std::string> names;
-        for (const Player& p : h.world.getPlayers())
-            names.push_back(p.name);
-        EXPECT_EQ(names, c.left);
-        EXPECT_TRUE(pumpUntil(all, [&] { return !c.kicked->disconnects.empty(); }));
-        EXPECT_EQ(c.kicked->disconnects, std::vector<uint32_t>{kKicked});
+        std::vector<std::string> left{"", "Host", c.shown[0], c.shown[1]};
+        if (c.kicked == kNobody) {
+            const std::string name(std::string_view(c.command).substr(6));
+            const std::string nobody = name.find_first_not_of(' ') == std::string::npos
+                ? getLocalText("KNM")
+                : getLocalText("KNO") + " " + name + ".";
+            EXPECT_EQ(h.world.getChatLog().back(), nobody);
+        } else {
+            RawHost& kicked = c.kicked == kFirst ? h.two : h.three;
+            left.erase(left.begin() + 2 + c.kicked);
+            EXPECT_TRUE(pumpUntil(h.clients(), [&] { return !kicked.disconnects.empty(); }));
+            EXPECT_EQ(kicked.disconnects, std::vector<uint32_t>{kKicked});
+            EXPECT_EQ(h.world.getChatLog().back(), here);
+        }
+        EXPECT_EQ(names(h.world), left);
     }
-    for (RawHost* c : all)
-        EXPECT_EQ(c->disconnects.size(), 1u);
+}
+
+// A player who leaves the host's lobby is named on its console by the name
+// it had, once: a kicked one as it is kicked, not when its connection's end
+// comes, by which time the others have been numbered anew and its old index
+// is another's. A player joining again under its own name takes it back.
+TEST(HostLobby, APlayerWhoLeavesIsNamedOnTheHostsConsoleByItsName)
+{
+    Host h;
+    RawHost four;
+    const std::vector<RawHost*> all{&h.two, &h.three, &four};
+    h.join(h.two, "two");
+    ENetPeer* toThree = h.join(h.three, "three");
+    h.join(four, "four");
+    const PeerLink kicked = h.world.getPlayer(2)->peer;
+    testing::internal::CaptureStdout();
+    h.world.sendChat(0, "/kick two");
+    ASSERT_TRUE(pumpUntil(all, [&] { return !isCurrent(kicked); }));
+    // Three's line, sent after the end was taken, is applied after it.
+    h.send(h.three, toThree, chatPacket(0, "after"));
+    ASSERT_TRUE(pumpUntil(all, [&] { return !h.world.getChatLog().empty() && h.world.getChatLog().back() == "three: after"; }));
+    enet_peer_disconnect(four.connected[0], kLeaving);
+    ASSERT_TRUE(pumpUntil(all, [&] { return h.world.playerCount() == 3; }));
+    const std::string out = testing::internal::GetCapturedStdout();
+    std::vector<std::string> lines;
+    for (size_t at = 0, end; (end = out.find('\n', at)) != std::string::npos; at = end + 1)
+        if (const std::string line = out.substr(at, end - at); line.ends_with(" disconnected."))
+            lines.push_back(line);
+    EXPECT_EQ(lines, (std::vector<std::string>{"two disconnected.", "four disconnected."})) << out;
+
+    RawHost again;
+    h.join(again, "four");
+    EXPECT_EQ(h.world.getPlayer(3)->name, "four");
 }

@@ -187,6 +187,45 @@ TEST(Player, ANewcomerTakesTheFirstStartPositionNobodyHolds)
     }
 }
 
+// A newcomer's name is made plain and, when another player of the lobby has
+// it (case and the blanks around it aside), numbered with the first free
+// number, the name cut where a character begins so that the whole of it
+// travels in a lobby record and stays apart from the one it was taken from.
+TEST(Player, ANewcomerTakesAPlainNameNobodyHasThatFitsALobbyRecord)
+{
+    const std::string wide = std::string(124, 'w') + "\xC3\xA9x";   // 127 bytes, an "e acute" across the cut
+    struct Case {
+        const char* what;
+        std::vector<std::string> held;
+        std::string sent;
+        std::string expected;
+        bool told;
+    };
+    const Case cases[] = {
+        {"free", {"Host"}, "\tka\x01te ", "kate", false},
+        {"held in another case", {"Host", "Kate"}, "kate", "kate 2", true},
+        {"the first free number", {"Host", "kate", "KATE 2", "kate 4"}, " kate", "kate 3", true},
+        {"a long name held", {"Host", wide}, wide, std::string(124, 'w') + " 2", true},
+        {"nothing left", {"Host"}, "\x7F  ", "Player", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Player> lobby{Player()};
+        for (const std::string& name : c.held)
+            lobby.emplace_back(int(lobby.size()), name, false);
+        Player newcomer(int(lobby.size()), c.sent, true);
+        EXPECT_EQ(newcomer.takeFreeName(lobby), c.told);
+        EXPECT_EQ(newcomer.name, c.expected);
+        ByteWriter out;
+        newcomer.writeLobby(out);
+        Player read;
+        ByteReader in(out.data());
+        ASSERT_TRUE(read.readLobby(in));
+        EXPECT_EQ(read.name, c.expected);
+        EXPECT_FALSE(Player::nameHeld(lobby, read.name, -1));
+    }
+}
+
 TEST(Player, Allies)
 {
     Player p(2, "x", false);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/GameOptions.h"
+#include "engine/Local.h"
 #include "net/Packet.h"
 #include "net/Service.h"
 #include "support/UnitWorld.h"
@@ -226,7 +227,8 @@ TEST(Chat, TheHostSendsTeamsTheirLinesAndKicks)
     EXPECT_EQ(heard[1].packets[0][3], 255);
     EXPECT_EQ(net.world.getChatLog().back(), "Red: " + longLine);
 
-    // Commands are neither shown nor sent; "/kick " names nobody.
+    // Commands are neither shown nor sent; a "/kick" naming nobody is told
+    // to the host alone.
     const size_t logged = net.world.getChatLog().size();
     for (const char* command : {"/foo", "/kick ", "/kick", "/kick Bo"}) {
         net.world.sendChat(0, command);
@@ -234,11 +236,13 @@ TEST(Chat, TheHostSendsTeamsTheirLinesAndKicks)
         EXPECT_TRUE(heard[0].packets.empty() && heard[1].packets.empty()) << command;
         EXPECT_EQ(heard[1].disconnectData, -1) << command;
     }
-    EXPECT_EQ(net.world.getChatLog().size(), logged);
+    const std::vector<std::string> told{getLocalText("KNM"), getLocalText("KNM"), getLocalText("KNO") + " Bo."};
+    EXPECT_EQ(std::vector<std::string>(net.world.getChatLog().begin() + long(logged), net.world.getChatLog().end()),
+              told);
 
     net.world.sendChat(0, "/kick Bob");
     heard = net.listen();
     EXPECT_EQ(heard[1].disconnectData, 3);
     EXPECT_EQ(heard[0].disconnectData, -1);
-    EXPECT_EQ(net.world.getChatLog().size(), logged);
+    EXPECT_EQ(net.world.getChatLog().size(), logged + told.size());
 }

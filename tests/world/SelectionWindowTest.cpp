@@ -220,8 +220,9 @@ TEST(SelectionWindow, HostingShowsItsChat)
 {
     Scene scene({"host"});
     ASSERT_TRUE(scene.started()) << scene.probe->out();
-    // A command shows nothing; then a line, which stays on screen some
-    // seconds of the running clock: it is read while it shows.
+    // A command is not sent: a kick of a player not remote tells the host
+    // alone; then a line, which stays on screen some seconds of the running
+    // clock: both are read while they show.
     ASSERT_TRUE(scene.keys({"Return"}));
     ASSERT_TRUE(scene.type("/kick Blue"));
     ASSERT_TRUE(scene.keys({"Return"}));
@@ -230,9 +231,10 @@ TEST(SelectionWindow, HostingShowsItsChat)
     scene.snapshot("scene-chat-bar");
     ASSERT_TRUE(scene.keys({"Return"}));
     scene.snapshot("scene-chat-line");
-    EXPECT_EQ(scene.shown.chatView, std::vector<std::string>{"Red: hello there"}) << scene.probe->out();
+    const std::string nobody = "No player to kick is named Blue.";
+    EXPECT_EQ(scene.shown.chatView, (std::vector<std::string>{"Red: hello there", nobody})) << scene.probe->out();
 
     const SceneState end = scene.finish();
     ASSERT_EQ(scene.result.status, 0) << scene.result.err;
-    EXPECT_EQ(end.chatLog, std::vector<std::string>{"Red: hello there"});
+    EXPECT_EQ(end.chatLog, (std::vector<std::string>{nobody, "Red: hello there"}));
 }
