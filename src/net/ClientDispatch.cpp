@@ -12,6 +12,7 @@
 #include "engine/Analytic.h"
 #include "engine/ByteStream.h"
 #include "engine/FileSystem.h"
+#include "engine/Local.h"
 #include "net/Decoding.h"
 #include "net/NetScreens.h"
 #include "net/Network.h"
@@ -513,18 +514,25 @@ Message decodeGameStatus(ByteReader& in, const std::string& from)
     return std::make_unique<GameStatus>(std::move(s));
 }
 
-class BadPassword : public NetMessage {
+// A join the lobby server refused: a wrong password, or (in the text of
+// the key given) asked too often.
+class JoinRefused : public NetMessage {
 public:
+    explicit JoinRefused(const char* key = nullptr) : key(key) {}
     void apply(const PeerLink&) override
     {
         if (netScreens().setDCMessage)
-            netScreens().setDCMessage("Bad Password");
+            netScreens().setDCMessage(key ? getLocalText(key) : std::string("Bad Password"));
     }
+
+private:
+    const char* key;
 };
 
 // The lobby server's answer to a join (ours, or on a host a stranger's): the
 // address to connect to, dialled at once from the network thread as
-// connection bookkeeping; host 0 means the password was wrong. Taken only
+// connection bookkeeping; host 0 means the password was wrong, or with the
+// port `kJoinsTooOften` that the join was asked too often. Taken only
 // while it is awaited: a late one for a game left, or one for a join nobody
 // asked for, dials nobody.
 Message decodeJoinAnswer(ByteReader& in, const std::string& from)
@@ -539,7 +547,7 @@ Message decodeJoinAnswer(ByteReader& in, const std::string& from)
         return drop(from, "an introduction nobody waits for");
     std::memcpy(&a.host, host.data(), sizeof a.host);
     if (a.host == 0)
-        return std::make_unique<BadPassword>();
+        return std::make_unique<JoinRefused>(a.port == kJoinsTooOften ? "JTO" : nullptr);
     punchConnect(a);
     return nullptr;
 }

@@ -14,6 +14,7 @@
 #include "engine/NumericSettings.h"
 #include "net/Admission.h"
 #include "net/HostLobby.h"
+#include "net/Introductions.h"
 #include "net/Network.h"
 #include "net/Packet.h"
 
@@ -60,6 +61,11 @@ namespace {
 
 constexpr size_t kPeers = 256;
 constexpr size_t kChannels = 2;
+// An online host's slots: strangers (its joiners among them until they ask
+// to join) hold at most `kMaxStrangers`, its own dials towards introduced
+// players at most `kMostDials`, and the lobby server's connection one; the
+// rest (119) stay for the players let in.
+static_assert(kMaxStrangers + kMostDials + 1 < kPeers);
 constexpr uint32_t kConnectWaitMs = 6000;
 // How long shut-down waits for its disconnects to be taken.
 constexpr uint32_t kLeaveWaitMs = 500;
@@ -76,9 +82,11 @@ SDL_Thread* serverThread = nullptr;
 ENetHost* serverHost = nullptr;       // the separate server host `setupServer` made
 
 // Guarded by netLock: connections this program made, and the addresses of
-// punch-through partners whose own connection may arrive first.
+// punch-through partners whose own connection may arrive first (a join of
+// ours; an online host keeps its players' in `introduced`).
 std::vector<ENetPeer*> dialled;
 std::vector<ENetAddress> expected;
+Introductions introduced;
 ENetAddress lobbyAddr{};
 bool haveLobbyAddr = false;
 // Guarded by netLock: join requests sent to the lobby server and not yet
@@ -127,6 +135,8 @@ bool sameAddress(const ENetAddress& a, const ENetAddress& b)
 bool acceptedInbound(ENetPeer* peer)
 {
     if (std::find(dialled.begin(), dialled.end(), peer) != dialled.end())
+        return true;
+    if (introduced.expects(peer->address, hostNow()))
         return true;
     return std::any_of(expected.begin(), expected.end(),
                        [&](const ENetAddress& a) { return sameAddress(a, peer->address); });
@@ -252,6 +262,7 @@ PacketSource sourceOf(ENetPeer* peer)
 
 void handle(const Happening& h);
 void endNow(const PeerLink& link, uint32_t data, std::vector<Happening>& batch);
+void endLateDials();
 
 // Ends a connection with the data: a player's gracefully, once what is
 // queued for it is out; one without a player at once (`endNow`), so that it
@@ -565,6 +576,13 @@ void take(ENetHost* host, ENetEvent& ev, bool serverPump, std::vector<Happening>
         } else if (!serverPump && !acceptedInbound(ev.peer)) {
             awaitIntroduction(host, ev.peer);
         } else {
+            // An introduced player's own connection: the online host's dial
+            // towards it, still unanswered, would only be the pair's second.
+            if (!serverPump && server.load() == host && !ours(ev.peer))
+                if (ENetPeer* dial = introduced.answered(ev.peer->address)) {
+                    forget(dial);
+                    enet_peer_reset(dial);
+                }
             h.link = madeLink(ev.peer);
             // The server role's connections have a while to ask to join;
             // its admission tells them. The `client` host's own tells its
@@ -779,6 +797,8 @@ bool pump(std::atomic<ENetHost*>& which, bool serverPump)
     if (ended)
         return false;
     endOverdue(host);
+    if (!serverPump && server.load() == host)
+        endLateDials();
     if (serverPump || server.load() == host) {
         late.clear();
         admission().lateJoiners(hostNow(), late);
@@ -986,17 +1006,73 @@ bool waitFor(ENetPeer* peer, Done done)
     }
 }
 
+// A connection of ours to the address, made without waiting; null when
+// the host has no free slot, told as a refusal of the address at the pace
+// of the host's other lines.
 ENetPeer* dial(const ENetAddress& address)
 {
     std::lock_guard hold(netLock());
     ENetHost* host = client.load();
-    ENetPeer* peer = host ? enet_host_connect(host, &address, kChannels, kConnectData) : nullptr;
+    if (!host)
+        return nullptr;
+    ENetPeer* peer = enet_host_connect(host, &address, kChannels, kConnectData);
     if (!peer) {
-        std::fprintf(stderr, "No available peers for initiating an ENet connection.\n");
+        admissionOf(host).refusedMade(address.host, "no available peers for initiating an ENet connection",
+                                      hostNow());
         return nullptr;
     }
     dialled.push_back(peer);
     return peer;
+}
+
+// Whether a dial of ours towards exactly that address and port is waiting
+// for its answer.
+bool dialling(const ENetAddress& address)
+{
+    return std::any_of(dialled.begin(), dialled.end(), [&](const ENetPeer* p) {
+        return p->state == ENET_PEER_STATE_CONNECTING && sameAddress(p->address, address);
+    });
+}
+
+// Under the lock: ends an online host's dial before it was answered, at
+// once (its remote has taken nothing it must be told of, and the slot is
+// free for the next), told as a refusal of the address at the pace of the
+// host's other lines.
+void endDial(ENetPeer* dial, const std::string& why)
+{
+    admission().refusedMade(dial->address.host, why, hostNow());
+    forget(dial);
+    enet_peer_reset(dial);
+}
+
+// Under the lock, on an online host: the lobby server introduced a player
+// at the address. The host dials it, unless its dial there waits already,
+// within its few dials in all.
+void introduce(const ENetAddress& address)
+{
+    thread_local std::vector<ENetPeer*> ended;
+    ended.clear();
+    const bool dialIt = introduced.introduce(address, hostNow(), ended);
+    for (ENetPeer* p : ended)
+        endDial(p, "our dial ended for a newer introduction");
+    if (!dialIt)
+        return;
+    if (ENetPeer* peer = dial(address))
+        introduced.dialled(address, peer, hostNow());
+}
+
+// An online host's dials not answered within `kHandshakeWaitMs` are ended;
+// the introductions over are forgotten.
+void endLateDials()
+{
+    std::lock_guard hold(netLock());
+    if (introduced.empty())
+        return;
+    thread_local std::vector<ENetPeer*> late;
+    late.clear();
+    introduced.expire(hostNow(), late);
+    for (ENetPeer* p : late)
+        endDial(p, "our dial not answered within " + std::to_string(kHandshakeWaitMs / 1000) + " s");
 }
 
 } // namespace
@@ -1051,6 +1127,7 @@ void cleanupENet()
         admission().clear();
         dialled.clear();
         expected.clear();
+        introduced.clear();
         dropAwaiting();
         ownAdmission().clear();
         haveLobbyAddr = false;
@@ -1095,6 +1172,7 @@ void resetHosts()
     }
     dialled.erase(stale, dialled.end());
     expected.clear();
+    introduced.clear();
     dropAwaiting();
 }
 
@@ -1124,6 +1202,7 @@ void setupOnlineServer()
 {
     std::lock_guard hold(netLock());
     admission().open();
+    introduced.clear();
     server = client.load();
 }
 
@@ -1210,9 +1289,16 @@ bool lobbyConnect(const std::string& hostName)
 void punchConnect(const ENetAddress& address, ENetPeer** place)
 {
     std::lock_guard hold(netLock());
-    if (!client.load())
+    ENetHost* host = client.load();
+    if (!host)
         return;
+    if (server.load() == host) {
+        introduce(address);
+        return;
+    }
     expected.push_back(address);
+    if (dialling(address))
+        return;
     ENetPeer* peer = dial(address);
     if (peer && place)
         *place = peer;

@@ -128,8 +128,13 @@ bool lobbyConnect(const std::string& hostName);
 // The same at the host name of the setting "LOBBY_HOST" (default "127.0.0.1").
 bool lobbyConnect();
 // Starts a connection to the address exactly as given (connect data 3)
-// without waiting; the peer is stored in `place` when given. An inbound
-// connection from that address is accepted from now on (punch-through).
+// without waiting, unless a dial of ours towards it still waits for its
+// answer; the peer is stored in `place` when given. An inbound connection
+// from that address is accepted from now on (punch-through). On an online
+// host the lobby server's introduction of a player: kept, and its dial
+// bounded, as `Introductions` says (the connection from it taken for
+// `kIntroductionLastsMs`, the dial ended unanswered after `kHandshakeWaitMs`,
+// `kMostDials` of them at once); `place` is left alone.
 void punchConnect(const ENetAddress& address, ENetPeer** place = nullptr);
 // An inbound connection that no introduction expects yet, made while one may
 // still come (on an online host, or while a join of ours waits for its

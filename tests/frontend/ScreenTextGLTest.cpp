@@ -307,11 +307,12 @@ protected:
         // The messages the connection flows put under the buttons.
         for (const std::string& message :
              {std::string("Bad Password"), getLocalText("DC7"), getLocalText("DC2"), getLocalText("DC8"),
-              getLocalText("DC9")}) {
+              getLocalText("DC9"), getLocalText("JTO")}) {
             setDCMessage(message);
             walk.screen(multiContainer, "lan with " + message);
             walk.screen(onlineContainer, "online with " + message);
         }
+        picture(*onlineContainer, "online-message", windowSize);
         picture(*multiContainer, "lan-message", windowSize);
         onlineGroup.gameName->setText("Friday night battle");
         onlineGroup.gamePass->setText("secret");

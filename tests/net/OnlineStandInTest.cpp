@@ -1,16 +1,19 @@
 // An online host and a joining player, each a process on the game's net
 // code, meet through the stand-in lobby server on loopback.
 #include <algorithm>
+#include <memory>
 #include <regex>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "engine/ByteStream.h"
 #include "engine/GameOptions.h"
 #include "engine/Local.h"
 #include "net/Network.h"
 #include "net/Packet.h"
 #include "net/online/Lobby.h"
+#include "net/online/LobbyServer.h"
 #include "support/ChildProcess.h"
 #include "support/NetPeers.h"
 #include "support/NetRecorder.h"
@@ -18,6 +21,8 @@
 #include "world/World.h"
 
 namespace {
+
+using Bytes = std::vector<uint8_t>;
 
 // The number after `label` in the text; 0 when absent.
 int numberAfter(const std::string& text, const std::string& label)
@@ -147,7 +152,7 @@ bool inLobbyAs(const std::string& name)
 // Four copies of the game on one machine, as a household behind one router:
 // one hosts an online game, and the others leave it and join it again, the
 // two helpers 0.1 to 1 s after each leave and this test as soon as its
-// leave is taken. Every join lands; none ends in a connection the host
+// leave is taken and the lobby server's pace of joins lets it ask. Every join lands; none ends in a connection the host
 // has forgotten. The punch-through meets both the joiner's dial and the
 // host's, and the joiner ends the second at once: ended gracefully, a host
 // that took its end while that connection was still being made never
@@ -184,9 +189,16 @@ TEST(OnlineStandIn, PlayersBehindOneAddressLeaveAndJoinAgainAndEveryJoinLands)
         const auto introduced = [&] {
             return std::find(screens.events.begin(), screens.events.end(), 6) != screens.events.end();
         };
+        // Past its burst the lobby server takes one join each kJoinEveryMs of
+        // its own clock: a machine joining again at once outruns it (a person
+        // never does), so the n-th join waits for its turn, with one turn to
+        // spare for the time the requests take to arrive.
+        const uint32_t firstJoin = SDL_GetTicks();
+        const auto turnOf = [&](int n) { return uint32_t(std::max(0, n + 1 - int(kJoinBurst))) * kJoinEveryMs; };
         for (int n = 1; n <= kJoins; ++n) {
             SCOPED_TRACE(n);
             screens.events.clear();
+            pumpUntil({}, [&] { return SDL_GetTicks() - firstJoin >= turnOf(n); }, kPatience * 1000);
             requestJoin(gameId, pjwPassHash(password));
             ASSERT_TRUE(pumpUntil({}, [&] { return introduced() || !screens.messages.empty(); }, kPatience * 1000));
             ASSERT_EQ(screens.messages, std::vector<std::string>{});
@@ -216,4 +228,104 @@ TEST(OnlineStandIn, PlayersBehindOneAddressLeaveAndJoinAgainAndEveryJoinLands)
     kill(lobby.pid(), SIGTERM);
     EXPECT_EQ(host.finish(kPatience).status, 0);
     EXPECT_EQ(lobby.finish(kPatience).status, 0);
+}
+
+// Twenty clients of the lobby server each ask to join an online game forty
+// times at once: the lobby server introduces each one's burst (hundreds of
+// introductions in all) and refuses the rest, each refusal answered. A
+// player then joins at once, and one who asks too often is told so.
+TEST(OnlineStandIn, AFloodOfJoinsIsPacedAndAnHonestJoinStillLands)
+{
+    constexpr int kFlooders = 20;
+    constexpr int kAsks = 40;
+    static_assert(kAsks > int(kJoinBurst));
+    TempDir dir;
+    const std::string password = "flood";
+    RunningChild lobby(KORV_LOBBYSERVER, {"0"}, dir.path());
+    ASSERT_TRUE(lobby.waitForOutput("listening on port ", kPatience));
+    ASSERT_TRUE(lobby.waitForOutput("\n", kPatience));
+    const int lobbyPort = numberAfter(lobby.out(), "listening on port ");
+    RunningChild host(testProgram("online_peer"), {"host", std::to_string(lobbyPort), "Alpha", password, "4"},
+                      dir.path());
+    ASSERT_TRUE(host.waitForOutput("hosting on port ", kPatience)) << host.out();
+    ASSERT_TRUE(lobby.waitForOutput("game 1 \"Alpha\" 1/4", kPatience)) << lobby.out();
+
+    GameNet net;
+    {
+        ScopedCwd data(std::string(KORV_SOURCE_DIR) + "/data");
+        loadLocal("en");
+    }
+    std::vector<std::unique_ptr<RawHost>> flooders;
+    std::vector<RawHost*> raws;
+    for (int i = 0; i < kFlooders; ++i) {
+        flooders.push_back(std::make_unique<RawHost>(false));
+        raws.push_back(flooders.back().get());
+        raws.back()->connect(uint16_t(lobbyPort), 0);
+    }
+    ASSERT_TRUE(pumpUntil(raws, [&] {
+        return std::all_of(raws.begin(), raws.end(), [](const RawHost* r) { return !r->connected.empty(); });
+    }));
+    ByteWriter ask;
+    ask.u8(20);
+    ask.u32(pjwPassHash(password));
+    ask.u16(1);
+    ask.u16(0);
+    for (RawHost* r : raws) {
+        r->send(r->connected[0], Bytes{0, 'f', 0});
+        for (int n = 0; n < kAsks; ++n)
+            r->send(r->connected[0], ask.data());
+    }
+    // Every ask answered: an introduction or a refusal.
+    const auto answers = [](const RawHost* r) {
+        return std::count_if(r->received.begin(), r->received.end(), [](const Bytes& b) { return b[0] == 20; });
+    };
+    ASSERT_TRUE(pumpUntil(raws, [&] {
+        return std::all_of(raws.begin(), raws.end(), [&](const RawHost* r) { return answers(r) == kAsks; });
+    }));
+    const Bytes paced{20, 0, 0, 0, 0, uint8_t(kJoinsTooOften), 0, 0, 0};
+    int introduced = 0;
+    for (const RawHost* r : raws) {
+        const auto refused = std::count(r->received.begin(), r->received.end(), paced);
+        EXPECT_GT(refused, 0);
+        introduced += int(answers(r) - refused);
+    }
+    EXPECT_GE(introduced, kFlooders * int(kJoinBurst));
+
+    // A player joins while the flood's connections are still about.
+    NetRecorder screens;
+    gameOptions.setString("LOBBY_PORT", std::to_string(lobbyPort));
+    ASSERT_TRUE(lobbyConnect("127.0.0.1"));
+    sendPacket(lobbyPeer.load(), makeStringPacket(0, "Bob"));
+    onlineHosts.clear();
+    ASSERT_TRUE(pumpUntil(raws, [] { return !onlineHosts.empty(); }));
+    requestJoin(onlineHosts.begin()->second.gameID, pjwPassHash(password));
+    ASSERT_TRUE(pumpUntil(raws, [&] {
+        return std::find(screens.events.begin(), screens.events.end(), 6) != screens.events.end() ||
+               !screens.messages.empty();
+    }));
+    ASSERT_EQ(screens.messages, std::vector<std::string>{});
+    netWorld = new World(false);
+    sendPacket(clientPeer.load(), makeStringPacket(0, "Bob"));
+    EXPECT_TRUE(pumpUntil(raws, [&] { return inLobbyAs("Bob") || !screens.messages.empty(); }));
+    EXPECT_TRUE(host.waitForOutput("players 2", kPatience)) << host.out();
+    resetHosts();
+    delete netWorld;
+    netWorld = nullptr;
+
+    // Asking far past the pace at once: told to wait.
+    screens.messages.clear();
+    for (int n = 0; n < kAsks; ++n)
+        requestJoin(200, 0);
+    EXPECT_TRUE(pumpUntil(raws, [&] { return screens.messages.size() == size_t(kAsks); }));
+    ASSERT_FALSE(screens.messages.empty());
+    EXPECT_EQ(screens.messages.back(), getLocalText("JTO"));
+    EXPECT_FALSE(getLocalText("JTO").empty());
+    localOptions.clear();
+
+    kill(host.pid(), SIGTERM);
+    kill(lobby.pid(), SIGTERM);
+    EXPECT_EQ(host.finish(kPatience).status, 0);
+    const ChildResult l = lobby.finish(kPatience);
+    EXPECT_EQ(l.status, 0);
+    EXPECT_NE(l.out.find("joins asked too often; refused"), std::string::npos) << l.out.substr(0, 2000);
 }

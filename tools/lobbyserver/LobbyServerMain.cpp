@@ -1,6 +1,7 @@
 // lobbyserver: a stand-in for the online lobby server on an ENet host of its
 // own, for tests and local play. Usage: lobbyserver [port] (0 picks a free
-// port). Prints "listening on port <n>" once it listens. On SIGINT or SIGTERM
+// port). Prints "listening on port <n>" once it listens. Each client's join
+// requests are paced (LobbyServer.h), on ENet's clock. On SIGINT or SIGTERM
 // it shuts down: every peer is disconnected with the lobby server's own
 // reason (data 1, which a player's client shows as the lobby server closing
 // the connection), the disconnects get a moment to leave, and it ends with

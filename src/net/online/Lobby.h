@@ -25,5 +25,10 @@ extern std::map<int, HostedGame> onlineHosts;
 // the front end as it opens the game; the host's status (19) carries them.
 extern HostedGame ownGame;
 
+// The port of the lobby server's answer to a join (20) whose host is 0 when
+// it refuses the join as one asked too often (a join asked faster than a
+// person asks); host 0 with port 0 is a wrong password.
+inline constexpr uint16_t kJoinsTooOften = 1;
+
 // The 14-bit hash of a game password; only the hash ever travels.
 uint16_t pjwPassHash(std::string_view text);

@@ -1,10 +1,14 @@
 #include "net/online/LobbyServer.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iostream>
 
+#include <enet/enet.h>
+
 #include "engine/ByteStream.h"
 #include "net/Packet.h"
+#include "net/online/Lobby.h"
 
 namespace {
 
@@ -22,18 +26,78 @@ std::vector<uint8_t> chatLine(const std::string& line)
     return out.data();
 }
 
+constexpr uint32_t kJoinCredit = kJoinBurst * kJoinEveryMs;
+
+uint64_t keyOf(uint32_t host, uint16_t port)
+{
+    return uint64_t(host) << 16 | port;
+}
+
 } // namespace
+
+LobbyServer::LobbyServer(Send send, Clock clock) : send(std::move(send)), clock(std::move(clock))
+{
+    if (!this->clock)
+        this->clock = [] { return uint32_t(enet_time_get()); };
+}
+
+bool LobbyServer::Pace::full(uint32_t now) const
+{
+    return credit + uint64_t(now - last) >= kJoinCredit;
+}
+
+bool LobbyServer::Pace::take(uint32_t now)
+{
+    credit = uint32_t(std::min<uint64_t>(kJoinCredit, credit + uint64_t(now - last)));
+    last = now;
+    if (credit < kJoinEveryMs)
+        return false;
+    credit -= kJoinEveryMs;
+    return true;
+}
+
+void LobbyServer::forgetRefilled(uint32_t now)
+{
+    while (!leftAt.empty() && now - leftAt.front().second >= kJoinCredit) {
+        auto it = owed.find(leftAt.front().first);
+        if (it != owed.end() && it->second.full(now))
+            owed.erase(it);
+        leftAt.pop_front();
+    }
+}
 
 void LobbyServer::connected(int peer, uint32_t host, uint16_t port)
 {
-    clients[peer] = Client{host, port, {}};
+    const uint32_t now = clock();
+    forgetRefilled(now);
+    Client c{host, port, {}, {}};
+    c.joins.last = now;
+    if (auto it = owed.find(keyOf(host, port)); it != owed.end()) {
+        c.joins = it->second;
+        owed.erase(it);
+    }
+    clients[peer] = c;
 }
 
 void LobbyServer::disconnected(int peer)
 {
     if (const int id = gameOf(peer))
         withdraw(id);
-    clients.erase(peer);
+    auto it = clients.find(peer);
+    if (it == clients.end())
+        return;
+    const uint32_t now = clock();
+    forgetRefilled(now);
+    const Client& c = it->second;
+    if (c.joins.refused > 0)
+        std::cout << "peer " << peer << ": " << c.joins.refused << " joins refused (asked too often)" << std::endl;
+    if (!c.joins.full(now)) {
+        Pace& left = owed[keyOf(c.host, c.port)];
+        left = c.joins;
+        left.refused = 0;
+        leftAt.push_back({keyOf(c.host, c.port), now});
+    }
+    clients.erase(it);
 }
 
 bool LobbyServer::drop(int peer, const std::string& fault) const
@@ -136,8 +200,21 @@ bool LobbyServer::joinRequest(int peer, std::span<const uint8_t> body)
     in.u16();
     if (!in.ok() || !in.atEnd())
         return drop(peer, "join request of the wrong length");
+    Client& joiner = clients[peer];
+    // Past the pace: refused, told in one line for the run (its count with
+    // the client's next join taken, or as it leaves).
+    if (!joiner.joins.take(clock())) {
+        if (joiner.joins.refused++ == 0)
+            std::cout << "peer " << peer << ": joins asked too often; refused" << std::endl;
+        send(peer, address(0, kJoinsTooOften));
+        return true;
+    }
+    if (joiner.joins.refused > 0) {
+        std::cout << "peer " << peer << ": " << joiner.joins.refused << " joins refused (asked too often)"
+                  << std::endl;
+        joiner.joins.refused = 0;
+    }
     auto game = games.find(id);
-    const Client& joiner = clients[peer];
     if (game == games.end() || (game->second.password != 0 && game->second.password != hash)) {
         std::cout << "join of game " << id << " refused" << std::endl;
         send(peer, address(0, 0));

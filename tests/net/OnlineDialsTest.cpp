@@ -1,0 +1,325 @@
+// An online host's own dials towards the players the lobby server introduces
+// (a few in all, one for each address and port, none past the handshake's
+// bound), and the stand-in lobby server's pace of each client's joins.
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/ByteStream.h"
+#include "net/Admission.h"
+#include "net/HostLobby.h"
+#include "net/Introductions.h"
+#include "net/Network.h"
+#include "net/online/Lobby.h"
+#include "net/online/LobbyServer.h"
+#include "support/NetPeers.h"
+#include "support/NetRecorder.h"
+#include "units/Player.h"
+#include "world/World.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// The lobby server's introduction (20) of a player at the address (host in
+// network order, as ENet keeps it) and port.
+Bytes introductionOf(uint32_t host, uint16_t port)
+{
+    ByteWriter out;
+    out.u8(20);
+    uint8_t raw[4];
+    std::memcpy(raw, &host, sizeof raw);
+    out.bytes(raw);
+    out.u16(port);
+    out.u16(0);
+    return out.data();
+}
+
+uint32_t loopbackAt(int a, int b, int c)
+{
+    return ENET_HOST_TO_NET_32(uint32_t(127) << 24 | uint32_t(a) << 16 | uint32_t(b) << 8 | uint32_t(c));
+}
+
+// A port of the test's on every loopback address that takes each datagram
+// and never answers: a dial towards it waits for its answer.
+struct SilentPort {
+    SilentPort()
+    {
+        socket = enet_socket_create(ENET_SOCKET_TYPE_DATAGRAM);
+        ENetAddress a{};
+        a.host = ENET_HOST_ANY;
+        EXPECT_EQ(enet_socket_bind(socket, &a), 0);
+        enet_socket_get_address(socket, &a);
+        port = a.port;
+    }
+    ~SilentPort() { enet_socket_destroy(socket); }
+    SilentPort(const SilentPort&) = delete;
+    SilentPort& operator=(const SilentPort&) = delete;
+    ENetSocket socket;
+    uint16_t port = 0;
+};
+
+/** An online game hosted by our client, in its lobby, on a raw lobby server. */
+struct OnlineGame {
+    OnlineGame()
+    {
+        connectLobby(lobby);
+        world.addPlayer(Player(1, "Host", false));
+        netWorld = theWorld = &world;
+        installHostLobby();
+        setupOnlineServer();
+    }
+    ~OnlineGame()
+    {
+        resetHosts();
+        hostLobbyHooks() = HostLobbyHooks();
+        netWorld = theWorld = nullptr;
+        onlineHosts.clear();   // the marks
+    }
+
+    // The raw lobby server sends the packets, then a game status naming the
+    // mark, and services until the host has read them all (the mark, behind
+    // them on the connection, is applied).
+    void send(const std::vector<Bytes>& packets, std::vector<RawHost*> also, const std::function<void()>& look)
+    {
+        static int n = 0;
+        const std::string mark = "mark " + std::to_string(++n);
+        for (const Bytes& p : packets)
+            lobby.send(lobby.connected.at(0), p);
+        ByteWriter status;
+        status.u8(19);
+        status.u8(200);
+        status.u8(4);
+        status.u8(1);
+        status.u16(0);
+        status.text8(mark);
+        status.u8(0);
+        lobby.send(lobby.connected.at(0), status.data());
+        also.push_back(&lobby);
+        EXPECT_TRUE(pumpUntil(also, [&] {
+            look();
+            return std::find(screens.calls.begin(), screens.calls.end(), "game " + mark) != screens.calls.end();
+        }));
+    }
+
+    GameNet net;
+    NetRecorder screens;
+    RawHost lobby;
+    World world{false};
+};
+
+// Our client's dials still waiting for their answer (to the port, or to any
+// when 0), as the service thread last left them.
+size_t pendingDials(uint16_t port = 0)
+{
+    std::lock_guard hold(netLock());
+    const ENetHost* h = client.load();
+    return size_t(std::count_if(h->peers, h->peers + h->peerCount, [&](const ENetPeer& p) {
+        return p.state == ENET_PEER_STATE_CONNECTING && (port == 0 || p.address.port == port);
+    }));
+}
+
+// The dials waiting now give up on their own after ten minutes, not ENet's
+// half minute: one that ends within the test's wait was ended by the host.
+void patientDials()
+{
+    std::lock_guard hold(netLock());
+    ENetHost* h = client.load();
+    for (ENetPeer* p = h->peers; p < h->peers + h->peerCount; ++p)
+        if (p->state == ENET_PEER_STATE_CONNECTING)
+            enet_peer_timeout(p, ENET_PEER_TIMEOUT_LIMIT, 600000, 600000);
+}
+
+} // namespace
+
+// A lobby server that introduces whatever it is asked to (the outside
+// service need not pace anybody) sends an online host hundreds of players
+// that never answer, from 150 addresses at two ports each, each twice. The
+// host holds a few dials at any look, one for each address and port, and
+// no more for an address and port introduced again while its dial waits; a
+// player whose own connection came first joins, and no dial of the host's
+// towards it is left waiting. The dials still waiting end at the
+// handshake's bound, and an introduction after it dials again.
+TEST(OnlineDials, HundredsOfIntroductionsHoldAFewDialsAndAnHonestJoinLands)
+{
+    HeldHostClock clock;   // nothing ends but at the test's step
+    OnlineGame game;
+    SilentPort silent[2];
+    testing::internal::CaptureStderr();
+
+    // The same address and port five times: one dial.
+    const Bytes first = introductionOf(loopbackAt(0, 1, 1), silent[0].port);
+    game.send(std::vector<Bytes>(5, first), {}, [] {});
+    EXPECT_EQ(pendingDials(silent[0].port), 1u);
+
+    std::vector<Bytes> flood;
+    for (int pass = 0; pass < 2; ++pass)
+        for (int a = 0; a < 150; ++a)
+            for (const SilentPort& s : silent)
+                flood.push_back(introductionOf(loopbackAt(0, 2 + a / 100, 1 + a % 100), s.port));
+    size_t most = 0;
+    game.send(flood, {}, [&] { most = std::max(most, pendingDials()); });
+    EXPECT_LE(most, kMostDials);
+    EXPECT_EQ(pendingDials(), kMostDials);
+
+    // A player behind one slot of its own (it answers no dial) connects and
+    // asks to join before its introduction comes.
+    ENetAddress any{};
+    enet_address_set_host_ip(&any, "127.0.0.1");
+    ENetHost* player = enet_host_create(&any, 1, 2, 0, 0);
+    ASSERT_NE(player, nullptr);
+    ENetAddress to = any;
+    {
+        std::lock_guard hold(netLock());
+        ENetAddress own{};
+        enet_socket_get_address(client.load()->socket, &own);
+        to.port = own.port;
+    }
+    ENetPeer* toHost = enet_host_connect(player, &to, 2, kConnectData);
+    enet_peer_timeout(toHost, ENET_PEER_TIMEOUT_LIMIT, 600000, 600000);
+    bool made = false;
+    std::vector<uint32_t> ended;
+    const auto servicePlayer = [&] {
+        ENetEvent e;
+        while (enet_host_service(player, &e, 0) > 0) {
+            made = made || e.type == ENET_EVENT_TYPE_CONNECT;
+            if (e.type == ENET_EVENT_TYPE_DISCONNECT)
+                ended.push_back(e.data);
+            if (e.type == ENET_EVENT_TYPE_RECEIVE)
+                enet_packet_destroy(e.packet);
+            if (oneEventAService())
+                break;
+        }
+    };
+    ASSERT_TRUE(pumpUntil({&game.lobby}, [&] {
+        servicePlayer();
+        return made;
+    }));
+    const Bytes join{0, 'p', 0};
+    enet_peer_send(toHost, 0, enet_packet_create(join.data(), join.size(), ENET_PACKET_FLAG_RELIABLE));
+    game.send({introductionOf(any.host, player->address.port)}, {}, servicePlayer);
+    EXPECT_TRUE(pumpUntil({&game.lobby}, [&] {
+        servicePlayer();
+        return game.world.playerCount() == 3 || !ended.empty();
+    }));
+    EXPECT_EQ(game.world.playerCount(), 3);
+    EXPECT_TRUE(ended.empty());
+    EXPECT_EQ(pendingDials(player->address.port), 0u);
+
+    // The handshake's bound: every dial still waiting is ended.
+    patientDials();
+    clock.step(kHandshakeWaitMs);
+    EXPECT_TRUE(pumpUntil({&game.lobby}, [&] {
+        servicePlayer();
+        return pendingDials() == 0;
+    }));
+    // Introduced again after it: dialled again.
+    game.send({first}, {}, servicePlayer);
+    EXPECT_EQ(pendingDials(silent[0].port), 1u);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.find("no available peers"), std::string::npos) << err.substr(0, 2000);
+    EXPECT_NE(err.find("our dial not answered within 2 s"), std::string::npos) << err.substr(0, 2000);
+    enet_host_destroy(player);
+}
+
+namespace {
+
+/** The stand-in lobby server on a clock of the test's, its sends recorded. */
+struct PacedStandIn {
+    PacedStandIn()
+        : server([this](int to, const Bytes& b) { sent.push_back({to, b}); }, [this] { return now; })
+    {
+        server.connected(1, loopbackAt(0, 0, 1), 5001);
+        server.receive(1, Bytes{0, 'H', 0});
+        ByteWriter status;
+        status.u8(19);
+        status.u8(0);
+        status.u8(8);
+        status.u8(1);
+        status.u16(0);
+        status.text8("Alpha");
+        status.u8(0);
+        server.receive(1, status.data());
+    }
+    // The peer asks to join game 1 `n` times; how many of them were
+    // introduced (the host told of it) and refused as asked too often.
+    std::pair<int, int> ask(int peer, int n)
+    {
+        sent.clear();
+        ByteWriter request;
+        request.u8(20);
+        request.u32(0);
+        request.u16(1);
+        request.u16(0);
+        for (int i = 0; i < n; ++i)
+            server.receive(peer, request.data());
+        const Bytes paced{20, 0, 0, 0, 0, uint8_t(kJoinsTooOften), 0, 0, 0};
+        int introduced = 0, refused = 0;
+        for (const auto& [to, b] : sent) {
+            introduced += to == 1;
+            refused += to == peer && b == paced;
+        }
+        return {introduced, refused};
+    }
+
+    uint32_t now = 0xFFFFFFFFu - 500;   // the pace runs across the clock's wrap
+    std::vector<std::pair<int, Bytes>> sent;
+    LobbyServer server;
+};
+
+} // namespace
+
+TEST(LobbyServerJoins, EachClientIsPacedAPersonNeverIsAndLeavingRefillsNothing)
+{
+    PacedStandIn s;
+    testing::internal::CaptureStdout();
+    const int burst = int(kJoinBurst);
+    s.server.connected(2, loopbackAt(0, 0, 2), 6000);
+    s.server.connected(3, loopbackAt(0, 0, 2), 6001);   // the same address, another port
+    s.server.connected(4, loopbackAt(0, 0, 3), 7000);
+
+    // A flood at one moment: the burst introduced, the rest refused.
+    EXPECT_EQ(s.ask(2, 3 * burst), std::make_pair(burst, 2 * burst));
+    // A player behind the same address has its own.
+    EXPECT_EQ(s.ask(3, burst), std::make_pair(burst, 0));
+    // Then one each kJoinEveryMs.
+    s.now += kJoinEveryMs - 1;
+    EXPECT_EQ(s.ask(2, 1), std::make_pair(0, 1));
+    s.now += 1;
+    EXPECT_EQ(s.ask(2, 2), std::make_pair(1, 1));
+    // Leaving and connecting again from the same address and port refills
+    // nothing; from another port, the burst is its own.
+    s.server.disconnected(2);
+    s.server.connected(5, loopbackAt(0, 0, 2), 6000);
+    EXPECT_EQ(s.ask(5, 1), std::make_pair(0, 1));
+    s.server.connected(6, loopbackAt(0, 0, 2), 6002);
+    EXPECT_EQ(s.ask(6, 1), std::make_pair(1, 0));
+    // Once the whole burst has refilled, a new connection has it all.
+    s.server.disconnected(5);
+    s.now += kJoinBurst * kJoinEveryMs;
+    s.server.connected(7, loopbackAt(0, 0, 2), 6000);
+    EXPECT_EQ(s.ask(7, burst + 1), std::make_pair(burst, 1));
+
+    // A person asking again after each answer, five times a second for
+    // a minute, is never refused.
+    int introduced = 0, refused = 0;
+    for (int i = 0; i < 300; ++i) {
+        s.now += 200;
+        const auto [in, out] = s.ask(4, 1);
+        introduced += in;
+        refused += out;
+    }
+    EXPECT_EQ(introduced, 300);
+    EXPECT_EQ(refused, 0);
+
+    // One line for a run of refusals, its count told when a join is taken again.
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("peer 2: joins asked too often; refused"), std::string::npos) << out;
+    EXPECT_NE(out.find("peer 2: " + std::to_string(2 * burst + 1) + " joins refused (asked too often)"),
+              std::string::npos)
+        << out;
+}
