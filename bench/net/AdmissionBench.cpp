@@ -34,7 +34,7 @@ constexpr uint32_t kConnectsAPass = 64;
 /** A flood of connects at one admission, kept from one run of a benchmark to the next. */
 class Flood {
 public:
-    Flood(uint32_t addresses, bool serverRole) : addresses(addresses), serverRole(serverRole), a(!serverRole)
+    Flood(uint32_t addresses, bool serverRole) : addresses(addresses), serverRole(serverRole)
     {
         a.open();
         heldOf.assign(addresses, 0);

@@ -75,12 +75,25 @@ bool Admission::Allowance::full(uint32_t now) const
     return chat.full(kChatBurst, kChatLineMs, now) && lobby.full(kLobbyBurst, kLobbyChangeMs, now);
 }
 
+uint32_t Admission::Allowance::untilFull(uint32_t now) const
+{
+    const auto until = [now](const Bucket& b, uint32_t burst, uint32_t each) -> uint64_t {
+        const uint64_t has = uint64_t(b.credit) + (now - b.last);
+        return b.fresh || has >= uint64_t(burst) * each ? 0 : uint64_t(burst) * each - has;
+    };
+    return uint32_t(std::max(until(chat, kChatBurst, kChatLineMs), until(lobby, kLobbyBurst, kLobbyChangeMs)));
+}
+
 uint32_t Admission::advance(uint32_t now)
 {
     // Threads read SDL's clock before taking the lock, so their readings may
     // come in either order: an earlier one counts as the latest seen.
-    if (!clockSet || int32_t(now - clock) > 0)
+    if (!clockSet) {
         clock = now;
+    } else if (int32_t(now - clock) > 0) {
+        ticks += now - clock;
+        clock = now;
+    }
     clockSet = true;
     return clock;
 }
@@ -97,116 +110,199 @@ Admission::Allowance& Admission::allowanceOf(Connection& c, Address& a)
     return c.allowance;
 }
 
-void Admission::note(Address& a, const std::string& reason)
-{
-    tally(a.untold, reason);
-}
-
-bool Admission::Lines::due(uint32_t now) const
+bool Admission::Lines::due(uint64_t now) const
 {
     return !told || now - toldAt >= kTellEveryMs;
 }
 
-bool Admission::tellLines(uint32_t address, Address& a, uint32_t now, bool all)
+void Admission::count(uint32_t address, Address& a, Kind kind, const std::string& reason)
 {
-    bool told = false;
-    Lines& made = a.made;
-    if (!made.untold.empty() && (all || made.due(now))) {
+    Lines& l = a.lines[kind];
+    if (kind == Made)   // held back, they are counted, and only the last one's port is named
+        l.untold.assign(1, {reason, l.untold.empty() ? 1 : l.untold[0].second + 1});
+    else
+        tally(l.untold, reason);
+    // An address's lines of packets are told apart from its others, which
+    // are told together as any of them comes.
+    if (kind == Packets) {
+        if (l.due(ticks))
+            tellKind(address, a, kind);
+    } else {
+        for (int k = Refused; k < kKinds; ++k)
+            if (!a.lines[k].untold.empty() && a.lines[k].due(ticks))
+                tellKind(address, a, Kind(k));
+    }
+    schedule(address, a);
+}
+
+bool Admission::lineInAll()
+{
+    return linesInAll.take(kLinesAtOnce, kLineEveryMs, clock);
+}
+
+void Admission::tellKind(uint32_t address, Address& a, Kind kind)
+{
+    Lines& l = a.lines[kind];
+    l.toldAt = ticks;
+    l.told = true;
+    if (!lineInAll()) {
+        Folded& f = folded[kind];
+        if (kind == Made)   // how many, and the last one's address and port
+            f.untold.assign(1, {addressName(address) + ":" + l.untold.back().first,
+                                (f.untold.empty() ? 0 : f.untold[0].second) + l.untold.back().second});
+        else
+            for (const auto& [reason, times] : l.untold)
+                tally(f.untold, reason, times);
+        ++f.lines;
+        l.untold.clear();
+        return;
+    }
+    const std::string name = addressName(address);
+    uint32_t n = 0;
+    const std::string why = listed(l.untold, n);
+    switch (kind) {
+    case Packets:
+        std::fprintf(stderr, "%s: %u packets refused: %s\n", name.c_str(), n, why.c_str());
+        break;
+    case Refused:
+        std::fprintf(stderr, "%s: %u connections refused: %s\n", name.c_str(), n, why.c_str());
+        break;
+    case Cut:
+        if (n == 1)
+            std::fprintf(stderr, "%s: %s; disconnected\n", name.c_str(), l.untold[0].first.c_str());
+        else
+            std::fprintf(stderr, "%s: %u connections disconnected: %s\n", name.c_str(), n, why.c_str());
+        break;
+    case Made:
         // One connection: the host's usual line; more: how many, and the last one's port.
-        uint32_t n = 0;
-        listed(made.untold, n);
         if (n == 1)
-            std::printf("A new client connected from %x:%s.\n", unsigned(address), made.untold.back().first.c_str());
+            std::printf("A new client connected from %s:%s.\n", name.c_str(), l.untold.back().first.c_str());
         else
-            std::printf("%u new clients connected from %x, the last from port %s.\n", n, unsigned(address),
-                        made.untold.back().first.c_str());
+            std::printf("%u new clients connected from %s, the last from port %s.\n", n, name.c_str(),
+                        l.untold.back().first.c_str());
         std::fflush(stdout);
-        made.untold.clear();
-        made.toldAt = now;
-        made.told = true;
-        told = true;
-    }
-    Lines& cut = a.cut;
-    if (!cut.untold.empty() && (all || cut.due(now))) {
-        uint32_t n = 0;
-        const std::string why = listed(cut.untold, n);
-        if (n == 1)
-            std::fprintf(stderr, "%s: %s; disconnected\n", addressName(address).c_str(), cut.untold[0].first.c_str());
-        else
-            std::fprintf(stderr, "%s: %u connections disconnected: %s\n", addressName(address).c_str(), n, why.c_str());
-        cut.untold.clear();
-        cut.toldAt = now;
-        cut.told = true;
-        told = true;
-    }
-    Lines& refused = a.refused;
-    if (!refused.untold.empty() && (all || refused.due(now))) {
-        if (lineInAll(now)) {
-            uint32_t n = 0;
-            const std::string why = listed(refused.untold, n);
-            std::fprintf(stderr, "%s: %u connections refused: %s\n", addressName(address).c_str(), n, why.c_str());
-            refused.untold.clear();
-        } else {
-            fold(connectionsFolded, refused.untold);
-        }
-        refused.toldAt = now;
-        refused.told = true;
-        told = true;
-    }
-    Lines& dups = a.dups;
-    if (!dups.untold.empty() && (all || dups.due(now))) {
-        const uint32_t n = dups.untold[0].second;
+        break;
+    case Dups:
         if (n == 1)
             std::printf("dup killed\n");
         else
             std::printf("dup killed x%u\n", n);
         std::fflush(stdout);
-        dups.untold.clear();
-        dups.toldAt = now;
-        dups.told = true;
+        break;
+    case kKinds:
+        break;
+    }
+    l.untold.clear();
+}
+
+void Admission::tellFolded(Kind kind, bool whenever)
+{
+    Folded& f = folded[kind];
+    if (f.untold.empty() || (!whenever && f.told && ticks - f.toldAt < kTellEveryMs))
+        return;
+    uint32_t n = 0;
+    const std::string why = listed(f.untold, n);
+    switch (kind) {
+    case Packets:
+        std::fprintf(stderr, "%u addresses: %u packets refused: %s\n", f.lines, n, why.c_str());
+        break;
+    case Refused:
+        std::fprintf(stderr, "%u addresses: %u connections refused: %s\n", f.lines, n, why.c_str());
+        break;
+    case Cut:
+        std::fprintf(stderr, "%u addresses: %u connections disconnected: %s\n", f.lines, n, why.c_str());
+        break;
+    case Made:
+        std::printf("%u addresses: %u new clients connected, the last from %s.\n", f.lines, n,
+                    f.untold[0].first.c_str());
+        std::fflush(stdout);
+        break;
+    case Dups:
+        std::printf("%u addresses: dup killed x%u\n", f.lines, n);
+        std::fflush(stdout);
+        break;
+    case kKinds:
+        break;
+    }
+    f.untold.clear();
+    f.lines = 0;
+    f.toldAt = ticks;
+    f.told = true;
+}
+
+bool Admission::tellLines(uint32_t address, Address& a, bool all, bool gone)
+{
+    bool told = false;
+    for (int k = 0; k < kKinds; ++k) {
+        const Lines& l = a.lines[k];
+        // What it refused of its packets is told as it goes only once none waits.
+        if (l.untold.empty() || (gone && k == Packets && a.packets > 0) || !(all || l.due(ticks)))
+            continue;
+        tellKind(address, a, Kind(k));
         told = true;
     }
     return told;
 }
 
-bool Admission::lineInAll(uint32_t now)
-{
-    return !pacedInAll || linesInAll.take(kLinesAtOnce, kLineEveryMs, now);
-}
-
-void Admission::fold(Folded& f, std::vector<std::pair<std::string, uint32_t>>& untold)
-{
-    for (const auto& [reason, times] : untold)
-        tally(f.untold, reason, times);
-    untold.clear();
-    ++f.lines;
-}
-
-void Admission::tellFolded(Folded& f, const char* what, uint32_t now)
-{
-    if (f.untold.empty() || (f.told && now - f.toldAt < kTellEveryMs))
-        return;
-    uint32_t n = 0;
-    const std::string why = listed(f.untold, n);
-    std::fprintf(stderr, "%u addresses: %u %s refused: %s\n", f.lines, n, what, why.c_str());
-    f.untold.clear();
-    f.lines = 0;
-    f.toldAt = now;
-    f.told = true;
-}
-
-void Admission::tellGone(uint32_t address, Address& a, uint32_t now)
+void Admission::tellGone(uint32_t address, Address& a)
 {
     // Once a second, whatever is left; else only what is due.
-    const bool once = !a.wentBefore || now - a.goneAt >= kTellEveryMs;
-    bool told = tellLines(address, a, now, once);
-    if (a.packets == 0 && !a.untold.empty() && (once || !a.told || now - a.toldAt >= kTellEveryMs)) {
-        tell(address, a, now);
-        told = true;
-    }
-    if (once && told) {
+    const bool once = !a.wentBefore || ticks - a.goneAt >= kTellEveryMs;
+    if (tellLines(address, a, once, true) && once) {
         a.wentBefore = true;
-        a.goneAt = now;
+        a.goneAt = ticks;
+    }
+    schedule(address, a);
+}
+
+void Admission::tellLeft()
+{
+    for (auto& [address, a] : addresses)
+        for (int k = 0; k < kKinds; ++k) {
+            Lines& l = a.lines[k];
+            if (l.untold.empty())
+                continue;
+            Folded& f = folded[k];
+            if (k == Made)
+                f.untold.assign(1, {addressName(address) + ":" + l.untold.back().first,
+                                    (f.untold.empty() ? 0 : f.untold[0].second) + l.untold.back().second});
+            else
+                for (const auto& [reason, times] : l.untold)
+                    tally(f.untold, reason, times);
+            ++f.lines;
+            l.untold.clear();
+        }
+    for (int k = 0; k < kKinds; ++k)
+        tellFolded(Kind(k), true);
+}
+
+uint64_t Admission::quietAt(Address& a) const
+{
+    if (a.connections > 0 || a.packets > 0)
+        return kNever;
+    uint64_t at = ticks;
+    for (const Lines& l : a.lines) {
+        if (!l.untold.empty())
+            return kNever;
+        if (l.told)
+            at = std::max(at, l.toldAt + kTellEveryMs);
+    }
+    if (a.wentBefore)
+        at = std::max(at, a.goneAt + kTellEveryMs);
+    for (const Allowance& o : a.owed)
+        at = std::max(at, ticks + o.untilFull(clock));
+    return at;
+}
+
+void Admission::schedule(uint32_t address, Address& a)
+{
+    uint64_t at = quietAt(a);
+    for (const Lines& l : a.lines)
+        if (!l.untold.empty())
+            at = std::min(at, l.told ? l.toldAt + kTellEveryMs : ticks);
+    if (at < a.wakeAt) {
+        a.wakeAt = at;
+        wakes.emplace(at, address);
     }
 }
 
@@ -215,44 +311,35 @@ void Admission::tellHeld(uint32_t now)
     std::lock_guard hold(lock);
     if (!admitting)
         return;
-    now = advance(now);
-    for (auto& [address, a] : addresses) {
-        tellLines(address, a, now, false);
-        if (!a.untold.empty() && (!a.told || now - a.toldAt >= kTellEveryMs))
-            tell(address, a, now);
+    advance(now);
+    for (size_t looked = 0; !wakes.empty() && wakes.top().first <= ticks && looked < kAddressesAPass; ++looked) {
+        const auto [at, address] = wakes.top();
+        wakes.pop();
+        auto it = addresses.find(address);
+        if (it == addresses.end() || it->second.wakeAt != at)
+            continue;   // forgotten, or looked at sooner since
+        Address& a = it->second;
+        a.wakeAt = kNever;
+        tellLines(address, a, false);
+        std::erase_if(a.owed, [&](const Allowance& o) { return o.full(clock); });
+        if (quietAt(a) <= ticks)
+            addresses.erase(it);
+        else
+            schedule(address, a);
     }
-    tellFolded(packetsFolded, "packets", now);
-    tellFolded(connectionsFolded, "connections", now);
-    sweep(now);
+    for (int k = 0; k < kKinds; ++k)
+        tellFolded(Kind(k), false);
 }
 
-void Admission::tell(uint32_t address, Address& a, uint32_t now)
+void Admission::refuseConnection(uint32_t address, const std::string& reason)
 {
-    a.toldAt = now;
-    a.told = true;
-    if (!lineInAll(now)) {
-        fold(packetsFolded, a.untold);
-        return;
-    }
-    uint32_t n = 0;
-    const std::string why = listed(a.untold, n);
-    std::fprintf(stderr, "%s: %u packets refused: %s\n", addressName(address).c_str(), n, why.c_str());
-    a.untold.clear();
-}
-
-void Admission::refuseConnection(uint32_t address, const std::string& reason, uint32_t now)
-{
-    Address& a = addresses[address];
-    tally(a.refused.untold, reason);
-    tellLines(address, a, now, false);
+    count(address, addresses[address], Refused, reason);
 }
 
 Admission::Verdict Admission::refuse(Connection& c, Address& a, const std::string& reason, uint32_t now,
                                      std::vector<PeerLink>& cut)
 {
-    note(a, reason);
-    if (!a.told || now - a.toldAt >= kTellEveryMs)
-        tell(c.address, a, now);
+    count(c.address, a, Packets, reason);
     if (c.refusedRun++ == 0)
         c.runStart = now;
     const bool fast = outran(c, now);
@@ -280,6 +367,7 @@ void Admission::forget(Connection& c)
     if (a != addresses.end()) {
         lower(a->second.packets, c.packets);
         lower(a->second.bytes, c.bytes + c.held);
+        schedule(a->first, a->second);
     }
     lower(total, c.bytes + c.held);
     c.packets = 0;
@@ -297,9 +385,9 @@ void Admission::setHeld(Connection& c, size_t bytes)
     total += bytes;
 }
 
-void Admission::dismiss(Connection& c, const std::string& reason, uint32_t now, std::vector<PeerLink>& out)
+void Admission::dismiss(Connection& c, const std::string& reason, std::vector<PeerLink>& out)
 {
-    refuseConnection(c.address, reason, now);
+    refuseConnection(c.address, reason);
     c.cutOff = true;
     forget(c);
     out.push_back(c.link);
@@ -309,8 +397,7 @@ Admission::Verdict Admission::cutOff(Connection& c, const std::string& why, std:
 {
     c.cutOff = true;
     Address& a = addresses[c.address];
-    tally(a.cut.untold, why);
-    tellLines(c.address, a, clock, false);
+    count(c.address, a, Cut, why);
     // What it has waiting is dropped by the caller: it counts for nothing now.
     forget(c);
     cut.push_back(c.link);
@@ -414,6 +501,7 @@ Admission::Verdict Admission::makeRoom(Connection& c, Address& a, size_t bytes, 
 void Admission::restart(bool admit)
 {
     std::lock_guard hold(lock);
+    tellLeft();
     connections.clear();
     addresses.clear();
     joinsDue.clear();
@@ -421,8 +509,9 @@ void Admission::restart(bool admit)
     holding.clear();
     total = 0;
     linesInAll = Bucket();
-    packetsFolded = Folded();
-    connectionsFolded = Folded();
+    wakes = {};
+    for (Folded& f : folded)
+        f = Folded();
     clockSet = false;   // a new role may read another clock
     admitting = admit;
 }
@@ -436,6 +525,7 @@ void Admission::shut()
 {
     std::lock_guard hold(lock);
     admitting = false;
+    tellLeft();
 }
 
 void Admission::clear()
@@ -507,7 +597,7 @@ bool Admission::takesConnect(uint32_t address, size_t ofAddress, size_t ofAll, u
         why = "connects over " + std::to_string(kMaxStrangers) + " not joined";
     else
         return true;
-    refuseConnection(address, why, now);
+    refuseConnection(address, why);
     return false;
 }
 
@@ -518,8 +608,8 @@ void Admission::refusedMade(uint32_t address, const std::string& reason, uint32_
         std::fprintf(stderr, "%s: %s; refused\n", addressName(address).c_str(), reason.c_str());
         return;
     }
-    now = advance(now);
-    refuseConnection(address, reason, now);
+    advance(now);
+    refuseConnection(address, reason);
 }
 
 void Admission::duplicate(uint32_t address, uint32_t now)
@@ -529,10 +619,8 @@ void Admission::duplicate(uint32_t address, uint32_t now)
         std::printf("dup killed\n");
         return;
     }
-    now = advance(now);
-    Address& a = addresses[address];
-    tally(a.dups.untold, "dup killed");
-    tellLines(address, a, now, false);
+    advance(now);
+    count(address, addresses[address], Dups, "dup killed");
 }
 
 Admission::Connection* Admission::crowdedOut(uint32_t now)
@@ -569,12 +657,8 @@ void Admission::tellConnected(uint32_t address, uint16_t port, uint32_t now)
         std::printf("A new client connected from %x:%u.\n", unsigned(address), unsigned(port));
         return;
     }
-    now = advance(now);
-    Address& a = addresses[address];
-    // Held back, they are counted, and only the last one's port is named.
-    auto& untold = a.made.untold;
-    untold.assign(1, {std::to_string(port), untold.empty() ? 1 : untold[0].second + 1});
-    tellLines(address, a, now, false);
+    advance(now);
+    count(address, addresses[address], Made, std::to_string(port));
 }
 
 Admission::Verdict Admission::admit(const Sender& from, std::span<const uint8_t> packet, uint32_t now,
@@ -642,9 +726,8 @@ Admission::Verdict Admission::admit(const Sender& from, std::span<const uint8_t>
     ++a.packets;
     a.bytes += packet.size();
     total += packet.size();
-    if (!a.untold.empty() && now - a.toldAt >= kTellEveryMs)
-        tell(c.address, a, now);
-    tellLines(c.address, a, now, false);
+    if (tellLines(c.address, a, false))
+        schedule(c.address, a);
     return Verdict::Queue;
 }
 
@@ -667,7 +750,7 @@ void Admission::strangersHold(std::span<const std::pair<Sender, size_t>> held, u
             continue;
         Connection& c = *known;
         if (bytes > kMaxStrangerBytes) {
-            dismiss(c, "a packet over " + std::to_string(kMaxStrangerBytes) + " bytes before joining", now, cut);
+            dismiss(c, "a packet over " + std::to_string(kMaxStrangerBytes) + " bytes before joining", cut);
             continue;
         }
         setHeld(c, bytes);
@@ -688,7 +771,7 @@ void Admission::lateJoiners(uint32_t now, std::vector<PeerLink>& late)
             continue;
         Connection& c = it->second;
         if (c.handshake && !c.cutOff && c.open)
-            dismiss(c, "no handshake within " + std::to_string(kHandshakeWaitMs / 1000) + " s", now, late);
+            dismiss(c, "no handshake within " + std::to_string(kHandshakeWaitMs / 1000) + " s", late);
     }
     while (!joinsDue.empty() && now - joinsDue.front().second >= kJoinWaitMs) {
         auto it = connections.find(joinsDue.front().first);
@@ -697,10 +780,10 @@ void Admission::lateJoiners(uint32_t now, std::vector<PeerLink>& late)
             continue;
         Connection& c = it->second;
         if (!c.asked && !c.cutOff && c.open)
-            dismiss(c, "no join within " + std::to_string(kJoinWaitMs / 1000) + " s", now, late);
+            dismiss(c, "no join within " + std::to_string(kJoinWaitMs / 1000) + " s", late);
     }
     while (Connection* c = crowdedOut(now))
-        dismiss(*c, "more than " + std::to_string(kMaxStrangers) + " connections not joined", now, late);
+        dismiss(*c, "more than " + std::to_string(kMaxStrangers) + " connections not joined", late);
 }
 
 void Admission::released(uint32_t id, size_t bytes)
@@ -726,7 +809,7 @@ void Admission::released(uint32_t id, size_t bytes)
         // The last of its address's packets applied after its last
         // connection ended: the address is gone.
         if (a != addresses.end() && a->second.connections == 0 && a->second.packets == 0)
-            tellGone(a->first, a->second, clock);
+            tellGone(a->first, a->second);
         connections.erase(it);
     }
 }
@@ -743,10 +826,7 @@ void Admission::refusedWhenApplied(uint32_t id, const std::string& reason, uint3
     Connection& c = it->second;
     if (c.cutOff)
         return;   // on its way out: neither counted nor told, as what it sends now
-    Address& a = addresses[c.address];
-    note(a, reason);
-    if (!a.told || now - a.toldAt >= kTellEveryMs)
-        tell(c.address, a, now);
+    count(c.address, addresses[c.address], Packets, reason);
     // A connection that has ended, or a role that admits nothing more, has
     // nobody left to cut off.
     if (admitting && c.open && outran(c, now))
@@ -766,6 +846,7 @@ void Admission::closed(uint32_t id, uint32_t now)
     Address& a = addresses[address];
     // What the player owed of its allowance stays with its address.
     if (c.allowed && !c.allowance.full(now)) {
+        std::erase_if(a.owed, [&](const Allowance& o) { return o.full(now); });
         if (a.owed.size() >= kOwedKept)
             a.owed.erase(a.owed.begin());
         a.owed.push_back(c.allowance);
@@ -778,22 +859,7 @@ void Admission::closed(uint32_t id, uint32_t now)
     // The address's last connection ended; it is gone once the last of its
     // packets is applied, if any wait.
     if (a.connections == 0)
-        tellGone(address, a, now);
-    sweep(now);
-}
-
-void Admission::sweep(uint32_t now)
-{
-    for (auto at = addresses.begin(); at != addresses.end();) {
-        Address& x = at->second;
-        std::erase_if(x.owed, [&](const Allowance& o) { return o.full(now); });
-        const auto quiet = [&](const Lines& l) { return l.untold.empty() && l.due(now); };
-        const bool idle = x.connections == 0 && x.packets == 0 && x.owed.empty() && x.untold.empty() &&
-                          (!x.told || now - x.toldAt >= kTellEveryMs) && quiet(x.made) && quiet(x.cut) &&
-                          quiet(x.refused) && quiet(x.dups) &&
-                          (!x.wentBefore || now - x.goneAt >= kTellEveryMs);
-        at = idle ? addresses.erase(at) : std::next(at);
-    }
+        tellGone(address, a);
 }
 
 std::pair<size_t, size_t> Admission::waitingOf(uint32_t address)

@@ -55,7 +55,8 @@ uint16_t ownPort()
 }
 
 // How many packets the host's console lines say it refused for the reason
-// (every reason when empty).
+// (every reason when empty), in an address's lines and in those that fold
+// the lines of many addresses past the host's pace in all.
 size_t refusedIn(const std::string& err, const std::string& reason)
 {
     size_t n = 0;
@@ -1237,8 +1238,13 @@ TEST(NetHostDispatch, ConnectionsThatNeverJoinedHoldNoMoreThanAJoinsRoom)
             SDL_Delay(1);
         }
     });
-    // Each end queues a notice; once all 24 are queued, every refusal is told.
+    // Each end queues a notice; once all 24 are queued, every refusal is
+    // counted. Those past the host's pace of lines in all are folded into a
+    // line of all their addresses; a second on, it is told as the host
+    // forgets the addresses.
     const bool gone = pumpUntil({}, [] { return inbox::size() == 24; }, 180000, false);
+    clock.step(1000);
+    const bool told = gone && pumpUntil({}, [] { return admission().recordsHeld().second == 0; }, kGiveUpMs, false);
     done = true;
     watch.join();
     const size_t kept = [] {
@@ -1250,6 +1256,7 @@ TEST(NetHostDispatch, ConnectionsThatNeverJoinedHoldNoMoreThanAJoinsRoom)
     kill(strangers.child->pid(), SIGTERM);
     const std::string out = strangers.finish();
     ASSERT_TRUE(gone) << out;
+    EXPECT_TRUE(told);
     EXPECT_EQ(kept, 0u) << out;
     EXPECT_GT(looks, 0u);
     EXPECT_LE(mostOfOne, kMaxStrangerBytes);
