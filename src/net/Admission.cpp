@@ -589,15 +589,16 @@ bool Admission::takesConnect(uint32_t address, size_t ofAddress, size_t ofAll, u
     std::lock_guard hold(lock);
     if (!admitting)
         return true;
-    now = advance(now);
-    std::string why;
+    advance(now);
+    static const std::string overAddress =
+        "connects over " + std::to_string(kStrangersPerAddress) + " not joined from one address";
+    static const std::string overAll = "connects over " + std::to_string(kMaxStrangers) + " not joined";
     if (ofAddress >= kStrangersPerAddress)
-        why = "connects over " + std::to_string(kStrangersPerAddress) + " not joined from one address";
+        refuseConnection(address, overAddress);
     else if (ofAll >= kMaxStrangers && (ofAddress > 0 || !makesRoom))
-        why = "connects over " + std::to_string(kMaxStrangers) + " not joined";
+        refuseConnection(address, overAll);
     else
         return true;
-    refuseConnection(address, why);
     return false;
 }
 
@@ -623,31 +624,41 @@ void Admission::duplicate(uint32_t address, uint32_t now)
     count(address, addresses[address], Dups, "dup killed");
 }
 
-Admission::Connection* Admission::crowdedOut(uint32_t now)
+void Admission::crowdOut(uint32_t now, std::vector<PeerLink>& late)
 {
-    size_t strangers = 0;
-    for (const auto& [id, c] : connections)
-        strangers += stranger(c);
-    if (strangers <= kMaxStrangers)
-        return nullptr;
-    // Each address's strangers and its oldest.
+    crowd.clear();
+    for (auto& [id, c] : connections)
+        if (stranger(c))
+            crowd.push_back(&c);
+    if (crowd.size() <= kMaxStrangers)
+        return;
     const auto older = [&](const Connection& x, const Connection& y) {
         return now - x.seen != now - y.seen ? now - x.seen > now - y.seen : x.link.id < y.link.id;
     };
-    std::unordered_map<uint32_t, std::pair<size_t, Connection*>> of;
-    for (auto& [id, c] : connections) {
-        if (!stranger(c))
-            continue;
-        auto& [n, oldest] = of[c.address];
-        ++n;
-        if (!oldest || older(c, *oldest))
-            oldest = &c;
+    // Each address's strangers together, its oldest first.
+    std::sort(crowd.begin(), crowd.end(), [&](const Connection* x, const Connection* y) {
+        return x->address != y->address ? x->address < y->address : older(*x, *y);
+    });
+    crowdOf.clear();
+    for (size_t i = 0; i < crowd.size(); ++i) {
+        if (i == 0 || crowd[i]->address != crowd[i - 1]->address)
+            crowdOf.push_back({i, i});
+        crowdOf.back().second = i + 1;
     }
-    const std::pair<size_t, Connection*>* most = nullptr;
-    for (const auto& [address, held] : of)
-        if (!most || held.first > most->first || (held.first == most->first && older(*held.second, *most->second)))
-            most = &held;
-    return most->second;
+    static const std::string why = "more than " + std::to_string(kMaxStrangers) + " connections not joined";
+    for (size_t excess = crowd.size() - kMaxStrangers; excess > 0; --excess) {
+        // The address holding the most, of those holding as many the one whose oldest is older.
+        std::pair<size_t, size_t>* most = nullptr;
+        for (auto& g : crowdOf) {
+            const size_t n = g.second - g.first;
+            if (n == 0)
+                continue;
+            const size_t m = most ? most->second - most->first : 0;
+            if (!most || n > m || (n == m && older(*crowd[g.first], *crowd[most->first])))
+                most = &g;
+        }
+        dismiss(*crowd[most->first++], why, late);
+    }
 }
 
 void Admission::tellConnected(uint32_t address, uint16_t port, uint32_t now)
@@ -764,6 +775,8 @@ void Admission::lateJoiners(uint32_t now, std::vector<PeerLink>& late)
     if (!admitting)
         return;
     now = advance(now);
+    static const std::string noHandshake = "no handshake within " + std::to_string(kHandshakeWaitMs / 1000) + " s";
+    static const std::string noJoin = "no join within " + std::to_string(kJoinWaitMs / 1000) + " s";
     while (!handshakesDue.empty() && now - handshakesDue.front().second >= kHandshakeWaitMs) {
         auto it = connections.find(handshakesDue.front().first);
         handshakesDue.pop_front();
@@ -771,7 +784,7 @@ void Admission::lateJoiners(uint32_t now, std::vector<PeerLink>& late)
             continue;
         Connection& c = it->second;
         if (c.handshake && !c.cutOff && c.open)
-            dismiss(c, "no handshake within " + std::to_string(kHandshakeWaitMs / 1000) + " s", late);
+            dismiss(c, noHandshake, late);
     }
     while (!joinsDue.empty() && now - joinsDue.front().second >= kJoinWaitMs) {
         auto it = connections.find(joinsDue.front().first);
@@ -780,10 +793,9 @@ void Admission::lateJoiners(uint32_t now, std::vector<PeerLink>& late)
             continue;
         Connection& c = it->second;
         if (!c.asked && !c.cutOff && c.open)
-            dismiss(c, "no join within " + std::to_string(kJoinWaitMs / 1000) + " s", late);
+            dismiss(c, noJoin, late);
     }
-    while (Connection* c = crowdedOut(now))
-        dismiss(*c, "more than " + std::to_string(kMaxStrangers) + " connections not joined", late);
+    crowdOut(now, late);
 }
 
 void Admission::released(uint32_t id, size_t bytes)

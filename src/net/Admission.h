@@ -317,7 +317,10 @@ private:
     // The connection's record, made when it is first seen.
     Connection& arrived(const Sender& from, uint32_t now);
     static bool stranger(const Connection& c);
-    Connection* crowdedOut(uint32_t now);
+    // While strangers are more than `kMaxStrangers`, ends the oldest of the
+    // address holding the most of them (of those holding as many, the one
+    // whose oldest is older), appending each to `late`.
+    void crowdOut(uint32_t now, std::vector<PeerLink>& late);
     Allowance& allowanceOf(Connection& c, Address& a);
     Verdict makeRoom(Connection& c, Address& a, size_t bytes, std::vector<Victim>& victims, std::string& why);
     Connection* victimOf(Connection& c, bool packets, bool sameAddress, const std::vector<Victim>& chosen);
@@ -378,6 +381,8 @@ private:
     std::deque<std::pair<uint32_t, uint32_t>> joinsDue;       // connection ids and when seen, oldest first
     std::deque<std::pair<uint32_t, uint32_t>> handshakesDue;  // the same of those seen in the handshake
     std::vector<uint32_t> holding;                            // connections ENet holds something of
+    std::vector<Connection*> crowd;                           // `crowdOut`'s strangers, by address
+    std::vector<std::pair<size_t, size_t>> crowdOf;           // each address's of them, not yet ended
     size_t total = 0;
     // When each address is looked at next (on `ticks`), soonest on top; an
     // entry whose address's `wakeAt` has moved since is passed over.
