@@ -11,6 +11,10 @@ constexpr size_t kReasonsNamed = 8;
 // What an address keeps of the allowances its players left owing: as many
 // as a host has connections; beyond, the oldest (most refilled) goes.
 constexpr size_t kOwedKept = 256;
+// The addresses the records have room for before their table grows: a
+// flood of 100,000 new addresses a second is remembered for a second or two,
+// and growing the table walks it all, under the lock.
+constexpr size_t kAddressesRoom = size_t(1) << 18;
 
 // Lowers a count, never below zero.
 void lower(size_t& count, size_t by)
@@ -504,6 +508,7 @@ void Admission::restart(bool admit)
     tellLeft();
     connections.clear();
     addresses.clear();
+    addresses.reserve(kAddressesRoom);
     joinsDue.clear();
     handshakesDue.clear();
     holding.clear();
