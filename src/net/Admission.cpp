@@ -122,18 +122,23 @@ bool Admission::Lines::due(uint64_t now) const
 void Admission::count(uint32_t address, Address& a, Kind kind, const std::string& reason)
 {
     Lines& l = a.lines[kind];
+    // One told at once is not held first: most addresses of a flood have
+    // nothing else to tell.
+    const bool atOnce = kind != Made && l.untold.empty() && l.due(ticks);
     if (kind == Made)   // held back, they are counted, and only the last one's port is named
         l.untold.assign(1, {reason, l.untold.empty() ? 1 : l.untold[0].second + 1});
-    else
+    else if (!atOnce)
         tally(l.untold, reason);
     // An address's lines of packets are told apart from its others, which
     // are told together as any of them comes.
     if (kind == Packets) {
         if (l.due(ticks))
-            tellKind(address, a, kind);
+            tellKind(address, a, kind, atOnce ? &reason : nullptr);
     } else {
         for (int k = Refused; k < kKinds; ++k)
-            if (!a.lines[k].untold.empty() && a.lines[k].due(ticks))
+            if (k == kind && atOnce)
+                tellKind(address, a, kind, &reason);
+            else if (!a.lines[k].untold.empty() && a.lines[k].due(ticks))
                 tellKind(address, a, Kind(k));
     }
     schedule(address, a);
@@ -144,14 +149,16 @@ bool Admission::lineInAll()
     return linesInAll.take(kLinesAtOnce, kLineEveryMs, clock);
 }
 
-void Admission::tellKind(uint32_t address, Address& a, Kind kind)
+void Admission::tellKind(uint32_t address, Address& a, Kind kind, const std::string* one)
 {
     Lines& l = a.lines[kind];
     l.toldAt = ticks;
     l.told = true;
     if (!lineInAll()) {
         Folded& f = folded[kind];
-        if (kind == Made)   // how many, and the last one's address and port
+        if (one)
+            tally(f.untold, *one);
+        else if (kind == Made)   // how many, and the last one's address and port
             f.untold.assign(1, {addressName(address) + ":" + l.untold.back().first,
                                 (f.untold.empty() ? 0 : f.untold[0].second) + l.untold.back().second});
         else
@@ -161,6 +168,8 @@ void Admission::tellKind(uint32_t address, Address& a, Kind kind)
         l.untold.clear();
         return;
     }
+    if (one)
+        l.untold.assign(1, {*one, 1});
     const std::string name = addressName(address);
     uint32_t n = 0;
     const std::string why = listed(l.untold, n);
@@ -304,10 +313,26 @@ void Admission::schedule(uint32_t address, Address& a)
     for (const Lines& l : a.lines)
         if (!l.untold.empty())
             at = std::min(at, l.told ? l.toldAt + kTellEveryMs : ticks);
-    if (at < a.wakeAt) {
-        a.wakeAt = at;
-        wakes.emplace(at, address);
-    }
+    if (at >= a.wakeAt)
+        return;
+    a.wakeAt = at;
+    // One due already waits in the slot of now, which each pass looks at.
+    wheel[(at > ticks ? at : ticks) % kWheelMs].emplace_back(at, address);
+}
+
+void Admission::wake(uint32_t address, uint64_t at)
+{
+    auto it = addresses.find(address);
+    if (it == addresses.end() || it->second.wakeAt != at)
+        return;   // forgotten, or looked at sooner since
+    Address& a = it->second;
+    a.wakeAt = kNever;
+    tellLines(address, a, false);
+    std::erase_if(a.owed, [&](const Allowance& o) { return o.full(clock); });
+    if (quietAt(a) <= ticks)
+        addresses.erase(it);
+    else
+        schedule(address, a);
 }
 
 void Admission::tellHeld(uint32_t now)
@@ -316,21 +341,31 @@ void Admission::tellHeld(uint32_t now)
     if (!admitting)
         return;
     advance(now);
-    for (size_t looked = 0; !wakes.empty() && wakes.top().first <= ticks && looked < kAddressesAPass; ++looked) {
-        const auto [at, address] = wakes.top();
-        wakes.pop();
-        auto it = addresses.find(address);
-        if (it == addresses.end() || it->second.wakeAt != at)
-            continue;   // forgotten, or looked at sooner since
-        Address& a = it->second;
-        a.wakeAt = kNever;
-        tellLines(address, a, false);
-        std::erase_if(a.owed, [&](const Allowance& o) { return o.full(clock); });
-        if (quietAt(a) <= ticks)
-            addresses.erase(it);
-        else
-            schedule(address, a);
+    // Each millisecond's slot from the first not looked at through to now
+    // (every slot once, if the clock moved on further than the wheel turns).
+    size_t looked = 0;
+    uint64_t t = std::max(wheelNext, ticks + 1 >= kWheelMs ? ticks + 1 - kWheelMs : 0);
+    for (; t <= ticks && looked < kAddressesAPass; ++t) {
+        std::vector<Wake>& slot = wheel[t % kWheelMs];
+        // Those of a later turn stay; what this look wakes may join the slot of now.
+        turning.clear();
+        std::swap(turning, slot);
+        size_t i = 0;
+        for (; i < turning.size() && looked < kAddressesAPass; ++i) {
+            if (turning[i].first > ticks) {
+                slot.push_back(turning[i]);
+                continue;
+            }
+            ++looked;
+            wake(turning[i].second, turning[i].first);
+        }
+        slot.insert(slot.end(), turning.begin() + long(i), turning.end());
+        if (i < turning.size())
+            break;
     }
+    // The slot of now is looked at again by the next pass: what falls due in
+    // this millisecond still goes there.
+    wheelNext = std::min(t, ticks);
     for (int k = 0; k < kKinds; ++k)
         tellFolded(Kind(k), false);
 }
@@ -514,7 +549,9 @@ void Admission::restart(bool admit)
     holding.clear();
     total = 0;
     linesInAll = Bucket();
-    wakes = {};
+    for (std::vector<Wake>& slot : wheel)
+        slot.clear();
+    wheelNext = ticks;
     for (Folded& f : folded)
         f = Folded();
     clockSet = false;   // a new role may read another clock

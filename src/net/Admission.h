@@ -6,7 +6,6 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <queue>
 #include <span>
 #include <string>
 #include <unordered_map>
@@ -350,8 +349,9 @@ private:
         uint64_t toldAt = 0;
         bool told = false;
     };
-    // Tells the address's line of the kind now, or folds it in past the pace in all.
-    void tellKind(uint32_t address, Address& a, Kind kind);
+    // Tells the address's line of the kind now, or folds it in past the pace
+    // in all: what it held back, or the one reason given (nothing held back).
+    void tellKind(uint32_t address, Address& a, Kind kind, const std::string* one = nullptr);
     void tellFolded(Kind kind, bool whenever);
     // Tells the address's lines left untold: those due (all of them with
     // `all`), packets refused only while none of its packets waits if
@@ -367,9 +367,12 @@ private:
     // any of that does not hold.
     uint64_t quietAt(Address& a) const;
     // Has `tellHeld` look at the address when it next has a line due or may
-    // be forgotten (each address is in `wakes` at most once while its time
+    // be forgotten (each address is on the wheel at most once while its time
     // stands or comes sooner).
     void schedule(uint32_t address, Address& a);
+    // `tellHeld`'s look at the address woken for `at`: its lines due told,
+    // and it is forgotten, or woken again when next it has to be.
+    void wake(uint32_t address, uint64_t at);
 
     std::mutex lock;
     bool admitting = false;
@@ -384,10 +387,16 @@ private:
     std::vector<Connection*> crowd;                           // `crowdOut`'s strangers, by address
     std::vector<std::pair<size_t, size_t>> crowdOf;           // each address's of them, not yet ended
     size_t total = 0;
-    // When each address is looked at next (on `ticks`), soonest on top; an
-    // entry whose address's `wakeAt` has moved since is passed over.
+    // When each address is looked at next (on `ticks`), in a slot for each
+    // millisecond of a wheel that turns once in `kWheelMs`, further than any
+    // address waits (a second after its last line, or until what its players
+    // owed has refilled); an entry whose address's `wakeAt` has moved since
+    // is passed over.
     using Wake = std::pair<uint64_t, uint32_t>;
-    std::priority_queue<Wake, std::vector<Wake>, std::greater<Wake>> wakes;
+    static constexpr uint64_t kWheelMs = 4096;
+    std::vector<std::vector<Wake>> wheel = std::vector<std::vector<Wake>>(kWheelMs);
+    uint64_t wheelNext = 0;        // the first millisecond's slot not yet looked at through
+    std::vector<Wake> turning;     // the slot being looked at
     Bucket linesInAll;         // every line's pace in all
     Folded folded[kKinds];     // what was past it
 };
