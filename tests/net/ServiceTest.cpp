@@ -1388,7 +1388,8 @@ struct HostWatch {
 // address, which holds at most `kStrangersPerAddress` of the host's slots
 // at every look; the rest are not answered. A player joins meanwhile, and
 // once the host's clock has passed `kHandshakeWaitMs` those left in the
-// handshake are ended. Every refusal is told.
+// handshake are ended. Every refusal is told, those past the host's pace in
+// all in lines of many addresses.
 TEST(NetHostDispatch, ConnectsNeverAnsweredHoldAFewSlotsAndOnlyForTheHandshake)
 {
     HeldHostClock clock;
@@ -1406,6 +1407,9 @@ TEST(NetHostDispatch, ConnectsNeverAnsweredHoldAFewSlotsAndOnlyForTheHandshake)
     clock.step(kHandshakeWaitMs);
     const bool ended = pumpUntil({&honest}, [] { return strangersNow().all == 0; }, 60000);
     watch.stop();
+    // The role's end tells what the host's lines held back: past its pace
+    // in all, lines of many addresses fold into one on its still clock.
+    resetHosts();
     const std::string out = halfOpen.finish();
     ASSERT_TRUE(read) << out;
     EXPECT_EQ(held.handshakes, 16 * kStrangersPerAddress);
@@ -1451,6 +1455,7 @@ TEST(NetHostDispatch, StrangersThatReconnectLeaveRoomForAPlayer)
         h.join(honest, "honest", 60000);
         watch.stop();
         kill(attack.child->pid(), SIGTERM);
+        resetHosts();   // what the host's lines held back is told as the role ends
         const std::string out = attack.finish();
         ASSERT_TRUE(first) << out;
         EXPECT_TRUE(again) << out;
