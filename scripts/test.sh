@@ -75,4 +75,4 @@ if ! wait "$tsan_build"; then
 fi
 tsan_build=""
 tail -n 1 "$tsan/build.log"
-"$tsan/tests/korvanthel_thread_tests" --gtest_filter='WorldEvents.*:SoundDevice.*:Breadcrumb.*:NetConnections.*:NetHostDispatch.*:NetService.*:HostLobby.*:OnlineLobby.*:OnlineDials.*:ReplayGame.BothRecordingsPlayBackToTheEndTheGameHad:ReplayGame.AComputerPlayersGameScoresTheSameLiveAndPlayedBack'
+"$tsan/tests/korvanthel_thread_tests" --gtest_filter='WorldEvents.*:SoundDevice.*:Breadcrumb.*:NetConnections.*:NetHostDispatch.*:NetService.*:HostLobby.*:AdmissionLoad.*:OnlineLobby.*:OnlineDials.*:ReplayGame.BothRecordingsPlayBackToTheEndTheGameHad:ReplayGame.AComputerPlayersGameScoresTheSameLiveAndPlayedBack'

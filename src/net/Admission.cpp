@@ -11,6 +11,10 @@ constexpr size_t kReasonsNamed = 8;
 // What an address keeps of the allowances its players left owing: as many
 // as a host has connections; beyond, the oldest (most refilled) goes.
 constexpr size_t kOwedKept = 256;
+// The addresses the records have room for before their table grows: a
+// flood of 100,000 new addresses a second is remembered for a second or two,
+// and growing the table walks it all, under the lock.
+constexpr size_t kAddressesRoom = size_t(1) << 18;
 
 // Lowers a count, never below zero.
 void lower(size_t& count, size_t by)
@@ -75,12 +79,25 @@ bool Admission::Allowance::full(uint32_t now) const
     return chat.full(kChatBurst, kChatLineMs, now) && lobby.full(kLobbyBurst, kLobbyChangeMs, now);
 }
 
+uint32_t Admission::Allowance::untilFull(uint32_t now) const
+{
+    const auto until = [now](const Bucket& b, uint32_t burst, uint32_t each) -> uint64_t {
+        const uint64_t has = uint64_t(b.credit) + (now - b.last);
+        return b.fresh || has >= uint64_t(burst) * each ? 0 : uint64_t(burst) * each - has;
+    };
+    return uint32_t(std::max(until(chat, kChatBurst, kChatLineMs), until(lobby, kLobbyBurst, kLobbyChangeMs)));
+}
+
 uint32_t Admission::advance(uint32_t now)
 {
     // Threads read SDL's clock before taking the lock, so their readings may
     // come in either order: an earlier one counts as the latest seen.
-    if (!clockSet || int32_t(now - clock) > 0)
+    if (!clockSet) {
         clock = now;
+    } else if (int32_t(now - clock) > 0) {
+        ticks += now - clock;
+        clock = now;
+    }
     clockSet = true;
     return clock;
 }
@@ -97,117 +114,225 @@ Admission::Allowance& Admission::allowanceOf(Connection& c, Address& a)
     return c.allowance;
 }
 
-void Admission::note(Address& a, const std::string& reason)
-{
-    tally(a.untold, reason);
-}
-
-bool Admission::Lines::due(uint32_t now) const
+bool Admission::Lines::due(uint64_t now) const
 {
     return !told || now - toldAt >= kTellEveryMs;
 }
 
-bool Admission::tellLines(uint32_t address, Address& a, uint32_t now, bool all)
+void Admission::count(uint32_t address, Address& a, Kind kind, const std::string& reason)
 {
-    bool told = false;
-    Lines& made = a.made;
-    if (!made.untold.empty() && (all || made.due(now))) {
+    Lines& l = a.lines[kind];
+    // One told at once is not held first: most addresses of a flood have
+    // nothing else to tell.
+    const bool atOnce = kind != Made && l.untold.empty() && l.due(ticks);
+    if (kind == Made)   // held back, they are counted, and only the last one's port is named
+        l.untold.assign(1, {reason, l.untold.empty() ? 1 : l.untold[0].second + 1});
+    else if (!atOnce)
+        tally(l.untold, reason);
+    // An address's lines of packets are told apart from its others, which
+    // are told together as any of them comes.
+    if (kind == Packets) {
+        if (l.due(ticks))
+            tellKind(address, a, kind, atOnce ? &reason : nullptr);
+    } else {
+        for (int k = Refused; k < kKinds; ++k)
+            if (k == kind && atOnce)
+                tellKind(address, a, kind, &reason);
+            else if (!a.lines[k].untold.empty() && a.lines[k].due(ticks))
+                tellKind(address, a, Kind(k));
+    }
+    schedule(address, a);
+}
+
+bool Admission::lineInAll()
+{
+    return linesInAll.take(kLinesAtOnce, kLineEveryMs, clock);
+}
+
+void Admission::tellKind(uint32_t address, Address& a, Kind kind, const std::string* one)
+{
+    Lines& l = a.lines[kind];
+    l.toldAt = ticks;
+    l.told = true;
+    if (!lineInAll()) {
+        Folded& f = folded[kind];
+        if (one)
+            tally(f.untold, *one);
+        else if (kind == Made)   // how many, and the last one's address and port
+            f.untold.assign(1, {addressName(address) + ":" + l.untold.back().first,
+                                (f.untold.empty() ? 0 : f.untold[0].second) + l.untold.back().second});
+        else
+            for (const auto& [reason, times] : l.untold)
+                tally(f.untold, reason, times);
+        ++f.lines;
+        l.untold.clear();
+        return;
+    }
+    if (one)
+        l.untold.assign(1, {*one, 1});
+    const std::string name = addressName(address);
+    uint32_t n = 0;
+    const std::string why = listed(l.untold, n);
+    switch (kind) {
+    case Packets:
+        std::fprintf(stderr, "%s: %u packets refused: %s\n", name.c_str(), n, why.c_str());
+        break;
+    case Refused:
+        std::fprintf(stderr, "%s: %u connections refused: %s\n", name.c_str(), n, why.c_str());
+        break;
+    case Cut:
+        if (n == 1)
+            std::fprintf(stderr, "%s: %s; disconnected\n", name.c_str(), l.untold[0].first.c_str());
+        else
+            std::fprintf(stderr, "%s: %u connections disconnected: %s\n", name.c_str(), n, why.c_str());
+        break;
+    case Made:
         // One connection: the host's usual line; more: how many, and the last one's port.
-        uint32_t n = 0;
-        listed(made.untold, n);
         if (n == 1)
-            std::printf("A new client connected from %x:%s.\n", unsigned(address), made.untold.back().first.c_str());
+            std::printf("A new client connected from %s:%s.\n", name.c_str(), l.untold.back().first.c_str());
         else
-            std::printf("%u new clients connected from %x, the last from port %s.\n", n, unsigned(address),
-                        made.untold.back().first.c_str());
+            std::printf("%u new clients connected from %s, the last from port %s.\n", n, name.c_str(),
+                        l.untold.back().first.c_str());
         std::fflush(stdout);
-        made.untold.clear();
-        made.toldAt = now;
-        made.told = true;
-        told = true;
-    }
-    Lines& cut = a.cut;
-    if (!cut.untold.empty() && (all || cut.due(now))) {
-        uint32_t n = 0;
-        const std::string why = listed(cut.untold, n);
-        if (n == 1)
-            std::fprintf(stderr, "%s: %s; disconnected\n", addressName(address).c_str(), cut.untold[0].first.c_str());
-        else
-            std::fprintf(stderr, "%s: %u connections disconnected: %s\n", addressName(address).c_str(), n, why.c_str());
-        cut.untold.clear();
-        cut.toldAt = now;
-        cut.told = true;
-        told = true;
-    }
-    Lines& refused = a.refused;
-    if (!refused.untold.empty() && (all || refused.due(now))) {
-        if (lineInAll(now)) {
-            uint32_t n = 0;
-            const std::string why = listed(refused.untold, n);
-            std::fprintf(stderr, "%s: %u connections refused: %s\n", addressName(address).c_str(), n, why.c_str());
-            refused.untold.clear();
-        } else {
-            fold(connectionsFolded, refused.untold);
-        }
-        refused.toldAt = now;
-        refused.told = true;
-        told = true;
-    }
-    Lines& dups = a.dups;
-    if (!dups.untold.empty() && (all || dups.due(now))) {
-        const uint32_t n = dups.untold[0].second;
+        break;
+    case Dups:
         if (n == 1)
             std::printf("dup killed\n");
         else
             std::printf("dup killed x%u\n", n);
         std::fflush(stdout);
-        dups.untold.clear();
-        dups.toldAt = now;
-        dups.told = true;
+        break;
+    case kKinds:
+        break;
+    }
+    l.untold.clear();
+}
+
+void Admission::tellFolded(Kind kind, bool whenever)
+{
+    Folded& f = folded[kind];
+    if (f.untold.empty() || (!whenever && f.told && ticks - f.toldAt < kTellEveryMs))
+        return;
+    uint32_t n = 0;
+    const std::string why = listed(f.untold, n);
+    switch (kind) {
+    case Packets:
+        std::fprintf(stderr, "%u addresses: %u packets refused: %s\n", f.lines, n, why.c_str());
+        break;
+    case Refused:
+        std::fprintf(stderr, "%u addresses: %u connections refused: %s\n", f.lines, n, why.c_str());
+        break;
+    case Cut:
+        std::fprintf(stderr, "%u addresses: %u connections disconnected: %s\n", f.lines, n, why.c_str());
+        break;
+    case Made:
+        std::printf("%u addresses: %u new clients connected, the last from %s.\n", f.lines, n,
+                    f.untold[0].first.c_str());
+        std::fflush(stdout);
+        break;
+    case Dups:
+        std::printf("%u addresses: dup killed x%u\n", f.lines, n);
+        std::fflush(stdout);
+        break;
+    case kKinds:
+        break;
+    }
+    f.untold.clear();
+    f.lines = 0;
+    f.toldAt = ticks;
+    f.told = true;
+}
+
+bool Admission::tellLines(uint32_t address, Address& a, bool all, bool gone)
+{
+    bool told = false;
+    for (int k = 0; k < kKinds; ++k) {
+        const Lines& l = a.lines[k];
+        // What it refused of its packets is told as it goes only once none waits.
+        if (l.untold.empty() || (gone && k == Packets && a.packets > 0) || !(all || l.due(ticks)))
+            continue;
+        tellKind(address, a, Kind(k));
         told = true;
     }
     return told;
 }
 
-bool Admission::lineInAll(uint32_t now)
-{
-    return !pacedInAll || linesInAll.take(kLinesAtOnce, kLineEveryMs, now);
-}
-
-void Admission::fold(Folded& f, std::vector<std::pair<std::string, uint32_t>>& untold)
-{
-    for (const auto& [reason, times] : untold)
-        tally(f.untold, reason, times);
-    untold.clear();
-    ++f.lines;
-}
-
-void Admission::tellFolded(Folded& f, const char* what, uint32_t now)
-{
-    if (f.untold.empty() || (f.told && now - f.toldAt < kTellEveryMs))
-        return;
-    uint32_t n = 0;
-    const std::string why = listed(f.untold, n);
-    std::fprintf(stderr, "%u addresses: %u %s refused: %s\n", f.lines, n, what, why.c_str());
-    f.untold.clear();
-    f.lines = 0;
-    f.toldAt = now;
-    f.told = true;
-}
-
-void Admission::tellGone(uint32_t address, Address& a, uint32_t now)
+void Admission::tellGone(uint32_t address, Address& a)
 {
     // Once a second, whatever is left; else only what is due.
-    const bool once = !a.wentBefore || now - a.goneAt >= kTellEveryMs;
-    bool told = tellLines(address, a, now, once);
-    if (a.packets == 0 && !a.untold.empty() && (once || !a.told || now - a.toldAt >= kTellEveryMs)) {
-        tell(address, a, now);
-        told = true;
-    }
-    if (once && told) {
+    const bool once = !a.wentBefore || ticks - a.goneAt >= kTellEveryMs;
+    if (tellLines(address, a, once, true) && once) {
         a.wentBefore = true;
-        a.goneAt = now;
+        a.goneAt = ticks;
     }
+    schedule(address, a);
+}
+
+void Admission::tellLeft()
+{
+    for (auto& [address, a] : addresses)
+        for (int k = 0; k < kKinds; ++k) {
+            Lines& l = a.lines[k];
+            if (l.untold.empty())
+                continue;
+            Folded& f = folded[k];
+            if (k == Made)
+                f.untold.assign(1, {addressName(address) + ":" + l.untold.back().first,
+                                    (f.untold.empty() ? 0 : f.untold[0].second) + l.untold.back().second});
+            else
+                for (const auto& [reason, times] : l.untold)
+                    tally(f.untold, reason, times);
+            ++f.lines;
+            l.untold.clear();
+        }
+    for (int k = 0; k < kKinds; ++k)
+        tellFolded(Kind(k), true);
+}
+
+uint64_t Admission::quietAt(Address& a) const
+{
+    if (a.connections > 0 || a.packets > 0)
+        return kNever;
+    uint64_t at = ticks;
+    for (const Lines& l : a.lines) {
+        if (!l.untold.empty())
+            return kNever;
+        if (l.told)
+            at = std::max(at, l.toldAt + kTellEveryMs);
+    }
+    if (a.wentBefore)
+        at = std::max(at, a.goneAt + kTellEveryMs);
+    for (const Allowance& o : a.owed)
+        at = std::max(at, ticks + o.untilFull(clock));
+    return at;
+}
+
+void Admission::schedule(uint32_t address, Address& a)
+{
+    uint64_t at = quietAt(a);
+    for (const Lines& l : a.lines)
+        if (!l.untold.empty())
+            at = std::min(at, l.told ? l.toldAt + kTellEveryMs : ticks);
+    if (at >= a.wakeAt)
+        return;
+    a.wakeAt = at;
+    // One due already waits in the slot of now, which each pass looks at.
+    wheel[(at > ticks ? at : ticks) % kWheelMs].emplace_back(at, address);
+}
+
+void Admission::wake(uint32_t address, uint64_t at)
+{
+    auto it = addresses.find(address);
+    if (it == addresses.end() || it->second.wakeAt != at)
+        return;   // forgotten, or looked at sooner since
+    Address& a = it->second;
+    a.wakeAt = kNever;
+    tellLines(address, a, false);
+    std::erase_if(a.owed, [&](const Allowance& o) { return o.full(clock); });
+    if (quietAt(a) <= ticks)
+        addresses.erase(it);
+    else
+        schedule(address, a);
 }
 
 void Admission::tellHeld(uint32_t now)
@@ -215,44 +340,45 @@ void Admission::tellHeld(uint32_t now)
     std::lock_guard hold(lock);
     if (!admitting)
         return;
-    now = advance(now);
-    for (auto& [address, a] : addresses) {
-        tellLines(address, a, now, false);
-        if (!a.untold.empty() && (!a.told || now - a.toldAt >= kTellEveryMs))
-            tell(address, a, now);
+    advance(now);
+    // Each millisecond's slot from the first not looked at through to now
+    // (every slot once, if the clock moved on further than the wheel turns).
+    size_t looked = 0;
+    uint64_t t = std::max(wheelNext, ticks + 1 >= kWheelMs ? ticks + 1 - kWheelMs : 0);
+    for (; t <= ticks && looked < kAddressesAPass; ++t) {
+        std::vector<Wake>& slot = wheel[t % kWheelMs];
+        // Those of a later turn stay; what this look wakes may join the slot of now.
+        turning.clear();
+        std::swap(turning, slot);
+        size_t i = 0;
+        for (; i < turning.size() && looked < kAddressesAPass; ++i) {
+            if (turning[i].first > ticks) {
+                slot.push_back(turning[i]);
+                continue;
+            }
+            ++looked;
+            wake(turning[i].second, turning[i].first);
+        }
+        slot.insert(slot.end(), turning.begin() + long(i), turning.end());
+        if (i < turning.size())
+            break;
     }
-    tellFolded(packetsFolded, "packets", now);
-    tellFolded(connectionsFolded, "connections", now);
-    sweep(now);
+    // The slot of now is looked at again by the next pass: what falls due in
+    // this millisecond still goes there.
+    wheelNext = std::min(t, ticks);
+    for (int k = 0; k < kKinds; ++k)
+        tellFolded(Kind(k), false);
 }
 
-void Admission::tell(uint32_t address, Address& a, uint32_t now)
+void Admission::refuseConnection(uint32_t address, const std::string& reason)
 {
-    a.toldAt = now;
-    a.told = true;
-    if (!lineInAll(now)) {
-        fold(packetsFolded, a.untold);
-        return;
-    }
-    uint32_t n = 0;
-    const std::string why = listed(a.untold, n);
-    std::fprintf(stderr, "%s: %u packets refused: %s\n", addressName(address).c_str(), n, why.c_str());
-    a.untold.clear();
-}
-
-void Admission::refuseConnection(uint32_t address, const std::string& reason, uint32_t now)
-{
-    Address& a = addresses[address];
-    tally(a.refused.untold, reason);
-    tellLines(address, a, now, false);
+    count(address, addresses[address], Refused, reason);
 }
 
 Admission::Verdict Admission::refuse(Connection& c, Address& a, const std::string& reason, uint32_t now,
                                      std::vector<PeerLink>& cut)
 {
-    note(a, reason);
-    if (!a.told || now - a.toldAt >= kTellEveryMs)
-        tell(c.address, a, now);
+    count(c.address, a, Packets, reason);
     if (c.refusedRun++ == 0)
         c.runStart = now;
     const bool fast = outran(c, now);
@@ -280,6 +406,7 @@ void Admission::forget(Connection& c)
     if (a != addresses.end()) {
         lower(a->second.packets, c.packets);
         lower(a->second.bytes, c.bytes + c.held);
+        schedule(a->first, a->second);
     }
     lower(total, c.bytes + c.held);
     c.packets = 0;
@@ -297,9 +424,9 @@ void Admission::setHeld(Connection& c, size_t bytes)
     total += bytes;
 }
 
-void Admission::dismiss(Connection& c, const std::string& reason, uint32_t now, std::vector<PeerLink>& out)
+void Admission::dismiss(Connection& c, const std::string& reason, std::vector<PeerLink>& out)
 {
-    refuseConnection(c.address, reason, now);
+    refuseConnection(c.address, reason);
     c.cutOff = true;
     forget(c);
     out.push_back(c.link);
@@ -309,8 +436,7 @@ Admission::Verdict Admission::cutOff(Connection& c, const std::string& why, std:
 {
     c.cutOff = true;
     Address& a = addresses[c.address];
-    tally(a.cut.untold, why);
-    tellLines(c.address, a, clock, false);
+    count(c.address, a, Cut, why);
     // What it has waiting is dropped by the caller: it counts for nothing now.
     forget(c);
     cut.push_back(c.link);
@@ -414,15 +540,20 @@ Admission::Verdict Admission::makeRoom(Connection& c, Address& a, size_t bytes, 
 void Admission::restart(bool admit)
 {
     std::lock_guard hold(lock);
+    tellLeft();
     connections.clear();
     addresses.clear();
+    addresses.reserve(kAddressesRoom);
     joinsDue.clear();
     handshakesDue.clear();
     holding.clear();
     total = 0;
     linesInAll = Bucket();
-    packetsFolded = Folded();
-    connectionsFolded = Folded();
+    for (std::vector<Wake>& slot : wheel)
+        slot.clear();
+    wheelNext = ticks;
+    for (Folded& f : folded)
+        f = Folded();
     clockSet = false;   // a new role may read another clock
     admitting = admit;
 }
@@ -436,6 +567,7 @@ void Admission::shut()
 {
     std::lock_guard hold(lock);
     admitting = false;
+    tellLeft();
 }
 
 void Admission::clear()
@@ -499,15 +631,16 @@ bool Admission::takesConnect(uint32_t address, size_t ofAddress, size_t ofAll, u
     std::lock_guard hold(lock);
     if (!admitting)
         return true;
-    now = advance(now);
-    std::string why;
+    advance(now);
+    static const std::string overAddress =
+        "connects over " + std::to_string(kStrangersPerAddress) + " not joined from one address";
+    static const std::string overAll = "connects over " + std::to_string(kMaxStrangers) + " not joined";
     if (ofAddress >= kStrangersPerAddress)
-        why = "connects over " + std::to_string(kStrangersPerAddress) + " not joined from one address";
+        refuseConnection(address, overAddress);
     else if (ofAll >= kMaxStrangers && (ofAddress > 0 || !makesRoom))
-        why = "connects over " + std::to_string(kMaxStrangers) + " not joined";
+        refuseConnection(address, overAll);
     else
         return true;
-    refuseConnection(address, why, now);
     return false;
 }
 
@@ -518,8 +651,8 @@ void Admission::refusedMade(uint32_t address, const std::string& reason, uint32_
         std::fprintf(stderr, "%s: %s; refused\n", addressName(address).c_str(), reason.c_str());
         return;
     }
-    now = advance(now);
-    refuseConnection(address, reason, now);
+    advance(now);
+    refuseConnection(address, reason);
 }
 
 void Admission::duplicate(uint32_t address, uint32_t now)
@@ -529,37 +662,45 @@ void Admission::duplicate(uint32_t address, uint32_t now)
         std::printf("dup killed\n");
         return;
     }
-    now = advance(now);
-    Address& a = addresses[address];
-    tally(a.dups.untold, "dup killed");
-    tellLines(address, a, now, false);
+    advance(now);
+    count(address, addresses[address], Dups, "dup killed");
 }
 
-Admission::Connection* Admission::crowdedOut(uint32_t now)
+void Admission::crowdOut(uint32_t now, std::vector<PeerLink>& late)
 {
-    size_t strangers = 0;
-    for (const auto& [id, c] : connections)
-        strangers += stranger(c);
-    if (strangers <= kMaxStrangers)
-        return nullptr;
-    // Each address's strangers and its oldest.
+    crowd.clear();
+    for (auto& [id, c] : connections)
+        if (stranger(c))
+            crowd.push_back(&c);
+    if (crowd.size() <= kMaxStrangers)
+        return;
     const auto older = [&](const Connection& x, const Connection& y) {
         return now - x.seen != now - y.seen ? now - x.seen > now - y.seen : x.link.id < y.link.id;
     };
-    std::unordered_map<uint32_t, std::pair<size_t, Connection*>> of;
-    for (auto& [id, c] : connections) {
-        if (!stranger(c))
-            continue;
-        auto& [n, oldest] = of[c.address];
-        ++n;
-        if (!oldest || older(c, *oldest))
-            oldest = &c;
+    // Each address's strangers together, its oldest first.
+    std::sort(crowd.begin(), crowd.end(), [&](const Connection* x, const Connection* y) {
+        return x->address != y->address ? x->address < y->address : older(*x, *y);
+    });
+    crowdOf.clear();
+    for (size_t i = 0; i < crowd.size(); ++i) {
+        if (i == 0 || crowd[i]->address != crowd[i - 1]->address)
+            crowdOf.push_back({i, i});
+        crowdOf.back().second = i + 1;
     }
-    const std::pair<size_t, Connection*>* most = nullptr;
-    for (const auto& [address, held] : of)
-        if (!most || held.first > most->first || (held.first == most->first && older(*held.second, *most->second)))
-            most = &held;
-    return most->second;
+    static const std::string why = "more than " + std::to_string(kMaxStrangers) + " connections not joined";
+    for (size_t excess = crowd.size() - kMaxStrangers; excess > 0; --excess) {
+        // The address holding the most, of those holding as many the one whose oldest is older.
+        std::pair<size_t, size_t>* most = nullptr;
+        for (auto& g : crowdOf) {
+            const size_t n = g.second - g.first;
+            if (n == 0)
+                continue;
+            const size_t m = most ? most->second - most->first : 0;
+            if (!most || n > m || (n == m && older(*crowd[g.first], *crowd[most->first])))
+                most = &g;
+        }
+        dismiss(*crowd[most->first++], why, late);
+    }
 }
 
 void Admission::tellConnected(uint32_t address, uint16_t port, uint32_t now)
@@ -569,12 +710,8 @@ void Admission::tellConnected(uint32_t address, uint16_t port, uint32_t now)
         std::printf("A new client connected from %x:%u.\n", unsigned(address), unsigned(port));
         return;
     }
-    now = advance(now);
-    Address& a = addresses[address];
-    // Held back, they are counted, and only the last one's port is named.
-    auto& untold = a.made.untold;
-    untold.assign(1, {std::to_string(port), untold.empty() ? 1 : untold[0].second + 1});
-    tellLines(address, a, now, false);
+    advance(now);
+    count(address, addresses[address], Made, std::to_string(port));
 }
 
 Admission::Verdict Admission::admit(const Sender& from, std::span<const uint8_t> packet, uint32_t now,
@@ -642,9 +779,8 @@ Admission::Verdict Admission::admit(const Sender& from, std::span<const uint8_t>
     ++a.packets;
     a.bytes += packet.size();
     total += packet.size();
-    if (!a.untold.empty() && now - a.toldAt >= kTellEveryMs)
-        tell(c.address, a, now);
-    tellLines(c.address, a, now, false);
+    if (tellLines(c.address, a, false))
+        schedule(c.address, a);
     return Verdict::Queue;
 }
 
@@ -667,7 +803,7 @@ void Admission::strangersHold(std::span<const std::pair<Sender, size_t>> held, u
             continue;
         Connection& c = *known;
         if (bytes > kMaxStrangerBytes) {
-            dismiss(c, "a packet over " + std::to_string(kMaxStrangerBytes) + " bytes before joining", now, cut);
+            dismiss(c, "a packet over " + std::to_string(kMaxStrangerBytes) + " bytes before joining", cut);
             continue;
         }
         setHeld(c, bytes);
@@ -681,6 +817,8 @@ void Admission::lateJoiners(uint32_t now, std::vector<PeerLink>& late)
     if (!admitting)
         return;
     now = advance(now);
+    static const std::string noHandshake = "no handshake within " + std::to_string(kHandshakeWaitMs / 1000) + " s";
+    static const std::string noJoin = "no join within " + std::to_string(kJoinWaitMs / 1000) + " s";
     while (!handshakesDue.empty() && now - handshakesDue.front().second >= kHandshakeWaitMs) {
         auto it = connections.find(handshakesDue.front().first);
         handshakesDue.pop_front();
@@ -688,7 +826,7 @@ void Admission::lateJoiners(uint32_t now, std::vector<PeerLink>& late)
             continue;
         Connection& c = it->second;
         if (c.handshake && !c.cutOff && c.open)
-            dismiss(c, "no handshake within " + std::to_string(kHandshakeWaitMs / 1000) + " s", now, late);
+            dismiss(c, noHandshake, late);
     }
     while (!joinsDue.empty() && now - joinsDue.front().second >= kJoinWaitMs) {
         auto it = connections.find(joinsDue.front().first);
@@ -697,10 +835,9 @@ void Admission::lateJoiners(uint32_t now, std::vector<PeerLink>& late)
             continue;
         Connection& c = it->second;
         if (!c.asked && !c.cutOff && c.open)
-            dismiss(c, "no join within " + std::to_string(kJoinWaitMs / 1000) + " s", now, late);
+            dismiss(c, noJoin, late);
     }
-    while (Connection* c = crowdedOut(now))
-        dismiss(*c, "more than " + std::to_string(kMaxStrangers) + " connections not joined", now, late);
+    crowdOut(now, late);
 }
 
 void Admission::released(uint32_t id, size_t bytes)
@@ -726,7 +863,7 @@ void Admission::released(uint32_t id, size_t bytes)
         // The last of its address's packets applied after its last
         // connection ended: the address is gone.
         if (a != addresses.end() && a->second.connections == 0 && a->second.packets == 0)
-            tellGone(a->first, a->second, clock);
+            tellGone(a->first, a->second);
         connections.erase(it);
     }
 }
@@ -743,10 +880,7 @@ void Admission::refusedWhenApplied(uint32_t id, const std::string& reason, uint3
     Connection& c = it->second;
     if (c.cutOff)
         return;   // on its way out: neither counted nor told, as what it sends now
-    Address& a = addresses[c.address];
-    note(a, reason);
-    if (!a.told || now - a.toldAt >= kTellEveryMs)
-        tell(c.address, a, now);
+    count(c.address, addresses[c.address], Packets, reason);
     // A connection that has ended, or a role that admits nothing more, has
     // nobody left to cut off.
     if (admitting && c.open && outran(c, now))
@@ -766,6 +900,7 @@ void Admission::closed(uint32_t id, uint32_t now)
     Address& a = addresses[address];
     // What the player owed of its allowance stays with its address.
     if (c.allowed && !c.allowance.full(now)) {
+        std::erase_if(a.owed, [&](const Allowance& o) { return o.full(now); });
         if (a.owed.size() >= kOwedKept)
             a.owed.erase(a.owed.begin());
         a.owed.push_back(c.allowance);
@@ -778,22 +913,7 @@ void Admission::closed(uint32_t id, uint32_t now)
     // The address's last connection ended; it is gone once the last of its
     // packets is applied, if any wait.
     if (a.connections == 0)
-        tellGone(address, a, now);
-    sweep(now);
-}
-
-void Admission::sweep(uint32_t now)
-{
-    for (auto at = addresses.begin(); at != addresses.end();) {
-        Address& x = at->second;
-        std::erase_if(x.owed, [&](const Allowance& o) { return o.full(now); });
-        const auto quiet = [&](const Lines& l) { return l.untold.empty() && l.due(now); };
-        const bool idle = x.connections == 0 && x.packets == 0 && x.owed.empty() && x.untold.empty() &&
-                          (!x.told || now - x.toldAt >= kTellEveryMs) && quiet(x.made) && quiet(x.cut) &&
-                          quiet(x.refused) && quiet(x.dups) &&
-                          (!x.wentBefore || now - x.goneAt >= kTellEveryMs);
-        at = idle ? addresses.erase(at) : std::next(at);
-    }
+        tellGone(address, a);
 }
 
 std::pair<size_t, size_t> Admission::waitingOf(uint32_t address)

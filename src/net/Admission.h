@@ -57,13 +57,18 @@ inline constexpr uint32_t kHandshakeWaitMs = 2000;
 // are allowed.
 inline constexpr size_t kStrangersPerAddress = 4;
 inline constexpr size_t kMaxStrangers = 128;
-// Refusal lines (of packets, and of connections) are told at most one a
-// second for each address, and by an admission paced in all at most
-// `kLinesAtOnce` at once, then one each `kLineEveryMs`, however many
-// addresses send: past that an address's line is folded into one line for
-// all the addresses past the pace, told at most once a second.
+// An admission's lines of an address (refusals of packets and of
+// connections, connections made, cut off, refused as a second game host's)
+// are told at most one of each kind a second for each address, and all of
+// them together at most `kLinesAtOnce` at once, then one each
+// `kLineEveryMs`, however many addresses send: past that an address's line
+// is folded into one line of its kind for all the addresses past the pace,
+// told at most once a second.
 inline constexpr uint32_t kLinesAtOnce = 16;
 inline constexpr uint32_t kLineEveryMs = 250;
+// How many addresses a pass of `tellHeld` looks at, at most: those due
+// beyond wait for the next pass, so no pass holds the admission long.
+inline constexpr size_t kAddressesAPass = 1024;
 // How many chat lines (18) a player gets at once, then how often one more.
 inline constexpr uint32_t kChatBurst = 5;
 inline constexpr uint32_t kChatLineMs = 500;
@@ -93,24 +98,29 @@ inline constexpr uint32_t kRefusedPaceMs = 20;
  * naming how many packets it refused and why; the connections it refused
  * (connects not answered, connections refused as they were made or ended
  * before joining) are counted apart, in a line of their own at the same
- * pace. An admission paced in all (the program's own host's) keeps a pace
- * in all of its refusal lines as well (`kLinesAtOnce`, `kLineEveryMs`):
- * past it, what an address had to tell is folded into one line for all such
+ * pace. The lines telling a connection made, one cut off, and a second game
+ * host's connection refused ("dup killed") keep an address's pace too, each
+ * kind its own, naming how many the second held back. All of them keep one
+ * pace in all as well (`kLinesAtOnce`, `kLineEveryMs`): past it, what an
+ * address had to tell is folded into one line of its kind for all such
  * addresses, "M addresses: N connections refused: …", at most one a second
- * of each kind. The lines telling a connection made, one cut off, and a
- * second game host's connection refused ("dup killed") keep an address's
- * pace, each kind its own, naming how many the second held back. What is
- * left is told once a second
+ * of each kind, and no count is lost. What is left is told once a second
  * has passed (`tellHeld`), or at once as the address is gone (its last
  * connection ended and nothing it sent waits: no line of it comes after),
  * if it was not gone already within the second. An address is remembered
  * while it holds a line back and for a second after its last, so
  * reconnecting restarts no pace.
  *
+ * What a connect, a packet or an end costs does not grow with the addresses
+ * remembered: each address is looked at again only when it has a line due or
+ * is due to be forgotten, in the order they fall due (`tellHeld`), never in
+ * a walk of them all.
+ *
  * Its records last as long as the server role: `open` starts them empty,
- * `shut` stops admitting when the role ends, and `clear` forgets them once
- * the role's thread has stopped and the inbox has dropped what they counted.
- * While shut every packet is refused, untold and unrecorded.
+ * `shut` stops admitting when the role ends and tells at once what was left
+ * untold, and `clear` forgets them once the role's thread has stopped and
+ * the inbox has dropped what they counted. While shut every packet is
+ * refused, untold and unrecorded.
  *
  * A connection is recorded when it is first seen (`handshaking`,
  * `connected`) and forgotten once it has ended (`closed`) and nothing of it
@@ -132,9 +142,6 @@ class Admission {
 public:
     enum class Verdict { Refuse, Queue, CutOff };
 
-    // With `pacedInAll`, its refusal lines keep one pace in all besides an address's.
-    explicit Admission(bool pacedInAll = false) : pacedInAll(pacedInAll) {}
-
     // The sending connection as the network thread sees it.
     struct Sender {
         PeerLink link;          // the connection (its id is the record's key)
@@ -147,10 +154,12 @@ public:
 
     // The server role begins: packets are admitted from now on, into empty records.
     void open();
-    // The server role ends: no packet is admitted from now on.
+    // The server role ends: no packet is admitted from now on, and what the
+    // addresses held back is told at once, folded into a line of each kind.
     void shut();
     // Forgets every record and admits nothing until `open` (the server role
-    // has ended and the inbox has dropped what the records counted).
+    // has ended and the inbox has dropped what the records counted); what
+    // was left untold is told first, as by `shut`.
     void clear();
 
     // A peer was seen in ENet's handshake at `now` (its first datagram, on
@@ -206,8 +215,10 @@ public:
     // nothing more of it is taken. Each is counted and told as a refusal.
     void lateJoiners(uint32_t now, std::vector<PeerLink>& late);
     // Tells at `now` what each address held back that is due (at most one
-    // line of a kind a second), and forgets the addresses that have gone
-    // quiet. The server role's thread calls it at each pass.
+    // line of a kind a second), forgets the addresses that have gone quiet,
+    // and tells the folded lines. It looks only at the addresses due, oldest
+    // due first, at most `kAddressesAPass` of them. The server role's thread
+    // calls it at each pass.
     void tellHeld(uint32_t now);
     // A queued packet of the connection has been applied or dropped.
     void released(uint32_t id, size_t bytes);
@@ -245,27 +256,34 @@ private:
     struct Allowance {
         Bucket chat, lobby;
         bool full(uint32_t now) const;
+        // How long after `now` it is full again (0: full now).
+        uint32_t untilFull(uint32_t now) const;
     };
-    // Lines of one kind for an address not yet told, and when it last told one.
+    // The kinds of line told of an address, each at its own pace: packets
+    // refused (by why), connections refused (by why, connects not answered
+    // among them), connections cut off (by why), connections made (by port)
+    // and connections refused as a second game host's.
+    enum Kind { Packets, Refused, Cut, Made, Dups, kKinds };
+    using Reasons = std::vector<std::pair<std::string, uint32_t>>;   // in order first met, with counts
+    // Lines of one kind for an address not yet told, and when it last told
+    // one (on `ticks`).
     struct Lines {
-        std::vector<std::pair<std::string, uint32_t>> untold;
-        uint32_t toldAt = 0;
+        Reasons untold;
+        uint64_t toldAt = 0;
         bool told = false;
-        bool due(uint32_t now) const;
+        bool due(uint64_t now) const;
     };
+    // Never, on `ticks`.
+    static constexpr uint64_t kNever = ~uint64_t(0);
     struct Address {
         int connections = 0;
         size_t packets = 0;
         size_t bytes = 0;
         std::vector<Allowance> owed;   // what players who left still owed, oldest first
-        std::vector<std::pair<std::string, uint32_t>> untold;   // reasons in order first met
-        uint32_t toldAt = 0;
-        bool told = false;
-        Lines made, cut;   // connections made (by port) and cut off (by why)
-        Lines refused;     // connections refused, by why (connects not answered among them)
-        Lines dups;        // connections refused as a second game host's
-        uint32_t goneAt = 0;   // when it last told what was left as it went
+        Lines lines[kKinds];
+        uint64_t goneAt = 0;   // when it last told what was left as it went
         bool wentBefore = false;
+        uint64_t wakeAt = kNever;   // when `tellHeld` looks at it next
     };
     struct Connection {
         PeerLink link;
@@ -298,7 +316,10 @@ private:
     // The connection's record, made when it is first seen.
     Connection& arrived(const Sender& from, uint32_t now);
     static bool stranger(const Connection& c);
-    Connection* crowdedOut(uint32_t now);
+    // While strangers are more than `kMaxStrangers`, ends the oldest of the
+    // address holding the most of them (of those holding as many, the one
+    // whose oldest is older), appending each to `late`.
+    void crowdOut(uint32_t now, std::vector<PeerLink>& late);
     Allowance& allowanceOf(Connection& c, Address& a);
     Verdict makeRoom(Connection& c, Address& a, size_t bytes, std::vector<Victim>& victims, std::string& why);
     Connection* victimOf(Connection& c, bool packets, bool sameAddress, const std::vector<Victim>& chosen);
@@ -310,50 +331,74 @@ private:
     void setHeld(Connection& c, size_t bytes);
     Verdict cutOff(Connection& c, const std::string& why, std::vector<PeerLink>& cut);
     // Ends a connection for the reason, counted and told as a refusal.
-    void dismiss(Connection& c, const std::string& reason, uint32_t now, std::vector<PeerLink>& out);
+    void dismiss(Connection& c, const std::string& reason, std::vector<PeerLink>& out);
     void forget(Connection& c);
-    void note(Address& a, const std::string& reason);
-    void tell(uint32_t address, Address& a, uint32_t now);
-    // One more connection of the address refused for the reason: told now
-    // if the address's pace allows.
-    void refuseConnection(uint32_t address, const std::string& reason, uint32_t now);
-    // Whether a refusal line may be told at `now` within the pace in all.
-    bool lineInAll(uint32_t now);
-    // Refusal lines past the pace in all, of one kind: the reasons of every
-    // address folded in, and how many addresses' lines. `tellHeld` tells
-    // them, at most once a second, once its pass has folded what was due.
+    // One more of the kind for the reason: told now if the address's pace
+    // allows, else held back.
+    void count(uint32_t address, Address& a, Kind kind, const std::string& reason);
+    // One more connection of the address refused for the reason.
+    void refuseConnection(uint32_t address, const std::string& reason);
+    // Whether a line may be told now within the pace in all.
+    bool lineInAll();
+    // Lines past the pace in all, of one kind: the reasons (or counts) of
+    // every address folded in, and how many addresses' lines. `tellHeld`
+    // tells them, at most once a second, once its pass has folded what was due.
     struct Folded {
-        std::vector<std::pair<std::string, uint32_t>> untold;
+        Reasons untold;
         uint32_t lines = 0;
-        uint32_t toldAt = 0;
+        uint64_t toldAt = 0;
         bool told = false;
     };
-    static void fold(Folded& f, std::vector<std::pair<std::string, uint32_t>>& untold);
-    void tellFolded(Folded& f, const char* what, uint32_t now);
-    // Tells the address's connections made, cut off, refused and refused as
-    // a second game host's that are left untold: those due (all of them with
-    // `all`); whether it told any.
-    bool tellLines(uint32_t address, Address& a, uint32_t now, bool all);
+    // Tells the address's line of the kind now, or folds it in past the pace
+    // in all: what it held back, or the one reason given (nothing held back).
+    void tellKind(uint32_t address, Address& a, Kind kind, const std::string* one = nullptr);
+    void tellFolded(Kind kind, bool whenever);
+    // Tells the address's lines left untold: those due (all of them with
+    // `all`), packets refused only while none of its packets waits if
+    // `gone`; whether it told any.
+    bool tellLines(uint32_t address, Address& a, bool all, bool gone = false);
     // The address is gone, or no longer waits for anything: what it held back is told.
-    void tellGone(uint32_t address, Address& a, uint32_t now);
-    // Forgets the addresses nobody is connected from once nothing waits of
-    // them, what their players owed has refilled and a second has passed
-    // since their last line.
-    void sweep(uint32_t now);
+    void tellGone(uint32_t address, Address& a);
+    // Tells at once everything left untold, folded, whatever the pace.
+    void tellLeft();
+    // When the address may be forgotten: nobody is connected from it,
+    // nothing of it waits or is left untold, what its players owed has
+    // refilled and a second has passed since its last line; `kNever` while
+    // any of that does not hold.
+    uint64_t quietAt(Address& a) const;
+    // Has `tellHeld` look at the address when it next has a line due or may
+    // be forgotten (each address is on the wheel at most once while its time
+    // stands or comes sooner).
+    void schedule(uint32_t address, Address& a);
+    // `tellHeld`'s look at the address woken for `at`: its lines due told,
+    // and it is forgotten, or woken again when next it has to be.
+    void wake(uint32_t address, uint64_t at);
 
-    const bool pacedInAll;
     std::mutex lock;
     bool admitting = false;
     uint32_t clock = 0;
     bool clockSet = false;
-    std::unordered_map<uint32_t, Connection> connections;   // by connection id; walked only when a budget is full
+    uint64_t ticks = 0;   // the clock without its wrap: milliseconds since the records began
+    std::unordered_map<uint32_t, Connection> connections;   // by connection id; walked at each pass and when a budget is full
     std::unordered_map<uint32_t, Address> addresses;         // by address host
     std::deque<std::pair<uint32_t, uint32_t>> joinsDue;       // connection ids and when seen, oldest first
     std::deque<std::pair<uint32_t, uint32_t>> handshakesDue;  // the same of those seen in the handshake
     std::vector<uint32_t> holding;                            // connections ENet holds something of
+    std::vector<Connection*> crowd;                           // `crowdOut`'s strangers, by address
+    std::vector<std::pair<size_t, size_t>> crowdOf;           // each address's of them, not yet ended
     size_t total = 0;
-    Bucket linesInAll;                     // refusal lines' pace in all
-    Folded packetsFolded, connectionsFolded;   // what was past it
+    // When each address is looked at next (on `ticks`), in a slot for each
+    // millisecond of a wheel that turns once in `kWheelMs`, further than any
+    // address waits (a second after its last line, or until what its players
+    // owed has refilled); an entry whose address's `wakeAt` has moved since
+    // is passed over.
+    using Wake = std::pair<uint64_t, uint32_t>;
+    static constexpr uint64_t kWheelMs = 4096;
+    std::vector<std::vector<Wake>> wheel = std::vector<std::vector<Wake>>(kWheelMs);
+    uint64_t wheelNext = 0;        // the first millisecond's slot not yet looked at through
+    std::vector<Wake> turning;     // the slot being looked at
+    Bucket linesInAll;         // every line's pace in all
+    Folded folded[kKinds];     // what was past it
 };
 
 // The admission of the host this process runs.

@@ -392,10 +392,10 @@ bool isExpected(const ENetAddress& address)
 // The admission of the `client` host while it plays no server role: it
 // admits no packets (its connections' go to the client dispatch); it only
 // decides which connects the host answers and tells those it refuses, its
-// lines paced in all, however many addresses send.
+// lines paced in all as every admission's are, however many addresses send.
 Admission& ownAdmission()
 {
-    static Admission* a = new Admission(true);   // the network thread may use it during exit
+    static Admission* a = new Admission;   // the network thread may use it during exit
     return *a;
 }
 

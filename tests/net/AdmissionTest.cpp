@@ -24,7 +24,7 @@ struct Nothing : NetMessage {
  * but type 3 and counts its calls.
  */
 struct Fed {
-    explicit Fed(bool pacedInAll = false) : a(pacedInAll) { a.open(); }
+    Fed() { a.open(); }
     // A connection's first packet finds it made.
     Verdict send(uint32_t id, uint32_t address, bool joined, const Bytes& packet, uint32_t now)
     {
@@ -403,7 +403,7 @@ TEST(Admission, StrangersHoldAFewOfAnAddressAndHalfTheSlots)
 // killed", at an address's pace.
 TEST(Admission, RefusalLinesKeepOnePaceInAll)
 {
-    Fed f(true);
+    Fed f;
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     constexpr uint32_t kAddresses = 300, kSeconds = 10;
@@ -728,4 +728,114 @@ TEST(Admission, ConnectionsMadeAndCutOffAreToldOnceASecondAnAddress)
     EXPECT_LE(cut.second, 7u) << err;
     EXPECT_EQ(out.rfind("A new client connected from 7:40001.\n", 0), 0u) << out;
     EXPECT_NE(err.find("7: sent only refused packets (500 in a row); disconnected\n"), std::string::npos) << err;
+}
+
+// Every kind of line an address has told of it keeps one pace in all,
+// however many addresses send: connections made, refused, cut off and
+// refused as a second game host's, and packets refused. 2,000 addresses
+// each connect once, are refused a connect and a second game host's
+// connection each second, and send only refused packets until they are cut
+// off. Past the pace, lines are folded into lines of many addresses, and
+// not one count is lost: what is left when the role ends is told then.
+// A few seconds after they went, the host remembers none of them.
+TEST(Admission, EveryKindOfLineOfManyAddressesKeepsOnePaceInAllAndLosesNoCount)
+{
+    Fed f;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    constexpr uint32_t kAddresses = 2000;
+    uint32_t now = 1000;
+    for (uint32_t address = 1; address <= kAddresses; ++address) {
+        f.a.connected({PeerLink{nullptr, address}, address, false}, now);
+        f.a.tellConnected(address, uint16_t(address), now);
+    }
+    size_t packets = 0, cut = 0;
+    for (uint32_t step = 0; cut < kAddresses; ++step, now += 500) {
+        for (uint32_t address = 1; address <= kAddresses; ++address) {
+            if (step % 2 == 0) {
+                f.a.refusedMade(address, "connect data not ours", now);
+                f.a.duplicate(address, now);
+            }
+            if (step <= kRefusedRunMs / 500) {
+                const Verdict v = f.admitOnly(address, address, false, kChat, now);
+                packets += v != Verdict::Queue;
+                cut += v == Verdict::CutOff;
+            }
+        }
+        f.a.tellHeld(now);
+    }
+    for (uint32_t address = 1; address <= kAddresses; ++address)
+        f.a.closed(address, now);
+    const uint32_t seconds = (now - 1000) / 1000;
+    // No pass looks at more than `kAddressesAPass`: those left wait for the next.
+    for (uint32_t pass = 1; pass <= 5; ++pass)
+        f.a.tellHeld(now + pass * 1000);
+    const auto held = f.a.recordsHeld();
+    f.a.shut();
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(held, std::make_pair(size_t(0), size_t(0)));
+    EXPECT_EQ(cut, kAddresses);
+
+    // Counts: "why xN" in an address's lines and in folded ones; a line
+    // naming one connection made or cut off counts it alone.
+    const auto counted = [](const std::string& text, const std::string& why) {
+        size_t n = 0;
+        for (size_t at = text.find(why + " x"); at != std::string::npos; at = text.find(why + " x", at + 1))
+            n += std::stoul(text.substr(at + why.size() + 2));
+        return n;
+    };
+    const auto lines = [](const std::string& text, const std::string& what) {
+        size_t n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            ++n;
+        return n;
+    };
+    const auto numberBefore = [](const std::string& text, const std::string& what) {
+        size_t n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            n += std::stoul(text.substr(text.rfind(' ', at - 1) + 1));
+        return n;
+    };
+    EXPECT_EQ(counted(err, "connect data not ours"), kAddresses * (seconds + 1)) << err.substr(0, 3000);
+    EXPECT_EQ(counted(err, "before joining"), packets) << err.substr(0, 3000);
+    const std::string why = "sent only refused packets (" + std::to_string(kRefusedRunMs / 500 + 1) + " in a row)";
+    EXPECT_EQ(lines(err, why + "; disconnected") + counted(err, why), kAddresses) << err.substr(0, 3000);
+    EXPECT_EQ(lines(out, "A new client connected from ") + numberBefore(out, " new clients connected"), kAddresses)
+        << out.substr(0, 3000);
+    EXPECT_EQ(lines(out, "dup killed\n") + counted(out, "dup killed"), kAddresses * (seconds + 1))
+        << out.substr(0, 3000);
+    // At once, then at the pace, a folded line of each kind a second, and
+    // those told as the role ended.
+    const size_t all = lines(out, "\n") + lines(err, "\n");
+    EXPECT_LE(all, kLinesAtOnce + (seconds + 5) * (1000 / kLineEveryMs) + 5 * (seconds + 7)) << out << err;
+}
+
+// A player who leaves owing chat lines leaves them with its address, and
+// the address is remembered until they have refilled, past the second its
+// lines keep it: a player joining from there two seconds on has no more
+// than what two seconds gave back.
+TEST(Admission, WhatAPlayerOwedKeepsItsAddressUntilItRefills)
+{
+    Fed f;
+    testing::internal::CaptureStderr();
+    for (uint32_t i = 0; i < kChatBurst; ++i)
+        EXPECT_EQ(f.send(1, 7, true, kChat, 1000), Verdict::Queue);
+    EXPECT_EQ(f.send(1, 7, true, kChat, 1000), Verdict::Refuse);
+    for (uint32_t i = 0; i < kChatBurst; ++i)
+        f.a.released(1, kChat.size());
+    f.a.closed(1, 1000);
+    f.a.tellHeld(2000);
+    f.a.tellHeld(3000);
+    EXPECT_EQ(f.a.recordsHeld().second, 1u);
+    for (uint32_t i = 0; i < 2000 / kChatLineMs; ++i)
+        EXPECT_EQ(f.send(2, 7, true, kChat, 3000), Verdict::Queue);
+    EXPECT_EQ(f.send(2, 7, true, kChat, 3000), Verdict::Refuse);
+    // Refilled and gone, it is forgotten.
+    for (uint32_t i = 0; i < 2000 / kChatLineMs; ++i)
+        f.a.released(2, kChat.size());
+    f.a.closed(2, 3000);
+    f.a.tellHeld(3000 + kChatBurst * kChatLineMs + 1000);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(f.a.recordsHeld(), std::make_pair(size_t(0), size_t(0)));
 }

@@ -55,7 +55,8 @@ uint16_t ownPort()
 }
 
 // How many packets the host's console lines say it refused for the reason
-// (every reason when empty).
+// (every reason when empty), in an address's lines and in those that fold
+// the lines of many addresses past the host's pace in all.
 size_t refusedIn(const std::string& err, const std::string& reason)
 {
     size_t n = 0;
@@ -1237,8 +1238,13 @@ TEST(NetHostDispatch, ConnectionsThatNeverJoinedHoldNoMoreThanAJoinsRoom)
             SDL_Delay(1);
         }
     });
-    // Each end queues a notice; once all 24 are queued, every refusal is told.
+    // Each end queues a notice; once all 24 are queued, every refusal is
+    // counted. Those past the host's pace of lines in all are folded into a
+    // line of all their addresses; a second on, it is told as the host
+    // forgets the addresses.
     const bool gone = pumpUntil({}, [] { return inbox::size() == 24; }, 180000, false);
+    clock.step(1000);
+    const bool told = gone && pumpUntil({}, [] { return admission().recordsHeld().second == 0; }, kGiveUpMs, false);
     done = true;
     watch.join();
     const size_t kept = [] {
@@ -1250,6 +1256,7 @@ TEST(NetHostDispatch, ConnectionsThatNeverJoinedHoldNoMoreThanAJoinsRoom)
     kill(strangers.child->pid(), SIGTERM);
     const std::string out = strangers.finish();
     ASSERT_TRUE(gone) << out;
+    EXPECT_TRUE(told);
     EXPECT_EQ(kept, 0u) << out;
     EXPECT_GT(looks, 0u);
     EXPECT_LE(mostOfOne, kMaxStrangerBytes);
@@ -1381,7 +1388,8 @@ struct HostWatch {
 // address, which holds at most `kStrangersPerAddress` of the host's slots
 // at every look; the rest are not answered. A player joins meanwhile, and
 // once the host's clock has passed `kHandshakeWaitMs` those left in the
-// handshake are ended. Every refusal is told.
+// handshake are ended. Every refusal is told, those past the host's pace in
+// all in lines of many addresses.
 TEST(NetHostDispatch, ConnectsNeverAnsweredHoldAFewSlotsAndOnlyForTheHandshake)
 {
     HeldHostClock clock;
@@ -1399,6 +1407,9 @@ TEST(NetHostDispatch, ConnectsNeverAnsweredHoldAFewSlotsAndOnlyForTheHandshake)
     clock.step(kHandshakeWaitMs);
     const bool ended = pumpUntil({&honest}, [] { return strangersNow().all == 0; }, 60000);
     watch.stop();
+    // The role's end tells what the host's lines held back: past its pace
+    // in all, lines of many addresses fold into one on its still clock.
+    resetHosts();
     const std::string out = halfOpen.finish();
     ASSERT_TRUE(read) << out;
     EXPECT_EQ(held.handshakes, 16 * kStrangersPerAddress);
@@ -1444,6 +1455,7 @@ TEST(NetHostDispatch, StrangersThatReconnectLeaveRoomForAPlayer)
         h.join(honest, "honest", 60000);
         watch.stop();
         kill(attack.child->pid(), SIGTERM);
+        resetHosts();   // what the host's lines held back is told as the role ends
         const std::string out = attack.finish();
         ASSERT_TRUE(first) << out;
         EXPECT_TRUE(again) << out;
