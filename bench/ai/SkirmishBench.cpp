@@ -13,8 +13,13 @@ namespace {
 // One game shared by the sizes, which run in growing order: each size steps
 // the game on until it holds that many units (or its tick budget runs out),
 // then times ticks there. The units counted include the neutral resources
-// the world starts with.
+// the world starts with. A run of fewer sizes (a filter) leaves the game to
+// the end of the program, where it is let go undeleted: the statics it
+// uses may be gone by then.
 std::unique_ptr<Skirmish> game;
+struct LetGoAtExit {
+    ~LetGoAtExit() { (void)game.release(); }
+} letGo;
 uint32_t played = 0;
 
 void BM_SkirmishTick(benchmark::State& state)
@@ -38,8 +43,7 @@ void BM_SkirmishTick(benchmark::State& state)
     reportAllocs(state, start);
     state.counters["units"] = double(world.getUnits().size());
     state.counters["tick"] = double(played);
-    // The largest size is the last: the game goes before the program's
-    // statics do.
+    // The largest size is the last.
     if (wanted >= 1000)
         game.reset();
 }
