@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
@@ -19,19 +17,7 @@
 #include "engine/GameOptions.h"
 #include "net/Inbox.h"
 #include "net/Service.h"
-
-// With KORV_TEST_ONE_EVENT set (and not "0"), every servicing loop of the
-// tests takes at most one ENet event a call, so the packets of one answer
-// arrive in services of their own: a wait that ends at the first of them
-// fails every time rather than once in a while.
-inline bool oneEventAService()
-{
-    static const bool on = [] {
-        const char* v = std::getenv("KORV_TEST_ONE_EVENT");
-        return v && *v && std::strcmp(v, "0") != 0;
-    }();
-    return on;
-}
+#include "support/OneEvent.h"
 
 /** A raw ENet host of the test's, serviced by the test's own thread. */
 struct RawHost {
@@ -66,8 +52,7 @@ struct RawHost {
     // at most with `oneEventAService`).
     void service()
     {
-        ENetEvent e;
-        while (enet_host_service(host, &e, 1) > 0) {
+        serviceEvents(host, 1, [this](const ENetEvent& e) {
             if (e.type == ENET_EVENT_TYPE_CONNECT)
                 connected.push_back(e.peer);
             else if (e.type == ENET_EVENT_TYPE_DISCONNECT)
@@ -76,9 +61,7 @@ struct RawHost {
                 received.emplace_back(e.packet->data, e.packet->data + e.packet->dataLength);
                 enet_packet_destroy(e.packet);
             }
-            if (oneEventAService())
-                break;
-        }
+        });
     }
 
     void send(ENetPeer* to, const std::vector<uint8_t>& bytes)
@@ -138,6 +121,17 @@ public:
 private:
     std::atomic<bool> done{false};
     std::thread thread;
+};
+
+/**
+ * ENet made ready for the raw hosts declared after it, in a test that does
+ * not start the game's network (`GameNet` does), and let go after them.
+ */
+struct ENetUse {
+    ENetUse() { enet_initialize(); }
+    ~ENetUse() { enet_deinitialize(); }
+    ENetUse(const ENetUse&) = delete;
+    ENetUse& operator=(const ENetUse&) = delete;
 };
 
 /** The game's network started for a test and ended after it. */
