@@ -82,6 +82,18 @@ size_t cutOffIn(const std::string& err, const std::string& why)
     return n;
 }
 
+// Whether the server has made the connection the raw peer dialled (both
+// ends of a connection have its connect id).
+bool serverMade(const ENetPeer* dialled)
+{
+    std::lock_guard hold(netLock());
+    const ENetHost* host = server.load();
+    for (const ENetPeer* p = host->peers; p < host->peers + host->peerCount; ++p)
+        if (p->connectID == dialled->connectID && p->state == ENET_PEER_STATE_CONNECTED)
+            return true;
+    return false;
+}
+
 // A connection from 127.0.0.1 to the server made and left again; whether
 // the host took its end. What the address held back of its lines is told by
 // then, if a second of the host's clock has passed since it last went.
@@ -89,7 +101,12 @@ bool connectAndLeave()
 {
     RawHost c(false);
     ENetPeer* toHost = c.connect(serverPort(), 3);
-    const bool made = pumpUntil({&c}, [&] { return !c.connected.empty(); }, kGiveUpMs, false);
+    // It leaves only once the host has made the connection too: a leave
+    // drops what the peer has not sent yet, the acknowledgement that ends
+    // the host's handshake among it, and the host then forgets the
+    // handshake unseen.
+    const bool made =
+        pumpUntil({&c}, [&] { return !c.connected.empty() && serverMade(toHost); }, kGiveUpMs, false);
     enet_peer_disconnect(toHost, 0);
     const bool ended =
         made && pumpUntil({&c}, [&] { return !c.disconnects.empty() && inbox::size() > 0; }, kGiveUpMs, false);
@@ -1566,7 +1583,12 @@ TEST(NetHostDispatch, ARefusedLobbyRecordIsAnsweredWithTheLobbyTheHostHolds)
     };
     RawHost c;
     ENetPeer* toHost = h.join(c, "two");
-    ASSERT_TRUE(pumpUntil({&c}, [&] { return !c.received.empty(); }));
+    // The join is answered with the lobby and then every player's ready
+    // flag, the host's and its own: the whole answer is in before it is let go.
+    ASSERT_TRUE(pumpUntil({&c}, [&] {
+        return std::count_if(c.received.begin(), c.received.end(), [](const Bytes& p) { return !p.empty() && p[0] == 4; }) ==
+               h.world.playerCount() - 1;
+    }));
     c.received.clear();
     // Twenty teams in one flush: the burst is taken, most of the rest refused.
     for (int i = 1; i <= 20; ++i) {
@@ -1579,6 +1601,8 @@ TEST(NetHostDispatch, ARefusedLobbyRecordIsAnsweredWithTheLobbyTheHostHolds)
     }
     // The team the player's row shows after each lobby state it is told.
     const auto teamShown = [](const Bytes& state) {
+        if (state.size() < 7 || state[0] != 3)
+            return std::string("?");
         ByteReader in(std::span<const uint8_t>(state).subspan(7));
         Player host, mine;
         return host.readLobby(in) && mine.readLobby(in) ? mine.team : std::string("?");
