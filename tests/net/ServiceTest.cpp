@@ -1329,6 +1329,38 @@ TEST(NetHostDispatch, OneAddressHoldsAFewSlotsAndOnlyUntilItIsLateToJoin)
     EXPECT_GE(refusedIn(slots.err, "no join within 5 s"), 1u) << slots.err;
 }
 
+// Players behind one address hold at most `kPeersPerAddress` of the host's
+// connections: the next connect from there is not answered, while a player
+// from another address still joins.
+TEST(NetHostDispatch, OneAddressHoldsAtMostSixteenConnections)
+{
+    HostLobby h;
+    const uint32_t from = 0x0300007f;   // 127.0.0.3
+    std::vector<std::unique_ptr<RawHost>> players;
+    for (size_t i = 0; i < kPeersPerAddress; ++i) {
+        players.push_back(std::make_unique<RawHost>(true, "127.0.0.3"));
+        h.join(*players.back(), "p" + std::to_string(i));
+        // Only the host ends a connection here, not ENet while the
+        // players are not serviced.
+        gamePeersPatient();
+    }
+    RawHost over(true, "127.0.0.3"), other(true, "127.0.0.4");
+    over.connect(serverPort(), kConnectData);
+    over.service();   // its connect reaches the host's socket before the next player's
+    h.join(other, "other");
+    const auto held = [&] {
+        std::lock_guard hold(netLock());
+        const ENetHost* host = server.load();
+        return size_t(std::count_if(host->peers, host->peers + host->peerCount, [&](const ENetPeer& p) {
+            return p.state != ENET_PEER_STATE_DISCONNECTED && p.address.host == from;
+        }));
+    };
+    EXPECT_EQ(held(), kPeersPerAddress);
+    EXPECT_EQ(h.joins, int(kPeersPerAddress) + 1);
+    over.service();
+    EXPECT_TRUE(over.connected.empty());
+}
+
 namespace {
 
 // What the host's slots hold of strangers now, as ENet has them: peers in
@@ -1411,6 +1443,8 @@ TEST(NetHostDispatch, ConnectsNeverAnsweredHoldAFewSlotsAndOnlyForTheHandshake)
         return server.load()->totalReceivedPackets >= 256;
     }, 60000);
     const Strangers held = strangersNow();
+    // Only the host's bound ends them: ENet would give them up after 31 s.
+    gamePeersPatient();
     RawHost honest;
     h.join(honest, "honest", 60000);
     clock.step(kHandshakeWaitMs);
@@ -2102,13 +2136,15 @@ TEST(NetConnections, AJoinThatWaitsKeepsSlotsFromStrangersOfManyAddresses)
         sent = flood.waitForOutput("sent 300", 60);
     }
     const bool full = sent && pumpUntil({&lobby, &gameHost}, [&] { return held() >= kMaxStrangers; }, 60000, false);
+    // Only the host's bound ends them: ENet would give them up after 31 s.
+    gamePeersPatient();
     lobby.send(lobby.connected.at(0), introduction(gameHost.port()));
     const bool joined = pumpUntil({&lobby, &gameHost}, [&] {
         held();
         return clientPeer.load() != nullptr && !gameHost.connected.empty();
     }, 60000);
     clock.step(kHandshakeWaitMs);
-    const bool ended = pumpUntil({&lobby, &gameHost}, [&] { return strangers() == 0; }, 10000);
+    const bool ended = pumpUntil({&lobby, &gameHost}, [&] { return strangers() == 0; });
     const std::string err = testing::internal::GetCapturedStderr();
     flood.finish(10);
     EXPECT_TRUE(full) << most;
@@ -2195,6 +2231,9 @@ TEST(NetConnections, AHeldConnectionWaitsForItsIntroductionFromWhenItIsMade)
         return n;
     };
     ASSERT_TRUE(pumpUntil({&h.lobby}, [&] { return seen() == 2; }));
+    // Only the host's bound ends the marker's handshake: ENet would give it
+    // up after 31 s.
+    gamePeersPatient();
     clock.step(1500);
     // The joiner answers: its connection is made, and held.
     const auto joinerIsOut = [&] { return !h.player.disconnects.empty(); };

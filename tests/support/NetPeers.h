@@ -83,6 +83,27 @@ struct RawHost {
 // seconds, stays well inside it.
 inline constexpr uint32_t kGiveUpMs = 60000;
 
+// ENet gives a silent connection of the peer up only after ten minutes, far
+// past any wait of a test (`kGiveUpMs`): an end, a refusal or a disconnect a
+// test waits for is then one the code under test made, never ENet's own
+// time-out (about 7 s for an end nobody takes, 31 s for a silent stranger).
+inline void bePatient(ENetPeer* p)
+{
+    enet_peer_timeout(p, ENET_PEER_TIMEOUT_LIMIT, 600000, 600000);
+}
+
+// The same for every connection the game's host holds now (`server`, else
+// `client`), those still in ENet's handshake among them: ENet's time-outs
+// are no bound of the game's, which leaves them as ENet sets them.
+inline void gamePeersPatient()
+{
+    std::lock_guard hold(netLock());
+    ENetHost* host = server.load() ? server.load() : client.load();
+    for (ENetPeer* p = host->peers; p < host->peers + host->peerCount; ++p)
+        if (p->state != ENET_PEER_STATE_DISCONNECTED)
+            bePatient(p);
+}
+
 // Services the raw hosts and (with `drain`) drains the inbox until `done`
 // holds or the time (ms) is up; whether it held.
 inline bool pumpUntil(std::vector<RawHost*> hosts, const std::function<bool()>& done, uint32_t ms = kGiveUpMs,
