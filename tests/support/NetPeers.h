@@ -16,6 +16,7 @@
 
 #include "engine/GameOptions.h"
 #include "net/Inbox.h"
+#include "net/Packet.h"
 #include "net/Service.h"
 #include "support/OneEvent.h"
 
