@@ -1,7 +1,10 @@
 #pragma once
 // How the tests' own ENet peers take events: every servicing loop of the
 // tests and of the programs they start on raw ENet goes through
-// `serviceEvents`, so that one switch splits what they take.
+// `serviceEvents`, so that one switch splits what they take. The stand-in
+// lobby server (tools/lobbyserver) is a program of the game's, not a peer
+// of the tests: it handles each event as ENet hands it out and looks at
+// nothing between them, so one event a service would change nothing of it.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
