@@ -1619,9 +1619,9 @@ TEST(NetHostDispatch, ARefusedLobbyRecordIsAnsweredWithTheLobbyTheHostHolds)
     ENetPeer* toHost = h.join(c, "two");
     // The join is answered with the lobby and then every player's ready
     // flag, the host's and its own: the whole answer is in before it is let go.
+    const auto readyFlag = [](const Bytes& p) { return !p.empty() && p[0] == 4; };
     ASSERT_TRUE(pumpUntil({&c}, [&] {
-        return std::count_if(c.received.begin(), c.received.end(), [](const Bytes& p) { return !p.empty() && p[0] == 4; }) ==
-               h.world.playerCount() - 1;
+        return std::count_if(c.received.begin(), c.received.end(), readyFlag) == h.world.playerCount() - 1;
     }));
     c.received.clear();
     // Twenty teams in one flush: the burst is taken, most of the rest refused.

@@ -60,8 +60,8 @@ struct ChatNet : ChatWorld {
             RawHost& c = clients[f - 2];
             c.connect(host.port(), 0);
             // Connected one at a time, so the host's new peer is this faction's.
-            EXPECT_TRUE(pumpUntil({&host, &c}, [&] { return host.connected.size() == size_t(f - 1) && !c.connected.empty(); },
-                                  kGiveUpMs, false));
+            const auto both = [&] { return host.connected.size() == size_t(f - 1) && !c.connected.empty(); };
+            EXPECT_TRUE(pumpUntil({&host, &c}, both, kGiveUpMs, false));
             if (host.connected.size() != size_t(f - 1))
                 continue;
             world.getPlayer(f)->peer = openLink(host.connected.back());

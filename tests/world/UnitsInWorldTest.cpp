@@ -198,8 +198,8 @@ struct Loopback {
         const std::vector<uint8_t> mark{0xFF};
         if (!host.connected.empty())
             host.send(host.connected[0], mark);
-        EXPECT_TRUE(pumpUntil({&host, &client}, [&] { return !client.received.empty() && client.received.back() == mark; },
-                              kGiveUpMs, false));
+        const auto marked = [&] { return !client.received.empty() && client.received.back() == mark; };
+        EXPECT_TRUE(pumpUntil({&host, &client}, marked, kGiveUpMs, false));
         std::vector<std::vector<uint8_t>> out = std::move(client.received);
         client.received.clear();
         if (!out.empty() && out.back() == mark)
