@@ -66,6 +66,15 @@ fi
 export SDL_AUDIODRIVER=dummy KORV_NO_MESSAGEBOX=1
 (cd "$build" && ctest --no-tests=error --timeout 300 -j"$(nproc)" --output-on-failure)
 
+# The suites whose tests run ENet peers of their own, once more with each of
+# those peers taking one ENet event a service (KORV_TEST_ONE_EVENT,
+# tests/support/OneEvent.h): the packets of one answer then arrive in
+# services of their own, so a wait that ends at the first of them fails here
+# every time, not once in a while on a busy machine.
+net_suites='NetConnections|NetHostDispatch|NetService|HostLobby|AdmissionLoad|OnlineLobby|OnlineDials|OnlineStandIn|Chat|UnitsInWorld|NetFlowsGL'
+(cd "$build" && KORV_TEST_ONE_EVENT=1 ctest --no-tests=error --timeout 300 -j"$(nproc)" --output-on-failure \
+    -R "^($net_suites)\$")
+
 # The tests of what crosses threads, again under ThreadSanitizer, in a binary
 # of their own that needs the game library and the designs and tuning files
 # (the recorded games, a computer player's among them).
@@ -76,3 +85,6 @@ fi
 tsan_build=""
 tail -n 1 "$tsan/build.log"
 "$tsan/tests/korvanthel_thread_tests" --gtest_filter='WorldEvents.*:SoundDevice.*:Breadcrumb.*:NetConnections.*:NetHostDispatch.*:NetService.*:HostLobby.*:AdmissionLoad.*:OnlineLobby.*:OnlineDials.*:ReplayGame.BothRecordingsPlayBackToTheEndTheGameHad:ReplayGame.AComputerPlayersGameScoresTheSameLiveAndPlayedBack'
+# Those of them on ENet peers of the tests' own once more, one event a service.
+KORV_TEST_ONE_EVENT=1 "$tsan/tests/korvanthel_thread_tests" \
+    --gtest_filter='NetConnections.*:NetHostDispatch.*:NetService.*:HostLobby.*:AdmissionLoad.*:OnlineLobby.*:OnlineDials.*'

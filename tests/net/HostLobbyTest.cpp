@@ -782,6 +782,9 @@ TEST(HostLobby, AKickedSilentPlayerLeavesAtOnceAndItsConnectionEndsWithinTheBoun
         h.join(h.three, "three");
         h.world.setRunning(running);
         const PeerLink kicked = h.world.getPlayer(3)->peer;
+        // Only the host's bound ends the connection nobody answers on: ENet
+        // would give it up after about 7 s.
+        gamePeersPatient();
         silent.reset();
         h.world.sendChat(0, "/kick mute");
         const auto names = [&] {

@@ -83,6 +83,18 @@ size_t cutOffIn(const std::string& err, const std::string& why)
     return n;
 }
 
+// Whether the server has made the connection the raw peer dialled (both
+// ends of a connection have its connect id).
+bool serverMade(const ENetPeer* dialled)
+{
+    std::lock_guard hold(netLock());
+    const ENetHost* host = server.load();
+    for (const ENetPeer* p = host->peers; p < host->peers + host->peerCount; ++p)
+        if (p->connectID == dialled->connectID && p->state == ENET_PEER_STATE_CONNECTED)
+            return true;
+    return false;
+}
+
 // A connection from 127.0.0.1 to the server made and left again; whether
 // the host took its end. What the address held back of its lines is told by
 // then, if a second of the host's clock has passed since it last went.
@@ -90,7 +102,12 @@ bool connectAndLeave()
 {
     RawHost c(false);
     ENetPeer* toHost = c.connect(serverPort(), 3);
-    const bool made = pumpUntil({&c}, [&] { return !c.connected.empty(); }, kGiveUpMs, false);
+    // It leaves only once the host has made the connection too: a leave
+    // drops what the peer has not sent yet, the acknowledgement that ends
+    // the host's handshake among it, and the host then forgets the
+    // handshake unseen.
+    const bool made =
+        pumpUntil({&c}, [&] { return !c.connected.empty() && serverMade(toHost); }, kGiveUpMs, false);
     enet_peer_disconnect(toHost, 0);
     const bool ended =
         made && pumpUntil({&c}, [&] { return !c.disconnects.empty() && inbox::size() > 0; }, kGiveUpMs, false);
@@ -1319,6 +1336,38 @@ TEST(NetHostDispatch, OneAddressHoldsAFewSlotsAndOnlyUntilItIsLateToJoin)
     EXPECT_GE(refusedIn(slots.err, "no join within 5 s"), 1u) << slots.err;
 }
 
+// Players behind one address hold at most `kPeersPerAddress` of the host's
+// connections: the next connect from there is not answered, while a player
+// from another address still joins.
+TEST(NetHostDispatch, OneAddressHoldsAtMostSixteenConnections)
+{
+    HostLobby h;
+    const uint32_t from = 0x0300007f;   // 127.0.0.3
+    std::vector<std::unique_ptr<RawHost>> players;
+    for (size_t i = 0; i < kPeersPerAddress; ++i) {
+        players.push_back(std::make_unique<RawHost>(true, "127.0.0.3"));
+        h.join(*players.back(), "p" + std::to_string(i));
+        // Only the host ends a connection here, not ENet while the
+        // players are not serviced.
+        gamePeersPatient();
+    }
+    RawHost over(true, "127.0.0.3"), other(true, "127.0.0.4");
+    over.connect(serverPort(), kConnectData);
+    over.service();   // its connect reaches the host's socket before the next player's
+    h.join(other, "other");
+    const auto held = [&] {
+        std::lock_guard hold(netLock());
+        const ENetHost* host = server.load();
+        return size_t(std::count_if(host->peers, host->peers + host->peerCount, [&](const ENetPeer& p) {
+            return p.state != ENET_PEER_STATE_DISCONNECTED && p.address.host == from;
+        }));
+    };
+    EXPECT_EQ(held(), kPeersPerAddress);
+    EXPECT_EQ(h.joins, int(kPeersPerAddress) + 1);
+    over.service();
+    EXPECT_TRUE(over.connected.empty());
+}
+
 namespace {
 
 // What the host's slots hold of strangers now, as ENet has them: peers in
@@ -1402,6 +1451,8 @@ TEST(NetHostDispatch, ConnectsNeverAnsweredHoldAFewSlotsAndOnlyForTheHandshake)
         return server.load()->totalReceivedPackets >= 256;
     }, 60000);
     const Strangers held = strangersNow();
+    // Only the host's bound ends them: ENet would give them up after 31 s.
+    gamePeersPatient();
     RawHost honest;
     h.join(honest, "honest", 60000);
     clock.step(kHandshakeWaitMs);
@@ -1578,7 +1629,12 @@ TEST(NetHostDispatch, ARefusedLobbyRecordIsAnsweredWithTheLobbyTheHostHolds)
     };
     RawHost c;
     ENetPeer* toHost = h.join(c, "two");
-    ASSERT_TRUE(pumpUntil({&c}, [&] { return !c.received.empty(); }));
+    // The join is answered with the lobby and then every player's ready
+    // flag, the host's and its own: the whole answer is in before it is let go.
+    const auto readyFlag = [](const Bytes& p) { return !p.empty() && p[0] == 4; };
+    ASSERT_TRUE(pumpUntil({&c}, [&] {
+        return std::count_if(c.received.begin(), c.received.end(), readyFlag) == h.world.playerCount() - 1;
+    }));
     c.received.clear();
     // Twenty teams in one flush: the burst is taken, most of the rest refused.
     for (int i = 1; i <= 20; ++i) {
@@ -1591,6 +1647,8 @@ TEST(NetHostDispatch, ARefusedLobbyRecordIsAnsweredWithTheLobbyTheHostHolds)
     }
     // The team the player's row shows after each lobby state it is told.
     const auto teamShown = [](const Bytes& state) {
+        if (state.size() < 7 || state[0] != 3)
+            return std::string("?");
         ByteReader in(std::span<const uint8_t>(state).subspan(7));
         Player host, mine;
         return host.readLobby(in) && mine.readLobby(in) ? mine.team : std::string("?");
@@ -2090,13 +2148,15 @@ TEST(NetConnections, AJoinThatWaitsKeepsSlotsFromStrangersOfManyAddresses)
         sent = flood.waitForOutput("sent 300", 60);
     }
     const bool full = sent && pumpUntil({&lobby, &gameHost}, [&] { return held() >= kMaxStrangers; }, 60000, false);
+    // Only the host's bound ends them: ENet would give them up after 31 s.
+    gamePeersPatient();
     lobby.send(lobby.connected.at(0), introduction(gameHost.port()));
     const bool joined = pumpUntil({&lobby, &gameHost}, [&] {
         held();
         return clientPeer.load() != nullptr && !gameHost.connected.empty();
     }, 60000);
     clock.step(kHandshakeWaitMs);
-    const bool ended = pumpUntil({&lobby, &gameHost}, [&] { return strangers() == 0; }, 10000);
+    const bool ended = pumpUntil({&lobby, &gameHost}, [&] { return strangers() == 0; });
     const std::string err = testing::internal::GetCapturedStderr();
     flood.finish(10);
     EXPECT_TRUE(full) << most;
@@ -2183,6 +2243,9 @@ TEST(NetConnections, AHeldConnectionWaitsForItsIntroductionFromWhenItIsMade)
         return n;
     };
     ASSERT_TRUE(pumpUntil({&h.lobby}, [&] { return seen() == 2; }));
+    // Only the host's bound ends the marker's handshake: ENet would give it
+    // up after 31 s.
+    gamePeersPatient();
     clock.step(1500);
     // The joiner answers: its connection is made, and held.
     const auto joinerIsOut = [&] { return !h.player.disconnects.empty(); };

@@ -75,7 +75,9 @@
 //     address has closed one; after that many seconds or a SIGTERM, "closed
 //     <n> given up <m>".
 // It prints "joined", "sent <n>" when all are queued, "disconnected <data>"
-// when the host cuts it off and "left" when it left by itself.
+// when the host cuts it off and "left" when it left by itself. Like the
+// tests' own peers, it takes one ENet event a service with KORV_TEST_ONE_EVENT
+// set (support/OneEvent.h).
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
@@ -86,6 +88,8 @@
 
 #include <SDL.h>
 #include <enet/enet.h>
+
+#include "support/OneEvent.h"
 
 namespace {
 
@@ -119,8 +123,7 @@ void say(const std::string& line)
 
 void service(uint32_t ms)
 {
-    ENetEvent e;
-    while (enet_host_service(at->host, &e, ms) > 0) {
+    serviceEvents(at->host, ms, [](const ENetEvent& e) {
         if (e.type == ENET_EVENT_TYPE_CONNECT) {
             ++at->connected;
         } else if (e.type == ENET_EVENT_TYPE_DISCONNECT) {
@@ -133,8 +136,7 @@ void service(uint32_t ms)
                 at->chat.emplace_back(std::string(d + 4, d + 4 + d[3]), SDL_GetTicks());
             enet_packet_destroy(e.packet);
         }
-        ms = 0;
-    }
+    });
 }
 
 // Services until `done` holds, the host is gone or the time (ms) is up.
@@ -688,10 +690,8 @@ int strangers(const ENetAddress& to, int addresses, int each, int seconds)
     const uint32_t start = SDL_GetTicks();
     while (SDL_GetTicks() - start < uint32_t(seconds) * 1000 && made < kMostConnects && !stopAsked) {
         bool any = false;
-        for (ENetHost* h : hosts) {
-            ENetEvent e;
-            while (enet_host_service(h, &e, 0) > 0) {
-                any = true;
+        for (ENetHost* h : hosts)
+            any = serviceEvents(h, 0, [&](const ENetEvent& e) {
                 if (e.type == ENET_EVENT_TYPE_CONNECT) {
                     ++connected;
                 } else if (e.type == ENET_EVENT_TYPE_DISCONNECT) {
@@ -700,8 +700,7 @@ int strangers(const ENetAddress& to, int addresses, int each, int seconds)
                 } else if (e.type == ENET_EVENT_TYPE_RECEIVE) {
                     enet_packet_destroy(e.packet);
                 }
-            }
-        }
+            }) > 0 || any;
         if (!any)
             SDL_Delay(1);
     }
@@ -766,6 +765,8 @@ int closers(const ENetAddress& to, int addresses, const std::string& how, int se
                 } else if (e.type == ENET_EVENT_TYPE_RECEIVE) {
                     enet_packet_destroy(e.packet);
                 }
+                if (oneEventAService())
+                    break;
             }
             const bool late = !made && SDL_GetTicks() - c.since >= 1000;
             if (!made && !late)

@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
@@ -18,20 +16,9 @@
 
 #include "engine/GameOptions.h"
 #include "net/Inbox.h"
+#include "net/Packet.h"
 #include "net/Service.h"
-
-// With KORV_TEST_ONE_EVENT set (and not "0"), every servicing loop of the
-// tests takes at most one ENet event a call, so the packets of one answer
-// arrive in services of their own: a wait that ends at the first of them
-// fails every time rather than once in a while.
-inline bool oneEventAService()
-{
-    static const bool on = [] {
-        const char* v = std::getenv("KORV_TEST_ONE_EVENT");
-        return v && *v && std::strcmp(v, "0") != 0;
-    }();
-    return on;
-}
+#include "support/OneEvent.h"
 
 /** A raw ENet host of the test's, serviced by the test's own thread. */
 struct RawHost {
@@ -66,8 +53,7 @@ struct RawHost {
     // at most with `oneEventAService`).
     void service()
     {
-        ENetEvent e;
-        while (enet_host_service(host, &e, 1) > 0) {
+        serviceEvents(host, 1, [this](const ENetEvent& e) {
             if (e.type == ENET_EVENT_TYPE_CONNECT)
                 connected.push_back(e.peer);
             else if (e.type == ENET_EVENT_TYPE_DISCONNECT)
@@ -76,9 +62,7 @@ struct RawHost {
                 received.emplace_back(e.packet->data, e.packet->data + e.packet->dataLength);
                 enet_packet_destroy(e.packet);
             }
-            if (oneEventAService())
-                break;
-        }
+        });
     }
 
     void send(ENetPeer* to, const std::vector<uint8_t>& bytes)
@@ -99,6 +83,27 @@ struct RawHost {
 // slow, busy machine, whose threads and peer processes wait their turn for
 // seconds, stays well inside it.
 inline constexpr uint32_t kGiveUpMs = 60000;
+
+// ENet gives a silent connection of the peer up only after ten minutes, far
+// past any wait of a test (`kGiveUpMs`): an end, a refusal or a disconnect a
+// test waits for is then one the code under test made, never ENet's own
+// time-out (about 7 s for an end nobody takes, 31 s for a silent stranger).
+inline void bePatient(ENetPeer* p)
+{
+    enet_peer_timeout(p, ENET_PEER_TIMEOUT_LIMIT, 600000, 600000);
+}
+
+// The same for every connection the game's host holds now (`server`, else
+// `client`), those still in ENet's handshake among them: ENet's time-outs
+// are no bound of the game's, which leaves them as ENet sets them.
+inline void gamePeersPatient()
+{
+    std::lock_guard hold(netLock());
+    ENetHost* host = server.load() ? server.load() : client.load();
+    for (ENetPeer* p = host->peers; p < host->peers + host->peerCount; ++p)
+        if (p->state != ENET_PEER_STATE_DISCONNECTED)
+            bePatient(p);
+}
 
 // Services the raw hosts and (with `drain`) drains the inbox until `done`
 // holds or the time (ms) is up; whether it held.
@@ -138,6 +143,17 @@ public:
 private:
     std::atomic<bool> done{false};
     std::thread thread;
+};
+
+/**
+ * ENet made ready for the raw hosts declared after it, in a test that does
+ * not start the game's network (`GameNet` does), and let go after them.
+ */
+struct ENetUse {
+    ENetUse() { enet_initialize(); }
+    ~ENetUse() { enet_deinitialize(); }
+    ENetUse(const ENetUse&) = delete;
+    ENetUse& operator=(const ENetUse&) = delete;
 };
 
 /** The game's network started for a test and ended after it. */

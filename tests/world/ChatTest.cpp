@@ -8,6 +8,7 @@
 #include "engine/Local.h"
 #include "net/Packet.h"
 #include "net/Service.h"
+#include "support/NetPeers.h"
 #include "support/UnitWorld.h"
 
 namespace {
@@ -55,73 +56,54 @@ struct ChatWorld {
 struct ChatNet : ChatWorld {
     ChatNet()
     {
-        enet_initialize();
-        ENetAddress any{};
-        enet_address_set_host(&any, "127.0.0.1");
-        any.port = 0;
-        host = enet_host_create(&any, 4, 2, 0, 0);
-        server = host;
+        server = host.host;
         for (int f : {2, 3}) {
-            ENetHost*& c = clients[f - 2];
-            c = enet_host_create(nullptr, 1, 2, 0, 0);
-            ENetAddress to{};
-            enet_address_set_host(&to, "127.0.0.1");
-            to.port = host->address.port;
-            enet_host_connect(c, &to, 2, 0);
+            RawHost& c = clients[f - 2];
+            c.connect(host.port(), 0);
             // Connected one at a time, so the host's new peer is this faction's.
-            ENetPeer* peer = nullptr;
-            bool clientSide = false;
-            for (int i = 0; i < 400 && !(peer && clientSide); ++i) {
-                ENetEvent e;
-                while (enet_host_service(host, &e, 2) > 0)
-                    if (e.type == ENET_EVENT_TYPE_CONNECT)
-                        peer = e.peer;
-                while (enet_host_service(c, &e, 2) > 0)
-                    clientSide |= e.type == ENET_EVENT_TYPE_CONNECT;
-            }
-            EXPECT_TRUE(peer && clientSide);
-            world.getPlayer(f)->peer = openLink(peer);
+            const auto both = [&] { return host.connected.size() == size_t(f - 1) && !c.connected.empty(); };
+            EXPECT_TRUE(pumpUntil({&host, &c}, both, kGiveUpMs, false));
+            if (host.connected.size() != size_t(f - 1))
+                continue;
+            world.getPlayer(f)->peer = openLink(host.connected.back());
             // Let in, as the host's join does: broadcasts reach players only.
             setPeerIndex(world.getPlayer(f)->peer, f);
         }
     }
-    ~ChatNet()
-    {
-        server = nullptr;
-        for (ENetHost* c : clients)
-            enet_host_destroy(c);
-        enet_host_destroy(host);
-        enet_deinitialize();
-    }
+    ~ChatNet() { server = nullptr; }
 
     struct Heard {
         std::vector<Bytes> packets;
         int disconnectData = -1;
     };
-    // What each client receives within a short while (faction 2 first).
+    // What each client has received (faction 2 first) by the time a mark
+    // the host sends it after everything else comes, or its connection ends.
     std::vector<Heard> listen()
     {
+        const Bytes mark{0xFF};
+        for (ENetPeer* p : host.connected)
+            host.send(p, mark);
+        const auto over = [&](const RawHost& c) {
+            return !c.disconnects.empty() || (!c.received.empty() && c.received.back() == mark);
+        };
+        EXPECT_TRUE(pumpUntil({&host, &clients[0], &clients[1]}, [&] { return over(clients[0]) && over(clients[1]); },
+                              kGiveUpMs, false));
         std::vector<Heard> out(2);
-        for (int i = 0; i < 60; ++i) {
-            ENetEvent e;
-            while (enet_host_service(host, &e, 1) > 0)
-                if (e.type == ENET_EVENT_TYPE_RECEIVE)
-                    enet_packet_destroy(e.packet);
-            for (int k = 0; k < 2; ++k)
-                while (enet_host_service(clients[k], &e, 1) > 0) {
-                    if (e.type == ENET_EVENT_TYPE_RECEIVE) {
-                        out[size_t(k)].packets.emplace_back(e.packet->data, e.packet->data + e.packet->dataLength);
-                        enet_packet_destroy(e.packet);
-                    } else if (e.type == ENET_EVENT_TYPE_DISCONNECT) {
-                        out[size_t(k)].disconnectData = int(e.data);
-                    }
-                }
+        for (size_t k = 0; k < 2; ++k) {
+            RawHost& c = clients[k];
+            if (!c.received.empty() && c.received.back() == mark)
+                c.received.pop_back();
+            out[k].packets = c.received;
+            if (!c.disconnects.empty())
+                out[k].disconnectData = int(c.disconnects.back());
+            c.received.clear();
         }
         return out;
     }
 
-    ENetHost* host = nullptr;
-    ENetHost* clients[2] = {nullptr, nullptr};
+    ENetUse enet;
+    RawHost host;
+    RawHost clients[2] = {RawHost(false), RawHost(false)};
 };
 
 Bytes chatBytes(int sender, int kind, const std::string& text)

@@ -10,6 +10,7 @@
 
 #include "engine/Random.h"
 #include "net/Packet.h"
+#include "support/NetPeers.h"
 #include "support/WorldBuild.h"
 #include "units/BluePrint.h"
 #include "units/Module.h"
@@ -177,56 +178,38 @@ namespace {
 struct Loopback {
     Loopback()
     {
-        enet_initialize();
-        ENetAddress any{ENET_HOST_ANY, 0};
-        host = enet_host_create(&any, 4, 1, 0, 0);
-        client = enet_host_create(nullptr, 1, 1, 0, 0);
-        ENetAddress to;
-        enet_address_set_host(&to, "127.0.0.1");
-        to.port = host->address.port;
-        toHost = enet_host_connect(client, &to, 1, 0);
+        toHost = client.connect(host.port(), 0);
         // Both ends must see the connection before the host's broadcasts reach the peer.
-        bool hostSide = false, clientSide = false;
-        for (int i = 0; i < 200 && !(hostSide && clientSide); ++i) {
-            ENetEvent e;
-            while (enet_host_service(host, &e, 5) > 0)
-                if (e.type == ENET_EVENT_TYPE_CONNECT) {
-                    hostSide = true;
-                    // Let in as player 2, as the host's join does: broadcasts
-                    // reach players only.
-                    e.peer->data = reinterpret_cast<void*>(intptr_t(2));
-                }
-            while (enet_host_service(client, &e, 5) > 0)
-                clientSide |= e.type == ENET_EVENT_TYPE_CONNECT;
-        }
-        EXPECT_TRUE(hostSide && clientSide);
+        EXPECT_TRUE(pumpUntil({&host, &client}, [&] { return !host.connected.empty() && !client.connected.empty(); },
+                              kGiveUpMs, false));
+        // Let in as player 2, as the host's join does: broadcasts reach players only.
+        if (!host.connected.empty())
+            host.connected[0]->data = reinterpret_cast<void*>(intptr_t(2));
     }
     ~Loopback()
     {
         server = nullptr;
         clientPeer = nullptr;
-        enet_host_destroy(client);
-        enet_host_destroy(host);
-        enet_deinitialize();
     }
-    // Every packet the client receives within a short while, as bytes.
+    // Every packet the client has received by the time a mark the host
+    // sends after them comes, as bytes.
     std::vector<std::vector<uint8_t>> received()
     {
-        std::vector<std::vector<uint8_t>> out;
-        for (int i = 0; i < 40; ++i) {
-            ENetEvent e;
-            enet_host_service(host, &e, 2);
-            while (enet_host_service(client, &e, 2) > 0)
-                if (e.type == ENET_EVENT_TYPE_RECEIVE) {
-                    out.emplace_back(e.packet->data, e.packet->data + e.packet->dataLength);
-                    enet_packet_destroy(e.packet);
-                }
-        }
+        const std::vector<uint8_t> mark{0xFF};
+        if (!host.connected.empty())
+            host.send(host.connected[0], mark);
+        const auto marked = [&] { return !client.received.empty() && client.received.back() == mark; };
+        EXPECT_TRUE(pumpUntil({&host, &client}, marked, kGiveUpMs, false));
+        std::vector<std::vector<uint8_t>> out = std::move(client.received);
+        client.received.clear();
+        if (!out.empty() && out.back() == mark)
+            out.pop_back();
         return out;
     }
-    ENetHost* host;
-    ENetHost* client;
-    ENetPeer* toHost;
+    ENetUse enet;
+    RawHost host;
+    RawHost client{false};
+    ENetPeer* toHost = nullptr;
 };
 
 }
@@ -236,7 +219,7 @@ TEST(UnitsInWorld, HostAnnouncesRemovalsAndTheEndAClientOnlyDeselects)
     Loopback net;
     {
         Battlefield b(3);
-        server = net.host;
+        server = net.host.host;
         Unit* first = b.place(*b.still, 2, glm::vec3(8));
         Unit* last = b.place(*b.still, 3, glm::vec3(8));
         const int firstId = first->getUUID(), lastId = last->getUUID();
