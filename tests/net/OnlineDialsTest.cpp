@@ -184,16 +184,13 @@ TEST(OnlineDials, HundredsOfIntroductionsHoldAFewDialsAndAnHonestJoinLands)
     bool made = false;
     std::vector<uint32_t> ended;
     const auto servicePlayer = [&] {
-        ENetEvent e;
-        while (enet_host_service(player, &e, 0) > 0) {
+        serviceEvents(player, 0, [&](ENetEvent& e) {
             made = made || e.type == ENET_EVENT_TYPE_CONNECT;
             if (e.type == ENET_EVENT_TYPE_DISCONNECT)
                 ended.push_back(e.data);
             if (e.type == ENET_EVENT_TYPE_RECEIVE)
                 enet_packet_destroy(e.packet);
-            if (oneEventAService())
-                break;
-        }
+        });
     };
     ASSERT_TRUE(pumpUntil({&game.lobby}, [&] {
         servicePlayer();
