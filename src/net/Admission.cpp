@@ -149,23 +149,28 @@ bool Admission::lineInAll()
     return linesInAll.take(kLinesAtOnce, kLineEveryMs, clock);
 }
 
+void Admission::foldIn(uint32_t address, Lines& l, Kind kind)
+{
+    Folded& f = folded[kind];
+    if (kind == Made)   // how many, and the last one's address and port
+        f.untold.assign(1, {addressName(address) + ":" + l.untold.back().first,
+                            (f.untold.empty() ? 0 : f.untold[0].second) + l.untold.back().second});
+    else
+        for (const auto& [reason, times] : l.untold)
+            tally(f.untold, reason, times);
+    ++f.lines;
+    l.untold.clear();
+}
+
 void Admission::tellKind(uint32_t address, Address& a, Kind kind, const std::string* one)
 {
     Lines& l = a.lines[kind];
     l.toldAt = ticks;
     l.told = true;
     if (!lineInAll()) {
-        Folded& f = folded[kind];
         if (one)
-            tally(f.untold, *one);
-        else if (kind == Made)   // how many, and the last one's address and port
-            f.untold.assign(1, {addressName(address) + ":" + l.untold.back().first,
-                                (f.untold.empty() ? 0 : f.untold[0].second) + l.untold.back().second});
-        else
-            for (const auto& [reason, times] : l.untold)
-                tally(f.untold, reason, times);
-        ++f.lines;
-        l.untold.clear();
+            l.untold.assign(1, {*one, 1});
+        foldIn(address, l, kind);
         return;
     }
     if (one)
@@ -271,20 +276,9 @@ void Admission::tellGone(uint32_t address, Address& a)
 void Admission::tellLeft()
 {
     for (auto& [address, a] : addresses)
-        for (int k = 0; k < kKinds; ++k) {
-            Lines& l = a.lines[k];
-            if (l.untold.empty())
-                continue;
-            Folded& f = folded[k];
-            if (k == Made)
-                f.untold.assign(1, {addressName(address) + ":" + l.untold.back().first,
-                                    (f.untold.empty() ? 0 : f.untold[0].second) + l.untold.back().second});
-            else
-                for (const auto& [reason, times] : l.untold)
-                    tally(f.untold, reason, times);
-            ++f.lines;
-            l.untold.clear();
-        }
+        for (int k = 0; k < kKinds; ++k)
+            if (!a.lines[k].untold.empty())
+                foldIn(address, a.lines[k], Kind(k));
     for (int k = 0; k < kKinds; ++k)
         tellFolded(Kind(k), true);
 }

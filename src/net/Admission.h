@@ -349,6 +349,9 @@ private:
         uint64_t toldAt = 0;
         bool told = false;
     };
+    // Folds the address's untold lines of the kind into the line of all the
+    // addresses past the pace.
+    void foldIn(uint32_t address, Lines& l, Kind kind);
     // Tells the address's line of the kind now, or folds it in past the pace
     // in all: what it held back, or the one reason given (nothing held back).
     void tellKind(uint32_t address, Address& a, Kind kind, const std::string* one = nullptr);

@@ -97,12 +97,32 @@ bool anyNear(const std::vector<uint8_t>& px, int width, int x, int y, int r,
 }
 
 // The list page's message, its rows joined by spaces.
-std::string campaignMessage()
+// The rows of a message box (the list page's, or another), one text.
+std::string campaignMessage(const Container* box = campMessage)
 {
     std::string text;
-    for (const auto& [at, child] : campMessage->getChildren())
+    for (const auto& [at, child] : box->getChildren())
         text += (text.empty() ? "" : " ") + static_cast<const Label*>(child)->getText();
     return text;
+}
+
+// Every byte but the spaces and breaks the rows were broken at.
+std::string unspaced(std::string text)
+{
+    text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\n'; }), text.end());
+    return text;
+}
+
+// Each row of the message box reads whole at its size and ends inside the box.
+void expectRowsFit(const Container* box)
+{
+    for (const auto& [at, child] : box->getChildren()) {
+        const auto* row = static_cast<const Label*>(child);
+        EXPECT_LE(row->getFontSize(),
+                  ui::labelFontSize(row->getSize().x, row->getSize().y, row->getText(), 0.0f, ui::fontRatio()) + 0.001f)
+            << row->getText();
+        EXPECT_LE(at.y + row->getSize().y, box->getSize().y) << row->getText();
+    }
 }
 
 bool green(glm::ivec3 c) { return c.g > 180 && c.r < 80 && c.b < 80; }
@@ -329,21 +349,10 @@ TEST_F(CampaignGL, ARefusedCampaignIsToldOnTheListPageAtEverySize)
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_NE(err.find(name + "/map.dat: refused"), std::string::npos) << err;
         EXPECT_EQ(theCamp, nullptr);
-        // Every byte but the spaces the rows were broken at.
-        const auto unspaced = [](std::string text) {
-            text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
-            return text;
-        };
         EXPECT_EQ(unspaced(campaignMessage()), unspaced("Could not load campaign " + name));
         EXPECT_GT(campMessage->getChildren().size(), 1u);
         EXPECT_EQ(spOptions->getCurrentPane(), 2);
-        for (const auto& [at, child] : campMessage->getChildren()) {
-            const auto* row = static_cast<const Label*>(child);
-            EXPECT_LE(row->getFontSize(), ui::labelFontSize(row->getSize().x, row->getSize().y, row->getText(), 0.0f,
-                                                            ui::fontRatio()) + 0.001f)
-                << row->getText();
-            EXPECT_LE(at.y + row->getSize().y, campMessage->getSize().y) << row->getText();
-        }
+        expectRowsFit(campMessage);
         EXPECT_GT(menutest::saveScreen(*spContainer, "campaign_refused_" + std::to_string(size.x)), 1000);
     }
 }
@@ -357,18 +366,6 @@ TEST_F(CampaignGL, ACampaignNotMadeIsToldOnTheNamePageAndLeavesNoFolder)
     badfile::make(dir, "Campaigns/fighter.print", badfile::Kind::Pipe);
     // As long as a campaign folder's name may be.
     const std::string name = "Andromeda expedition " + std::string(kMaxSafeName - 21, 'x');
-    const auto message = [] {
-        std::string text;
-        for (const auto& [at, child] : campNewMessage->getChildren())
-            text += (text.empty() ? "" : " ") + static_cast<const Label*>(child)->getText();
-        return text;
-    };
-    // Every byte but the spaces the rows were broken at.
-    const auto unspaced = [](std::string text) {
-        text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\n'; }),
-                   text.end());
-        return text;
-    };
     for (const glm::ivec2& size : {glm::ivec2(800, 600), glm::ivec2(1024, 768), glm::ivec2(1920, 1080)}) {
         gameOptions.setInt("XRES", size.x);
         gameOptions.setInt("YRES", size.y);
@@ -386,21 +383,16 @@ TEST_F(CampaignGL, ACampaignNotMadeIsToldOnTheNamePageAndLeavesNoFolder)
         EXPECT_EQ(spOptions->getCurrentPane(), 1);
         EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status("Campaigns/" + name)));
         ASSERT_EQ(getLocalText("CMC"), "Could not make campaign");
-        EXPECT_EQ(unspaced(message()), unspaced("Could not make campaign " + name + " Campaigns/fighter.print: is a pipe"));
-        for (const auto& [at, child] : campNewMessage->getChildren()) {
-            const auto* row = static_cast<const Label*>(child);
-            EXPECT_LE(row->getFontSize(), ui::labelFontSize(row->getSize().x, row->getSize().y, row->getText(), 0.0f,
-                                                            ui::fontRatio()) + 0.001f)
-                << row->getText();
-            EXPECT_LE(at.y + row->getSize().y, campNewMessage->getSize().y) << row->getText();
-        }
+        EXPECT_EQ(unspaced(campaignMessage(campNewMessage)),
+                  unspaced("Could not make campaign " + name + " Campaigns/fighter.print: is a pipe"));
+        expectRowsFit(campNewMessage);
         EXPECT_GT(menutest::saveScreen(*spContainer, "campaign_not_made_" + std::to_string(size.x)), 1000);
     }
     populateCamps();
     EXPECT_EQ(campLoad->getItemNum(), 0);
     // Opened again, the page holds no old message.
     pnewCampaign(nullptr);
-    EXPECT_EQ(message(), "");
+    EXPECT_EQ(campaignMessage(campNewMessage), "");
 }
 
 namespace {

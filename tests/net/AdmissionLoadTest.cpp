@@ -12,41 +12,15 @@
 #include "net/HostLobby.h"
 #include "net/Network.h"
 #include "net/Packet.h"
+#include "support/ConnectDatagram.h"
 #include "support/NetPeers.h"
+#include "support/ServedLobby.h"
 #include "units/Player.h"
 #include "world/World.h"
 
 namespace {
 
 using LoadBytes = std::vector<uint8_t>;
-
-// A connect as ENet sends it, from a sender that never answers the host's
-// acknowledgement: its connection stays in ENet's handshake.
-LoadBytes halfOpenConnect(uint32_t connectID)
-{
-    ENetProtocolHeader header{};
-    header.peerID = ENET_HOST_TO_NET_16(ENET_PROTOCOL_MAXIMUM_PEER_ID);
-    ENetProtocolConnect c{};
-    c.header.command = ENET_PROTOCOL_COMMAND_CONNECT | ENET_PROTOCOL_COMMAND_FLAG_ACKNOWLEDGE;
-    c.header.channelID = 0xFF;
-    c.header.reliableSequenceNumber = ENET_HOST_TO_NET_16(1);
-    c.outgoingPeerID = ENET_HOST_TO_NET_16(0);
-    c.incomingSessionID = 0xFF;
-    c.outgoingSessionID = 0xFF;
-    c.mtu = ENET_HOST_TO_NET_32(ENET_HOST_DEFAULT_MTU);
-    c.windowSize = ENET_HOST_TO_NET_32(ENET_PROTOCOL_MAXIMUM_WINDOW_SIZE);
-    c.channelCount = ENET_HOST_TO_NET_32(2);
-    c.packetThrottleInterval = ENET_HOST_TO_NET_32(ENET_PEER_PACKET_THROTTLE_INTERVAL);
-    c.packetThrottleAcceleration = ENET_HOST_TO_NET_32(ENET_PEER_PACKET_THROTTLE_ACCELERATION);
-    c.packetThrottleDeceleration = ENET_HOST_TO_NET_32(ENET_PEER_PACKET_THROTTLE_DECELERATION);
-    c.connectID = connectID;
-    c.data = ENET_HOST_TO_NET_32(kConnectData);
-    // The header without its sent time: ENet reads only the peer id then.
-    LoadBytes b(sizeof header.peerID + sizeof c);
-    std::memcpy(b.data(), &header.peerID, sizeof header.peerID);
-    std::memcpy(b.data() + sizeof header.peerID, &c, sizeof c);
-    return b;
-}
 
 // How many a text's lines count for the reason ("reason xN"), in the lines
 // of one address and in those folding the lines of many.
@@ -66,25 +40,6 @@ size_t linesOf(const std::string& text)
 
 /** A host in its lobby on a port of its own, its handlers installed, its clock held. */
 struct CrowdedHost {
-    CrowdedHost()
-    {
-        world.addPlayer(Player(1, "Host", false));
-        world.setSize(2, 1, 2);
-        netWorld = &world;
-        theWorld = &world;
-        installHostLobby();
-        setupServer(0);
-    }
-    ~CrowdedHost()
-    {
-        resetHosts();
-        hostLobbyHooks() = HostLobbyHooks();
-        netWorld = nullptr;
-        theWorld = nullptr;
-    }
-    CrowdedHost(const CrowdedHost&) = delete;
-    CrowdedHost& operator=(const CrowdedHost&) = delete;
-
     // Strangers in ENet's handshake with the host now.
     static size_t handshakes()
     {
@@ -103,6 +58,7 @@ struct CrowdedHost {
     HeldHostClock clock;   // moved on only by the test's steps
     GameNet net;
     World world{false};
+    ServedLobby lobby{world};
 };
 
 } // namespace
@@ -159,7 +115,7 @@ TEST(AdmissionLoad, APlayersChatGoesOnAmongConnectsFromThousandsOfAddresses)
         for (uint32_t i = first; i < first + kAddresses / kBursts && allEchoed; i += kBatch) {
             const uint32_t read = CrowdedHost::datagramsRead();
             for (uint32_t n = i; n < i + kBatch; ++n) {
-                const LoadBytes d = halfOpenConnect(n + 1);
+                const LoadBytes d = connectDatagram(0, n + 1, kConnectData);
                 ENetBuffer buffer{const_cast<uint8_t*>(d.data()), d.size()};
                 enet_socket_send(strangers[n], &to, &buffer, 1);
             }

@@ -23,6 +23,7 @@
 #include "support/ClientView.h"
 #include "support/NetPeers.h"
 #include "support/NetRecorder.h"
+#include "support/ServedLobby.h"
 #include "support/TempDir.h"
 #include "support/WorldBuild.h"
 #include "units/BluePrint.h"
@@ -114,23 +115,6 @@ Bytes lobbyOf(World& w)
 
 /** A host's network world in the lobby, its handlers installed: player 0 and the host 1. */
 struct Host {
-    Host()
-    {
-        world.addPlayer(Player(1, "Host", false));
-        world.setSize(2, 1, 2);
-        netWorld = &world;
-        theWorld = &world;
-        installHostLobby();
-        setupServer(0);
-    }
-    ~Host()
-    {
-        resetHosts();
-        hostLobbyHooks() = HostLobbyHooks();
-        netWorld = nullptr;
-        theWorld = nullptr;
-    }
-
     // The raw client connects and joins under the name; its peer of the host.
     ENetPeer* join(RawHost& c, const std::string& name)
     {
@@ -187,6 +171,7 @@ struct Host {
     World world{false};
     NetRecorder screens;
     Taps taps;
+    ServedLobby lobby{world};
 };
 
 bool hasPacket(const RawHost& c, const Bytes& b)

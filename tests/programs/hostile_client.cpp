@@ -89,6 +89,7 @@
 #include <SDL.h>
 #include <enet/enet.h>
 
+#include "support/ConnectDatagram.h"
 #include "support/OneEvent.h"
 
 namespace {
@@ -599,34 +600,6 @@ int slots(const ENetAddress& to, int connections)
     return 0;
 }
 
-// A connect as ENet sends it (the header with its send time, then the
-// command), for the connection `n` of its sender.
-Bytes connectDatagram(uint16_t n, uint32_t connectID)
-{
-    ENetProtocolHeader header{};
-    header.peerID = ENET_HOST_TO_NET_16(ENET_PROTOCOL_MAXIMUM_PEER_ID | ENET_PROTOCOL_HEADER_FLAG_SENT_TIME);
-    header.sentTime = ENET_HOST_TO_NET_16(uint16_t(SDL_GetTicks()));
-    ENetProtocolConnect c{};
-    c.header.command = ENET_PROTOCOL_COMMAND_CONNECT | ENET_PROTOCOL_COMMAND_FLAG_ACKNOWLEDGE;
-    c.header.channelID = 0xFF;
-    c.header.reliableSequenceNumber = ENET_HOST_TO_NET_16(1);
-    c.outgoingPeerID = ENET_HOST_TO_NET_16(n);
-    c.incomingSessionID = 0xFF;
-    c.outgoingSessionID = 0xFF;
-    c.mtu = ENET_HOST_TO_NET_32(ENET_HOST_DEFAULT_MTU);
-    c.windowSize = ENET_HOST_TO_NET_32(ENET_PROTOCOL_MAXIMUM_WINDOW_SIZE);
-    c.channelCount = ENET_HOST_TO_NET_32(2);
-    c.packetThrottleInterval = ENET_HOST_TO_NET_32(ENET_PEER_PACKET_THROTTLE_INTERVAL);
-    c.packetThrottleAcceleration = ENET_HOST_TO_NET_32(ENET_PEER_PACKET_THROTTLE_ACCELERATION);
-    c.packetThrottleDeceleration = ENET_HOST_TO_NET_32(ENET_PEER_PACKET_THROTTLE_DECELERATION);
-    c.connectID = connectID;
-    c.data = ENET_HOST_TO_NET_32(3);
-    Bytes b(sizeof header + sizeof c);
-    std::memcpy(b.data(), &header, sizeof header);
-    std::memcpy(b.data() + sizeof header, &c, sizeof c);
-    return b;
-}
-
 int halfOpen(const ENetAddress& to, int addresses, int each, int rounds)
 {
     std::vector<ENetSocket> sockets;
@@ -649,7 +622,7 @@ int halfOpen(const ENetAddress& to, int addresses, int each, int rounds)
             SDL_Delay(5);
         for (size_t i = 0; i < sockets.size(); ++i)
             for (int n = 0; n < each; ++n) {
-                const Bytes d = connectDatagram(uint16_t(n), uint32_t(i * 4096 + size_t(n) + 1));
+                const Bytes d = connectDatagram(uint16_t(n), uint32_t(i * 4096 + size_t(n) + 1), 3);
                 ENetBuffer buffer{const_cast<uint8_t*>(d.data()), d.size()};
                 sent += enet_socket_send(sockets[i], &to, &buffer, 1) > 0;
             }
