@@ -141,7 +141,20 @@ protected:
         theWorld = nullptr;
         MenuGL::TearDown();
     }
+    // The menus made again for a window of this size, on the single player page.
+    void singlePlayerAt(glm::ivec2 size)
+    {
+        gameOptions.setInt("XRES", size.x);
+        gameOptions.setInt("YRES", size.y);
+        cleanupMenus();
+        build();
+        singlePlayer(nullptr);
+    }
 };
+
+const glm::ivec2 kWindowSizes[] = {{800, 600}, {1024, 768}, {1920, 1080}};
+// As long as a campaign folder's name may be.
+const std::string kLongestName = "Andromeda expedition " + std::string(kMaxSafeName - 21, 'x');
 
 } // namespace
 
@@ -334,15 +347,10 @@ TEST_F(CampaignGL, ListNewAndLoadFlows)
 // wrapped into rows that fit the column, within the message's room.
 TEST_F(CampaignGL, ARefusedCampaignIsToldOnTheListPageAtEverySize)
 {
-    // As long as a campaign folder's name may be.
-    const std::string name = "Andromeda expedition " + std::string(kMaxSafeName - 21, 'x');
+    const std::string& name = kLongestName;
     dir.write("Campaigns/" + name + "/map.dat", "");
-    for (const glm::ivec2& size : {glm::ivec2(800, 600), glm::ivec2(1024, 768), glm::ivec2(1920, 1080)}) {
-        gameOptions.setInt("XRES", size.x);
-        gameOptions.setInt("YRES", size.y);
-        cleanupMenus();
-        build();
-        singlePlayer(nullptr);
+    for (const glm::ivec2& size : kWindowSizes) {
+        singlePlayerAt(size);
         ploadCampaign(nullptr);
         testing::internal::CaptureStderr();
         loadCampaign(nullptr);
@@ -364,14 +372,9 @@ TEST_F(CampaignGL, ACampaignNotMadeIsToldOnTheNamePageAndLeavesNoFolder)
 {
     std::filesystem::remove("Campaigns/fighter.print");
     badfile::make(dir, "Campaigns/fighter.print", badfile::Kind::Pipe);
-    // As long as a campaign folder's name may be.
-    const std::string name = "Andromeda expedition " + std::string(kMaxSafeName - 21, 'x');
-    for (const glm::ivec2& size : {glm::ivec2(800, 600), glm::ivec2(1024, 768), glm::ivec2(1920, 1080)}) {
-        gameOptions.setInt("XRES", size.x);
-        gameOptions.setInt("YRES", size.y);
-        cleanupMenus();
-        build();
-        singlePlayer(nullptr);
+    const std::string& name = kLongestName;
+    for (const glm::ivec2& size : kWindowSizes) {
+        singlePlayerAt(size);
         pnewCampaign(nullptr);
         campName->setText(name);
         testing::internal::CaptureStderr();
