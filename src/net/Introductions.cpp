@@ -81,7 +81,7 @@ bool Introductions::expects(const ENetAddress& from, uint32_t now) const
 ENetPeer* Introductions::answered(const ENetAddress& from)
 {
     for (Entry& e : entries)
-        if (same(e.address, from) && pending(e)) {
+        if (same(e.address, from) && pending(e) && enet_list_empty(&e.dial->sentReliableCommands)) {
             ENetPeer* dial = e.dial;
             e.dial = nullptr;
             return dial;

@@ -30,9 +30,10 @@ inline constexpr uint32_t kIntroductionLastsMs = 5000;
  * past either, the oldest of the address holding the most of them gives up
  * its place to the newest (a flood from one address pushes out its own). A
  * dial not answered within `kHandshakeWaitMs` of when it was made is ended,
- * and so is one whose player's own connection was made first. What it
- * gives to be ended the caller ends at once (a pending dial has told its
- * remote nothing it must take back). Guarded by the caller's lock.
+ * and so is one not sent yet whose player's own connection was made first.
+ * What it gives to be ended the caller ends at once, unseen: an unanswered
+ * dial has made at most half a connection at its remote, which the
+ * remote's own handshake bound ends. Guarded by the caller's lock.
  */
 class Introductions {
 public:
@@ -45,7 +46,9 @@ public:
     // Whether a connection from the address and port is introduced at `now`.
     bool expects(const ENetAddress& from, uint32_t now) const;
     // The introduced player's own connection from `from` was made: the
-    // host's dial towards it, when still pending, to end (else null).
+    // host's dial towards it, when pending and not sent yet, to end (else
+    // null). A dial sent may have reached the player, which would hold its
+    // half of it until its own bound if it were ended unseen here.
     ENetPeer* answered(const ENetAddress& from);
     // Appends each dial pending `kHandshakeWaitMs` or more at `now` to
     // `late`, and forgets the introductions over.

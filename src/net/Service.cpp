@@ -577,7 +577,11 @@ void take(ENetHost* host, ENetEvent& ev, bool serverPump, std::vector<Happening>
             awaitIntroduction(host, ev.peer);
         } else {
             // An introduced player's own connection: the online host's dial
-            // towards it, still unanswered, would only be the pair's second.
+            // towards it would only be the pair's second. One not sent yet is
+            // dropped; one sent may have been answered already, and ended
+            // here unseen it would leave the player a half-made connection
+            // of ours for seconds: it is left to be made (the player ends
+            // it as a duplicate) or to end at the handshake's bound.
             if (!serverPump && server.load() == host && !ours(ev.peer))
                 if (ENetPeer* dial = introduced.answered(ev.peer->address)) {
                     forget(dial);

@@ -177,6 +177,7 @@ TEST(OnlineStandIn, PlayersBehindOneAddressLeaveAndJoinAgainAndEveryJoinLands)
                       dir.path());
     RunningChild dana(testProgram("online_peer"), {"loop", port, "Dana", password, std::to_string(kJoins)},
                       dir.path());
+    testing::internal::CaptureStderr();
     {
         GameNet net;
         NetRecorder screens;
@@ -222,8 +223,15 @@ TEST(OnlineStandIn, PlayersBehindOneAddressLeaveAndJoinAgainAndEveryJoinLands)
         EXPECT_TRUE(other->waitForOutput("landed ", kPatience)) << other->out();
     const ChildResult c = cara.finish(kPatience);
     const ChildResult d = dana.finish(kPatience);
+    const std::string ownErr = testing::internal::GetCapturedStderr();
     EXPECT_NE(c.out.find("landed " + std::to_string(kJoins) + " of"), std::string::npos) << c.out;
     EXPECT_NE(d.out.find("landed " + std::to_string(kJoins) + " of"), std::string::npos) << d.out;
+    // The host's dial reaches each of them whole, or is ended before it is
+    // sent: none is left half made at a player, whose next joins would take
+    // the host's dials for strangers crowding its slots and refuse them. (A
+    // dial that comes after its player has left is refused as unexpected.)
+    for (const std::string* err : {&c.err, &d.err, &ownErr})
+        EXPECT_EQ(err->find("not joined from one address"), std::string::npos) << *err;
     kill(host.pid(), SIGTERM);
     kill(lobby.pid(), SIGTERM);
     EXPECT_EQ(host.finish(kPatience).status, 0);
