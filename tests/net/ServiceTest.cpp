@@ -1488,7 +1488,14 @@ TEST(NetHostDispatch, StrangersThatReconnectLeaveRoomForAPlayer)
         HostWatch watch([] { return strangersNow().mostOfOne; });
         Hostile attack({"strangers", std::to_string(addresses), std::to_string(each), "300"});
         const size_t up = std::min(addresses * std::min(each, kStrangersPerAddress), kMaxStrangers);
-        const bool first = pumpUntil({}, [&] { return strangersNow().all >= up; }, 60000);
+        // Only the host's bound ends them: a connection its sender gave up
+        // on, unanswered a while on a busy machine, ENet would end after
+        // some seconds with no word.
+        const bool first = pumpUntil({}, [&] {
+            gamePeersPatient();
+            return strangersNow().all >= up;
+        }, 60000);
+        gamePeersPatient();
         const uint32_t before = strangersNow().newest;
         clock.step(kJoinWaitMs);
         // Every one of them ended, and as many made again.
