@@ -35,10 +35,10 @@ uint64_t keyOf(uint32_t host, uint16_t port)
 
 } // namespace
 
-LobbyServer::LobbyServer(Send send, Clock clock) : send(std::move(send)), clock(std::move(clock))
+LobbyServer::LobbyServer(Send send, Clock nowMs) : send(std::move(send)), nowMs(std::move(nowMs))
 {
-    if (!this->clock)
-        this->clock = [] { return uint32_t(enet_time_get()); };
+    if (!this->nowMs)
+        this->nowMs = [] { return uint32_t(enet_time_get()); };
 }
 
 bool LobbyServer::Pace::full(uint32_t now) const
@@ -68,7 +68,7 @@ void LobbyServer::forgetRefilled(uint32_t now)
 
 void LobbyServer::connected(int peer, uint32_t host, uint16_t port)
 {
-    const uint32_t now = clock();
+    const uint32_t now = nowMs();
     forgetRefilled(now);
     Client c{host, port, {}, {}};
     c.joins.last = now;
@@ -86,7 +86,7 @@ void LobbyServer::disconnected(int peer)
     auto it = clients.find(peer);
     if (it == clients.end())
         return;
-    const uint32_t now = clock();
+    const uint32_t now = nowMs();
     forgetRefilled(now);
     const Client& c = it->second;
     if (c.joins.refused > 0)
@@ -203,7 +203,7 @@ bool LobbyServer::joinRequest(int peer, std::span<const uint8_t> body)
     Client& joiner = clients[peer];
     // Past the pace: refused, told in one line for the run (its count with
     // the client's next join taken, or as it leaves).
-    if (!joiner.joins.take(clock())) {
+    if (!joiner.joins.take(nowMs())) {
         if (joiner.joins.refused++ == 0)
             std::cout << "peer " << peer << ": joins asked too often; refused" << std::endl;
         send(peer, address(0, kJoinsTooOften));

@@ -30,7 +30,7 @@ public:
     using Send = std::function<void(int peer, const std::vector<uint8_t>& packet)>;
     // The clock join requests are paced by (ms); ENet's when none is given.
     using Clock = std::function<uint32_t()>;
-    explicit LobbyServer(Send send, Clock clock = nullptr);
+    explicit LobbyServer(Send send, Clock nowMs = nullptr);
 
     // A peer connected from the address (host as ENet stores it, port).
     void connected(int peer, uint32_t host, uint16_t port);
@@ -79,7 +79,7 @@ private:
     void forgetRefilled(uint32_t now);
 
     Send send;
-    Clock clock;
+    Clock nowMs;
     std::map<int, Client> clients;   // by peer
     // What clients that left still owed of their pace, by address and port,
     // and when each left, oldest first.
