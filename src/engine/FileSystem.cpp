@@ -254,6 +254,7 @@ bool writeFileAtomic(const std::string& path, std::string_view bytes, WriteFailu
     const auto fail = [&](std::string why, bool readOnly = false) {
         if (failure) {
             failure->readOnly = readOnly;
+            failure->exists = false;
             failure->why = std::move(why);
         }
         return false;
@@ -302,6 +303,35 @@ bool writeFileAtomic(const std::string& path, std::string_view bytes, WriteFailu
     if (code == 0)
         return true;
     unlink(temp.c_str());
+    return fail(std::strerror(code));
+}
+
+bool writeNewFile(const std::string& path, std::string_view bytes, WriteFailure* failure)
+{
+    const auto fail = [&](std::string why, bool exists = false) {
+        if (failure) {
+            failure->readOnly = false;
+            failure->exists = exists;
+            failure->why = std::move(why);
+        }
+        return false;
+    };
+    // O_EXCL makes the file only where nothing is, and follows no link.
+    OpenFailure refused;
+    FileHandle out = openRegularFile(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, &refused);
+    if (!out && refused.error == EEXIST)
+        return fail("is there already", true);
+    if (!out)
+        return fail(describeOpenFailure(refused));
+    int code = 0;
+    if (!putAllBytes(out.get(), bytes))
+        code = errno;
+    if (!out.close() && code == 0)
+        code = errno;
+    if (code == 0)
+        return true;
+    // Made by this call and not whole: it goes again.
+    unlink(path.c_str());
     return fail(std::strerror(code));
 }
 

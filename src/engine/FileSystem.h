@@ -121,8 +121,11 @@ struct WriteFailure {
     // was taken away (the mode's bits tell, for root as for anyone), or this
     // process may not write it. It is left as it is.
     bool readOnly = false;
+    // A new file's name was taken (`writeNewFile`): whatever stands there,
+    // a file, a folder, a link (dangling too) or a pipe, is left as it is.
+    bool exists = false;
     // For the writer's console line: "is read-only", "is a pipe", "No such
-    // file or directory", ...
+    // file or directory", "is there already", ...
     std::string why;
 };
 
@@ -142,6 +145,13 @@ struct WriteFailure {
 // target is unchanged, no temporary of this save is left, `failure` (when
 // given) says why and the result is false. Nothing is printed.
 bool writeFileAtomic(const std::string& path, std::string_view bytes, WriteFailure* failure = nullptr);
+
+// Makes a new file of the bytes, only where nothing stands: a file, a
+// folder, a link (dangling too) or a pipe there already is never opened,
+// written or removed ("is there already", `WriteFailure::exists`). A file
+// this call made and could not write whole goes again. Not flushed to the
+// disk; nothing is printed.
+bool writeNewFile(const std::string& path, std::string_view bytes, WriteFailure* failure = nullptr);
 
 // The longest name `isSafeName` takes, in bytes.
 inline constexpr size_t kMaxSafeName = 127;

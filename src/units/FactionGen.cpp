@@ -1,14 +1,8 @@
 #include "units/FactionGen.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <iostream>
 #include <memory>
 #include <vector>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "engine/FileSystem.h"
 #include "engine/Random.h"
@@ -105,33 +99,14 @@ bool saveGPrint(const BluePrint* print, bool replace)
     const std::string path = genPath(print->getName());
     const std::vector<uint8_t> bytes = print->toBytes();
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    if (replace) {
-        WriteFailure failure;
-        if (writeFileAtomic(path, text, &failure))
-            return true;
+    // Without `replace` the file is made only where nothing is: what is
+    // there, a file, a link or a pipe, is never opened.
+    WriteFailure failure;
+    if (replace ? writeFileAtomic(path, text, &failure) : writeNewFile(path, text, &failure))
+        return true;
+    if (!failure.exists)
         std::cout << "Could not write " << path << ": " << failure.why << std::endl;
-        return false;
-    }
-    // O_EXCL makes the file only where nothing is: what is there, a file, a
-    // link or a pipe, is never opened.
-    OpenFailure failure;
-    FileHandle out = openRegularFile(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, &failure);
-    if (!out && failure.error == EEXIST)
-        return false;
-    if (!out) {
-        std::cout << "Could not write " << path << ": " << describeOpenFailure(failure) << std::endl;
-        return false;
-    }
-    bool ok = ::write(out.get(), text.data(), text.size()) == ssize_t(text.size());
-    ok = out.close() && ok;
-    if (!ok) {
-        const int code = errno;
-        // What was made here and is not whole goes again.
-        ::unlink(path.c_str());
-        std::cout << "Could not write " << path << ": " << std::strerror(code) << std::endl;
-        return false;
-    }
-    return true;
+    return false;
 }
 
 std::vector<std::unique_ptr<BluePrint>> makeFaction(const std::string& p, int upt, int tiers)
