@@ -303,7 +303,7 @@ void runMission()
         std::printf("mission: home borders no enemy system\n");
         return;
     }
-    if (!c.primeFiles() || !c.save()) {
+    if (!c.makeFiles()) {
         std::printf("mission: the campaign was not made\n");
         return;
     }

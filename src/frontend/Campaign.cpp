@@ -1,12 +1,17 @@
 #include "frontend/Campaign.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
-#include <filesystem>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <utility>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "engine/ByteStream.h"
 #include "engine/FileSystem.h"
@@ -24,14 +29,18 @@ namespace {
 
 // The templates every campaign folder starts with, copied from "Campaigns".
 const char* const kTemplates[] = {"Precursor", "worker", "fighter", "base"};
-// What `genFaction` writes for one faction of 4 units in each of 5 tiers.
-constexpr int kFactionPrints = 38;
 
 // a + b, held at the ends of int's range instead of wrapping.
 int saturatedAdd(int a, int b)
 {
     const long long sum = static_cast<long long>(a) + b;
     return static_cast<int>(std::clamp<long long>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+// The bytes as a writer takes them; they must outlive the view.
+std::string_view asText(const std::vector<uint8_t>& bytes)
+{
+    return std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
 } // namespace
@@ -164,20 +173,20 @@ void Campaign::appReward(const VNode* node)
             modUnlocks[m.x] = saturatedAdd(modUnlocks[m.x], m.y);
 }
 
-bool Campaign::primeFiles(MakeFailure* failure)
+bool Campaign::primeFiles(const std::string& folder, std::vector<std::string>& made, MakeFailure& failure) const
 {
-    const auto fail = [&](std::string file, std::string why) {
-        if (failure)
-            *failure = {std::move(file), std::move(why)};
+    const auto put = [&](const std::string& file, std::string_view bytes, const std::string& what) {
+        const std::string path = folder + "/" + file;
+        WriteFailure written;
+        if (writeNewFile(path, bytes, &written)) {
+            made.push_back(path);
+            return true;
+        }
+        std::fprintf(stderr, "campaign: %s could not be written to %s: %s; not made\n", what.c_str(), path.c_str(),
+                     written.why.c_str());
+        failure = {file, written.why};
         return false;
     };
-    const std::string folder = "Campaigns/" + filename;
-    std::error_code error;
-    std::filesystem::create_directory(folder, error);
-    if (error || !std::filesystem::is_directory(folder, error)) {
-        std::fprintf(stderr, "campaign: could not make the folder %s\n", folder.c_str());
-        return fail("", "its folder could not be made: " + (error ? error.message() : "a file has its name"));
-    }
     for (const char* name : kTemplates) {
         const std::string file = std::string(name) + ".print";
         const std::string from = "Campaigns/" + file;
@@ -189,41 +198,27 @@ bool Campaign::primeFiles(MakeFailure* failure)
             else
                 std::fprintf(stderr, "campaign: the template %s: %s; not copied\n", from.c_str(),
                              readFailure.why.c_str());
-            return fail(from, readFailure.why);
+            failure = {from, readFailure.why};
+            return false;
         }
-        WriteFailure written;
-        if (!writeFileAtomic(folder + "/" + file, *bytes, &written)) {
-            std::fprintf(stderr, "campaign: the template %s: could not be written to %s/%s: %s; not copied\n",
-                         from.c_str(), folder.c_str(), file.c_str(), written.why.c_str());
-            return fail(file, written.why);
-        }
+        if (!put(file, *bytes, "the template " + from))
+            return false;
     }
-    setGenDir(folder);
-    bool whole = true;
-    for (int t = 1; t <= 4 && whole; ++t) {
+    for (int t = 1; t <= 4; ++t) {
         const std::string prefix = "T" + std::to_string(t);
         updateProgress("Generating faction " + prefix, float(t - 1) / 4.0f);
-        const int written = genFaction(prefix, 4, 5);
-        if (written < kFactionPrints) {
-            std::fprintf(stderr, "campaign: faction %s came out short (%d of %d designs)\n", prefix.c_str(),
-                         written, kFactionPrints);
-            fail("", "faction " + prefix + " came out short: " + std::to_string(written) + " of " +
-                         std::to_string(kFactionPrints) + " designs written");
-            whole = false;
-        }
+        for (const std::unique_ptr<BluePrint>& print : makeFaction(prefix, 4, 5))
+            if (!put(print->getName() + ".print", asText(print->toBytes()), "faction " + prefix + "'s design"))
+                return false;
     }
-    // Later generated designs (the studio's) go to the game's own folder.
-    setGenDir("Blueprints");
-    return whole;
+    return put("map.dat", asText(writeGalaxy(nodes)), "the progress");
 }
 
 bool Campaign::save(WriteFailure* failure)
 {
-    const std::vector<uint8_t> bytes = writeGalaxy(nodes);
     WriteFailure ownFailure;
     WriteFailure& f = failure ? *failure : ownFailure;
-    const bool ok =
-        writeFileAtomic(mapPath(), std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), &f);
+    const bool ok = writeFileAtomic(mapPath(), asText(writeGalaxy(nodes)), &f);
     if (!ok)
         std::fprintf(stderr, "%s: could not save: %s\n", mapPath().c_str(), f.why.c_str());
     if (vmap)
@@ -233,19 +228,31 @@ bool Campaign::save(WriteFailure* failure)
 
 bool Campaign::makeFiles(MakeFailure* failure)
 {
+    MakeFailure ownFailure;
+    MakeFailure& f = failure ? *failure : ownFailure;
+    f = MakeFailure();
     const std::string folder = "Campaigns/" + filename;
-    std::error_code error;
-    const bool fresh = !std::filesystem::exists(std::filesystem::symlink_status(folder, error));
-    WriteFailure written;
-    bool made = primeFiles(failure);
-    if (made && !save(&written)) {
-        if (failure)
-            *failure = {"map.dat", written.why};
-        made = false;
+    // The make's own answer says whether the folder is this campaign's: what
+    // stands at the name, however lately it came, is someone else's.
+    if (::mkdir(folder.c_str(), 0777) != 0) {
+        const int code = errno;
+        f.taken = code == EEXIST;
+        f.why = f.taken ? "is there already" : "its folder could not be made: " + std::string(std::strerror(code));
+        std::fprintf(stderr, "campaign: %s: %s; nothing written\n", folder.c_str(), f.why.c_str());
+        return false;
     }
-    if (!made && fresh)
-        std::filesystem::remove_all(folder, error);
-    return made;
+    std::vector<std::string> made;
+    if (primeFiles(folder, made, f)) {
+        if (vmap)
+            vmap->genGalaxy(getVRoot());
+        return true;
+    }
+    // Only what this call wrote goes, then the folder if that emptied it.
+    for (auto path = made.rbegin(); path != made.rend(); ++path)
+        ::unlink(path->c_str());
+    if (::rmdir(folder.c_str()) != 0)
+        std::fprintf(stderr, "campaign: %s was left: %s\n", folder.c_str(), std::strerror(errno));
+    return false;
 }
 
 bool Campaign::load()
@@ -266,6 +273,12 @@ bool Campaign::load()
     if (vmap)
         vmap->genGalaxy(getVRoot());
     return true;
+}
+
+bool campaignNameTaken(const std::string& name)
+{
+    struct stat st {};
+    return ::lstat(("Campaigns/" + name).c_str(), &st) == 0;
 }
 
 float cross2d(glm::vec2 a, glm::vec2 b)

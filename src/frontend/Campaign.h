@@ -16,9 +16,11 @@ struct WriteFailure;  // engine/FileSystem.h
 struct MakeFailure {
     // A template by its path ("Campaigns/fighter.print"), a file of the
     // campaign's own folder by its name there ("map.dat"); empty when the
-    // folder itself could not be made or a faction came out short.
+    // folder itself could not be made.
     std::string file;
     std::string why;   // "is a pipe", "Permission denied", ...
+    // Something stood at the campaign's name already: nothing was written.
+    bool taken = false;
 };
 
 /** One system of the galaxy: a plain record its campaign owns. */
@@ -87,21 +89,21 @@ public:
     // than wrapping).
     void appReward(const VNode* node);
 
-    // Makes the folder "Campaigns/<name>", copies the four templates into it
-    // and generates the four enemy factions there; the generation folder is
-    // "Blueprints" again afterwards. False, with a line on standard error
-    // saying what failed (and `failure`, when given, saying it for the
-    // screen), when the folder cannot be made, a template cannot be read or
-    // copied or a faction comes out short.
-    bool primeFiles(MakeFailure* failure = nullptr);
     // Writes "Campaigns/<name>/map.dat" whole (replacing it at once), then
     // has the map rebuild its link lines. False, with a line, when the file
     // could not be written (`failure`, when given, says why).
     bool save(WriteFailure* failure = nullptr);
-    // A new campaign's files: `primeFiles`, then `save`. A campaign not made
-    // leaves no folder behind: a folder this call made goes again with all
-    // it holds, while one that was there already (a name in use starts
-    // afresh) stays. False with `failure` as `primeFiles` gives it.
+    // A new campaign's files: makes the folder "Campaigns/<name>", then in
+    // it the four templates' copies, the four enemy factions' designs and
+    // "map.dat". Only a folder this call made is written into: when anything
+    // stands at the name (a folder, a file, a link, dangling too), be it
+    // there long or made a moment ago by another program, nothing is written
+    // and nothing there changes (`MakeFailure::taken`). Each file is made
+    // only where nothing stands. A failure after the folder was made takes
+    // away what this call wrote, then the folder unless something else was
+    // put in it. False, with a line on standard error saying what failed
+    // (and `failure`, when given, saying it for the screen), when the folder
+    // cannot be made, a template cannot be read or a file cannot be written.
     bool makeFiles(MakeFailure* failure = nullptr);
     // Reads "Campaigns/<name>/map.dat" in place of the systems and applies
     // the rewards of every owned system. A missing or damaged file is refused
@@ -138,6 +140,11 @@ protected:
 
 private:
     void deleteNodes();
+    // The templates' copies, the factions' designs and "map.dat" in the
+    // folder `makeFiles` just made, each made only where nothing stands and
+    // added to `made` once written; false at the first that fails, with a
+    // line and `failure`.
+    bool primeFiles(const std::string& folder, std::vector<std::string>& made, MakeFailure& failure) const;
 
     // The window size the screen was built for.
     int screenW = 800;
@@ -146,6 +153,12 @@ private:
 
 // The open campaign, or null.
 extern Campaign* theCamp;
+
+// Whether anything stands at "Campaigns/<name>": a folder, a file or a link,
+// dangling too. Names compare as the file system compares them (on Linux,
+// exactly: "Alpha" is not "alpha"). What a new campaign may use is decided
+// by `Campaign::makeFiles` alone; this is the name page's early word.
+bool campaignNameTaken(const std::string& name);
 
 // The two-dimensional cross product a.x * b.y - a.y * b.x.
 float cross2d(glm::vec2 a, glm::vec2 b);

@@ -123,8 +123,9 @@ void newCampaign(void*)
     MakeFailure failure;
     if (!c->makeFiles(&failure)) {
         std::fprintf(stderr, "campaign: \"%s\" was not made\n", name.c_str());
-        setMessage(campNewMessage, getLocalText("CMC") + " " + name + "\n" +
-                                       (failure.file.empty() ? "" : failure.file + ": ") + failure.why);
+        setMessage(campNewMessage, failure.taken ? getLocalText("CAE", name)
+                                                 : getLocalText("CMC") + " " + name + "\n" +
+                                                       (failure.file.empty() ? "" : failure.file + ": ") + failure.why);
         showPage(kNewPage);
         return;
     }

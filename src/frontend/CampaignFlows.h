@@ -23,10 +23,13 @@ void ploadCampaign(void*);
 void populateCamps();
 // "BG" of the new page: a campaign named by `campName` (a name that may not
 // name a folder, or holds a ".", makes nothing and says why on the page's
-// message line `campNewMessage`), its folder prepared while the loading
-// screen shows progress, saved and shown (`Campaign::makeFiles`). A step
-// that fails keeps the page and the open campaign, leaves no folder it made
-// and says on the message line "CMC", the name, and which file and why.
+// message line `campNewMessage`), its folder made and filled while the
+// loading screen shows progress, and shown (`Campaign::makeFiles`). A name
+// whose folder, file or link is there already, or comes while the campaign
+// is made, changes nothing there and is told on the message line: "CAE"
+// with the name (the list page opens that campaign). A step that fails
+// keeps the page and the open campaign, leaves nothing it wrote and says
+// on the message line "CMC", the name, and which file and why.
 void newCampaign(void*);
 // "BG" of the list page: the selected campaign read from its "map.dat" and
 // shown. A refused file keeps the open campaign and the page, whose message

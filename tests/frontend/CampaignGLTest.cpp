@@ -18,6 +18,7 @@
 #include "frontend/MenuFixture.h"
 #include "frontend/VMap.h"
 #include "support/BadFiles.h"
+#include "support/FileState.h"
 #include "ui/KButton.h"
 #include "ui/KDropMenu.h"
 #include "ui/Draw.h"
@@ -306,14 +307,33 @@ TEST_F(CampaignGL, ListNewAndLoadFlows)
     EXPECT_TRUE(std::filesystem::exists("Campaigns/Vega/T4 Base 0.print"));
     const std::string before = dir.read("Campaigns/Vega/map.dat");
 
-    // The same name again starts afresh.
-    seedRandom(5);
+    // The same name again is refused on the page, and again after that: the
+    // campaign there and the open one stay.
+    const std::string vega = fileState("Campaigns/Vega");
+    for (int again = 0; again < 2; ++again) {
+        pnewCampaign(nullptr);
+        setScreen(spContainer);
+        seedRandom(5);
+        newCampaign(nullptr);
+        EXPECT_EQ(theCamp, first);
+        EXPECT_EQ(mainUI->getMainPane(), spContainer);
+        EXPECT_EQ(spOptions->getCurrentPane(), 1);
+        EXPECT_EQ(campaignMessage(campNewMessage), "A campaign named Vega already exists");
+        EXPECT_EQ(fileState("Campaigns/Vega"), vega);
+        EXPECT_EQ(dir.read("Campaigns/Vega/map.dat"), before);
+    }
+    // A name that differs only in case names a folder of its own here, as
+    // the file system tells names apart: a campaign is made, and the
+    // message goes.
+    campName->setText("vega");
     newCampaign(nullptr);
-    EXPECT_NE(dir.read("Campaigns/Vega/map.dat"), before);
-    (void)first;
+    ASSERT_NE(theCamp, first);
+    EXPECT_EQ(theCamp->getName(), "vega");
+    EXPECT_EQ(campaignMessage(campNewMessage), "");
+    EXPECT_EQ(fileState("Campaigns/Vega"), vega);
 
     populateCamps();
-    EXPECT_EQ(listed(), (std::vector<std::string>{"Vega"}));
+    EXPECT_EQ(listed(), (std::vector<std::string>{"Vega", "vega"}));
     Campaign* made = theCamp;
     loadCampaign(nullptr);
     ASSERT_NE(theCamp, nullptr);

@@ -541,10 +541,10 @@ TEST(CampaignFolder, FilesThatCannotBeReadAreRefusedAsMissingOnesAre)
             continue;
         }
         testing::internal::CaptureStderr();
-        EXPECT_FALSE(Campaign("P").primeFiles()) << c.what;
+        EXPECT_FALSE(Campaign("P").makeFiles()) << c.what;
         const std::string primeErr = testing::internal::GetCapturedStderr();
         std::filesystem::remove_all("Campaigns/fighter.print");
-        std::filesystem::remove_all("Campaigns/P");
+        EXPECT_EQ(fileState("Campaigns/P"), "nothing") << c.what;
         EXPECT_NE(primeErr.find(std::string("the template Campaigns/fighter.print: ") + c.says), std::string::npos)
             << c.what << ": " << primeErr;
         EXPECT_EQ(std::count(primeErr.begin(), primeErr.end(), '\n'), 1) << c.what << ": " << primeErr;
@@ -552,99 +552,141 @@ TEST(CampaignFolder, FilesThatCannotBeReadAreRefusedAsMissingOnesAre)
     }
 }
 
-// A template's copy replaces only a regular file or nothing: a folder or a
-// pipe where it goes is left as it is, never waited on, with one line. A
-// template that cannot be read leaves the copy there as it was.
-TEST(CampaignFolder, CopiesGoOnlyWhereARegularFileOrNothingIs)
+namespace {
+
+// A runtime folder's "Campaigns" with its four templates.
+void writeTemplates(const TempDir& dir)
 {
-    TempDir dir;
-    ScopedCwd cwd(dir.path());
     for (const char* t : {"Precursor", "worker", "fighter", "base"})
         dir.write(std::string("Campaigns/") + t + ".print", std::string("template ") + t);
-    for (const badfile::Case& c : badfile::kCases) {
-        if (c.kind != badfile::Kind::Folder && c.kind != badfile::Kind::Pipe)
-            continue;   // files: a copy replaces them
-        std::filesystem::remove_all("Campaigns/P");
-        badfile::make(dir, "Campaigns/P/fighter.print", c.kind, badfile::Use::Write);
-        testing::internal::CaptureStderr();
-        MakeFailure failure;
-        EXPECT_FALSE(Campaign("P").primeFiles(&failure)) << c.what;
-        const std::string err = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(err, std::string("campaign: the template Campaigns/fighter.print: could not be written to "
-                                   "Campaigns/P/fighter.print: ") + c.says + "; not copied\n");
-        EXPECT_EQ(failure.file, "fighter.print");
-        EXPECT_EQ(failure.why, c.says);
-        EXPECT_EQ(std::filesystem::symlink_status("Campaigns/P/fighter.print").type(),
-                  c.kind == badfile::Kind::Pipe ? std::filesystem::file_type::fifo
-                                                : std::filesystem::file_type::directory);
-        EXPECT_EQ(temporariesOf("Campaigns/P/fighter.print"), std::vector<std::string>{}) << c.what;
-    }
-
-    std::filesystem::remove_all("Campaigns/P");
-    dir.write("Campaigns/P/base.print", "kept");
-    std::filesystem::remove("Campaigns/base.print");
-    badfile::make(dir, "Campaigns/base.print", badfile::Kind::Pipe);
-    testing::internal::CaptureStderr();
-    MakeFailure failure;
-    EXPECT_FALSE(Campaign("P").primeFiles(&failure));
-    testing::internal::GetCapturedStderr();
-    EXPECT_EQ(failure.file, "Campaigns/base.print");
-    EXPECT_EQ(failure.why, "is a pipe");
-    EXPECT_EQ(dir.read("Campaigns/P/base.print"), "kept");
 }
 
-// A campaign not made leaves no folder behind: one its making made goes
-// again, with what was written in it; one that was there stays as it was.
-TEST(CampaignFolder, ACampaignNotMadeLeavesNoFolder)
+// What "another program" puts into a campaign's folder while the campaign
+// is made, at the progress of its first faction: one entry at a name.
+struct Intruder {
+    const char* what;
+    const char* name;  // in "Campaigns/New"
+    badfile::Kind kind;
+    bool link;         // a dangling link to "Campaigns/elsewhere" instead
+};
+const Intruder* intruder = nullptr;
+const TempDir* intruderDir = nullptr;
+std::string intruded;  // what stood there once it was put
+
+void intrude(const std::string& text, float)
+{
+    if (!intruder || text != "Generating faction T1")
+        return;
+    const std::string path = std::string("Campaigns/New/") + intruder->name;
+    if (intruder->link)
+        std::filesystem::create_symlink("../elsewhere", path);
+    else
+        badfile::make(*intruderDir, path, intruder->kind, badfile::Use::Write);
+    intruded = fileState(path);
+    intruder = nullptr;
+}
+
+} // namespace
+
+// Whatever stands at a new campaign's name, a folder (a played campaign),
+// a file or a link (dangling too), is someone else's: nothing is written
+// there and nothing of it changes or goes. Without "Campaigns" the folder
+// cannot be made, and nothing is made.
+TEST(CampaignFolder, ANameTakenIsNeverWrittenInto)
 {
     TempDir dir;
     ScopedCwd cwd(dir.path());
-    for (const char* t : {"Precursor", "worker", "base"})
-        dir.write(std::string("Campaigns/") + t + ".print", std::string("template ") + t);
-    badfile::make(dir, "Campaigns/fighter.print", badfile::Kind::Pipe);
-    dir.write("Campaigns/Old/map.dat", "the player's");
-    for (const char* name : {"New", "Old"}) {
+    writeTemplates(dir);
+    dir.write("Campaigns/Played/map.dat", "the player's progress");
+    dir.write("Campaigns/Played/T1 Base 0.print", "the player's design");
+    ::chmod("Campaigns/Played/map.dat", 0444);
+    dir.write("Campaigns/Plain", "x");
+    std::filesystem::create_symlink("elsewhere", "Campaigns/Dangling");
+    dir.write("Outside/Linked/Precursor.print", "outside");
+    std::filesystem::create_directory_symlink("../Outside/Linked", "Campaigns/Linked");
+    for (const char* name : {"Played", "Plain", "Dangling", "Linked"}) {
+        const std::string before = fileState(dir.path());
+        seedRandom(3);
         Campaign c(name);
         c.makeNewVMap();
         MakeFailure failure;
         testing::internal::CaptureStderr();
         EXPECT_FALSE(c.makeFiles(&failure)) << name;
-        testing::internal::GetCapturedStderr();
-        EXPECT_EQ(failure.file, "Campaigns/fighter.print") << name;
-        EXPECT_EQ(failure.why, "is a pipe") << name;
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(failure.taken) << name;
+        EXPECT_EQ(failure.file, "") << name;
+        EXPECT_EQ(err, "campaign: Campaigns/" + std::string(name) + ": is there already; nothing written\n");
+        EXPECT_EQ(fileState(dir.path()), before) << name;
+        EXPECT_TRUE(campaignNameTaken(name)) << name;
     }
-    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status("Campaigns/New")));
-    EXPECT_EQ(dir.read("Campaigns/Old/map.dat"), "the player's");
-    EXPECT_TRUE(dir.exists("Campaigns/Old/Precursor.print"));
+    EXPECT_FALSE(campaignNameTaken("played"));
 
-    // A name that only a file holds: the file is no campaign of ours.
-    dir.write("Campaigns/Plain", "x");
-    Campaign plain("Plain");
+    TempDir bare;
+    ScopedCwd inBare(bare.path());
     MakeFailure failure;
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(plain.makeFiles(&failure));
-    testing::internal::GetCapturedStderr();
-    EXPECT_EQ(failure.file, "");
-    EXPECT_EQ(dir.read("Campaigns/Plain"), "x");
+    EXPECT_FALSE(Campaign("Q").makeFiles(&failure));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "campaign: Campaigns/Q: its folder could not be made: No such file or directory; nothing written\n");
+    EXPECT_FALSE(failure.taken);
+    EXPECT_EQ(fileState(bare.path()), "a folder holding");
 }
 
-TEST(CampaignFolder, PrimeFilesWritesTemplatesAndFactions)
+// What another program puts into the folder a new campaign has just made is
+// never opened, written over or taken away: the campaign stops at that name,
+// takes away what it wrote and leaves the folder with the other's entry.
+TEST(CampaignFolder, WhatAnotherProgramPutsInTheNewFolderStays)
+{
+    const Intruder cases[] = {
+        {"a design of theirs", "T3 Base 0.print", badfile::Kind::Empty, false},
+        {"a pipe", "T1 0a.print", badfile::Kind::Pipe, false},
+        {"a dangling link", "map.dat", badfile::Kind::Empty, true},
+    };
+    for (const Intruder& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        ScopedCwd cwd(dir.path());
+        writeTemplates(dir);
+        seedRandom(3);
+        Campaign made("New");
+        made.makeNewVMap();
+        intruder = &c;
+        intruderDir = &dir;
+        setProgressHook(intrude);
+        MakeFailure failure;
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(made.makeFiles(&failure));
+        const std::string err = testing::internal::GetCapturedStderr();
+        setProgressHook(nullptr);
+        EXPECT_FALSE(failure.taken);
+        EXPECT_EQ(failure.file, c.name);
+        EXPECT_EQ(failure.why, "is there already");
+        EXPECT_NE(err.find("Campaigns/New/" + std::string(c.name) + ": is there already; not made"),
+                  std::string::npos) << err;
+        EXPECT_NE(err.find("campaign: Campaigns/New was left: Directory not empty"), std::string::npos) << err;
+        EXPECT_EQ(fileState("Campaigns/New"), "a folder holding " + std::string(c.name) + " (" + intruded + ")");
+        EXPECT_EQ(fileState("Campaigns/elsewhere"), "nothing");
+    }
+}
+
+TEST(CampaignFolder, MakeFilesWritesTemplatesFactionsAndProgress)
 {
     std::map<std::string, std::string> first;
     for (int run = 0; run < 2; ++run) {
         TempDir dir;
         ScopedCwd cwd(dir.path());
-        for (const char* t : {"Precursor", "worker", "fighter", "base"})
-            dir.write(std::string("Campaigns/") + t + ".print", std::string("template ") + t);
+        writeTemplates(dir);
         seedRandom(21);
         Campaign c("P");
-        ASSERT_TRUE(c.primeFiles());
+        c.makeNewVMap();
+        ASSERT_TRUE(c.makeFiles());
         EXPECT_EQ(getGenDir(), "Blueprints");
         std::map<std::string, std::string> files;
         for (const auto& e : std::filesystem::directory_iterator("Campaigns/P"))
             files[e.path().filename().string()] = dir.read("Campaigns/P/" + e.path().filename().string());
-        EXPECT_EQ(files.size(), 4u + 152u);
+        EXPECT_EQ(files.size(), 4u + 152u + 1u);
         EXPECT_EQ(files["fighter.print"], "template fighter");
+        EXPECT_EQ(files["map.dat"], bytesOf(writeGalaxy(c.getNodes())));
         for (int t = 1; t <= 4; ++t)
             EXPECT_TRUE(files.count("T" + std::to_string(t) + " Base 0.print")) << t;
         if (run == 0)
@@ -653,17 +695,14 @@ TEST(CampaignFolder, PrimeFilesWritesTemplatesAndFactions)
             EXPECT_EQ(files, first);
     }
 
-    // A missing template or folder: false with a line; generation left alone.
+    // A missing template: false with a line, and no folder left.
     TempDir dir;
     ScopedCwd cwd(dir.path());
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(Campaign("Q").primeFiles());
     std::filesystem::create_directories("Campaigns");
-    EXPECT_FALSE(Campaign("Q").primeFiles());
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("could not make the folder Campaigns/Q"), std::string::npos) << err;
-    EXPECT_NE(err.find("template Campaigns/Precursor.print is missing"), std::string::npos) << err;
-    EXPECT_EQ(getGenDir(), "Blueprints");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(Campaign("Q").makeFiles());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "campaign: the template Campaigns/Precursor.print is missing\n");
+    EXPECT_EQ(fileState("Campaigns"), "a folder holding");
 }
 
 TEST(CampaignScreenRules, SizesCoordinatesColoursAndLines)
