@@ -116,6 +116,13 @@ void newCampaign(void*)
         setMessage(campNewMessage, getLocalText("CNN"));
         return;
     }
+    // A name in use is told at once; `makeFiles` still refuses one taken
+    // after this look.
+    if (campaignNameTaken(name)) {
+        std::fprintf(stderr, "campaign: \"%s\" is taken; nothing written\n", name.c_str());
+        setMessage(campNewMessage, getLocalText("CAE", name));
+        return;
+    }
     showLoadingScreen();
     updateProgress("Generating", 0);
     auto c = std::make_unique<Campaign>(name);

@@ -1,7 +1,7 @@
 // End to end: a campaign as a player walks it, the real program on its own
 // X server: a new campaign, a mission against a neighbour of home left
-// through the in-game menu, the campaign's studio, and loading the campaign
-// again from the list.
+// through the in-game menu, the campaign's studio, loading the campaign
+// again from the list, and a new campaign of its name refused.
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -168,8 +168,28 @@ TEST(CampaignFlow, NewCampaignMissionStudioAndLoad)
     ASSERT_TRUE(game.click(pageWidget(2, 1)));  // "BG"
     ASSERT_TRUE(waitFor(campaignShown, "galaxy_loaded", walk::kLoad));
 
+    // "NC" under the same name again: the name page says the campaign is
+    // there, and it stays as it was.
+    const std::string progress = game.folder().read("Campaigns/E2E/map.dat");
     ASSERT_TRUE(game.click(campWidget(kCampQuit)));
     ASSERT_TRUE(waitFor(mainShown, "main_last"));
+    ASSERT_TRUE(game.click(mainButton(0)));
+    ASSERT_TRUE(waitFor(isScreen("single 0"), "single_0_last"));
+    ASSERT_TRUE(game.click(pageWidget(0, 1)));  // "NC"
+    ASSERT_TRUE(waitFor(isScreen("single 1"), "single_1_again"));
+    const Frame unrefused = f;
+    // The message's first row, under "BK".
+    const glm::vec2 back = pageWidget(1, 3);
+    const int rowTop = int(back.y) + 27, rowBottom = int(back.y) + 60;
+    // The field still holds the name typed before.
+    ASSERT_EQ(unrefused.lit(60, rowTop, 390, rowBottom), 0);
+    ASSERT_TRUE(game.click(pageWidget(1, 2)));  // "BG"
+    ASSERT_TRUE(waitFor(
+        [&](const Frame& fr) { return screenOf(fr) == "single 1" && fr.lit(60, rowTop, 390, rowBottom) > 100; },
+        "name_in_use"));
+    EXPECT_EQ(game.folder().read("Campaigns/E2E/map.dat"), progress);
+    ASSERT_TRUE(game.click(back));  // "BK"
+    ASSERT_TRUE(waitFor(mainShown, "main_end"));
     ASSERT_TRUE(game.click(mainButton(7)));  // "EX"
     const ChildResult r = game.finish(walk::kStep);
     EXPECT_EQ(r.status, 0) << r.out << r.err;

@@ -2,6 +2,7 @@
 // campaign's menu flows: the list, a new campaign, loading, the studio.
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -416,6 +417,186 @@ TEST_F(CampaignGL, ACampaignNotMadeIsToldOnTheNamePageAndLeavesNoFolder)
     // Opened again, the page holds no old message.
     pnewCampaign(nullptr);
     EXPECT_EQ(campaignMessage(campNewMessage), "");
+}
+
+namespace {
+
+// The systems of a saved progress file, for comparison.
+std::vector<uint8_t> savedGalaxy(const std::string& bytes)
+{
+    std::vector<VNode*> nodes;
+    readGalaxy(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), nodes, nullptr);
+    const std::vector<uint8_t> out = writeGalaxy(nodes);
+    for (VNode* n : nodes)
+        delete n;
+    return out;
+}
+
+// A flow step with its console lines kept out of the test's output; gives
+// what it wrote on standard error.
+std::string quietly(void (*step)(void*))
+{
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    step(nullptr);
+    testing::internal::GetCapturedStdout();
+    return testing::internal::GetCapturedStderr();
+}
+
+// "Another program" that makes the campaign's folder, with a file of its
+// own, while the new campaign's loading screen first shows: after the name
+// page's look and before the make.
+void anotherProgramMakesAlpha(const std::string& text, float fraction)
+{
+    if (text == "Generating" && !std::filesystem::exists("Campaigns/alpha")) {
+        std::filesystem::create_directory("Campaigns/alpha");
+        std::ofstream("Campaigns/alpha/sync.db") << "another program's";
+    }
+    menuProgress(text, fraction);
+}
+
+} // namespace
+
+// A new campaign under the name of one the player has played, as the name
+// page is pressed: whatever else is wrong (a template that cannot be copied,
+// a progress file made read-only, the name a link to a folder elsewhere) it
+// is refused with the same words, and nothing in the played campaign (or
+// the link's folder) changes, bytes and modes. The list page opens it.
+TEST_F(CampaignGL, ANewCampaignUnderAPlayedOnesNameChangesNothing)
+{
+    build();
+    // The played campaign: made by the game, a system won, a design of the
+    // player's own.
+    campName->setText("alpha");
+    seedRandom(8);
+    quietly(newCampaign);
+    ASSERT_NE(theCamp, nullptr);
+    VNode* target = nullptr;
+    for (VNode* n : theCamp->getVRoot()->path)
+        if (n->owner != 0)
+            target = n;
+    ASSERT_NE(target, nullptr);
+    World w(false);
+    w.addPlayer(Player(1, "Test", false));
+    w.addPlayer(Player(2, "ai1", false));
+    w.getPlayer(1)->units = 1;
+    w.getPlayer(2)->units = 0;
+    ASSERT_TRUE(mission::finish(*theCamp, *target, w));
+    theWorld = nullptr;
+    dir.write("Campaigns/alpha/My scout.print", "the player's design");
+    const std::string progress = dir.read("Campaigns/alpha/map.dat");
+    Campaign* open = theCamp;
+
+    enum class Also { Nothing, LastTemplateAFolder, ProgressReadOnly, LinkElsewhereLastTemplateAFolder };
+    const struct {
+        const char* what;
+        Also also;
+    } rows[] = {
+        {"nothing else", Also::Nothing},
+        {"the last template a folder", Also::LastTemplateAFolder},
+        {"its map.dat read-only", Also::ProgressReadOnly},
+        {"a link to a folder elsewhere, the last template a folder", Also::LinkElsewhereLastTemplateAFolder},
+    };
+    const std::string base = dir.read("Campaigns/base.print");
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        if (row.also == Also::LastTemplateAFolder || row.also == Also::LinkElsewhereLastTemplateAFolder) {
+            std::filesystem::remove("Campaigns/base.print");
+            badfile::make(dir, "Campaigns/base.print", badfile::Kind::Folder);
+        }
+        if (row.also == Also::ProgressReadOnly)
+            ASSERT_EQ(::chmod("Campaigns/alpha/map.dat", 0444), 0);
+        if (row.also == Also::LinkElsewhereLastTemplateAFolder) {
+            std::filesystem::create_directories("Outside");
+            std::filesystem::rename("Campaigns/alpha", "Outside/alpha");
+            std::filesystem::create_directory_symlink("../Outside/alpha", "Campaigns/alpha");
+        }
+        const std::string played = fileState("Campaigns/alpha");
+        const std::string outside = fileState("Outside/alpha");
+        const std::string templates = fileState("Campaigns");
+
+        singlePlayer(nullptr);
+        pnewCampaign(nullptr);
+        seedRandom(9);
+        const std::string err = quietly(newCampaign);
+        EXPECT_EQ(err, "campaign: \"alpha\" is taken; nothing written\n");
+        EXPECT_EQ(theCamp, open);
+        EXPECT_EQ(mainUI->getMainPane(), spContainer);
+        EXPECT_EQ(spOptions->getCurrentPane(), 1);
+        ASSERT_EQ(getLocalText("CAE", "alpha"), "A campaign named alpha already exists");
+        EXPECT_EQ(campaignMessage(campNewMessage), "A campaign named alpha already exists");
+        EXPECT_EQ(fileState("Campaigns/alpha"), played);
+        EXPECT_EQ(fileState("Outside/alpha"), outside);
+        EXPECT_EQ(fileState("Campaigns"), templates);
+
+        // The list page opens it, its progress as played.
+        ploadCampaign(nullptr);
+        quietly(loadCampaign);
+        ASSERT_NE(theCamp, nullptr);
+        EXPECT_EQ(theCamp->getName(), "alpha");
+        EXPECT_EQ(writeGalaxy(theCamp->getNodes()), savedGalaxy(progress));
+        EXPECT_EQ(mainUI->getMainPane(), theCamp->getContainer());
+        open = theCamp;
+
+        if (row.also == Also::ProgressReadOnly)
+            ::chmod("Campaigns/alpha/map.dat", 0644);
+        if (row.also == Also::LastTemplateAFolder) {
+            std::filesystem::remove_all("Campaigns/base.print");
+            dir.write("Campaigns/base.print", base);
+        }
+    }
+    EXPECT_EQ(dir.read("Campaigns/alpha/map.dat"), progress);
+    std::filesystem::remove_all("Campaigns/base.print");
+    dir.write("Campaigns/base.print", base);
+    std::filesystem::remove("Campaigns/alpha");
+    std::filesystem::remove_all("Outside");
+
+    // Another program makes the folder after the page looked and before the
+    // make: nothing of ours is written there and nothing of its goes.
+    singlePlayer(nullptr);
+    pnewCampaign(nullptr);
+    setProgressHook(anotherProgramMakesAlpha);
+    const std::string err = quietly(newCampaign);
+    setProgressHook(menuProgress);
+    EXPECT_EQ(err, "campaign: Campaigns/alpha: is there already; nothing written\ncampaign: \"alpha\" was not made\n");
+    EXPECT_EQ(theCamp, open);
+    EXPECT_EQ(mainUI->getMainPane(), spContainer);
+    EXPECT_EQ(campaignMessage(campNewMessage), "A campaign named alpha already exists");
+    EXPECT_EQ(fileState("Campaigns/alpha"), "a folder holding sync.db (" + fileState("Campaigns/alpha/sync.db") + ")");
+    EXPECT_EQ(dir.read("Campaigns/alpha/sync.db"), "another program's");
+
+    // A second name right after: made, and the message goes.
+    campName->setText("beta");
+    quietly(newCampaign);
+    ASSERT_NE(theCamp, open);
+    EXPECT_EQ(theCamp->getName(), "beta");
+    EXPECT_EQ(campaignMessage(campNewMessage), "");
+}
+
+// The words of a name in use fit the name page's column at every size, the
+// longest name too.
+TEST_F(CampaignGL, ANameInUseIsToldOnTheNamePageAtEverySize)
+{
+    const std::string& name = kLongestName;
+    dir.write("Campaigns/" + name + "/map.dat", "played");
+    const std::string played = fileState("Campaigns/" + name);
+    for (const glm::ivec2& size : kWindowSizes) {
+        singlePlayerAt(size);
+        pnewCampaign(nullptr);
+        campName->setText(name);
+        quietly(newCampaign);
+        EXPECT_EQ(theCamp, nullptr);
+        EXPECT_EQ(spOptions->getCurrentPane(), 1);
+        EXPECT_EQ(unspaced(campaignMessage(campNewMessage)), unspaced("A campaign named " + name + " already exists"));
+        expectRowsFit(campNewMessage);
+        EXPECT_GT(menutest::saveScreen(*spContainer, "campaign_name_in_use_" + std::to_string(size.x)), 1000);
+        campName->setText("alpha");
+        dir.write("Campaigns/alpha/map.dat", "played");
+        quietly(newCampaign);
+        EXPECT_EQ(campaignMessage(campNewMessage), "A campaign named alpha already exists");
+        EXPECT_GT(menutest::saveScreen(*spContainer, "campaign_alpha_in_use_" + std::to_string(size.x)), 1000);
+    }
+    EXPECT_EQ(fileState("Campaigns/" + name), played);
 }
 
 namespace {
