@@ -241,6 +241,14 @@ bool isReadOnly(const std::string& path, const struct stat& st)
     return faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && (errno == EACCES || errno == EROFS);
 }
 
+// A write that did not happen: `failure`, when given, says why; false.
+bool failedWrite(WriteFailure* failure, WriteFailure what)
+{
+    if (failure)
+        *failure = std::move(what);
+    return false;
+}
+
 // The temporary's name for the attempt: this process's own, beside the target.
 std::string temporaryName(const std::string& target, int attempt)
 {
@@ -251,14 +259,7 @@ std::string temporaryName(const std::string& target, int attempt)
 
 bool writeFileAtomic(const std::string& path, std::string_view bytes, WriteFailure* failure)
 {
-    const auto fail = [&](std::string why, bool readOnly = false) {
-        if (failure) {
-            failure->readOnly = readOnly;
-            failure->exists = false;
-            failure->why = std::move(why);
-        }
-        return false;
-    };
+    const auto fail = [&](std::string why) { return failedWrite(failure, {.why = std::move(why)}); };
     int linkError = 0;
     const std::optional<std::string> target = resolveLinks(path, &linkError);
     if (!target)
@@ -268,7 +269,7 @@ bool writeFileAtomic(const std::string& path, std::string_view bytes, WriteFailu
     if (replacing && !S_ISREG(st.st_mode))
         return fail(describeOpenFailure({0, st.st_mode & S_IFMT}));
     if (replacing && isReadOnly(*target, st))
-        return fail("is read-only", true);
+        return failedWrite(failure, {.readOnly = true, .why = "is read-only"});
 
     // Made afresh under a name no one holds: O_EXCL opens nothing that is
     // there, a link neither, and what is there is another save's or a
@@ -308,19 +309,12 @@ bool writeFileAtomic(const std::string& path, std::string_view bytes, WriteFailu
 
 bool writeNewFile(const std::string& path, std::string_view bytes, WriteFailure* failure)
 {
-    const auto fail = [&](std::string why, bool exists = false) {
-        if (failure) {
-            failure->readOnly = false;
-            failure->exists = exists;
-            failure->why = std::move(why);
-        }
-        return false;
-    };
+    const auto fail = [&](std::string why) { return failedWrite(failure, {.why = std::move(why)}); };
     // O_EXCL makes the file only where nothing is, and follows no link.
     OpenFailure refused;
     FileHandle out = openRegularFile(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, &refused);
     if (!out && refused.error == EEXIST)
-        return fail("is there already", true);
+        return failedWrite(failure, {.exists = true, .why = "is there already"});
     if (!out)
         return fail(describeOpenFailure(refused));
     int code = 0;
