@@ -12,6 +12,7 @@
 #include "frontend/Campaign.h"
 #include "frontend/CampaignScreen.h"
 #include "frontend/MenuPoints.h"
+#include "support/FileState.h"
 #include "support/GameDriver.h"
 
 namespace {
@@ -170,7 +171,7 @@ TEST(CampaignFlow, NewCampaignMissionStudioAndLoad)
 
     // "NC" under the same name again: the name page says the campaign is
     // there, and it stays as it was.
-    const std::string progress = game.folder().read("Campaigns/E2E/map.dat");
+    const std::string played = fileState(game.folder() / "Campaigns/E2E");
     ASSERT_TRUE(game.click(campWidget(kCampQuit)));
     ASSERT_TRUE(waitFor(mainShown, "main_last"));
     ASSERT_TRUE(game.click(mainButton(0)));
@@ -181,13 +182,13 @@ TEST(CampaignFlow, NewCampaignMissionStudioAndLoad)
     // The message's first row, under "BK".
     const glm::vec2 back = pageWidget(1, 3);
     const int rowTop = int(back.y) + 27, rowBottom = int(back.y) + 60;
-    // The field still holds the name typed before.
+    // The field still holds the name typed before, and no message shows.
     ASSERT_EQ(unrefused.lit(60, rowTop, 390, rowBottom), 0);
     ASSERT_TRUE(game.click(pageWidget(1, 2)));  // "BG"
     ASSERT_TRUE(waitFor(
         [&](const Frame& fr) { return screenOf(fr) == "single 1" && fr.lit(60, rowTop, 390, rowBottom) > 100; },
         "name_in_use"));
-    EXPECT_EQ(game.folder().read("Campaigns/E2E/map.dat"), progress);
+    EXPECT_EQ(fileState(game.folder() / "Campaigns/E2E"), played);
     ASSERT_TRUE(game.click(back));  // "BK"
     ASSERT_TRUE(waitFor(mainShown, "main_end"));
     ASSERT_TRUE(game.click(mainButton(7)));  // "EX"
