@@ -552,6 +552,51 @@ TEST_F(NetFlowsGL, AComputerPlayerTakesTheNumberFromAHumanOfItsName)
     EXPECT_EQ(recorded, names);
 }
 
+// The host's name is made plain and cut where a letter begins, as a
+// joiner's is, before anybody compares or sees it: a joiner typing the same
+// long name is numbered, and the joiner sees both names whole and apart,
+// the host's chat under the host's.
+TEST_F(NetFlowsGL, AHostsLongNameIsCutAtALetterAndAJoinerOfItNumbered)
+{
+    std::string umlauts;   // 127 letters of two bytes each
+    for (int i = 0; i < 127; ++i)
+        umlauts += "\xC3\x96";
+    const auto letters = [&](size_t n) { return umlauts.substr(0, 2 * n); };
+    const struct {
+        const char* what;
+        std::string typed;    // by the host, and again by the joiner
+        std::string host;     // the host's name as everybody sees it
+        std::string joiner;
+    } cases[] = {
+        {"127 two-byte letters", umlauts, letters(63), letters(62) + " 2"},
+        {"exactly 127 bytes", " " + std::string(127, 'x') + " ", std::string(127, 'x'), std::string(125, 'x') + " 2"},
+        {"200 bytes", std::string(200, 'y'), std::string(127, 'y'), std::string(125, 'y') + " 2"},
+    };
+    installHostLobby();
+    gameOptions.setInt("HOST_PORT", 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        namePlace->setText(c.typed);
+        hostGame(nullptr);
+        ASSERT_NE(server.load(), nullptr);
+        EXPECT_EQ(netWorld->getPlayer(1)->name, c.host);
+        RawHost joiner(false);
+        ASSERT_NO_FATAL_FAILURE(joinAs(joiner, c.typed));
+        ASSERT_TRUE(pumpUntil({&joiner}, [&] { return netWorld->playerCount() == 3; }));
+        EXPECT_EQ(namesOf(*netWorld), (std::vector<std::string>{c.host, c.joiner}));
+        netWorld->sendChat(0, "hi");
+        ClientView view;
+        const std::string line = c.host + ": hi";
+        EXPECT_TRUE(pumpUntil({&joiner}, [&] {
+            view.look(joiner);
+            return !view.world.getChatLog().empty() && view.world.getChatLog().back() == line;
+        }));
+        EXPECT_EQ(view.rows(), (std::vector<std::string>{c.host, c.joiner}));
+        EXPECT_EQ(view.world.getChatLog(), (std::vector<std::string>{getLocalText("NMT") + " " + c.joiner, line}));
+        resetMulti(nullptr);
+    }
+}
+
 // A computer player added or removed on the host reaches a client with every
 // ready mark: the computer player ready, and after a removal each player's
 // mark on its own row.
