@@ -268,9 +268,9 @@ void Lobby::refreshRow(size_t r, Player& p, bool localReady)
     name->setArg(&p);
     // Rows are reused for whichever player comes to stand in them (a removal
     // moves the players up), so the menu always shows this player's script
-    // or name, whatever the row's previous player had selected.
-    // A computer player's script shows under the player's name, which a
-    // human of the script's name makes a numbered one.
+    // or name, whatever the row's previous player had selected. A computer
+    // player's script shows under the player's own name, which is numbered
+    // when another player had the script's name first.
     if (p.ai) {
         const int id = p.ai->getScriptID();
         const bool scripted = id >= 0 && id < int(installedAIs.size());
