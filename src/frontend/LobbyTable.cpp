@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ai/AI.h"
 #include "ai/InstalledAIs.h"
@@ -59,14 +60,39 @@ bool preparing()
 }
 
 // The name of a computer player led by installed script `id`: the script's
-// name and "(AI)". Its row's menu lists the scripts by these names, so the
-// name the host picks is the one every screen shows. Empty for an index
-// that names no script.
+// name and "(AI)". Its row's menu lists the scripts by these names, the
+// chosen one by the player's own name, so the name the host picks is the
+// one every screen shows. Empty for an index that names no script.
 std::string computerName(int id)
 {
     if (id < 0 || id >= int(installedAIs.size()))
         return {};
     return installedAIs[size_t(id)].name + " " + getLocalText("AI");
+}
+
+// A computer player named after its script `id`, in the lobby of `present`
+// (its own entry, if it stands there, aside): another player there, human or
+// not, keeps the name it has, and this one takes the first free number
+// after it ("standard (AI) 2"). An index that names no script leaves the
+// name as it is, made distinct all the same.
+void nameComputer(Player& p, int id, const std::vector<Player>& present)
+{
+    if (const std::string name = computerName(id); !name.empty())
+        p.name = name;
+    p.takeFreeName(present);
+}
+
+// The world of a shown lobby whose faction list holds the player; null
+// when none does.
+World* worldHolding(const Player* p)
+{
+    for (Lobby* lobby : {singleLobby, multiLobby, replayLobby, tutLobby}) {
+        World* w = lobby ? lobby->getWorld() : nullptr;
+        for (int i = 0; w && i < w->playerCount(); ++i)
+            if (w->getPlayer(i) == p)
+                return w;
+    }
+    return nullptr;
 }
 
 // The computer players changed: a host tells every player the lobby and
@@ -242,16 +268,18 @@ void Lobby::refreshRow(size_t r, Player& p, bool localReady)
     name->setArg(&p);
     // Rows are reused for whichever player comes to stand in them (a removal
     // moves the players up), so the menu always shows this player's script
-    // or name, whatever the row's previous player had selected.
+    // or name, whatever the row's previous player had selected. A computer
+    // player's script shows under the player's own name, which is numbered
+    // when another player had the script's name first.
     if (p.ai) {
-        if (name->getItemNum() != int(installedAIs.size())) {
+        const int id = p.ai->getScriptID();
+        const bool scripted = id >= 0 && id < int(installedAIs.size());
+        if (name->getItemNum() != int(installedAIs.size()) ||
+            (scripted && (name->getSelection() != id || name->getName() != p.name))) {
             name->clearItems();
-            for (int id = 0; id < int(installedAIs.size()); ++id)
-                name->addItem(textItem(tableSizes().textItemW, computerName(id)));
-            name->setSelection(p.ai->getScriptID());
-        } else if (name->getSelection() != p.ai->getScriptID() && p.ai->getScriptID() >= 0 &&
-                   p.ai->getScriptID() < name->getItemNum()) {
-            name->setSelection(p.ai->getScriptID());
+            for (int script = 0; script < int(installedAIs.size()); ++script)
+                name->addItem(textItem(tableSizes().textItemW, script == id ? p.name : computerName(script)));
+            name->setSelection(id);
         }
     } else if (name->getName() != p.name) {
         name->clearItems();
@@ -313,9 +341,9 @@ void updateAIType(KDropMenu* m, void* player)
     if (!p->ai || p->ai->getScriptID() == m->getSelection())
         return;
     p->ai->setEquations(m->getSelection());
-    const std::string name = computerName(m->getSelection());
-    if (!name.empty())
-        p->name = name;
+    static const std::vector<Player> nobody;
+    const World* w = worldHolding(p);
+    nameComputer(*p, m->getSelection(), w ? w->getPlayers() : nobody);
     informOthers();
 }
 
@@ -365,14 +393,12 @@ void addAI(void* worldAddress)
     if (w && w->maxPlayers > w->playerCount() - 1) {
         const int index = w->playerCount();
         Player newcomer(index, "ai" + std::to_string(index - 1), false);
+        newcomer.ai = std::make_shared<AI>();
+        nameComputer(newcomer, newcomer.ai->getScriptID(), w->getPlayers());
         newcomer.takeFreeColours(w->getPlayers());
         newcomer.takeFreeStartPos(w->getPlayers(), w->maxPlayers);
         w->addPlayer(newcomer);
         Player* added = w->getPlayer(index);
-        added->ai = std::make_shared<AI>();
-        const std::string name = computerName(added->ai->getScriptID());
-        if (!name.empty())
-            added->name = name;
         added->startPrint = "HR Base";
         added->precursorChoice = randomInt() % 6;
         added->ready = true;

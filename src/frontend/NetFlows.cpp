@@ -32,13 +32,15 @@ std::string playerName()
 }
 
 // A fresh network world holding only the neutral player, or with the local
-// host as player 1.
+// host as player 1. The host's name is made plain as a joiner's is, so it
+// is the whole of the name every lobby record carries, and a joiner typing
+// it is numbered.
 void newNetWorld(bool host)
 {
     deleteNetWorld();
     netWorld = new World(true);
     if (host)
-        netWorld->addPlayer(Player(1, playerName(), false));
+        netWorld->addPlayer(Player(1, Player::plainName(playerName()), false));
 }
 
 // The multiplayer lobby on the network world, as host or as client. The

@@ -152,15 +152,19 @@ void lobbyRecord(int pid, const Player& record)
     }
     // A name another player has (or one differing only in case or blanks)
     // is refused with the rest of the record; the player is told the lobby
-    // as the host holds it.
-    if (Player::nameHeld(netWorld->getPlayers(), Player::plainName(record.name), pid)) {
+    // as the host holds it. Its own name is never refused: should another
+    // hold it too, the record is taken and the name stays as it is.
+    Player& p = *netWorld->getPlayer(pid);
+    const std::string name = Player::plainName(record.name);
+    const bool held = Player::nameHeld(netWorld->getPlayers(), name, pid);
+    if (held && !Player::sameName(name, p.name)) {
         refuse(pid, "lobby record taking another player's name");
         recordRefused(pid);
         return;
     }
-    Player& p = *netWorld->getPlayer(pid);
+    const std::string own = p.name;
     takeLobby(p, record);
-    p.name = Player::plainName(record.name);
+    p.name = held ? own : name;
     p.colorFromChoice();
     broadcastLobby();
     fireEvent(0);

@@ -49,5 +49,7 @@ void broadcastMapName(const std::string& name);
 // computer players too) with the first free number after it, " 2", " 3",
 // ..., the joiner told so in the chat ("NMT"); a lobby record renaming its
 // player to another's name is refused whole, its sender sent the lobby as
-// the host holds it.
+// the host holds it. A record carrying the player's own name is never
+// refused for it: should another have that name too, the rest is taken and
+// the name stays.
 void installHostLobby();

@@ -147,8 +147,9 @@ bool Player::takeFreeName(const std::vector<Player>& present)
 {
     const std::string plain = plainName(name);
     name = plain;
-    // Of n players, one of the first n + 1 numbers is free.
-    for (size_t n = 2; nameHeld(present, name, -1) && n <= present.size() + 1; ++n) {
+    // Of n players, one of the first n + 1 numbers is free. A newcomer's
+    // index is the count of players, which names no entry.
+    for (size_t n = 2; nameHeld(present, name, pid) && n <= present.size() + 1; ++n) {
         const std::string suffix = " " + std::to_string(n);
         name = cutName(plain, kMaxPlayerName - suffix.size()) + suffix;
     }

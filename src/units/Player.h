@@ -84,11 +84,14 @@ public:
     // Whether a player of `present` other than the one of index `except`
     // has the same name as `name`.
     static bool nameHeld(const std::vector<Player>& present, std::string_view name, int except);
-    // For a remote player about to enter a lobby of `present`: its name made
-    // plain and, when another player there has the same name (the host and
-    // the computer players count), that name followed by " 2", " 3", ...,
-    // the first nobody there has, cut to fit. Returns whether the name
-    // changed for a reason other than its form: the player is to be told.
+    // For a player about to enter a lobby of `present` (a remote player
+    // joining, a computer player added), or standing in it at its index
+    // `pid` (a computer player given another script): its name made plain
+    // and, when another player there has the same name (the host, the
+    // humans and the computer players all count; its own entry does not),
+    // that name followed by " 2", " 3", ..., the first nobody there has, cut
+    // to fit. Returns whether the name changed for a reason other than its
+    // form: a remote player is to be told.
     bool takeFreeName(const std::vector<Player>& present);
 
     // Resources. Either amount not a number: nothing changes. Stocks may go

@@ -554,7 +554,8 @@ TEST_F(LobbyGL, RemovingAComputerPlayerRenumbers)
     Component* keptRow = lobby->cell(1, 0);
     click(*lobby, lobby->getRemAIButton());
     ASSERT_EQ(world->playerCount(), 3);
-    EXPECT_EQ(world->getPlayer(2)->name, "hard " + getLocalText("AI"));
+    // The second of the same script was numbered; it keeps its name.
+    EXPECT_EQ(world->getPlayer(2)->name, "hard " + getLocalText("AI") + " 2");
     EXPECT_EQ(world->getPlayer(2)->pid, 2);
     EXPECT_EQ(world->getPlayer(2)->startPos, 3);  // the start position stays
     EXPECT_EQ(lobby->rowCount(), 2);
@@ -566,7 +567,7 @@ TEST_F(LobbyGL, RemovingAComputerPlayerRenumbers)
 
     // The reused row shows its new player's script, not its old player's.
     auto* name = cellOf<KNameMenu>(*lobby, 1, 0);
-    EXPECT_EQ(name->getName(), "hard " + getLocalText("AI"));
+    EXPECT_EQ(name->getName(), "hard " + getLocalText("AI") + " 2");
     name->setSelection(0);
     updateAIType(name, world->getPlayer(2));
     click(*lobby, lobby->getAddAIButton());

@@ -3,12 +3,15 @@
 // leaving, the ready button and the start handlers' guards.
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <functional>
 #include <optional>
 #include <thread>
 
 #include <gtest/gtest.h>
 
+#include "ai/InstalledAIs.h"
+#include "engine/ByteStream.h"
 #include "engine/Local.h"
 #include "frontend/Lobby.h"
 #include "frontend/LobbySlots.h"
@@ -20,6 +23,7 @@
 #include "net/HostLobby.h"
 #include "net/Network.h"
 #include "net/Packet.h"
+#include "net/Replay.h"
 #include "net/online/Lobby.h"
 #include "support/ChildProcess.h"
 #include "support/ClientView.h"
@@ -113,13 +117,18 @@ protected:
         joinGame(nullptr);
     }
 
-    // Connects `raw` to the game hosted as Vega and asks to join as "Rigel".
-    void joinAsRigel(RawHost& raw)
+    // Connects `raw` to the game this program hosts and asks to join under
+    // the name.
+    void joinAs(RawHost& raw, const std::string& name)
     {
         raw.connect(server.load()->address.port, 3);
         ASSERT_TRUE(pumpUntil({&raw}, [&] { return !raw.connected.empty(); }));
-        raw.send(raw.connected[0], {0, 'R', 'i', 'g', 'e', 'l', 0});
+        Bytes hello{0};
+        hello.insert(hello.end(), name.begin(), name.end());
+        hello.push_back(0);
+        raw.send(raw.connected[0], hello);
     }
+    void joinAsRigel(RawHost& raw) { joinAs(raw, "Rigel"); }
 
     // Connects the game to `raw` as its online lobby server and opens the
     // online screen.
@@ -179,6 +188,16 @@ protected:
             SDL_PushEvent(&e);
         }
         dispatch();
+    }
+    // A row of a drop menu, chosen with two clicks.
+    void choose(KDropMenu* menu, int row)
+    {
+        const glm::vec2 shut = menu->getSize();
+        float y = shut.y;
+        for (int i = 0; i < row; ++i)
+            y += float(menu->getItem(i)->getSizeY());
+        clickOn(menu);
+        clickOn(menu, glm::vec2(shut.x / 2, y + float(menu->getItem(row)->getSizeY()) / 2));
     }
     // Typing into the widget that has the focus.
     void type(const std::string& text)
@@ -412,6 +431,172 @@ TEST_F(NetFlowsGL, AComputerPlayerHasOneNameOnEveryScreen)
     thisPlayer = 1;
 }
 
+// Each player's name as a lobby's world holds it, the neutral one left out.
+std::vector<std::string> namesOf(const World& w)
+{
+    std::vector<std::string> out;
+    for (const Player& p : w.getPlayers())
+        if (p.pid != 0)
+            out.push_back(p.name);
+    return out;
+}
+
+// A computer player added, or given another script, after a human of its
+// name joined takes the number, never the human: the host's rows, a client's
+// and the recording show each name once, and the human's lobby records,
+// carrying its own name as its client writes them, are still taken. A
+// second computer player of one script, and one added after a removal,
+// are numbered likewise.
+TEST_F(NetFlowsGL, AComputerPlayerTakesTheNumberFromAHumanOfItsName)
+{
+    ASSERT_GE(installedAIs.size(), 2u);
+    const std::string last = installedAIs.back().name + " " + getLocalText("AI");   // a new computer player's
+    const std::string first = installedAIs.front().name + " " + getLocalText("AI");
+    std::string human = last;   // the same name to a reader, in other cases
+    for (char& c : human)
+        c = std::isupper(uint8_t(c)) ? char(std::tolower(uint8_t(c))) : char(std::toupper(uint8_t(c)));
+    RawHost rigel(false);
+    hostAsVega();
+    ASSERT_NE(server.load(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(joinAs(rigel, human));
+    ASSERT_TRUE(pumpUntil({&rigel}, [&] { return netWorld->playerCount() == 3; }));
+    dispatch();
+    ASSERT_EQ(netWorld->getPlayer(2)->name, human);
+
+    ClientView view;
+    const auto shows = [&](const std::vector<std::string>& names) {
+        std::vector<std::string> rows = names;
+        for (size_t i = 2; i < rows.size(); ++i)
+            rows[i] += "+";   // the computer players, ready
+        return pumpUntil({&rigel}, [&] {
+            view.look(rigel);
+            return view.rows() == rows;
+        });
+    };
+    // Each row of the host's table shows its player's name.
+    const auto rowsShow = [&](const std::vector<std::string>& names) {
+        std::vector<std::string> rows;
+        for (int r = 0; r < multiLobby->rowCount(); ++r)
+            rows.push_back(static_cast<KNameMenu*>(multiLobby->cell(r, 0))->getName());
+        return rows == names;
+    };
+    // The human's record as its client writes it: its own name, a new team.
+    const auto changeTeam = [&](const std::string& team) {
+        Player mine = *view.world.getPlayer(view.me);
+        mine.team = team;
+        ByteWriter record;
+        mine.writeLobby(record);
+        ENetPacket* packet = makeStringPacket(2, record.data());
+        rigel.send(rigel.connected[0], bytesOf(*packet));
+        enet_packet_destroy(packet);
+        return pumpUntil({&rigel}, [&] {
+            view.look(rigel);
+            return netWorld->getPlayer(2)->team == team && view.world.getPlayer(2)->team == team;
+        });
+    };
+
+    ev::pressOn(multiLobby->getAddAIButton());
+    ev::pressOn(multiLobby->getAddAIButton());
+    std::vector<std::string> names{"Vega", human, last + " 2", last + " 3"};
+    EXPECT_EQ(namesOf(*netWorld), names);
+    EXPECT_TRUE(rowsShow(names));
+    EXPECT_TRUE(shows(names)) << testing::PrintToString(view.rows());
+    EXPECT_TRUE(changeTeam("red")) << netWorld->getPlayer(2)->team;
+
+    // Other scripts chosen on the host's rows, then the first one's again:
+    // the name a human or a computer player has stays with it.
+    const auto script = [&](int row, int id) {
+        choose(static_cast<KDropMenu*>(multiLobby->cell(row, 0)), id);
+        EXPECT_EQ(netWorld->getPlayer(row + 1)->ai->getScriptID(), id);
+    };
+    const int lastId = int(installedAIs.size()) - 1;
+    script(2, 0);
+    script(3, 0);
+    names = {"Vega", human, first, first + " 2"};
+    EXPECT_EQ(namesOf(*netWorld), names);
+    script(2, lastId);
+    names = {"Vega", human, last + " 2", first + " 2"};
+    EXPECT_EQ(namesOf(*netWorld), names);
+    EXPECT_TRUE(rowsShow(names));
+    EXPECT_TRUE(shows(names)) << testing::PrintToString(view.rows());
+
+    // The first computer player removed and another added.
+    ev::pressOn(multiLobby->getRemAIButton());
+    EXPECT_EQ(namesOf(*netWorld), (std::vector<std::string>{"Vega", human, first + " 2"}));
+    ev::pressOn(multiLobby->getAddAIButton());
+    names = {"Vega", human, first + " 2", last + " 2"};
+    EXPECT_EQ(namesOf(*netWorld), names);
+    EXPECT_TRUE(rowsShow(names));
+    EXPECT_TRUE(shows(names)) << testing::PrintToString(view.rows());
+    EXPECT_TRUE(changeTeam("blue")) << netWorld->getPlayer(2)->team;
+
+    // The recording's last lobby state: the same names.
+    Replay* recording = netWorld->getReplay();
+    ASSERT_NE(recording, nullptr);
+    recording->flush();
+    Bytes state;
+    Replay file(recording->getName(), true, [&](std::span<const uint8_t> p) {
+        if (!p.empty() && p[0] == 3)
+            state.assign(p.begin(), p.end());
+    });
+    file.simLobby();
+    ByteReader in(state);
+    in.skip(6);
+    const int count = in.u8();
+    std::vector<std::string> recorded;
+    for (int i = 1; i < count; ++i) {
+        Player read;
+        ASSERT_TRUE(read.readLobby(in)) << i;
+        recorded.push_back(read.name);
+    }
+    EXPECT_EQ(recorded, names);
+}
+
+// The host's name is made plain and cut where a letter begins, as a
+// joiner's is, before anybody compares or sees it: a joiner typing the same
+// long name is numbered, and the joiner sees both names whole and apart,
+// the host's chat under the host's.
+TEST_F(NetFlowsGL, AHostsLongNameIsCutAtALetterAndAJoinerOfItNumbered)
+{
+    std::string umlauts;   // 127 letters of two bytes each
+    for (int i = 0; i < 127; ++i)
+        umlauts += "\xC3\x96";
+    const auto letters = [&](size_t n) { return umlauts.substr(0, 2 * n); };
+    const struct {
+        const char* what;
+        std::string typed;    // by the host, and again by the joiner
+        std::string host;     // the host's name as everybody sees it
+        std::string joiner;
+    } cases[] = {
+        {"127 two-byte letters", umlauts, letters(63), letters(62) + " 2"},
+        {"exactly 127 bytes", " " + std::string(127, 'x') + " ", std::string(127, 'x'), std::string(125, 'x') + " 2"},
+        {"200 bytes", std::string(200, 'y'), std::string(127, 'y'), std::string(125, 'y') + " 2"},
+    };
+    installHostLobby();
+    gameOptions.setInt("HOST_PORT", 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        namePlace->setText(c.typed);
+        hostGame(nullptr);
+        ASSERT_NE(server.load(), nullptr);
+        EXPECT_EQ(netWorld->getPlayer(1)->name, c.host);
+        RawHost joiner(false);
+        ASSERT_NO_FATAL_FAILURE(joinAs(joiner, c.typed));
+        ASSERT_TRUE(pumpUntil({&joiner}, [&] { return netWorld->playerCount() == 3; }));
+        EXPECT_EQ(namesOf(*netWorld), (std::vector<std::string>{c.host, c.joiner}));
+        netWorld->sendChat(0, "hi");
+        ClientView view;
+        const std::string line = c.host + ": hi";
+        EXPECT_TRUE(pumpUntil({&joiner}, [&] {
+            view.look(joiner);
+            return !view.world.getChatLog().empty() && view.world.getChatLog().back() == line;
+        }));
+        EXPECT_EQ(view.rows(), (std::vector<std::string>{c.host, c.joiner}));
+        EXPECT_EQ(view.world.getChatLog(), (std::vector<std::string>{getLocalText("NMT") + " " + c.joiner, line}));
+        resetMulti(nullptr);
+    }
+}
+
 // A computer player added or removed on the host reaches a client with every
 // ready mark: the computer player ready, and after a removal each player's
 // mark on its own row.
@@ -603,15 +788,6 @@ TEST_F(NetFlowsGL, TheHostsWorldChoicesReachItsPlayersAtOnce)
     };
     ASSERT_TRUE(told({1, 10, 12, 1})) << testing::PrintToString(lastState());
 
-    // A row of a drop menu, chosen with two clicks.
-    const auto choose = [&](KDropMenu* menu, int row) {
-        const glm::vec2 shut = menu->getSize();
-        float y = shut.y;
-        for (int i = 0; i < row; ++i)
-            y += float(menu->getItem(i)->getSizeY());
-        clickOn(menu);
-        clickOn(menu, glm::vec2(shut.x / 2, y + float(menu->getItem(row)->getSizeY()) / 2));
-    };
     choose(multiLobby->getWorldTypeMenu(), 2);
     EXPECT_TRUE(told({2, 10, 12, 1})) << testing::PrintToString(lastState());
     choose(multiLobby->getWinMenu(), 2);

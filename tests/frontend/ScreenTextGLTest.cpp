@@ -767,7 +767,8 @@ protected:
     }
 
     // The skirmish lobby with a computer player of each script, each row
-    // showing its script's name as the host would pick it.
+    // showing its script's name as the host would pick it, and a second of
+    // one script showing its numbered name.
     void lobbyComputers(TextWalk& walk)
     {
         // Start units, one with a name longer than any list's room.
@@ -785,6 +786,9 @@ protected:
             computer.ai->setEquations(int(i));
             computer.name = installedAIs[i].name + " " + getLocalText("AI");
         }
+        // One more of the last script, numbered after the one there.
+        addAI(&bound);
+        EXPECT_EQ(w.getPlayer(w.playerCount() - 1)->name, installedAIs.back().name + " " + getLocalText("AI") + " 2");
         singleLobby->updatePlayers();
         walk.screen(singleLobby->getMainPane(), "lobby computers");
         picture(*singleLobby->getMainPane(), "lobby-computers", windowSize);

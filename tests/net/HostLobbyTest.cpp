@@ -875,6 +875,33 @@ TEST(HostLobby, AKickReachesTheOnePlayerTheLobbyShowsUnderTheName)
     }
 }
 
+// A lobby record that carries its player's own name is taken whatever the
+// lobby holds: should another player have that name too (a computer player
+// here, given it by hand: the lobby's own ways number the later one), the
+// player's team and design still change and its name stays
+// as the host holds it. A record taking another's name is still refused.
+TEST(HostLobby, ARecordIsNeverRefusedForItsPlayersOwnName)
+{
+    Host h;
+    ENetPeer* toTwo = h.join(h.two, "kate");
+    Player twin(3, "Kate", false);
+    twin.ai = std::make_shared<AI>();
+    h.world.addPlayer(twin);
+    const struct {
+        const char* name;
+        const char* team;
+        const char* kept;   // the team the host then holds
+    } records[] = {{"kate", "red", "red"}, {" KATE", "blue", "blue"}, {"Host", "green", "blue"}, {"Kate", "gold", "gold"}};
+    for (const auto& r : records) {
+        SCOPED_TRACE(r.name);
+        h.settle(h.two, toTwo, recordPacket(r.name, "Rover", r.team), "kate");
+        const Player& p = *h.world.getPlayer(2);
+        EXPECT_EQ(p.team, r.kept);
+        EXPECT_EQ(p.name, "kate");
+        EXPECT_EQ(p.startPrint, "Rover");
+    }
+}
+
 // A player who leaves the host's lobby is named on its console by the name
 // it had, once: a kicked one as it is kicked, not when its connection's end
 // comes, by which time the others have been numbered anew and its old index

@@ -187,19 +187,28 @@ TEST(Player, ANewcomerTakesTheFirstStartPositionNobodyHolds)
     }
 }
 
-// A newcomer's name is made plain and, when another player of the lobby has
+// A player's name is made plain and, when another player of the lobby has
 // it (case and the blanks around it aside), numbered with the first free
 // number, the name cut where a character begins so that the whole of it
 // travels in a lobby record and stays apart from the one it was taken from.
-TEST(Player, ANewcomerTakesAPlainNameNobodyHasThatFitsALobbyRecord)
+// A newcomer joins at the next index; a computer player given another
+// script stands at its own, which does not count.
+TEST(Player, APlayerTakesAPlainNameNobodyElseHasThatFitsALobbyRecord)
 {
     const std::string wide = std::string(124, 'w') + "\xC3\xA9x";   // 127 bytes, an "e acute" across the cut
+    std::string umlauts;   // 127 letters of two bytes each, as a host may type them
+    for (int i = 0; i < 127; ++i)
+        umlauts += "\xC3\x96";
+    const auto letters = [&](size_t n) { return umlauts.substr(0, 2 * n); };
+    const std::string exact(127, 'x');
+    const int kNewcomer = -1;
     struct Case {
         const char* what;
-        std::vector<std::string> held;
+        std::vector<std::string> held;   // players 1 on
         std::string sent;
         std::string expected;
         bool told;
+        int at = kNewcomer;   // or the index it stands at, its name there being `sent`
     };
     const Case cases[] = {
         {"free", {"Host"}, "\tka\x01te ", "kate", false},
@@ -207,6 +216,14 @@ TEST(Player, ANewcomerTakesAPlainNameNobodyHasThatFitsALobbyRecord)
         {"the first free number", {"Host", "kate", "KATE 2", "kate 4"}, " kate", "kate 3", true},
         {"a long name held", {"Host", wide}, wide, std::string(124, 'w') + " 2", true},
         {"nothing left", {"Host"}, "\x7F  ", "Player", false},
+        {"exactly 127 bytes, free: whole", {"Host"}, " " + exact + " ", exact, false},
+        {"exactly 127 bytes, held", {"Host", exact}, exact, std::string(125, 'x') + " 2", true},
+        {"127 two-byte letters: cut before the 64th", {"Host"}, umlauts, letters(63), false},
+        {"the host's long name typed again", {letters(63)}, umlauts, letters(62) + " 2", true},
+        {"a computer player after a human of its name", {"Host", "Standard (ai)"}, "standard (AI)", "standard (AI) 2", true},
+        {"a second computer player of one script", {"Host", "standard (AI)"}, "standard (AI)", "standard (AI) 2", true},
+        {"one standing in the lobby keeps its name", {"Host", "kate", "x"}, "standard (AI)", "standard (AI)", false, 3},
+        {"one standing in the lobby takes a script a human has", {"Host", "Hard (AI)", "x"}, "hard (AI)", "hard (AI) 2", true, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -214,15 +231,17 @@ TEST(Player, ANewcomerTakesAPlainNameNobodyHasThatFitsALobbyRecord)
         for (const std::string& name : c.held)
             lobby.emplace_back(int(lobby.size()), name, false);
         Player newcomer(int(lobby.size()), c.sent, true);
-        EXPECT_EQ(newcomer.takeFreeName(lobby), c.told);
-        EXPECT_EQ(newcomer.name, c.expected);
+        Player& p = c.at == kNewcomer ? newcomer : lobby[size_t(c.at)];
+        p.name = c.sent;
+        EXPECT_EQ(p.takeFreeName(lobby), c.told);
+        EXPECT_EQ(p.name, c.expected);
         ByteWriter out;
-        newcomer.writeLobby(out);
+        p.writeLobby(out);
         Player read;
         ByteReader in(out.data());
         ASSERT_TRUE(read.readLobby(in));
         EXPECT_EQ(read.name, c.expected);
-        EXPECT_FALSE(Player::nameHeld(lobby, read.name, -1));
+        EXPECT_FALSE(Player::nameHeld(lobby, read.name, p.pid));
     }
 }
 
