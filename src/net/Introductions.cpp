@@ -17,6 +17,13 @@ bool Introductions::pending(const Entry& e)
     return e.dial && e.dial->connectID == e.dialID && e.dial->state == ENET_PEER_STATE_CONNECTING;
 }
 
+bool Introductions::sent(const Entry& e)
+{
+    // ENet keeps a reliable command it has put in a datagram among those
+    // sent, until it is acknowledged or put back to be sent again.
+    return !enet_list_empty(&e.dial->sentReliableCommands);
+}
+
 template <typename Counted, typename When>
 size_t Introductions::victim(Counted counted, When when) const
 {
@@ -54,7 +61,11 @@ bool Introductions::introduce(const ENetAddress& to, uint32_t now, std::vector<E
         entries.push_back({to, now, nullptr, 0, 0});
     }
     if (pendingDials() >= kMostDials) {
-        const size_t out = victim(pending, [](const Entry& e) { return e.dialSince; });
+        // Only a dial whose connect has left gives way.
+        const size_t out = victim([](const Entry& e) { return pending(e) && sent(e); },
+                                  [](const Entry& e) { return e.dialSince; });
+        if (out == entries.size())
+            return false;
         ended.push_back(entries[out].dial);
         entries[out].dial = nullptr;
     }
@@ -81,7 +92,7 @@ bool Introductions::expects(const ENetAddress& from, uint32_t now) const
 ENetPeer* Introductions::answered(const ENetAddress& from)
 {
     for (Entry& e : entries)
-        if (same(e.address, from) && pending(e) && enet_list_empty(&e.dial->sentReliableCommands)) {
+        if (same(e.address, from) && pending(e) && !sent(e)) {
             ENetPeer* dial = e.dial;
             e.dial = nullptr;
             return dial;

@@ -28,7 +28,11 @@ inline constexpr uint32_t kIntroductionLastsMs = 5000;
  * second introduction of it while its dial waits only lasts longer), at
  * most `kMostDials` in all, and at most `kMostIntroduced` introductions;
  * past either, the oldest of the address holding the most of them gives up
- * its place to the newest (a flood from one address pushes out its own). A
+ * its place to the newest (a flood from one address pushes out its own).
+ * The caller sends each dial's connect as it makes it, so none is ended
+ * before it has left: only a dial already sent gives way (its datagram has
+ * opened the way, and the player's own connection comes in under its
+ * introduction); with none sent, the newest is not dialled. A
  * dial not answered within `kHandshakeWaitMs` of when it was made is ended,
  * and so is one not sent yet whose player's own connection was made first.
  * What it gives to be ended the caller ends at once, unseen: an unanswered
@@ -38,8 +42,9 @@ inline constexpr uint32_t kIntroductionLastsMs = 5000;
 class Introductions {
 public:
     // The player at `to` was introduced at `now`: whether the host is to dial
-    // it (no dial of its own towards that address and port is pending). Dials
-    // that must end to make room for the new one are appended to `ended`.
+    // it (no dial of its own towards that address and port is pending, and
+    // there is room for one). Dials that must end to make room for the new
+    // one are appended to `ended`.
     bool introduce(const ENetAddress& to, uint32_t now, std::vector<ENetPeer*>& ended);
     // The host's dial towards `to`, made at `now` after `introduce` said so.
     void dialled(const ENetAddress& to, ENetPeer* dial, uint32_t now);
@@ -70,6 +75,8 @@ private:
     };
     static bool same(const ENetAddress& a, const ENetAddress& b);
     static bool pending(const Entry& e);
+    // Whether the pending dial's connect has left.
+    static bool sent(const Entry& e);
     // The index of the oldest entry (by `when`) of the address holding the
     // most of those `counted`; entries.size() when none is counted.
     template <typename Counted, typename When>

@@ -1,6 +1,7 @@
 // An online host's own dials towards the players the lobby server introduces
 // (a few in all, one for each address and port, none past the handshake's
-// bound), and the stand-in lobby server's pace of each client's joins.
+// bound, each sent before anything ends it), and the stand-in lobby
+// server's pace of each client's joins.
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -16,6 +17,7 @@
 #include "net/Network.h"
 #include "net/online/Lobby.h"
 #include "net/online/LobbyServer.h"
+#include "support/ConnectDatagram.h"
 #include "support/NetPeers.h"
 #include "support/NetRecorder.h"
 #include "units/Player.h"
@@ -44,14 +46,18 @@ uint32_t loopbackAt(int a, int b, int c)
     return ENET_HOST_TO_NET_32(uint32_t(127) << 24 | uint32_t(a) << 16 | uint32_t(b) << 8 | uint32_t(c));
 }
 
-// A port of the test's on every loopback address that takes each datagram
-// and never answers: a dial towards it waits for its answer.
+// A port of the test's on every loopback address (or on the one given) that
+// takes each datagram and never answers: a dial towards it waits for its
+// answer.
 struct SilentPort {
-    SilentPort()
+    explicit SilentPort(const char* ip = nullptr)
     {
         socket = enet_socket_create(ENET_SOCKET_TYPE_DATAGRAM);
+        enet_socket_set_option(socket, ENET_SOCKOPT_NONBLOCK, 1);
         ENetAddress a{};
         a.host = ENET_HOST_ANY;
+        if (ip)
+            enet_address_set_host_ip(&a, ip);
         EXPECT_EQ(enet_socket_bind(socket, &a), 0);
         enet_socket_get_address(socket, &a);
         port = a.port;
@@ -59,8 +65,24 @@ struct SilentPort {
     ~SilentPort() { enet_socket_destroy(socket); }
     SilentPort(const SilentPort&) = delete;
     SilentPort& operator=(const SilentPort&) = delete;
+
+    // Reads what came: whether a connect from the port is among it (or came before).
+    bool tookConnectFrom(uint16_t from)
+    {
+        uint8_t data[ENET_PROTOCOL_MAXIMUM_MTU];
+        ENetBuffer buffer;
+        buffer.data = data;
+        buffer.dataLength = sizeof data;
+        ENetAddress sender{};
+        int n;
+        while ((n = enet_socket_receive(socket, &sender, &buffer, 1)) > 0)
+            connected = connected || (sender.port == from && isConnectDatagram(data, size_t(n)));
+        return connected;
+    }
+
     ENetSocket socket;
     uint16_t port = 0;
+    bool connected = false;
 };
 
 /** An online game hosted by our client, in its lobby, on a raw lobby server. */
@@ -111,6 +133,17 @@ struct OnlineGame {
     RawHost lobby;
     World world{false};
 };
+
+// Our client's own address on loopback: the online host's, as the lobby
+// server gives it to a joiner.
+ENetAddress hostAddress()
+{
+    std::lock_guard hold(netLock());
+    ENetAddress own{};
+    enet_socket_get_address(client.load()->socket, &own);
+    enet_address_set_host_ip(&own, "127.0.0.1");
+    return own;
+}
 
 // Our client's dials still waiting for their answer (to the port, or to any
 // when 0), as the service thread last left them.
@@ -171,13 +204,7 @@ TEST(OnlineDials, HundredsOfIntroductionsHoldAFewDialsAndAnHonestJoinLands)
     enet_address_set_host_ip(&any, "127.0.0.1");
     ENetHost* player = enet_host_create(&any, 1, 2, 0, 0);
     ASSERT_NE(player, nullptr);
-    ENetAddress to = any;
-    {
-        std::lock_guard hold(netLock());
-        ENetAddress own{};
-        enet_socket_get_address(client.load()->socket, &own);
-        to.port = own.port;
-    }
+    const ENetAddress to = hostAddress();
     ENetPeer* toHost = enet_host_connect(player, &to, 2, kConnectData);
     enet_peer_timeout(toHost, ENET_PEER_TIMEOUT_LIMIT, 600000, 600000);
     bool made = false;
@@ -223,6 +250,48 @@ TEST(OnlineDials, HundredsOfIntroductionsHoldAFewDialsAndAnHonestJoinLands)
     EXPECT_EQ(err.find("no available peers"), std::string::npos) << err.substr(0, 2000);
     EXPECT_NE(err.find("our dial not answered within 2 s"), std::string::npos) << err.substr(0, 2000);
     enet_host_destroy(player);
+}
+
+namespace {
+
+// The introductions of `count` addresses of a flood from the `first`, each a
+// client of the lobby server's of its own at 127.0.x.y, all at the port.
+std::vector<Bytes> floodFrom(int first, int count, uint16_t port)
+{
+    std::vector<Bytes> out;
+    for (int a = first; a < first + count; ++a)
+        out.push_back(introductionOf(loopbackAt(0, 2 + a / 100, 1 + a % 100), port));
+    return out;
+}
+
+} // namespace
+
+// The lobby server's introduction of an honest player in the same datagram
+// as those of 8 or 64 other addresses, first or last: the host takes them all
+// in one read, dialling each as it takes it and ending older dials to keep
+// its few. Its dial towards the honest player is made, and has left before
+// anything could end it: the connect reaches the player (and would open a
+// router's way for the player's own).
+TEST(OnlineDials, AnHonestDialLeavesBeforeTheIntroductionsReadWithItEndIt)
+{
+    for (const int others : {int(kMostDials), 64}) {
+        for (const bool first : {true, false}) {
+            SCOPED_TRACE(std::to_string(others) + (first ? " after it" : " before it"));
+            HeldHostClock clock;   // no dial ends at the handshake's bound meanwhile
+            OnlineGame game;
+            SilentPort silent;
+            SilentPort honest("127.0.0.1");
+            testing::internal::CaptureStderr();
+            std::vector<Bytes> read = floodFrom(0, others, silent.port);
+            read.insert(first ? read.begin() : read.end(), introductionOf(loopbackAt(0, 0, 1), honest.port));
+            const uint16_t hostPort = hostAddress().port;
+            size_t most = 0;
+            game.send(read, {}, [&] { most = std::max(most, pendingDials()); });
+            EXPECT_TRUE(pumpUntil({&game.lobby}, [&] { return honest.tookConnectFrom(hostPort); }));
+            EXPECT_LE(most, kMostDials);
+            testing::internal::GetCapturedStderr();
+        }
+    }
 }
 
 namespace {
