@@ -1,7 +1,8 @@
 // An online host's own dials towards the players the lobby server introduces
 // (a few in all, one for each address and port, none past the handshake's
-// bound, each sent before anything ends it), and the stand-in lobby
-// server's pace of each client's joins.
+// bound, each sent before anything ends it), the introductions it keeps
+// through a flood of them, and the stand-in lobby server's pace of each
+// client's joins.
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -265,6 +266,73 @@ std::vector<Bytes> floodFrom(int first, int count, uint16_t port)
 }
 
 } // namespace
+
+// Three hundred addresses ask to join through the lobby server, each at the
+// pace it allows one client (a join each kJoinEveryMs), while a player far
+// from the host joins: its own connect reaches the host 150 ms, or a whole
+// second, after its introduction, the host's dial towards it ended meanwhile
+// to make room for the flood's. Its introduction lets it in all the same.
+TEST(OnlineDials, AFarJoinerLandsWhileHundredsOfAddressesAskToJoinAtTheLobbysPace)
+{
+    constexpr int kAddresses = 300;
+    constexpr uint32_t kStepMs = kJoinEveryMs / 2;   // half of the addresses ask at each
+    for (const uint32_t distance : {150u, 1000u}) {
+        SCOPED_TRACE(distance);
+        HeldHostClock clock;   // the host's time is the test's steps
+        OnlineGame game;
+        SilentPort silent;
+        testing::internal::CaptureStderr();
+        int turn = 0;
+        const auto floodStep = [&](std::vector<Bytes> packets) {
+            clock.step(kStepMs);
+            const std::vector<Bytes> half = floodFrom(turn++ % 2 * (kAddresses / 2), kAddresses / 2, silent.port);
+            packets.insert(packets.end(), half.begin(), half.end());
+            game.send(packets, {}, [] {});
+        };
+        floodStep({});
+        floodStep({});
+
+        // The joiner's connect waits in its host, whose one slot it takes (so
+        // the host's dial finds none), until the joiner is first serviced.
+        ENetAddress any{};
+        enet_address_set_host_ip(&any, "127.0.0.1");
+        ENetHost* joiner = enet_host_create(&any, 1, 2, 0, 0);
+        ASSERT_NE(joiner, nullptr);
+        const ENetAddress to = hostAddress();
+        ENetPeer* toHost = enet_host_connect(joiner, &to, 2, kConnectData);
+        bePatient(toHost);
+        floodStep({introductionOf(any.host, joiner->address.port)});
+        for (uint32_t since = kStepMs; since < distance; since += kStepMs)
+            floodStep({});
+
+        bool made = false;
+        std::vector<uint32_t> ended;
+        const auto serviceJoiner = [&] {
+            serviceEvents(joiner, 0, [&](ENetEvent& e) {
+                made = made || (e.type == ENET_EVENT_TYPE_CONNECT && e.peer == toHost);
+                if (e.type == ENET_EVENT_TYPE_DISCONNECT)
+                    ended.push_back(e.data);
+                if (e.type == ENET_EVENT_TYPE_RECEIVE)
+                    enet_packet_destroy(e.packet);
+            });
+        };
+        EXPECT_TRUE(pumpUntil({&game.lobby}, [&] {
+            serviceJoiner();
+            return made || !ended.empty();
+        }));
+        const Bytes join{0, 'p', 0};
+        enet_peer_send(toHost, 0, enet_packet_create(join.data(), join.size(), ENET_PACKET_FLAG_RELIABLE));
+        EXPECT_TRUE(pumpUntil({&game.lobby}, [&] {
+            serviceJoiner();
+            return game.world.playerCount() == 3 || !ended.empty();
+        }));
+        EXPECT_EQ(game.world.playerCount(), 3);
+        EXPECT_TRUE(ended.empty());
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err.find("no available peers"), std::string::npos) << err.substr(0, 2000);
+        enet_host_destroy(joiner);
+    }
+}
 
 // The lobby server's introduction of an honest player in the same datagram
 // as those of 8 or 64 other addresses, first or last: the host takes them all
