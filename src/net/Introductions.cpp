@@ -146,14 +146,19 @@ void Introductions::moved(uint32_t address, uint32_t from)
 void Introductions::drop(uint32_t i)
 {
     Entry& e = entries[i];
-    entryOf.erase(entryOf.find(hashOf(e.host, e.port), [&](uint32_t r) { return r == i; }));
-    unlink(entries, &Entry::older, &Entry::newer, oldest, i);
     Address& a = addresses[e.address];
+    const uint64_t hash = hashOf(e.host, e.port);
+    const uint64_t addressHash = hashOf(a.host);
+    // Their slots are fetched while the rings change.
+    __builtin_prefetch(&entryOf.slots[hash & kMask]);
+    __builtin_prefetch(&addressOf.slots[addressHash & kMask]);
+    unlink(entries, &Entry::older, &Entry::newer, oldest, i);
     unlink(entries, &Entry::before, &Entry::after, a.oldest, i);
     --a.held;
     moved(e.address, a.held + 1);
+    entryOf.erase(entryOf.find(hash, [&](uint32_t r) { return r == i; }));
     if (a.held == 0) {
-        addressOf.erase(addressOf.find(hashOf(a.host), [&](uint32_t r) { return r == e.address; }));
+        addressOf.erase(addressOf.find(addressHash, [&](uint32_t r) { return r == e.address; }));
         a.after = freeAddress;
         freeAddress = e.address;
     }
@@ -177,6 +182,10 @@ void Introductions::hold(const ENetAddress& to, uint32_t now)
     if (entryOf.slots.empty())
         open();
     const uint64_t hash = hashOf(to.host, to.port);
+    const uint64_t addressHash = hashOf(to.host);
+    // Both slots are fetched at once, the address's while the entry's is looked at.
+    __builtin_prefetch(&entryOf.slots[hash & kMask]);
+    __builtin_prefetch(&addressOf.slots[addressHash & kMask]);
     const auto match = [&](uint32_t i) { return entries[i].host == to.host && entries[i].port == to.port; };
     size_t at = entryOf.find(hash, match);
     if (uint32_t i = entryOf.slots[at].record; i != kNone) {
@@ -202,7 +211,6 @@ void Introductions::hold(const ENetAddress& to, uint32_t now)
     entryOf.slots[at] = {i, uint32_t(hash)};
     ++count;
 
-    const uint64_t addressHash = hashOf(to.host);
     const size_t where = addressOf.find(addressHash, [&](uint32_t r) { return addresses[r].host == to.host; });
     uint32_t a = addressOf.slots[where].record;
     if (a == kNone) {
