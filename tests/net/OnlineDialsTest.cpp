@@ -168,6 +168,51 @@ void patientDials()
             enet_peer_timeout(p, ENET_PEER_TIMEOUT_LIMIT, 600000, 600000);
 }
 
+/**
+ * A player on loopback behind one slot of its own, which its connect to our
+ * online host takes (so it answers no dial of the host's); the connect
+ * leaves when the player is first serviced.
+ */
+struct OneSlotPlayer {
+    OneSlotPlayer()
+    {
+        ENetAddress any{};
+        enet_address_set_host_ip(&any, "127.0.0.1");
+        host = enet_host_create(&any, 1, 2, 0, 0);
+        EXPECT_NE(host, nullptr);
+        const ENetAddress to = hostAddress();
+        toHost = enet_host_connect(host, &to, 2, kConnectData);
+        bePatient(toHost);
+    }
+    ~OneSlotPlayer() { enet_host_destroy(host); }
+    OneSlotPlayer(const OneSlotPlayer&) = delete;
+    OneSlotPlayer& operator=(const OneSlotPlayer&) = delete;
+
+    // The lobby server's introduction of it.
+    Bytes introduction() const { return introductionOf(host->address.host, host->address.port); }
+    void service()
+    {
+        serviceEvents(host, 0, [&](ENetEvent& e) {
+            made = made || (e.type == ENET_EVENT_TYPE_CONNECT && e.peer == toHost);
+            if (e.type == ENET_EVENT_TYPE_DISCONNECT)
+                ended.push_back(e.data);
+            if (e.type == ENET_EVENT_TYPE_RECEIVE)
+                enet_packet_destroy(e.packet);
+        });
+    }
+    // Asks to join (once its connection is made).
+    void sendJoin()
+    {
+        const Bytes join{0, 'p', 0};
+        enet_peer_send(toHost, 0, enet_packet_create(join.data(), join.size(), ENET_PACKET_FLAG_RELIABLE));
+    }
+
+    ENetHost* host = nullptr;
+    ENetPeer* toHost = nullptr;
+    bool made = false;
+    std::vector<uint32_t> ended;
+};
+
 } // namespace
 
 // A lobby server that introduces whatever it is asked to (the outside
@@ -199,58 +244,39 @@ TEST(OnlineDials, HundredsOfIntroductionsHoldAFewDialsAndAnHonestJoinLands)
     EXPECT_LE(most, kMostDials);
     EXPECT_EQ(pendingDials(), kMostDials);
 
-    // A player behind one slot of its own (it answers no dial) connects and
-    // asks to join before its introduction comes.
-    ENetAddress any{};
-    enet_address_set_host_ip(&any, "127.0.0.1");
-    ENetHost* player = enet_host_create(&any, 1, 2, 0, 0);
-    ASSERT_NE(player, nullptr);
-    const ENetAddress to = hostAddress();
-    ENetPeer* toHost = enet_host_connect(player, &to, 2, kConnectData);
-    enet_peer_timeout(toHost, ENET_PEER_TIMEOUT_LIMIT, 600000, 600000);
-    bool made = false;
-    std::vector<uint32_t> ended;
-    const auto servicePlayer = [&] {
-        serviceEvents(player, 0, [&](ENetEvent& e) {
-            made = made || e.type == ENET_EVENT_TYPE_CONNECT;
-            if (e.type == ENET_EVENT_TYPE_DISCONNECT)
-                ended.push_back(e.data);
-            if (e.type == ENET_EVENT_TYPE_RECEIVE)
-                enet_packet_destroy(e.packet);
-        });
-    };
+    // A player behind one slot of its own connects and asks to join before
+    // its introduction comes.
+    OneSlotPlayer player;
     ASSERT_TRUE(pumpUntil({&game.lobby}, [&] {
-        servicePlayer();
-        return made;
+        player.service();
+        return player.made;
     }));
-    const Bytes join{0, 'p', 0};
-    enet_peer_send(toHost, 0, enet_packet_create(join.data(), join.size(), ENET_PACKET_FLAG_RELIABLE));
-    game.send({introductionOf(any.host, player->address.port)}, {}, servicePlayer);
+    player.sendJoin();
+    game.send({player.introduction()}, {}, [&] { player.service(); });
     EXPECT_TRUE(pumpUntil({&game.lobby}, [&] {
-        servicePlayer();
-        return game.world.playerCount() == 3 || !ended.empty();
+        player.service();
+        return game.world.playerCount() == 3 || !player.ended.empty();
     }));
     EXPECT_EQ(game.world.playerCount(), 3);
-    EXPECT_TRUE(ended.empty());
+    EXPECT_TRUE(player.ended.empty());
     // The host's dial towards it is dropped when it was not sent yet; one
     // sent (it may have reached the player) waits for its answer as the
     // others do, and ends with them below.
-    EXPECT_LE(pendingDials(player->address.port), 1u);
+    EXPECT_LE(pendingDials(player.host->address.port), 1u);
 
     // The handshake's bound: every dial still waiting is ended.
     patientDials();
     clock.step(kHandshakeWaitMs);
     EXPECT_TRUE(pumpUntil({&game.lobby}, [&] {
-        servicePlayer();
+        player.service();
         return pendingDials() == 0;
     }));
     // Introduced again after it: dialled again.
-    game.send({first}, {}, servicePlayer);
+    game.send({first}, {}, [&] { player.service(); });
     EXPECT_EQ(pendingDials(silent[0].port), 1u);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(err.find("no available peers"), std::string::npos) << err.substr(0, 2000);
     EXPECT_NE(err.find("our dial not answered within 2 s"), std::string::npos) << err.substr(0, 2000);
-    enet_host_destroy(player);
 }
 
 namespace {
@@ -292,45 +318,24 @@ TEST(OnlineDials, AFarJoinerLandsWhileHundredsOfAddressesAskToJoinAtTheLobbysPac
         floodStep({});
         floodStep({});
 
-        // The joiner's connect waits in its host, whose one slot it takes (so
-        // the host's dial finds none), until the joiner is first serviced.
-        ENetAddress any{};
-        enet_address_set_host_ip(&any, "127.0.0.1");
-        ENetHost* joiner = enet_host_create(&any, 1, 2, 0, 0);
-        ASSERT_NE(joiner, nullptr);
-        const ENetAddress to = hostAddress();
-        ENetPeer* toHost = enet_host_connect(joiner, &to, 2, kConnectData);
-        bePatient(toHost);
-        floodStep({introductionOf(any.host, joiner->address.port)});
+        // The joiner's connect waits until it is first serviced.
+        OneSlotPlayer joiner;
+        floodStep({joiner.introduction()});
         for (uint32_t since = kStepMs; since < distance; since += kStepMs)
             floodStep({});
-
-        bool made = false;
-        std::vector<uint32_t> ended;
-        const auto serviceJoiner = [&] {
-            serviceEvents(joiner, 0, [&](ENetEvent& e) {
-                made = made || (e.type == ENET_EVENT_TYPE_CONNECT && e.peer == toHost);
-                if (e.type == ENET_EVENT_TYPE_DISCONNECT)
-                    ended.push_back(e.data);
-                if (e.type == ENET_EVENT_TYPE_RECEIVE)
-                    enet_packet_destroy(e.packet);
-            });
-        };
         EXPECT_TRUE(pumpUntil({&game.lobby}, [&] {
-            serviceJoiner();
-            return made || !ended.empty();
+            joiner.service();
+            return joiner.made || !joiner.ended.empty();
         }));
-        const Bytes join{0, 'p', 0};
-        enet_peer_send(toHost, 0, enet_packet_create(join.data(), join.size(), ENET_PACKET_FLAG_RELIABLE));
+        joiner.sendJoin();
         EXPECT_TRUE(pumpUntil({&game.lobby}, [&] {
-            serviceJoiner();
-            return game.world.playerCount() == 3 || !ended.empty();
+            joiner.service();
+            return game.world.playerCount() == 3 || !joiner.ended.empty();
         }));
         EXPECT_EQ(game.world.playerCount(), 3);
-        EXPECT_TRUE(ended.empty());
+        EXPECT_TRUE(joiner.ended.empty());
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(err.find("no available peers"), std::string::npos) << err.substr(0, 2000);
-        enet_host_destroy(joiner);
     }
 }
 
