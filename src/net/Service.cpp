@@ -1010,9 +1010,11 @@ bool waitFor(ENetPeer* peer, Done done)
     }
 }
 
-// A connection of ours to the address, made without waiting; null when
-// the host has no free slot, told as a refusal of the address at the pace
-// of the host's other lines.
+// A connection of ours to the address, made without waiting, its connect
+// sent at once: ENet sends only as it is serviced, and the events a pass
+// takes before that (introductions read with this one) may end the dial.
+// Null when the host has no free slot, told as a refusal of the address at
+// the pace of the host's other lines.
 ENetPeer* dial(const ENetAddress& address)
 {
     std::lock_guard hold(netLock());
@@ -1026,6 +1028,7 @@ ENetPeer* dial(const ENetAddress& address)
         return nullptr;
     }
     dialled.push_back(peer);
+    enet_host_flush(host);
     return peer;
 }
 
@@ -1051,7 +1054,7 @@ void endDial(ENetPeer* dial, const std::string& why)
 
 // Under the lock, on an online host: the lobby server introduced a player
 // at the address. The host dials it, unless its dial there waits already,
-// within its few dials in all.
+// within its few dials in all (one already sent ended to make room).
 void introduce(const ENetAddress& address)
 {
     thread_local std::vector<ENetPeer*> ended;

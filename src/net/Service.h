@@ -134,7 +134,8 @@ bool lobbyConnect();
 // host the lobby server's introduction of a player: kept, and its dial
 // bounded, as `Introductions` says (the connection from it taken for
 // `kIntroductionLastsMs`, the dial ended unanswered after `kHandshakeWaitMs`,
-// `kMostDials` of them at once); `place` is left alone.
+// `kMostDials` of them at once); `place` is left alone. Every dial's connect
+// is sent as it is made.
 void punchConnect(const ENetAddress& address, ENetPeer** place = nullptr);
 // An inbound connection that no introduction expects yet, made while one may
 // still come (on an online host, or while a join of ours waits for its

@@ -1,6 +1,8 @@
 // An online host's own dials towards the players the lobby server introduces
 // (a few in all, one for each address and port, none past the handshake's
-// bound), and the stand-in lobby server's pace of each client's joins.
+// bound, each sent before anything ends it), the introductions it keeps
+// through a flood of them, and the stand-in lobby server's pace of each
+// client's joins.
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -16,6 +18,7 @@
 #include "net/Network.h"
 #include "net/online/Lobby.h"
 #include "net/online/LobbyServer.h"
+#include "support/ConnectDatagram.h"
 #include "support/NetPeers.h"
 #include "support/NetRecorder.h"
 #include "units/Player.h"
@@ -44,14 +47,18 @@ uint32_t loopbackAt(int a, int b, int c)
     return ENET_HOST_TO_NET_32(uint32_t(127) << 24 | uint32_t(a) << 16 | uint32_t(b) << 8 | uint32_t(c));
 }
 
-// A port of the test's on every loopback address that takes each datagram
-// and never answers: a dial towards it waits for its answer.
+// A port of the test's on every loopback address (or on the one given) that
+// takes each datagram and never answers: a dial towards it waits for its
+// answer.
 struct SilentPort {
-    SilentPort()
+    explicit SilentPort(const char* ip = nullptr)
     {
         socket = enet_socket_create(ENET_SOCKET_TYPE_DATAGRAM);
+        enet_socket_set_option(socket, ENET_SOCKOPT_NONBLOCK, 1);
         ENetAddress a{};
         a.host = ENET_HOST_ANY;
+        if (ip)
+            enet_address_set_host_ip(&a, ip);
         EXPECT_EQ(enet_socket_bind(socket, &a), 0);
         enet_socket_get_address(socket, &a);
         port = a.port;
@@ -59,8 +66,24 @@ struct SilentPort {
     ~SilentPort() { enet_socket_destroy(socket); }
     SilentPort(const SilentPort&) = delete;
     SilentPort& operator=(const SilentPort&) = delete;
+
+    // Reads what came: whether a connect from the port is among it (or came before).
+    bool tookConnectFrom(uint16_t from)
+    {
+        uint8_t data[ENET_PROTOCOL_MAXIMUM_MTU];
+        ENetBuffer buffer;
+        buffer.data = data;
+        buffer.dataLength = sizeof data;
+        ENetAddress sender{};
+        int n;
+        while ((n = enet_socket_receive(socket, &sender, &buffer, 1)) > 0)
+            connected = connected || (sender.port == from && isConnectDatagram(data, size_t(n)));
+        return connected;
+    }
+
     ENetSocket socket;
     uint16_t port = 0;
+    bool connected = false;
 };
 
 /** An online game hosted by our client, in its lobby, on a raw lobby server. */
@@ -112,6 +135,17 @@ struct OnlineGame {
     World world{false};
 };
 
+// Our client's own address on loopback: the online host's, as the lobby
+// server gives it to a joiner.
+ENetAddress hostAddress()
+{
+    std::lock_guard hold(netLock());
+    ENetAddress own{};
+    enet_socket_get_address(client.load()->socket, &own);
+    enet_address_set_host_ip(&own, "127.0.0.1");
+    return own;
+}
+
 // Our client's dials still waiting for their answer (to the port, or to any
 // when 0), as the service thread last left them.
 size_t pendingDials(uint16_t port = 0)
@@ -133,6 +167,51 @@ void patientDials()
         if (p->state == ENET_PEER_STATE_CONNECTING)
             enet_peer_timeout(p, ENET_PEER_TIMEOUT_LIMIT, 600000, 600000);
 }
+
+/**
+ * A player on loopback behind one slot of its own, which its connect to our
+ * online host takes (so it answers no dial of the host's); the connect
+ * leaves when the player is first serviced.
+ */
+struct OneSlotPlayer {
+    OneSlotPlayer()
+    {
+        ENetAddress any{};
+        enet_address_set_host_ip(&any, "127.0.0.1");
+        host = enet_host_create(&any, 1, 2, 0, 0);
+        EXPECT_NE(host, nullptr);
+        const ENetAddress to = hostAddress();
+        toHost = enet_host_connect(host, &to, 2, kConnectData);
+        bePatient(toHost);
+    }
+    ~OneSlotPlayer() { enet_host_destroy(host); }
+    OneSlotPlayer(const OneSlotPlayer&) = delete;
+    OneSlotPlayer& operator=(const OneSlotPlayer&) = delete;
+
+    // The lobby server's introduction of it.
+    Bytes introduction() const { return introductionOf(host->address.host, host->address.port); }
+    void service()
+    {
+        serviceEvents(host, 0, [&](ENetEvent& e) {
+            made = made || (e.type == ENET_EVENT_TYPE_CONNECT && e.peer == toHost);
+            if (e.type == ENET_EVENT_TYPE_DISCONNECT)
+                ended.push_back(e.data);
+            if (e.type == ENET_EVENT_TYPE_RECEIVE)
+                enet_packet_destroy(e.packet);
+        });
+    }
+    // Asks to join (once its connection is made).
+    void sendJoin()
+    {
+        const Bytes join{0, 'p', 0};
+        enet_peer_send(toHost, 0, enet_packet_create(join.data(), join.size(), ENET_PACKET_FLAG_RELIABLE));
+    }
+
+    ENetHost* host = nullptr;
+    ENetPeer* toHost = nullptr;
+    bool made = false;
+    std::vector<uint32_t> ended;
+};
 
 } // namespace
 
@@ -165,64 +244,127 @@ TEST(OnlineDials, HundredsOfIntroductionsHoldAFewDialsAndAnHonestJoinLands)
     EXPECT_LE(most, kMostDials);
     EXPECT_EQ(pendingDials(), kMostDials);
 
-    // A player behind one slot of its own (it answers no dial) connects and
-    // asks to join before its introduction comes.
-    ENetAddress any{};
-    enet_address_set_host_ip(&any, "127.0.0.1");
-    ENetHost* player = enet_host_create(&any, 1, 2, 0, 0);
-    ASSERT_NE(player, nullptr);
-    ENetAddress to = any;
-    {
-        std::lock_guard hold(netLock());
-        ENetAddress own{};
-        enet_socket_get_address(client.load()->socket, &own);
-        to.port = own.port;
-    }
-    ENetPeer* toHost = enet_host_connect(player, &to, 2, kConnectData);
-    enet_peer_timeout(toHost, ENET_PEER_TIMEOUT_LIMIT, 600000, 600000);
-    bool made = false;
-    std::vector<uint32_t> ended;
-    const auto servicePlayer = [&] {
-        serviceEvents(player, 0, [&](ENetEvent& e) {
-            made = made || e.type == ENET_EVENT_TYPE_CONNECT;
-            if (e.type == ENET_EVENT_TYPE_DISCONNECT)
-                ended.push_back(e.data);
-            if (e.type == ENET_EVENT_TYPE_RECEIVE)
-                enet_packet_destroy(e.packet);
-        });
-    };
+    // A player behind one slot of its own connects and asks to join before
+    // its introduction comes.
+    OneSlotPlayer player;
     ASSERT_TRUE(pumpUntil({&game.lobby}, [&] {
-        servicePlayer();
-        return made;
+        player.service();
+        return player.made;
     }));
-    const Bytes join{0, 'p', 0};
-    enet_peer_send(toHost, 0, enet_packet_create(join.data(), join.size(), ENET_PACKET_FLAG_RELIABLE));
-    game.send({introductionOf(any.host, player->address.port)}, {}, servicePlayer);
+    player.sendJoin();
+    game.send({player.introduction()}, {}, [&] { player.service(); });
     EXPECT_TRUE(pumpUntil({&game.lobby}, [&] {
-        servicePlayer();
-        return game.world.playerCount() == 3 || !ended.empty();
+        player.service();
+        return game.world.playerCount() == 3 || !player.ended.empty();
     }));
     EXPECT_EQ(game.world.playerCount(), 3);
-    EXPECT_TRUE(ended.empty());
+    EXPECT_TRUE(player.ended.empty());
     // The host's dial towards it is dropped when it was not sent yet; one
     // sent (it may have reached the player) waits for its answer as the
     // others do, and ends with them below.
-    EXPECT_LE(pendingDials(player->address.port), 1u);
+    EXPECT_LE(pendingDials(player.host->address.port), 1u);
 
     // The handshake's bound: every dial still waiting is ended.
     patientDials();
     clock.step(kHandshakeWaitMs);
     EXPECT_TRUE(pumpUntil({&game.lobby}, [&] {
-        servicePlayer();
+        player.service();
         return pendingDials() == 0;
     }));
     // Introduced again after it: dialled again.
-    game.send({first}, {}, servicePlayer);
+    game.send({first}, {}, [&] { player.service(); });
     EXPECT_EQ(pendingDials(silent[0].port), 1u);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(err.find("no available peers"), std::string::npos) << err.substr(0, 2000);
     EXPECT_NE(err.find("our dial not answered within 2 s"), std::string::npos) << err.substr(0, 2000);
-    enet_host_destroy(player);
+}
+
+namespace {
+
+// The introductions of `count` addresses of a flood from the `first`, each a
+// client of the lobby server's of its own at 127.0.x.y, all at the port.
+std::vector<Bytes> floodFrom(int first, int count, uint16_t port)
+{
+    std::vector<Bytes> out;
+    for (int a = first; a < first + count; ++a)
+        out.push_back(introductionOf(loopbackAt(0, 2 + a / 100, 1 + a % 100), port));
+    return out;
+}
+
+} // namespace
+
+// Three hundred addresses ask to join through the lobby server, each at the
+// pace it allows one client (a join each kJoinEveryMs), while a player far
+// from the host joins: its own connect reaches the host 150 ms, or a whole
+// second, after its introduction, the host's dial towards it ended meanwhile
+// to make room for the flood's. Its introduction lets it in all the same.
+TEST(OnlineDials, AFarJoinerLandsWhileHundredsOfAddressesAskToJoinAtTheLobbysPace)
+{
+    constexpr int kAddresses = 300;
+    constexpr uint32_t kStepMs = kJoinEveryMs / 2;   // half of the addresses ask at each
+    for (const uint32_t distance : {150u, 1000u}) {
+        SCOPED_TRACE(distance);
+        HeldHostClock clock;   // the host's time is the test's steps
+        OnlineGame game;
+        SilentPort silent;
+        testing::internal::CaptureStderr();
+        int turn = 0;
+        const auto floodStep = [&](std::vector<Bytes> packets) {
+            clock.step(kStepMs);
+            const std::vector<Bytes> half = floodFrom(turn++ % 2 * (kAddresses / 2), kAddresses / 2, silent.port);
+            packets.insert(packets.end(), half.begin(), half.end());
+            game.send(packets, {}, [] {});
+        };
+        floodStep({});
+        floodStep({});
+
+        // The joiner's connect waits until it is first serviced.
+        OneSlotPlayer joiner;
+        floodStep({joiner.introduction()});
+        for (uint32_t since = kStepMs; since < distance; since += kStepMs)
+            floodStep({});
+        EXPECT_TRUE(pumpUntil({&game.lobby}, [&] {
+            joiner.service();
+            return joiner.made || !joiner.ended.empty();
+        }));
+        joiner.sendJoin();
+        EXPECT_TRUE(pumpUntil({&game.lobby}, [&] {
+            joiner.service();
+            return game.world.playerCount() == 3 || !joiner.ended.empty();
+        }));
+        EXPECT_EQ(game.world.playerCount(), 3);
+        EXPECT_TRUE(joiner.ended.empty());
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err.find("no available peers"), std::string::npos) << err.substr(0, 2000);
+    }
+}
+
+// The lobby server's introduction of an honest player in the same datagram
+// as those of 8 or 64 other addresses, first or last: the host takes them all
+// in one read, dialling each as it takes it and ending older dials to keep
+// its few. Its dial towards the honest player is made, and has left before
+// anything could end it: the connect reaches the player (and would open a
+// router's way for the player's own).
+TEST(OnlineDials, AnHonestDialLeavesBeforeTheIntroductionsReadWithItEndIt)
+{
+    for (const int others : {int(kMostDials), 64}) {
+        for (const bool first : {true, false}) {
+            SCOPED_TRACE(std::to_string(others) + (first ? " after it" : " before it"));
+            HeldHostClock clock;   // no dial ends at the handshake's bound meanwhile
+            OnlineGame game;
+            SilentPort silent;
+            SilentPort honest("127.0.0.1");
+            testing::internal::CaptureStderr();
+            std::vector<Bytes> read = floodFrom(0, others, silent.port);
+            read.insert(first ? read.begin() : read.end(), introductionOf(loopbackAt(0, 0, 1), honest.port));
+            const uint16_t hostPort = hostAddress().port;
+            size_t most = 0;
+            game.send(read, {}, [&] { most = std::max(most, pendingDials()); });
+            EXPECT_TRUE(pumpUntil({&game.lobby}, [&] { return honest.tookConnectFrom(hostPort); }));
+            EXPECT_LE(most, kMostDials);
+            testing::internal::GetCapturedStderr();
+        }
+    }
 }
 
 namespace {

@@ -1,7 +1,8 @@
 #pragma once
 // ENet's connect as raw bytes, for senders of the tests' own that are no ENet
 // host: one that sends it and never answers the host's acknowledgement leaves
-// its connection in ENet's handshake.
+// its connection in ENet's handshake. And the check that a datagram a raw
+// socket of the tests' received is a connect, as a dial of the game's sends it.
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -34,4 +35,21 @@ inline std::vector<uint8_t> connectDatagram(uint16_t n, uint32_t connectID, uint
     std::memcpy(b.data(), &header, sizeof header);
     std::memcpy(b.data() + sizeof header, &c, sizeof c);
     return b;
+}
+
+// Whether the datagram is ENet's connect (a datagram to no peer yet whose
+// first command is a connect), as a host sends it when it dials.
+inline bool isConnectDatagram(const uint8_t* data, size_t length)
+{
+    if (length < sizeof(enet_uint16))
+        return false;
+    enet_uint16 peerID;
+    std::memcpy(&peerID, data, sizeof peerID);
+    peerID = ENET_NET_TO_HOST_16(peerID);
+    size_t at = (peerID & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME) ? sizeof(ENetProtocolHeader) : sizeof(enet_uint16);
+    if ((peerID & ENET_PROTOCOL_HEADER_FLAG_COMPRESSED) || length <= at)
+        return false;
+    peerID &= ~(ENET_PROTOCOL_HEADER_FLAG_MASK | ENET_PROTOCOL_HEADER_SESSION_MASK);
+    return peerID == ENET_PROTOCOL_MAXIMUM_PEER_ID &&
+           (data[at] & ENET_PROTOCOL_COMMAND_MASK) == ENET_PROTOCOL_COMMAND_CONNECT;
 }
