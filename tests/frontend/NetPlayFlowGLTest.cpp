@@ -79,17 +79,24 @@ void writeLongRecording(const std::string& path, size_t bytes)
 /** One of the two programs, with the screens it passes through saved. */
 struct LanSide {
     LanSide(const std::string& name, int port)
-        : name(name), game("STAR_RES=256\nDYNAMIC_DIFF=false\nMSAA=0\nHOST_PORT=" + std::to_string(port) + "\n", kW, kH)
+        : name(name),
+          game("STAR_RES=256\nDYNAMIC_DIFF=false\nMSAA=0\nHOST_PORT=" + std::to_string(port) + "\n", kW, kH, name)
     {
     }
 
     bool waitScreen(const std::function<bool(const Frame&)>& shown, const std::string& shot,
-                    int seconds = walk::kStep)
+                    walk::Work limit = walk::kStep)
     {
-        Frame f;
-        const bool ok = game.waitFor(shown, seconds, &f);
+        const testing::AssertionResult ok = game.waitFor(shown, limit, nullptr, shot);
         game.screenshot("e2e_lan_" + name + "_" + shot);
-        EXPECT_TRUE(ok) << name << " waiting for " << shot << ", showing " << screenOf(f);
+        EXPECT_TRUE(ok);
+        return ok;
+    }
+
+    bool start()
+    {
+        const testing::AssertionResult ok = game.start();
+        EXPECT_TRUE(ok);
         return ok;
     }
 
@@ -152,8 +159,8 @@ struct LanPair {
     // lobbies list both players.
     bool meetInLobby()
     {
-        return port != 0 && host.game.display().ok() && joiner.game.display().ok() && host.game.start() &&
-               joiner.game.start() && host.toLan("Vega") && host.game.click(lanWidget(kHost)) &&
+        return port != 0 && host.game.display().ok() && joiner.game.display().ok() && host.start() &&
+               joiner.start() && host.toLan("Vega") && host.game.click(lanWidget(kHost)) &&
                host.waitScreen(lobbyWithRows(1), "lobby_alone") && joiner.toLan("Rigel") &&
                joiner.game.click(lanWidget(kAddress)) && joiner.game.type("127.0.0.1") &&
                joiner.game.click(lanWidget(kJoin)) && joiner.waitScreen(lobbyWithRows(2), "lobby") &&
