@@ -11,6 +11,7 @@
 
 #include "frontend/MenuPoints.h"
 #include "support/ChildProcess.h"
+#include "support/ReservedPort.h"
 
 using namespace menupoints;
 
@@ -80,8 +81,8 @@ bool sameLanMessage(const Frame& a, const Frame& b)
     return a.differing(b, m.x0, m.y0, m.x1, m.y1) < 20;
 }
 
-// The stand-in for the online lobby server on `port` (0: any), its port read
-// from what it prints; 0 when it did not start.
+// The stand-in for the online lobby server on `port`, its port read from what
+// it prints; 0 when it did not start.
 int startLobbyServer(std::unique_ptr<RunningChild>& server, const TempDir& dir, int port)
 {
     server = std::make_unique<RunningChild>(KORV_LOBBYSERVER, std::vector<std::string>{std::to_string(port)}, dir.path());
@@ -141,19 +142,25 @@ struct OnlineSide {
 };
 
 /**
- * The lobby server stand-in on a port of its own, and two games that meet
- * through it: Vega hosts an online game, Rigel joins it from the game list.
+ * The lobby server stand-in on a port of its own, which it can take again
+ * once it is lost, and two games that meet through it: Vega hosts an online
+ * game, Rigel joins it from the game list.
  */
 struct OnlineMeeting {
-    OnlineMeeting() : port(startLobbyServer(server, serverDir, 0)), host("host", port), joiner("client", port) {}
+    OnlineMeeting()
+        : port(reserved.number() ? startLobbyServer(server, serverDir, reserved.number()) : 0), host("host", port),
+          joiner("client", port)
+    {
+    }
     // Both games started and in the host's lobby, both rows listed.
     bool meet()
     {
-        EXPECT_GT(port, 0) << server->out();
+        EXPECT_GT(port, 0) << (server ? server->out() : std::string("no port to be had"));
         return port > 0 && host.start() && joiner.start() && host.toOnline("Vega") &&
                host.game.click(onlineWidget(kHostGame)) && host.waitScreen(lobbyWithRows(1), "lobby_alone") &&
                joiner.toOnline("Rigel") && joiner.joinFirstGame(host, "lobby");
     }
+    ReservedPort reserved;
     TempDir serverDir;
     std::unique_ptr<RunningChild> server;
     int port;
