@@ -179,7 +179,7 @@ bool RunningChild::waitForOutput(const std::string& text, walk::Work limit, size
         collect(kLookMs);
         if (result.out.find(text, from) != std::string::npos)
             return true;
-        const std::string stop = ended() ? "gave up: " + label + " ended" : w.verdict();
+        const std::string stop = ended() ? endedWhy(label, result) : w.verdict();
         if (!stop.empty()) {
             if (why)
                 *why = stop;
@@ -311,4 +311,10 @@ ChildResult runChild(const std::string& program, const std::vector<std::string>&
 std::string testProgram(const std::string& name)
 {
     return (std::filesystem::path(KORV_BINARY).parent_path() / "tests" / name).string();
+}
+
+std::string endedWhy(const std::string& name, const ChildResult& r)
+{
+    return "gave up: " + name + " ended (" +
+           (r.signal ? "by signal " + std::to_string(r.signal) : "exit status " + std::to_string(r.status)) + ")";
 }

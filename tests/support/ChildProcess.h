@@ -106,6 +106,8 @@ private:
 // The last `count` lines of a program's output, each cut to a readable
 // length, indented for a report.
 std::string lastLines(const std::string& output, size_t count);
+// "gave up: <name> ended (exit status 3)", or "(by signal 9)".
+std::string endedWhy(const std::string& name, const ChildResult& r);
 
 // Runs a program to its end (or the time limit) and gives what it left.
 ChildResult runChild(const std::string& program, const std::vector<std::string>& args,

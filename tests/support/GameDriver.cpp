@@ -201,12 +201,6 @@ std::string lastOutput(const std::string& name, const ChildResult& r)
            ", standard error ends:\n" + lastLines(r.err, 8);
 }
 
-std::string endedWhy(const std::string& name, const ChildResult& r)
-{
-    return "gave up: " + name + " ended (" +
-           (r.signal ? "by signal " + std::to_string(r.signal) : "exit status " + std::to_string(r.status)) + ")";
-}
-
 } // namespace
 
 int Frame::differing(const Frame& other, int x0, int y0, int x1, int y1) const
@@ -554,8 +548,6 @@ testing::AssertionResult GameDriver::waitForOutput(const std::string& text, walk
     std::string why;
     if (game->waitForOutput(text, limit, from, &why))
         return testing::AssertionSuccess();
-    if (game->ended())
-        why = endedWhy(label, game->sofar());
     return givenUp("the line \"" + text + "\"", why, nullptr);
 }
 

@@ -130,9 +130,9 @@ std::string StepWatch::verdict()
     // How much longer than their time on a core its runs have taken so far:
     // a wait on another thread or the X server is that much longer too.
     const double slowness =
-        t.ok && t.ranNs > 0 ? std::clamp(double(t.ranNs + t.queuedNs) / double(t.ranNs), 1.0, 1000.0) : 1.0;
+        t.ok && t.ranNs > 0 ? std::clamp(double(t.ranNs + t.queuedNs) / double(t.ranNs), 1.0, 100.0) : 1.0;
     const double idle = double(now - lastChange) / 1000.0;
-    if (idle > walk::kHangSeconds * slowness)
+    if (idle > limit.hangSeconds * slowness)
         return "gave up: " + w.name + "'s main thread has taken no CPU time for " + seconds(idle) + " (it is " +
                (t.ok ? stateName(t.state) : std::string("gone")) + "): hung";
     return std::string();

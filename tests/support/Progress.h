@@ -13,16 +13,24 @@
  * as far within a limit as one given a whole core, so a slow or busy machine
  * makes a walk slower, never red. A step ends at once when the program it
  * waits on has ended, and as soon as that program's main thread has taken no
- * CPU for `kHangSeconds` times the slowness it has met: it then waits on
- * something that does not come (hung, or stopped).
+ * CPU for `kHangSeconds` (or the step's own figure) times the slowness it has
+ * met: it then waits on something that does not come (hung, or stopped).
  *
- * A limit holds the sanitized program on the software renderer many times
- * over: a step that fails waits its limit out, so a limit is no tighter than
- * the work of the longest such step with a wide margin.
+ * A limit is many times the work of the longest step of its kind by the
+ * sanitized program on the software renderer; only a step that fails spends
+ * it.
  */
 namespace walk {
+// A main thread that takes no CPU for this many seconds, times the slowness
+// its own runs have met (their time on a core and waiting for one over their
+// time on a core), waits on something that does not come. With a core to
+// itself it takes CPU every frame, or within a frame's wait on the renderer's
+// threads or the X server, which take seconds at most even at a thirteenth of
+// a core.
+inline constexpr double kHangSeconds = 20;
 struct Work {
     double cpuSeconds;
+    double hangSeconds = kHangSeconds;
 };
 // From the start of the program to its main menu (the star backdrop is built).
 inline constexpr Work kStart{120};
@@ -32,13 +40,6 @@ inline constexpr Work kStep{90};
 // A game loaded to its first frame, or played to its end; the map maker's
 // textures read.
 inline constexpr Work kLoad{240};
-// A main thread that takes no CPU for this many seconds, times the slowness
-// its own runs have met (their time on a core and waiting for one over their
-// time on a core), waits on something that does not come. With a core to
-// itself it takes CPU every frame, or within a frame's wait on the renderer's
-// threads or the X server, which take seconds at most even at a thirteenth of
-// a core.
-inline constexpr double kHangSeconds = 20;
 } // namespace walk
 
 /** What the kernel has counted for one thread. */
