@@ -254,13 +254,27 @@ ChildResult RunningChild::stop()
     return result;
 }
 
-StepWatch RunningChild::watch(walk::Work limit) const
+namespace {
+
+std::vector<Worker> runningBut(const RunningChild* one)
 {
     std::vector<Worker> others;
     for (const RunningChild* c : registry())
-        if (c != this)
-            others.push_back({c->child, c->label, c->held});
-    return StepWatch({child, label, held}, limit, std::move(others));
+        if (c != one)
+            others.push_back({c->pid(), c->name(), c->isHeld()});
+    return others;
+}
+
+} // namespace
+
+StepWatch RunningChild::watch(walk::Work limit) const
+{
+    return StepWatch({child, label, held}, limit, runningBut(this));
+}
+
+StepWatch ownWatch(walk::Work limit)
+{
+    return StepWatch({getpid(), "the test", true}, limit, runningBut(nullptr));
 }
 
 const std::vector<RunningChild*>& RunningChild::running()
@@ -302,9 +316,21 @@ ChildResult runChild(const std::string& program, const std::vector<std::string>&
 }
 
 ChildResult runChild(const std::string& program, const std::vector<std::string>& args,
-                     const std::string& cwd, const std::map<std::string, std::string>& env, walk::Work limit)
+                     const std::string& cwd, const std::map<std::string, std::string>& env, walk::Work limit,
+                     const ChildSignal& signal)
 {
     RunningChild c(program, args, cwd, env);
+    if (signal.number) {
+        std::string why;
+        if (c.waitForOutput(signal.afterOutput, limit, 0, &why)) {
+            kill(c.pid(), signal.number);
+        } else if (!c.ended()) {
+            ChildResult r = c.stop();
+            r.stopped = why;
+            r.timedOut = true;
+            return r;
+        }
+    }
     return c.finish(limit);
 }
 

@@ -79,6 +79,7 @@ public:
     // child itself): its waits count the work of its other threads and do
     // not take it for hung.
     void hold(bool on) { held = on; }
+    bool isHeld() const { return held; }
     // A watch over a step that waits on this child, which also counts the
     // work of every other child running.
     StepWatch watch(walk::Work limit) const;
@@ -109,22 +110,29 @@ std::string lastLines(const std::string& output, size_t count);
 // "gave up: <name> ended (exit status 3)", or "(by signal 9)".
 std::string endedWhy(const std::string& name, const ChildResult& r);
 
-// Runs a program to its end (or the time limit) and gives what it left.
+// A watch over a step that the test's own process works through (its
+// menus, its network thread), which counts the work of its every thread and
+// of every child running.
+StepWatch ownWatch(walk::Work limit);
+
+// Runs a program to its end and gives what it left: within an amount of
+// work, each part (up to the signal's text, then to the end) within it
+// (`stopped` of the result tells why a program that did not end by itself
+// was killed); or, given seconds, within that time of the clock.
 ChildResult runChild(const std::string& program, const std::vector<std::string>& args,
                      const std::string& cwd, const std::map<std::string, std::string>& env = {},
-                     int timeoutSeconds = 60, const ChildSignal& signal = {});
-// The same within an amount of work (`stopped` of the result tells why a
-// program that did not end by itself was killed).
+                     walk::Work limit = walk::kStep, const ChildSignal& signal = {});
 ChildResult runChild(const std::string& program, const std::vector<std::string>& args,
-                     const std::string& cwd, const std::map<std::string, std::string>& env, walk::Work limit);
+                     const std::string& cwd, const std::map<std::string, std::string>& env, int timeoutSeconds,
+                     const ChildSignal& signal = {});
 
 // The game executable itself, in a working directory. Once the main menu
 // shows, the game is sent SIGTERM, which SDL turns into the window's close:
 // it shuts down as a player closing it would.
 inline ChildResult runGame(const std::string& cwd, const std::map<std::string, std::string>& env = {},
-                           int timeoutSeconds = 60)
+                           walk::Work limit = walk::kStart)
 {
-    return runChild(KORV_BINARY, {}, cwd, env, timeoutSeconds, {kMenusShown, SIGTERM});
+    return runChild(KORV_BINARY, {}, cwd, env, limit, {kMenusShown, SIGTERM});
 }
 
 // A helper program built from tests/programs/<name>.cpp.

@@ -102,7 +102,7 @@ StepWatch::StepWatch(Worker waitedOn, walk::Work limit, std::vector<Worker> othe
 
 uint64_t StepWatch::measure(const Worker& w) const
 {
-    return w.held ? processCpuNs(w.pid) : mainThreadTimes(w.pid).ranNs;
+    return w.whole ? processCpuNs(w.pid) : mainThreadTimes(w.pid).ranNs;
 }
 
 std::string StepWatch::verdict()
@@ -124,7 +124,7 @@ std::string StepWatch::verdict()
                " of CPU time on it (" + seconds(onClock) + " on the clock)";
 
     const Worker& w = seen[0].who;
-    if (w.held)
+    if (w.whole)
         return std::string();
     const ThreadTimes t = mainThreadTimes(w.pid);
     // How much longer than their time on a core its runs have taken so far:

@@ -60,9 +60,10 @@ std::string stateName(char state);
 struct Worker {
     pid_t pid = -1;
     std::string name;
-    // The test holds its main thread (its X server or the process stopped):
-    // the work of its other threads counts instead, and it is never hung.
-    bool held = false;
+    // The work of its every thread counts, and it is never taken for hung: a
+    // program whose main thread the test holds (its X server or the program
+    // stopped), or the test's own process, whose main thread runs the watch.
+    bool whole = false;
 };
 
 /**
