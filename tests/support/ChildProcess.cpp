@@ -179,7 +179,7 @@ bool RunningChild::waitForOutput(const std::string& text, walk::Work limit, size
         collect(kLookMs);
         if (result.out.find(text, from) != std::string::npos)
             return true;
-        const std::string stop = ended() ? endedWhy(label, result) : w.verdict();
+        const std::string stop = giveUp(w);
         if (!stop.empty()) {
             if (why)
                 *why = stop;
@@ -270,6 +270,11 @@ std::vector<Worker> runningBut(const RunningChild* one)
 StepWatch RunningChild::watch(walk::Work limit) const
 {
     return StepWatch({child, label, held}, limit, runningBut(this));
+}
+
+std::string RunningChild::giveUp(StepWatch& watch)
+{
+    return ended() ? endedWhy(label, result) : watch.verdict();
 }
 
 StepWatch ownWatch(walk::Work limit)

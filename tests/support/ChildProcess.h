@@ -83,6 +83,9 @@ public:
     // A watch over a step that waits on this child, which also counts the
     // work of every other child running.
     StepWatch watch(walk::Work limit) const;
+    // Why a wait on this child must give up now: it has ended, or the
+    // watch's verdict; empty while the wait may go on.
+    std::string giveUp(StepWatch& watch);
     // Every child started and not yet reaped, oldest first.
     static const std::vector<RunningChild*>& running();
 

@@ -273,7 +273,6 @@ std::string GameDriver::keep(const std::string& what, Frame& shown)
     char order[16];
     std::snprintf(order, sizeof order, "%02d", ++k.kept);
     std::string mine;
-    std::vector<const RunningChild*> written;
     for (GameDriver* g : k.games) {
         g->kept = true;
         // A held X server answers nobody: its game's screen is not read.
@@ -287,21 +286,25 @@ std::string GameDriver::keep(const std::string& what, Frame& shown)
             mine = path;
             shown = f;
         }
-        if (g->game) {
-            g->game->outputSoFar();
-            writeText(folder + "/" + fileWord(g->label) + ".out.txt", g->game->out());
-            writeText(folder + "/" + fileWord(g->label) + ".err.txt", g->game->err());
-            written.push_back(g->game.get());
-        }
     }
-    // The other programs of the test (a lobby server).
-    for (RunningChild* c : RunningChild::running())
-        if (std::find(written.begin(), written.end(), c) == written.end()) {
-            c->outputSoFar();
-            writeText(folder + "/" + fileWord(c->name()) + ".out.txt", c->out());
-            writeText(folder + "/" + fileWord(c->name()) + ".err.txt", c->err());
-        }
+    for (RunningChild* c : programs()) {
+        c->outputSoFar();
+        writeText(folder + "/" + fileWord(c->name()) + ".out.txt", c->out());
+        writeText(folder + "/" + fileWord(c->name()) + ".err.txt", c->err());
+    }
     return mine;
+}
+
+std::vector<RunningChild*> GameDriver::programs()
+{
+    std::vector<RunningChild*> all;
+    for (GameDriver* g : keeping().games)
+        if (g->game)
+            all.push_back(g->game.get());
+    for (RunningChild* c : RunningChild::running())
+        if (std::find(all.begin(), all.end(), c) == all.end())
+            all.push_back(c);
+    return all;
 }
 
 testing::AssertionResult GameDriver::givenUp(const std::string& what, const std::string& why, const Frame* shown)
@@ -311,15 +314,8 @@ testing::AssertionResult GameDriver::givenUp(const std::string& what, const std:
     std::string report = label + " waiting for " + (what.empty() ? std::string("what it looks for") : what) +
                          ": " + why + "\n  the screen showed " + describe(&f) +
                          (shot.empty() ? std::string() : " (kept as " + shot + ")") + "\n";
-    std::vector<const RunningChild*> told;
-    for (const GameDriver* g : keeping().games)
-        if (g->game) {
-            report += lastOutput(g->label, g->game->sofar());
-            told.push_back(g->game.get());
-        }
-    for (const RunningChild* c : RunningChild::running())
-        if (std::find(told.begin(), told.end(), c) == told.end())
-            report += lastOutput(c->name(), c->sofar());
+    for (const RunningChild* c : programs())
+        report += lastOutput(c->name(), c->sofar());
     return testing::AssertionFailure() << report;
 }
 
@@ -338,7 +334,7 @@ testing::AssertionResult GameDriver::start(walk::Work limit)
             return testing::AssertionSuccess();
         }
         game->outputSoFar();
-        const std::string why = game->ended() ? endedWhy(label, game->sofar()) : watch.verdict();
+        const std::string why = game->giveUp(watch);
         if (!why.empty())
             return givenUp("its window", why, nullptr);
         SDL_Delay(kLookMs);
@@ -398,7 +394,7 @@ testing::AssertionResult GameDriver::freeze()
             game->hold(true);
             return testing::AssertionSuccess();
         }
-        const std::string why = game->ended() ? endedWhy(label, game->sofar()) : watch.verdict();
+        const std::string why = game->giveUp(watch);
         if (!why.empty())
             return givenUp("its stop", why, nullptr);
         SDL_Delay(1);
@@ -438,7 +434,7 @@ testing::AssertionResult GameDriver::holdScreen()
             game->hold(true);
             return testing::AssertionSuccess();
         }
-        const std::string why = game->ended() ? endedWhy(label, game->sofar()) : watch.verdict();
+        const std::string why = game->giveUp(watch);
         if (!why.empty())
             return givenUp("its main thread's rest", why, nullptr);
         SDL_Delay(10);
@@ -472,8 +468,7 @@ testing::AssertionResult GameDriver::waitFor(const std::function<bool(const Fram
         // Read what it printed as it goes: a full pipe would stop it.
         game->outputSoFar();
         const bool done = f.width > 0 && ready(f);
-        const std::string why =
-            done ? std::string() : game->ended() ? endedWhy(label, game->sofar()) : watch.verdict();
+        const std::string why = done ? std::string() : game->giveUp(watch);
         if (f.width > 0)
             lastShown = f;
         testing::AssertionResult result =
@@ -566,9 +561,11 @@ ChildResult GameDriver::finish(walk::Work limit)
     if (!game)
         return ChildResult{};
     StepWatch watch = game->watch(limit);
-    while (!game->ended()) {
+    for (;;) {
         game->outputSoFar();
-        const std::string why = watch.verdict();
+        const std::string why = game->giveUp(watch);
+        if (game->ended())
+            return game->sofar();
         if (!why.empty()) {
             ADD_FAILURE() << givenUp("its end", why, nullptr).message();
             ChildResult r = game->stop();
@@ -578,7 +575,6 @@ ChildResult GameDriver::finish(walk::Work limit)
         }
         SDL_Delay(kLookMs);
     }
-    return game->sofar();
 }
 
 ChildResult GameDriver::kill()

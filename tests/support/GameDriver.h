@@ -137,6 +137,9 @@ private:
     // screen as `shown` when it holds a frame, else as captured now (into
     // `shown`); gives the path of this one's screen, empty when none.
     std::string keep(const std::string& what, Frame& shown);
+    // The programs of the test: every game's (ended or not) and every other
+    // child running (a lobby server).
+    static std::vector<RunningChild*> programs();
     // A wait that gave up: its failure, with what the screen showed and the
     // games' last lines.
     testing::AssertionResult givenUp(const std::string& what, const std::string& why, const Frame* shown);

@@ -117,7 +117,7 @@ std::string StepWatch::verdict()
         if (!busiest || s.last - s.start > busiest->last - busiest->start)
             busiest = &s;
     }
-    most = double(busiest->last - busiest->start) / 1e9;
+    const double most = double(busiest->last - busiest->start) / 1e9;
     const double onClock = double(now - began) / 1000.0;
     if (most > limit.cpuSeconds)
         return "gave up once " + busiest->who.name + "'s main thread had spent " + seconds(most) +

@@ -80,9 +80,6 @@ public:
 
     // Why the step must give up now; empty while it may go on.
     std::string verdict();
-    // The most CPU time one program's main thread has spent since the step
-    // began, in seconds.
-    double spent() const { return most; }
 
 private:
     struct Seen {
@@ -95,5 +92,4 @@ private:
     std::vector<Seen> seen;  // the program waited on first
     walk::Work limit;
     uint64_t began = 0, lastChange = 0;  // SDL milliseconds
-    double most = 0;
 };
