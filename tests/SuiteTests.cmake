@@ -36,8 +36,9 @@ foreach(i RANGE ${last})
     # when its program ends, hangs or has spent the step's work (CPU time of
     # its main thread, tests/support/Progress.h), however slow the machine:
     # a limit of the clock would turn only a slow machine red. Its suite's
-    # limit is a net for a test program that stalls outside its steps, far
-    # beyond what the slowest machine takes (a day).
+    # limit is only a net for a test program that stalls outside its steps:
+    # a day, some forty times what the longest walk suite took on a machine
+    # that gave each of its threads a thirteenth of a core.
     set(cost ${tests})
     if(suite MATCHES "Flow$")
         set(cost 1000)
