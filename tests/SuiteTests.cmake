@@ -7,7 +7,8 @@
 #
 # EXE: the test program; WORKDIR: where its tests run; TIMEOUT: the limit of
 # one test, in seconds (a suite's limit is that times its tests, at most
-# 1,500 s, which the end-to-end walks' suites get whatever their size).
+# 1,500 s). The end-to-end walks' suites are bounded by their programs' work
+# instead (see below).
 execute_process(COMMAND "${EXE}" --gtest_list_tests "--gtest_output=json:${OUT}.json"
                 WORKING_DIRECTORY "${WORKDIR}" RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE error
                 TIMEOUT 60)
@@ -31,12 +32,17 @@ foreach(i RANGE ${last})
     # CTest starts tests in the order they were added: the end-to-end walks,
     # a minute or more each, would then start last and leave a long tail.
     # Their cost makes them start first, and the other suites by their size.
-    # A walk's every step waits for what the screen shows, within a limit
-    # that holds at a tenth of the speed, and its suite gets the most time.
+    # A walk's every step waits for what the screen shows and ends by itself
+    # when its program ends, hangs or has spent the step's work (CPU time of
+    # its main thread, tests/support/Progress.h), however slow the machine:
+    # a limit of the clock would turn only a slow machine red. Its suite's
+    # limit is only a net for a test program that stalls outside its steps:
+    # a day, some forty times what the longest walk suite took on a machine
+    # that gave each of its threads a thirteenth of a core.
     set(cost ${tests})
     if(suite MATCHES "Flow$")
         set(cost 1000)
-        set(limit 1500)
+        set(limit 86400)
     endif()
     # The recorded network games: a host and a client, each its own process,
     # play whole games and wait on each other and on the probes that play the

@@ -86,7 +86,7 @@ TEST(StudioFlow, DesignMirroredSavedClearedLoadedAndTested)
     Frame f;
     const auto waiter = screenWaiter(game, f, "e2e_studio_");
     const auto waitScreen = [&](const std::function<bool(const Frame&)>& shown, const std::string& shot,
-                             int seconds = walk::kStep) { return waiter(shown, shot, seconds); };
+                                walk::Work limit = walk::kStep) { return waiter(shown, shot, limit); };
     ASSERT_TRUE(waitScreen(mainShown, "main", walk::kStart));
     ASSERT_TRUE(game.click(mainButton(2)));  // "BPS"
     ASSERT_TRUE(waitScreen(studioShown, "start"));
@@ -102,8 +102,8 @@ TEST(StudioFlow, DesignMirroredSavedClearedLoadedAndTested)
     // 14 motions pass before the camera turns, the rest lift the view.
     const glm::vec2 centre(kW / 2.0f, kH / 2.0f);
     ASSERT_TRUE(game.drag(centre, centre - glm::vec2(0, 120), 3, 40));
-    ASSERT_TRUE(game.waitFor([&](const Frame& fr) { return plateChange(fr, level) > 500; }, walk::kStep, &f))
-        << "the view not turned";
+    ASSERT_TRUE(game.waitFor([&](const Frame& fr) { return plateChange(fr, level) > 500; }, walk::kStep, &f,
+                             "the view turned"));
     ASSERT_TRUE(game.waitForRest(midX0 + 10, 280, midX1 - 10, kH - 10, walk::kStep, &f));
     const Frame turned = f;
     game.screenshot("e2e_studio_turned");
@@ -135,7 +135,8 @@ TEST(StudioFlow, DesignMirroredSavedClearedLoadedAndTested)
     ASSERT_TRUE(game.type("walker"));
     clickAt(game, fileButton());
     const std::string saved = game.folder() / "Blueprints/walker.print";
-    ASSERT_TRUE(game.waitFor([&](const Frame&) { return std::filesystem::exists(saved); }, walk::kStep));
+    ASSERT_TRUE(game.waitFor([&](const Frame&) { return std::filesystem::exists(saved); }, walk::kStep, nullptr,
+                             "walker.print written"));
     ASSERT_TRUE(waitScreen([](const Frame& fr) { return studioShown(fr) && !filePageShown(fr); }, "saved"));
     // The design as saved: every click has been handled once the file is
     // written, which the frame taken after the placing clicks cannot promise.
@@ -176,13 +177,15 @@ TEST(StudioFlow, DesignMirroredSavedClearedLoadedAndTested)
     clickAt(game, fileButton());
     ASSERT_TRUE(waitScreen([](const Frame& fr) { return studioShown(fr) && !filePageShown(fr); }, "loaded"));
     // The design as saved, where the plate stands behind it.
-    EXPECT_TRUE(game.waitFor([&](const Frame& fr) { return plateChange(fr, asSaved) < 800; }, walk::kStep, &f))
+    EXPECT_TRUE(game.waitFor([&](const Frame& fr) { return plateChange(fr, asSaved) < 800; }, walk::kStep, &f,
+                             "the design as saved"))
         << plateChange(f, asSaved) << " pixels unlike the design as saved";
     std::filesystem::remove(saved);
     clickAt(game, fileMenu());
     clickAt(game, row(fileMenu(), kSave));
     // A design is written whole under its name or not at all.
-    ASSERT_TRUE(game.waitFor([&](const Frame&) { return std::filesystem::exists(saved); }, walk::kStep));
+    ASSERT_TRUE(game.waitFor([&](const Frame&) { return std::filesystem::exists(saved); }, walk::kStep, nullptr,
+                             "walker.print written again"));
     EXPECT_EQ(readFile(saved), bytes);
 
     // The test battle, left through its menu, back in the studio.
@@ -222,15 +225,18 @@ TEST(StudioFlow, TheClickThatOpensTheStudioPlacesNothing)
     // panels show what those did. Back in pointer mode the pointer stands at
     // the window's centre, over the floor.
     const auto freeLook = [&](bool on) {
-        return game.key("Tab") &&
-               game.waitFor([&](const Frame&) { return game.pointerShown() != on; }, walk::kStep);
+        if (!game.key("Tab"))
+            return testing::AssertionFailure() << "Tab not sent";
+        return game.waitFor([&](const Frame&) { return game.pointerShown() != on; }, walk::kStep, nullptr,
+                            on ? "free look" : "the pointer back");
     };
     // The name field and the design's statistics.
     const glm::ivec4 name(0, 2 * kLayout.r, kLayout.w, 3 * kLayout.r);
     const glm::ivec4 stats(kW - kLayout.rightColumn.x, kLayout.r, kW, kLayout.r + kLayout.statBox.y);
     const auto panels = [&](const std::string& shot) {
-        const bool rested = game.waitForRest(name.x, name.y, name.z, name.w, walk::kStep) &&
-                            game.waitForRest(stats.x, stats.y, stats.z, stats.w, walk::kStep, &f);
+        testing::AssertionResult rested = game.waitForRest(name.x, name.y, name.z, name.w, walk::kStep);
+        if (rested)
+            rested = game.waitForRest(stats.x, stats.y, stats.z, stats.w, walk::kStep, &f);
         game.screenshot("e2e_studio_open_" + shot);
         return rested;
     };

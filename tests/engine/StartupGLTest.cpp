@@ -274,7 +274,8 @@ TEST(Startup, ALostDisplayEndsTheGameWithOneLine)
     dir.copyData(kShippedData);
     dir.settings("MSAA=0\nSTAR_RES=64\nDYNAMIC_DIFF=false\n");
     RunningChild game(KORV_BINARY, {}, dir.path(), x.env());
-    ASSERT_TRUE(game.waitForOutput(kMenusShown, walk::kStart)) << game.out();
+    std::string why;
+    ASSERT_TRUE(game.waitForOutput(kMenusShown, walk::kStart, 0, &why)) << why << game.out();
 
     x.end();
     expectEndsWithOneLine(game.finish(kUntilItEnds), dir, kDisplayLostLine);
@@ -295,7 +296,8 @@ TEST(Startup, AWindowDestroyedByAnotherProgramEndsTheGameWithOneLine)
         dir.copyData(kShippedData);
         dir.settings(std::string(screen) + "MSAA=0\nSTAR_RES=64\nDYNAMIC_DIFF=false\n");
         RunningChild game(KORV_BINARY, {}, dir.path(), x.env());
-        ASSERT_TRUE(game.waitForOutput(kMenusShown, walk::kStart)) << game.out();
+        std::string why;
+        ASSERT_TRUE(game.waitForOutput(kMenusShown, walk::kStart, 0, &why)) << why << game.out();
         std::string window;
         ASSERT_TRUE(x.xdotool({"search", "--limit", "1", "--name", "^Korvanthel v0\\.49$"}, &window));
         window = window.substr(0, window.find('\n'));

@@ -82,7 +82,7 @@ TEST(CampaignFlow, NewCampaignMissionStudioAndLoad)
     Frame f;
     const auto waiter = screenWaiter(game, f, "e2e_campaign_");
     const auto waitFor = [&](const std::function<bool(const Frame&)>& shown, const std::string& shot,
-                             int seconds = walk::kStep) { return waiter(shown, shot, seconds); };
+                             walk::Work limit = walk::kStep) { return waiter(shown, shot, limit); };
     const auto isScreen = [](const std::string& name) {
         return [name](const Frame& fr) { return screenOf(fr) == name; };
     };

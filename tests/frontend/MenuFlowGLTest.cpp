@@ -48,11 +48,13 @@ TEST(MenuFlow, MainMenuSinglePlayerPagesAndExit)
         loadingShown(f))
         game.screenshot("e2e_loading");
 
-    const auto waitScreen = [&](const std::string& screen, const std::string& shot, int seconds = walk::kStep) {
-        const bool ok = game.waitFor([&](const Frame& fr) { return screenOf(fr) == screen; }, seconds, &f);
-        EXPECT_TRUE(ok) << "waiting for " << screen << ", showing " << screenOf(f);
+    const auto waitScreen = [&](const std::string& screen, const std::string& shot,
+                                walk::Work limit = walk::kStep) {
+        const testing::AssertionResult ok =
+            game.waitFor([&](const Frame& fr) { return screenOf(fr) == screen; }, limit, &f, screen);
+        EXPECT_TRUE(ok);
         game.screenshot("e2e_" + shot);
-        return ok;
+        return bool(ok);
     };
     ASSERT_TRUE(waitScreen("main", "main", walk::kStart));
 
@@ -103,13 +105,10 @@ TEST(MenuFlow, AFolderAsTheOnlyDesignReachesTheMainMenu)
     ASSERT_TRUE(game.start());
 
     Frame f;
-    const bool shown = game.waitFor([](const Frame& fr) { return screenOf(fr) == "main"; }, walk::kStart, &f);
-    const std::string shot = game.screenshot("e2e_folder_design_main");
-    if (!shown) {
-        const ChildResult r = game.finish(walk::kStep);
-        FAIL() << "waiting for main, showing " << screenOf(f) << " (" << shot << "); the game ended with status "
-               << r.status << "\n" << r.err;
-    }
+    const testing::AssertionResult shown =
+        game.waitFor([](const Frame& fr) { return screenOf(fr) == "main"; }, walk::kStart, &f, "main");
+    game.screenshot("e2e_folder_design_main");
+    ASSERT_TRUE(shown);
     ASSERT_TRUE(game.click(mainButton(7)));  // "EX"
     const ChildResult r = game.finish(walk::kStep);
     EXPECT_EQ(r.status, 0) << r.out << r.err;
@@ -130,7 +129,7 @@ TEST(MenuFlow, SkirmishFromTheMainMenuToTheScoreScreenAndExit)
     Frame f;
     const auto waiter = screenWaiter(game, f, "e2e_skirmish_");
     const auto waitScreen = [&](const std::function<bool(const Frame&)>& shown, const std::string& shot,
-                                int seconds = walk::kStep) { return waiter(shown, shot, seconds); };
+                                walk::Work limit = walk::kStep) { return waiter(shown, shot, limit); };
     const auto isScreen = [](const std::string& name) {
         return [name](const Frame& fr) { return screenOf(fr) == name; };
     };
@@ -340,7 +339,7 @@ TEST(MenuFlow, MapMakerToASkirmishOnTheMap)
     Frame f;
     const auto waiter = screenWaiter(game, f, "e2e_mapmaker_");
     const auto waitScreen = [&](const std::function<bool(const Frame&)>& shown, const std::string& shot,
-                                int seconds = walk::kStep) { return waiter(shown, shot, seconds); };
+                                walk::Work limit = walk::kStep) { return waiter(shown, shot, limit); };
     // Until `box` differs from `before` in more than `pixels` pixels.
     const auto changed = [](const Frame& before, glm::ivec4 box, int pixels) {
         return [&before, box, pixels](const Frame& fr) {
@@ -519,5 +518,5 @@ TEST(MenuFlow, MapMakerToASkirmishOnTheMap)
     ASSERT_TRUE(game.click(lobbyWidget(kBegin)));
     ASSERT_TRUE(waitScreen(hudShown, "battle", walk::kLoad));
     // The way out of a game is the skirmish test's: this one ends here.
-    game.finish(1);
+    game.kill();
 }

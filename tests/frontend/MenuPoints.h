@@ -296,16 +296,20 @@ inline std::function<bool(const Frame&)> secondRowChanged(Frame before)
     };
 }
 
+// The reports of walks that give up name the screens they showed.
+inline const bool kScreensNamed = (GameDriver::nameScreensWith(screenOf), true);
+
 // Waits for a screen, saves the frame as "<prefix><shot>" for a person to look
 // at and reports a screen that did not come; the last frame goes to `f`.
-inline std::function<bool(const std::function<bool(const Frame&)>&, const std::string&, int)>
+inline std::function<bool(const std::function<bool(const Frame&)>&, const std::string&, walk::Work)>
 screenWaiter(GameDriver& game, Frame& f, const std::string& prefix)
 {
-    return [&game, &f, prefix](const std::function<bool(const Frame&)>& shown, const std::string& shot, int seconds) {
-        const bool ok = game.waitFor(shown, seconds, &f);
+    return [&game, &f, prefix](const std::function<bool(const Frame&)>& shown, const std::string& shot,
+                               walk::Work limit) {
+        const testing::AssertionResult ok = game.waitFor(shown, limit, &f, shot);
         game.screenshot(prefix + shot);
-        EXPECT_TRUE(ok) << "waiting for " << shot << ", showing " << screenOf(f);
-        return ok;
+        EXPECT_TRUE(ok);
+        return bool(ok);
     };
 }
 

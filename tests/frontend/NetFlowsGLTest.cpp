@@ -150,12 +150,12 @@ protected:
     // The user events queued so far, dispatched as the menu loop would.
     void dispatch() { mainUI->input(); }
 
-    // Menu passes, the inbox drained before each, until `done` holds or the
-    // time (ms) is up; whether it held.
-    bool menusUntil(const std::function<bool()>& done, uint32_t ms)
+    // Menu passes, the inbox drained before each, until `done` holds or this
+    // program or a probe it started has spent the work; whether it held.
+    bool menusUntil(const std::function<bool()>& done, walk::Work limit = walk::kStep)
     {
-        const uint32_t start = SDL_GetTicks();
-        while (!done() && SDL_GetTicks() - start < ms) {
+        StepWatch watch = ownWatch(limit);
+        while (!done() && watch.verdict().empty()) {
             drainInbox();
             dispatch();
             SDL_Delay(5);
@@ -166,7 +166,7 @@ protected:
     // Joins, as "Rigel", the game a probe hosts on the port it printed.
     bool joinProbe(RunningChild& host)
     {
-        if (!host.waitForOutput("port ", 60) || !host.waitForOutput("\n", 5))
+        if (!host.waitForOutput("port ", walk::kStart) || !host.waitForOutput("\n", walk::kStep))
             return false;
         const std::string port = host.out().substr(host.out().find("port ") + 5);
         gameOptions.setInt("HOST_PORT", std::stoi(port));
@@ -820,8 +820,7 @@ TEST_F(NetFlowsGL, TheHostsWorldChoicesReachItsPlayersAtOnce)
         [&] {
             host.service();
             return multiLobby->rowCount() == 2 && multiLobby->getMaxPlayersField()->getText() == "125";
-        },
-        10000));
+        }));
     EXPECT_EQ(getWType(), 2);
     EXPECT_EQ(getWSize(), sized);
     EXPECT_EQ(multiLobby->getWinMenu()->getSelection(), 2);
@@ -1082,22 +1081,22 @@ TEST_F(NetFlowsGL, AHostQuittingMidGameTellsItsClientAtOnce)
     netWorld->setFrameLimit(30);
     RunningChild guest(testProgram("replay_probe"), {"client", std::to_string(server.load()->address.port)},
                        dir.path());
-    ASSERT_TRUE(menusUntil([] { return netWorld->playerCount() == 3 && netWorld->getPlayer(2)->ready; }, 30000))
+    ASSERT_TRUE(menusUntil([] { return netWorld->playerCount() == 3 && netWorld->getPlayer(2)->ready; }))
         << guest.out();
     ready(nullptr);
-    ASSERT_TRUE(menusUntil([] { return netStep() == NetStep::Over; }, 60000)) << guest.out();
+    ASSERT_TRUE(menusUntil([] { return netStep() == NetStep::Over; }, walk::kLoad)) << guest.out();
     EXPECT_EQ(mainUI->getMainPane(), endContainer);
-    EXPECT_TRUE(guest.waitForOutput("host lost", 5)) << guest.out();
-    guest.finish(30);
+    EXPECT_TRUE(guest.waitForOutput("host lost", walk::kStep)) << guest.out();
+    guest.finish(walk::kStep);
 }
 
 TEST_F(NetFlowsGL, AClientQuittingMidGameIsNamedToItsHost)
 {
     RunningChild host(testProgram("replay_probe"), {"host", "7", "stay"}, dir.path());
     ASSERT_TRUE(joinProbe(host)) << host.out();
-    const uint32_t start = SDL_GetTicks();
+    StepWatch watch = ownWatch(walk::kLoad);
     bool pressed = false;
-    while (netStep() != NetStep::Over && SDL_GetTicks() - start < 60000) {
+    while (netStep() != NetStep::Over && watch.verdict().empty()) {
         drainInbox();
         dispatch();
         if (!pressed && thisPlayer == 2 && netWorld && netWorld->playerCount() == 3) {
@@ -1109,8 +1108,8 @@ TEST_F(NetFlowsGL, AClientQuittingMidGameIsNamedToItsHost)
         SDL_Delay(5);
     }
     ASSERT_EQ(netStep(), NetStep::Over) << host.out();
-    EXPECT_TRUE(host.waitForOutput("Rigel disconnected.", 5)) << host.out();
-    EXPECT_EQ(host.finish(30).status, 0);
+    EXPECT_TRUE(host.waitForOutput("Rigel disconnected.", walk::kStep)) << host.out();
+    EXPECT_EQ(host.finish(walk::kStep).status, 0);
 }
 
 // A person's lobby choices and Ready presses on a client, clicked as fast as
@@ -1121,12 +1120,12 @@ TEST_F(NetFlowsGL, EachLobbyChangeAndReadyPressReachesTheHostOnceInOrder)
 {
     RunningChild host(testProgram("replay_probe"), {"lobby"}, dir.path());
     ASSERT_TRUE(joinProbe(host)) << host.out();
-    ASSERT_TRUE(menusUntil([] { return thisPlayer == 2 && multiLobby->rowCount() == 2; }, 30000)) << host.out();
+    ASSERT_TRUE(menusUntil([] { return thisPlayer == 2 && multiLobby->rowCount() == 2; })) << host.out();
     const Player& me = *netWorld->getPlayer(2);
     const std::string start = me.startPrint;
     Component* ready = multiLobby->getReadyButton();
     const auto own = [](int column) { return multiLobby->cell(1, column); };
-    const auto readyShown = [&](bool flag) { return menusUntil([&] { return me.ready == flag; }, 30000); };
+    const auto readyShown = [&](bool flag) { return menusUntil([&] { return me.ready == flag; }); };
     sent.clear();
 
     // A colour from the colour menu's left half.
@@ -1161,12 +1160,12 @@ TEST_F(NetFlowsGL, EachLobbyChangeAndReadyPressReachesTheHostOnceInOrder)
     };
     const std::string taken = record("", start) + record("2", start) + "ready 2 1\nready 2 0\n" +
                               record("2", "HR Tank") + "ready 2 1\nready 2 0\nready 2 1\n";
-    const bool allTaken = host.waitForOutput(taken, 30);
+    const bool allTaken = host.waitForOutput(taken, walk::kStep);
     std::vector<int> types;
     for (const Bytes& b : sent)
         types.push_back(b[0]);
     resetMulti(nullptr);
-    const ChildResult end = host.finish(30);
+    const ChildResult end = host.finish(walk::kStep);
     EXPECT_TRUE(allTaken) << end.out;
     EXPECT_EQ(types, (std::vector<int>{2, 2, 4, 4, 2, 4, 4, 4}));
     EXPECT_EQ(end.err.find("refused"), std::string::npos) << end.err;
@@ -1253,7 +1252,7 @@ TEST_F(NetFlowsGL, AClientsOpenListClosesWhenItsRowMovesUp)
     ASSERT_NE(clientPeer.load(), nullptr);
     ASSERT_TRUE(pumpUntil({&host}, [&] { return !host.received.empty(); }));
     host.send(host.connected[0], four);
-    ASSERT_TRUE(menusUntil([&] { host.service(); return multiLobby->rowCount() == 4; }, 10000));
+    ASSERT_TRUE(menusUntil([&] { host.service(); return multiLobby->rowCount() == 4; }));
     ASSERT_EQ(thisPlayer, 3);
     auto* colours = static_cast<KDropMenu*>(multiLobby->cell(2, 3));
     const glm::vec2 cell = colours->getSize();
@@ -1264,7 +1263,7 @@ TEST_F(NetFlowsGL, AClientsOpenListClosesWhenItsRowMovesUp)
     const glm::vec2 thirdColour(0.7f * cell.x, colours->rowTop(2) + 2.0f);
 
     host.send(host.connected[0], three);
-    ASSERT_TRUE(menusUntil([&] { host.service(); return multiLobby->rowCount() == 3; }, 10000));
+    ASSERT_TRUE(menusUntil([&] { host.service(); return multiLobby->rowCount() == 3; }));
     ASSERT_EQ(thisPlayer, 2);
     for (int r = 0; r < multiLobby->rowCount(); ++r)
         for (int c = 0; c < Lobby::kColumns; ++c)

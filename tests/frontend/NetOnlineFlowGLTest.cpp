@@ -11,6 +11,7 @@
 
 #include "frontend/MenuPoints.h"
 #include "support/ChildProcess.h"
+#include "support/ReservedPort.h"
 
 using namespace menupoints;
 
@@ -80,13 +81,16 @@ bool sameLanMessage(const Frame& a, const Frame& b)
     return a.differing(b, m.x0, m.y0, m.x1, m.y1) < 20;
 }
 
-// The stand-in for the online lobby server on `port` (0: any), its port read
-// from what it prints; 0 when it did not start.
+// The stand-in for the online lobby server on `port`, its port read from what
+// it prints; 0 when it did not start.
 int startLobbyServer(std::unique_ptr<RunningChild>& server, const TempDir& dir, int port)
 {
     server = std::make_unique<RunningChild>(KORV_LOBBYSERVER, std::vector<std::string>{std::to_string(port)}, dir.path());
-    if (!server->waitForOutput("listening on port ", walk::kStep))
+    std::string why;
+    if (!server->waitForOutput("listening on port ", walk::kStart, 0, &why)) {
+        ADD_FAILURE() << "the lobby server did not start: " << why << "\n" << server->err();
         return 0;
+    }
     const size_t at = server->out().find("listening on port ") + 18;
     return std::stoi(server->out().substr(at));
 }
@@ -94,17 +98,21 @@ int startLobbyServer(std::unique_ptr<RunningChild>& server, const TempDir& dir, 
 struct OnlineSide {
     OnlineSide(const std::string& name, int lobbyPort)
         : name(name), game("STAR_RES=256\nDYNAMIC_DIFF=false\nMSAA=0\nLOBBY_HOST=127.0.0.1\nLOBBY_PORT=" +
-                               std::to_string(lobbyPort) + "\n", kW, kH)
+                               std::to_string(lobbyPort) + "\n", kW, kH, name)
     {
     }
-    bool waitScreen(const std::function<bool(const Frame&)>& shown, const std::string& shot,
-                    int seconds = walk::kStep, Frame* shownFrame = nullptr)
+    bool start()
     {
-        Frame own;
-        Frame& f = shownFrame ? *shownFrame : own;
-        const bool ok = game.waitFor(shown, seconds, &f);
+        const testing::AssertionResult ok = game.start();
+        EXPECT_TRUE(ok);
+        return ok;
+    }
+    bool waitScreen(const std::function<bool(const Frame&)>& shown, const std::string& shot,
+                    walk::Work limit = walk::kStep, Frame* shownFrame = nullptr)
+    {
+        const testing::AssertionResult ok = game.waitFor(shown, limit, shownFrame, shot);
         game.screenshot("e2e_online_" + name + "_" + shot);
-        EXPECT_TRUE(ok) << name << " waiting for " << shot << ", showing " << screenOf(f);
+        EXPECT_TRUE(ok);
         return ok;
     }
     bool toOnline(const std::string& player)
@@ -134,19 +142,25 @@ struct OnlineSide {
 };
 
 /**
- * The lobby server stand-in on a port of its own, and two games that meet
- * through it: Vega hosts an online game, Rigel joins it from the game list.
+ * The lobby server stand-in on a port of its own, which it can take again
+ * once it is lost, and two games that meet through it: Vega hosts an online
+ * game, Rigel joins it from the game list.
  */
 struct OnlineMeeting {
-    OnlineMeeting() : port(startLobbyServer(server, serverDir, 0)), host("host", port), joiner("client", port) {}
+    OnlineMeeting()
+        : port(reserved.number() ? startLobbyServer(server, serverDir, reserved.number()) : 0), host("host", port),
+          joiner("client", port)
+    {
+    }
     // Both games started and in the host's lobby, both rows listed.
     bool meet()
     {
-        EXPECT_GT(port, 0) << server->out();
-        return port > 0 && host.game.start() && joiner.game.start() && host.toOnline("Vega") &&
+        EXPECT_GT(port, 0) << (server ? server->out() : std::string("no port to be had"));
+        return port > 0 && host.start() && joiner.start() && host.toOnline("Vega") &&
                host.game.click(onlineWidget(kHostGame)) && host.waitScreen(lobbyWithRows(1), "lobby_alone") &&
                joiner.toOnline("Rigel") && joiner.joinFirstGame(host, "lobby");
     }
+    ReservedPort reserved;
     TempDir serverDir;
     std::unique_ptr<RunningChild> server;
     int port;
@@ -159,7 +173,8 @@ TEST(NetOnlineFlow, HostWithAPasswordAndJoinThroughTheLobbyServer)
 {
     TempDir serverDir;
     RunningChild server(KORV_LOBBYSERVER, {"0"}, serverDir.path());
-    ASSERT_TRUE(server.waitForOutput("listening on port ", walk::kStep)) << server.out();
+    std::string why;
+    ASSERT_TRUE(server.waitForOutput("listening on port ", walk::kStart, 0, &why)) << why << server.err();
     const size_t at = server.out().find("listening on port ") + 18;
     const int port = std::stoi(server.out().substr(at));
     ASSERT_GT(port, 0);
@@ -216,7 +231,7 @@ TEST(NetOnlineFlow, HostWithAPasswordAndJoinThroughTheLobbyServer)
         EXPECT_EQ(r.out.find("abc"), std::string::npos) << side->name;
         EXPECT_EQ(r.err.find("abc"), std::string::npos) << side->name;
     }
-    const ChildResult s = server.finish(1);
+    const ChildResult s = server.stop();
     EXPECT_EQ(s.out.find("abc"), std::string::npos);
 }
 

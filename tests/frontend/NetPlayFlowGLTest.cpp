@@ -8,34 +8,16 @@
 #include <string>
 #include <vector>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include "frontend/MenuPoints.h"
 #include "support/NetPackets.h"
+#include "support/ReservedPort.h"
 
 using namespace menupoints;
 
 namespace {
-
-// A UDP port on loopback nobody holds just now.
-int freePort()
-{
-    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    const bool ok = bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-                    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0;
-    close(fd);
-    return ok ? ntohs(a.sin_port) : 0;
-}
 
 // The recordings in a runtime folder's "Replays".
 std::vector<std::string> replaysIn(const TempDir& folder)
@@ -79,17 +61,24 @@ void writeLongRecording(const std::string& path, size_t bytes)
 /** One of the two programs, with the screens it passes through saved. */
 struct LanSide {
     LanSide(const std::string& name, int port)
-        : name(name), game("STAR_RES=256\nDYNAMIC_DIFF=false\nMSAA=0\nHOST_PORT=" + std::to_string(port) + "\n", kW, kH)
+        : name(name),
+          game("STAR_RES=256\nDYNAMIC_DIFF=false\nMSAA=0\nHOST_PORT=" + std::to_string(port) + "\n", kW, kH, name)
     {
     }
 
     bool waitScreen(const std::function<bool(const Frame&)>& shown, const std::string& shot,
-                    int seconds = walk::kStep)
+                    walk::Work limit = walk::kStep)
     {
-        Frame f;
-        const bool ok = game.waitFor(shown, seconds, &f);
+        const testing::AssertionResult ok = game.waitFor(shown, limit, nullptr, shot);
         game.screenshot("e2e_lan_" + name + "_" + shot);
-        EXPECT_TRUE(ok) << name << " waiting for " << shot << ", showing " << screenOf(f);
+        EXPECT_TRUE(ok);
+        return ok;
+    }
+
+    bool start()
+    {
+        const testing::AssertionResult ok = game.start();
+        EXPECT_TRUE(ok);
         return ok;
     }
 
@@ -144,23 +133,23 @@ struct LanSide {
     Frame beforeMenu;
 };
 
-/** The two programs on one free port, a host and a client. */
+/** The two programs on a port of their own, a host and a client. */
 struct LanPair {
-    LanPair() : host("host", port), joiner("client", port) {}
+    LanPair() : host("host", port.number()), joiner("client", port.number()) {}
 
     // Both started; the host hosts a LAN game and the client joins it: both
     // lobbies list both players.
     bool meetInLobby()
     {
-        return port != 0 && host.game.display().ok() && joiner.game.display().ok() && host.game.start() &&
-               joiner.game.start() && host.toLan("Vega") && host.game.click(lanWidget(kHost)) &&
+        return port.number() != 0 && host.game.display().ok() && joiner.game.display().ok() && host.start() &&
+               joiner.start() && host.toLan("Vega") && host.game.click(lanWidget(kHost)) &&
                host.waitScreen(lobbyWithRows(1), "lobby_alone") && joiner.toLan("Rigel") &&
                joiner.game.click(lanWidget(kAddress)) && joiner.game.type("127.0.0.1") &&
                joiner.game.click(lanWidget(kJoin)) && joiner.waitScreen(lobbyWithRows(2), "lobby") &&
                host.waitScreen(lobbyWithRows(2), "lobby");
     }
 
-    int port = freePort();
+    ReservedPort port;
     LanSide host, joiner;
 };
 

@@ -64,15 +64,14 @@ struct Screens {
 
 // A loaded machine runs the sanitized game slowly, above all while it builds
 // the stars after a start.
-constexpr int kAfterStart = walk::kStart;
+constexpr walk::Work kAfterStart = walk::kStart;
 
 bool waitScreen(GameDriver& game, bool (Screens::*shown)(const Frame&) const, const Screens& s, const char* name,
-                int seconds = walk::kStep)
+                walk::Work limit = walk::kStep)
 {
-    Frame f;
-    const bool ok = game.waitFor([&](const Frame& fr) { return (s.*shown)(fr); }, seconds, &f);
+    const testing::AssertionResult ok = game.waitFor([&](const Frame& fr) { return (s.*shown)(fr); }, limit, nullptr, name);
     game.screenshot(std::string("e2e_") + name);
-    EXPECT_TRUE(ok) << name << " not shown (frame " << f.width << "x" << f.height << ")";
+    EXPECT_TRUE(ok);
     return ok;
 }
 
@@ -80,7 +79,7 @@ bool waitScreen(GameDriver& game, bool (Screens::*shown)(const Frame&) const, co
 Frame steady(GameDriver& game)
 {
     Frame last;
-    EXPECT_TRUE(game.waitForRest(0, 0, 800, 600, walk::kStep, &last)) << "the window never came to rest";
+    EXPECT_TRUE(game.waitForRest(0, 0, 800, 600, walk::kStep, &last));
     return last;
 }
 

@@ -254,7 +254,10 @@ int runHost(uint32_t seed, const std::string& mode)
 
     w.setRunning(true);
     int endFrame = -1;
-    for (int frame = 0; !w.hasQuit() && frame < 20000; ++frame) {
+    // A host that stays plays on until its guest has left, however many
+    // frames a slow machine lets it play meanwhile: its test bounds it by
+    // the work it spends.
+    for (int frame = 0; !w.hasQuit() && (stay || frame < 20000); ++frame) {
         w.step(kTicks);
         if (stay && !w.getPlayer(2)->peer)
             break;
@@ -367,13 +370,13 @@ int runClient(const std::string& port)
     if (!ready)
         return 2;
     w.setRunning(true);
-    bool lost = false;
-    for (int frame = 0; !w.hasQuit() && frame < 20000; ++frame) {
+    // It plays until the game is over or its host has gone, however many
+    // frames a slow machine lets it play meanwhile: its test bounds it.
+    for (int frame = 0; !w.hasQuit(); ++frame) {
         w.step(kTicks);
         if (took(events, 8)) {
             std::printf("host lost\n");
             std::fflush(stdout);
-            lost = true;
             break;
         }
         if (frame % 25 == 10) {
@@ -395,7 +398,7 @@ int runClient(const std::string& port)
     keep(w);
     netWorld = theWorld = nullptr;
     cleanupENet();
-    return w.hasQuit() || lost ? 0 : 4;
+    return 0;
 }
 
 int runPlay(const std::string& file)

@@ -1,5 +1,6 @@
 #include "support/ChildProcess.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -28,10 +29,27 @@ Uint64 deadlineIn(int seconds)
     return SDL_GetTicks64() + Uint64(seconds) * 1000;
 }
 
+std::vector<RunningChild*>& registry()
+{
+    static std::vector<RunningChild*> children;
+    return children;
+}
+
+void unregister(RunningChild* c)
+{
+    auto& all = registry();
+    all.erase(std::remove(all.begin(), all.end(), c), all.end());
+}
+
+// How often a wait by work looks at the child (milliseconds).
+const int kLookMs = 200;
+
 } // namespace
 
 RunningChild::RunningChild(const std::string& program, const std::vector<std::string>& args,
-                           const std::string& cwd, const std::map<std::string, std::string>& env)
+                           const std::string& cwd, const std::map<std::string, std::string>& env,
+                           const std::string& name)
+    : label(name.empty() ? std::filesystem::path(program).filename().string() : name)
 {
     int outPipe[2], errPipe[2];
     if (pipe2(outPipe, O_CLOEXEC) != 0)
@@ -87,10 +105,13 @@ RunningChild::RunningChild(const std::string& program, const std::vector<std::st
     outOpen = errOpen = child > 0;
     if (child < 0)
         reaped = true;
+    else
+        registry().push_back(this);
 }
 
 RunningChild::~RunningChild()
 {
+    unregister(this);
     if (!reaped && child > 0) {
         kill(child, SIGKILL);
         waitpid(child, nullptr, 0);
@@ -101,6 +122,23 @@ RunningChild::~RunningChild()
         close(errFd);
 }
 
+void RunningChild::collect(int ms)
+{
+    if (!outOpen && !errOpen) {
+        SDL_Delay(Uint32(ms));
+        return;
+    }
+    // A closed pipe is left out of the poll (a negative descriptor), or poll
+    // would report its hang-up again at once, forever.
+    pollfd fds[2] = {{outOpen ? outFd : -1, POLLIN, 0}, {errOpen ? errFd : -1, POLLIN, 0}};
+    if (poll(fds, 2, ms) < 0)
+        return;
+    if (outOpen && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)))
+        drain(outFd, result.out, outOpen);
+    if (errOpen && (fds[1].revents & (POLLIN | POLLHUP | POLLERR)))
+        drain(errFd, result.err, errOpen);
+}
+
 template <typename Done>
 bool RunningChild::pump(unsigned long long deadline, Done done)
 {
@@ -108,15 +146,7 @@ bool RunningChild::pump(unsigned long long deadline, Done done)
         const Sint64 left = Sint64(deadline) - Sint64(SDL_GetTicks64());
         if (left <= 0)
             return false;
-        // A closed pipe is left out of the poll (a negative descriptor), or
-        // poll would report its hang-up again at once, forever.
-        pollfd fds[2] = {{outOpen ? outFd : -1, POLLIN, 0}, {errOpen ? errFd : -1, POLLIN, 0}};
-        if (poll(fds, 2, int(left > 200 ? 200 : left)) < 0 && errno != EINTR)
-            break;
-        if (outOpen && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)))
-            drain(outFd, result.out, outOpen);
-        if (errOpen && (fds[1].revents & (POLLIN | POLLHUP | POLLERR)))
-            drain(errFd, result.err, errOpen);
+        collect(int(left > 200 ? 200 : left));
     }
     return true;
 }
@@ -142,6 +172,46 @@ size_t RunningChild::outputSoFar()
     return result.out.size();
 }
 
+bool RunningChild::waitForOutput(const std::string& text, walk::Work limit, size_t from, std::string* why)
+{
+    StepWatch w = watch(limit);
+    for (;;) {
+        collect(kLookMs);
+        if (result.out.find(text, from) != std::string::npos)
+            return true;
+        const std::string stop = giveUp(w);
+        if (!stop.empty()) {
+            if (why)
+                *why = stop;
+            return false;
+        }
+    }
+}
+
+void RunningChild::reap(int wstatus)
+{
+    reaped = true;
+    unregister(this);
+    if (WIFEXITED(wstatus))
+        result.status = WEXITSTATUS(wstatus);
+    else if (WIFSIGNALED(wstatus))
+        result.signal = WTERMSIG(wstatus);
+    // What it printed last. A pipe that a program it started keeps open is
+    // given up after a while: the child itself has ended.
+    pump(deadlineIn(10), [] { return false; });
+}
+
+bool RunningChild::ended()
+{
+    if (reaped)
+        return true;
+    int wstatus = 0;
+    if (waitpid(child, &wstatus, WNOHANG) != child)
+        return false;
+    reap(wstatus);
+    return true;
+}
+
 ChildResult RunningChild::finish(int timeoutSeconds)
 {
     if (reaped)
@@ -152,12 +222,90 @@ ChildResult RunningChild::finish(int timeoutSeconds)
     }
     int wstatus = 0;
     waitpid(child, &wstatus, 0);
-    reaped = true;
-    if (WIFEXITED(wstatus))
-        result.status = WEXITSTATUS(wstatus);
-    else if (WIFSIGNALED(wstatus))
-        result.signal = WTERMSIG(wstatus);
+    reap(wstatus);
     return result;
+}
+
+ChildResult RunningChild::finish(walk::Work limit)
+{
+    StepWatch w = watch(limit);
+    while (!ended()) {
+        collect(kLookMs);
+        if (ended())
+            break;
+        const std::string why = w.verdict();
+        if (!why.empty()) {
+            result.stopped = why;
+            result.timedOut = true;
+            return stop();
+        }
+    }
+    return result;
+}
+
+ChildResult RunningChild::stop()
+{
+    if (!reaped) {
+        kill(child, SIGKILL);
+        int wstatus = 0;
+        waitpid(child, &wstatus, 0);
+        reap(wstatus);
+    }
+    return result;
+}
+
+namespace {
+
+std::vector<Worker> runningBut(const RunningChild* one)
+{
+    std::vector<Worker> others;
+    for (const RunningChild* c : registry())
+        if (c != one)
+            others.push_back({c->pid(), c->name(), c->isHeld()});
+    return others;
+}
+
+} // namespace
+
+StepWatch RunningChild::watch(walk::Work limit) const
+{
+    return StepWatch({child, label, held}, limit, runningBut(this));
+}
+
+std::string RunningChild::giveUp(StepWatch& watch)
+{
+    return ended() ? endedWhy(label, result) : watch.verdict();
+}
+
+StepWatch ownWatch(walk::Work limit)
+{
+    return StepWatch({getpid(), "the test", true}, limit, runningBut(nullptr));
+}
+
+const std::vector<RunningChild*>& RunningChild::running()
+{
+    return registry();
+}
+
+std::string lastLines(const std::string& output, size_t count)
+{
+    std::vector<std::string> lines;
+    size_t end = output.size();
+    while (end > 0 && output[end - 1] == '\n')
+        --end;
+    while (end > 0 && lines.size() < count) {
+        const size_t start = output.rfind('\n', end - 1);
+        const size_t from = start == std::string::npos ? 0 : start + 1;
+        std::string line = output.substr(from, end - from);
+        if (line.size() > 300)
+            line = line.substr(0, 300) + "...";
+        lines.push_back(line);
+        end = start == std::string::npos ? 0 : start;
+    }
+    std::string text;
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it)
+        text += "    " + *it + "\n";
+    return text.empty() ? "    (nothing)\n" : text;
 }
 
 ChildResult runChild(const std::string& program, const std::vector<std::string>& args,
@@ -172,7 +320,32 @@ ChildResult runChild(const std::string& program, const std::vector<std::string>&
     return c.finish(left > 0 ? int((left + 999) / 1000) : 0);
 }
 
+ChildResult runChild(const std::string& program, const std::vector<std::string>& args,
+                     const std::string& cwd, const std::map<std::string, std::string>& env, walk::Work limit,
+                     const ChildSignal& signal)
+{
+    RunningChild c(program, args, cwd, env);
+    if (signal.number) {
+        std::string why;
+        if (c.waitForOutput(signal.afterOutput, limit, 0, &why)) {
+            kill(c.pid(), signal.number);
+        } else if (!c.ended()) {
+            ChildResult r = c.stop();
+            r.stopped = why;
+            r.timedOut = true;
+            return r;
+        }
+    }
+    return c.finish(limit);
+}
+
 std::string testProgram(const std::string& name)
 {
     return (std::filesystem::path(KORV_BINARY).parent_path() / "tests" / name).string();
+}
+
+std::string endedWhy(const std::string& name, const ChildResult& r)
+{
+    return "gave up: " + name + " ended (" +
+           (r.signal ? "by signal " + std::to_string(r.signal) : "exit status " + std::to_string(r.status)) + ")";
 }

@@ -56,3 +56,37 @@ TEST(ChildProcess, RunsBesideTheTestUntilFinished)
     EXPECT_EQ(r.signal, SIGTERM);
     EXPECT_EQ(r.out, "ready\n");
 }
+
+// A wait bounded by work goes on while the child works its way there however
+// long that takes on the clock, and gives up at once when it ends, when it
+// has spent the work, and when it takes no CPU for the hang's time: each with
+// its reason, the child killed.
+TEST(ChildProcess, AWaitByWorkEndsOnlyWhenTheChildEndsSpendsItOrHangs)
+{
+    struct Case {
+        const char* script;
+        walk::Work limit;
+        const char* why;   // empty: the text comes
+    };
+    const Case cases[] = {
+        {"sleep 3; echo there", {0.5, 10}, ""},
+        {"exit 3", {60, 10}, "sh ended (exit status 3)"},
+        {"while :; do :; done", {0.5, 10}, "had spent"},
+        {"exec sleep 1000", {60, 0.5}, "hung"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        TempDir dir;
+        RunningChild child("/bin/sh", {"-c", c.script}, dir.path());
+        std::string why;
+        EXPECT_EQ(child.waitForOutput("there", c.limit, 0, &why), *c.why == 0) << why;
+        EXPECT_NE(why.find(c.why), std::string::npos) << why;
+        const ChildResult r = child.finish(c.limit);
+        if (std::string(c.why) == "had spent" || std::string(c.why) == "hung") {
+            EXPECT_NE(r.stopped.find(c.why), std::string::npos) << r.stopped;
+            EXPECT_EQ(r.signal, SIGKILL);
+        } else {
+            EXPECT_EQ(r.stopped, "");
+        }
+    }
+}

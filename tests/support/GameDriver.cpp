@@ -1,9 +1,14 @@
 #include "support/GameDriver.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+
+#include <sys/stat.h>
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -106,6 +111,96 @@ void copyRuntime(const TempDir& dir)
         dir.copyData({entry.path().filename().c_str()});
 }
 
+// How often a wait looks at the window (milliseconds).
+const Uint32 kLookMs = 200;
+
+bool savePNG(const Frame& f, const std::string& path)
+{
+    if (f.width == 0)
+        return false;
+    std::vector<uint8_t> rgba;
+    rgba.reserve(size_t(f.width) * size_t(f.height) * 4);
+    for (size_t i = 0; i < f.rgb.size(); i += 3)
+        rgba.insert(rgba.end(), {f.rgb[i], f.rgb[i + 1], f.rgb[i + 2], uint8_t(255)});
+    return writePNG(path, f.width, f.height, rgba, 1);
+}
+
+/**
+ * The games of the test now running, and the folder that keeps what they
+ * showed and printed when it fails: one for each run of a test, made at its
+ * first failure and given up when its last game goes.
+ */
+struct Keeping {
+    std::vector<GameDriver*> games;
+    std::string folder;
+    int kept = 0;
+};
+Keeping& keeping()
+{
+    static Keeping k;
+    return k;
+}
+
+std::function<std::string(const Frame&)>& screenNamer()
+{
+    static std::function<std::string(const Frame&)> namer;
+    return namer;
+}
+
+std::string describe(const Frame* f)
+{
+    if (!f || f->width == 0)
+        return "no window";
+    if (screenNamer())
+        return screenNamer()(*f);
+    return "a frame of " + std::to_string(f->width) + " by " + std::to_string(f->height);
+}
+
+// A part of a file name: letters, digits, '-' and '_' kept, the rest '_'.
+std::string fileWord(const std::string& text)
+{
+    std::string word = text.empty() ? std::string("step") : text.substr(0, 60);
+    for (char& c : word)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_')
+            c = '_';
+    return word;
+}
+
+// "failures/<suite>.<test>/<run>" of the test output folder, the run the
+// first number no earlier run has taken; empty when it cannot be made.
+std::string runFolder()
+{
+    Keeping& k = keeping();
+    if (!k.folder.empty())
+        return k.folder;
+    const testing::TestInfo* t = testing::UnitTest::GetInstance()->current_test_info();
+    const std::string test =
+        t ? fileWord(std::string(t->test_suite_name())) + "." + fileWord(t->name()) : std::string("no_test");
+    const std::filesystem::path base = std::filesystem::path(KORV_TEST_OUTPUT) / "failures" / test;
+    std::error_code ec;
+    std::filesystem::create_directories(base, ec);
+    for (int run = 1; run < 100000; ++run) {
+        const std::string path = (base / std::to_string(run)).string();
+        if (mkdir(path.c_str(), 0755) == 0)
+            return k.folder = path;
+        if (errno != EEXIST)
+            break;
+    }
+    return std::string();
+}
+
+void writeText(const std::string& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// What a program printed last, for a report.
+std::string lastOutput(const std::string& name, const ChildResult& r)
+{
+    return "  " + name + ", standard output ends:\n" + lastLines(r.out, 8) + "  " + name +
+           ", standard error ends:\n" + lastLines(r.err, 8);
+}
+
 } // namespace
 
 int Frame::differing(const Frame& other, int x0, int y0, int x1, int y1) const
@@ -141,30 +236,109 @@ int Frame::bright(int x0, int y0, int x1, int y1) const
     return n;
 }
 
-GameDriver::GameDriver(const std::string& settings, int w, int h)
-    : x(w + 64, h + 64), width(w), height(h)
+GameDriver::GameDriver(const std::string& settings, int w, int h, const std::string& name)
+    : x(w + 64, h + 64), width(w), height(h), label(name)
 {
     copyRuntime(dir);
     dir.settings("FULLSCREEN=2\nX_RES=" + std::to_string(w) + "\nY_RES=" + std::to_string(h) + "\n" + settings);
+    keeping().games.push_back(this);
 }
 
-GameDriver::~GameDriver() = default;
+GameDriver::~GameDriver()
+{
+    // A test that failed otherwise than in a wait: what its games show as
+    // they go, and what they printed.
+    Frame none;
+    if (testing::Test::HasFailure() && !kept)
+        keep("end", none);
+    Keeping& k = keeping();
+    k.games.erase(std::remove(k.games.begin(), k.games.end(), this), k.games.end());
+    if (k.games.empty()) {
+        k.folder.clear();
+        k.kept = 0;
+    }
+}
 
-bool GameDriver::start(int timeoutSeconds)
+void GameDriver::nameScreensWith(std::function<std::string(const Frame&)> namer)
+{
+    screenNamer() = std::move(namer);
+}
+
+std::string GameDriver::keep(const std::string& what, Frame& shown)
+{
+    Keeping& k = keeping();
+    const std::string folder = runFolder();
+    if (folder.empty())
+        return std::string();
+    char order[16];
+    std::snprintf(order, sizeof order, "%02d", ++k.kept);
+    std::string mine;
+    for (GameDriver* g : k.games) {
+        g->kept = true;
+        // A held X server answers nobody: its game's screen is not read.
+        Frame f;
+        if (g == this && shown.width > 0)
+            f = shown;
+        else if (!g->screenHeld)
+            f = g->capture();
+        const std::string path = folder + "/" + order + "-" + fileWord(g->label) + "-" + fileWord(what) + ".png";
+        if (savePNG(f, path) && g == this) {
+            mine = path;
+            shown = f;
+        }
+    }
+    for (RunningChild* c : programs()) {
+        c->outputSoFar();
+        writeText(folder + "/" + fileWord(c->name()) + ".out.txt", c->out());
+        writeText(folder + "/" + fileWord(c->name()) + ".err.txt", c->err());
+    }
+    return mine;
+}
+
+std::vector<RunningChild*> GameDriver::programs()
+{
+    std::vector<RunningChild*> all;
+    for (GameDriver* g : keeping().games)
+        if (g->game)
+            all.push_back(g->game.get());
+    for (RunningChild* c : RunningChild::running())
+        if (std::find(all.begin(), all.end(), c) == all.end())
+            all.push_back(c);
+    return all;
+}
+
+testing::AssertionResult GameDriver::givenUp(const std::string& what, const std::string& why, const Frame* shown)
+{
+    Frame f = shown ? *shown : Frame();
+    const std::string shot = keep(what, f);
+    std::string report = label + " waiting for " + (what.empty() ? std::string("what it looks for") : what) +
+                         ": " + why + "\n  the screen showed " + describe(&f) +
+                         (shot.empty() ? std::string() : " (kept as " + shot + ")") + "\n";
+    for (const RunningChild* c : programs())
+        report += lastOutput(c->name(), c->sofar());
+    return testing::AssertionFailure() << report;
+}
+
+testing::AssertionResult GameDriver::start(walk::Work limit)
 {
     if (!x.ok())
-        return false;
+        return testing::AssertionFailure() << label << ": no X server";
     window.clear();
-    game = std::make_unique<RunningChild>(KORV_BINARY, std::vector<std::string>{}, dir.path(), x.env());
-    const uint64_t deadline = SDL_GetTicks64() + uint64_t(timeoutSeconds) * 1000;
-    while (window.empty() && SDL_GetTicks64() < deadline) {
+    screenHeld = false;
+    game = std::make_unique<RunningChild>(KORV_BINARY, std::vector<std::string>{}, dir.path(), x.env(), label);
+    StepWatch watch = game->watch(limit);
+    for (;;) {
         std::string out;
-        if (x.xdotool({"search", "--limit", "1", "--name", "^Korvanthel v0\\.49$"}, &out))
+        if (x.xdotool({"search", "--limit", "1", "--name", "^Korvanthel v0\\.49$"}, &out)) {
             window = out.substr(0, out.find('\n'));
-        else
-            SDL_Delay(200);
+            return testing::AssertionSuccess();
+        }
+        game->outputSoFar();
+        const std::string why = game->giveUp(watch);
+        if (!why.empty())
+            return givenUp("its window", why, nullptr);
+        SDL_Delay(kLookMs);
     }
-    return !window.empty();
 }
 
 bool GameDriver::click(glm::vec2 point)
@@ -207,59 +381,74 @@ bool GameDriver::type(const std::string& text)
     return x.xdotool({"type", "--window", window, "--delay", "30", text});
 }
 
-bool GameDriver::freeze()
+testing::AssertionResult GameDriver::freeze()
 {
-    if (!game || kill(game->pid(), SIGSTOP) != 0)
-        return false;
+    if (!game || game->ended() || ::kill(game->pid(), SIGSTOP) != 0)
+        return testing::AssertionFailure() << label << " is not running";
     // The signal takes a moment: until the main thread shows it stopped, it
     // may still swap a frame in.
-    const uint64_t deadline = SDL_GetTicks64() + uint64_t(walk::kStep) * 1000;
-    while (SDL_GetTicks64() < deadline) {
-        char state = 0;
-        long long switches = 0;
-        if (!mainThreadNow(game->pid(), state, switches))
-            return false;
-        if (state == 'T' || state == 't')
-            return true;
+    StepWatch watch = game->watch(walk::kStep);
+    for (;;) {
+        const ThreadTimes t = mainThreadTimes(game->pid());
+        if (t.ok && (t.state == 'T' || t.state == 't')) {
+            game->hold(true);
+            return testing::AssertionSuccess();
+        }
+        const std::string why = game->giveUp(watch);
+        if (!why.empty())
+            return givenUp("its stop", why, nullptr);
         SDL_Delay(1);
     }
-    return false;
 }
 
 bool GameDriver::thaw()
 {
-    return game && kill(game->pid(), SIGCONT) == 0;
+    if (!game || ::kill(game->pid(), SIGCONT) != 0)
+        return false;
+    game->hold(false);
+    return true;
 }
 
-bool GameDriver::holdScreen()
+testing::AssertionResult GameDriver::holdScreen()
 {
-    if (!game || !x.freeze())
-        return false;
+    if (!game || game->ended())
+        return testing::AssertionFailure() << label << " is not running";
+    if (!x.freeze())
+        return testing::AssertionFailure() << label << "'s X server cannot be stopped";
+    screenHeld = true;
     // A menu pass sleeps 10 ms after each frame: a main thread asleep without
     // a single switch for far longer waits on the stopped server.
-    const uint64_t deadline = SDL_GetTicks64() + uint64_t(walk::kStep) * 1000;
+    StepWatch watch = game->watch(walk::kStep);
     long long last = -1;
     uint64_t since = 0;
-    while (SDL_GetTicks64() < deadline) {
+    for (;;) {
         char state = 0;
         long long switches = 0;
         if (!mainThreadNow(game->pid(), state, switches))
-            return false;
+            return givenUp("its main thread's rest", endedWhy(label, game->sofar()), nullptr);
         const uint64_t now = SDL_GetTicks64();
         if (state != 'S' || switches != last) {
             last = switches;
             since = now;
         } else if (now - since >= 300) {
-            return true;
+            game->hold(true);
+            return testing::AssertionSuccess();
         }
+        const std::string why = game->giveUp(watch);
+        if (!why.empty())
+            return givenUp("its main thread's rest", why, nullptr);
         SDL_Delay(10);
     }
-    return false;
 }
 
 bool GameDriver::releaseScreen()
 {
-    return x.thaw();
+    if (!x.thaw())
+        return false;
+    screenHeld = false;
+    if (game)
+        game->hold(false);
+    return true;
 }
 
 Frame GameDriver::capture() const
@@ -267,19 +456,28 @@ Frame GameDriver::capture() const
     return grabWindow(x.name(), window);
 }
 
-bool GameDriver::waitFor(const std::function<bool(const Frame&)>& ready, int timeoutSeconds, Frame* last)
+testing::AssertionResult GameDriver::waitFor(const std::function<bool(const Frame&)>& ready, walk::Work limit,
+                                             Frame* last, const std::string& what)
 {
-    const uint64_t deadline = SDL_GetTicks64() + uint64_t(timeoutSeconds) * 1000;
+    if (!game)
+        return testing::AssertionFailure() << label << " was not started";
+    StepWatch watch = game->watch(limit);
+    Frame lastShown;  // a game that ended showed this last
     for (;;) {
         Frame f = capture();
+        // Read what it printed as it goes: a full pipe would stop it.
+        game->outputSoFar();
         const bool done = f.width > 0 && ready(f);
+        const std::string why = done ? std::string() : game->giveUp(watch);
+        if (f.width > 0)
+            lastShown = f;
+        testing::AssertionResult result =
+            why.empty() ? testing::AssertionSuccess() : givenUp(what, why, &lastShown);
         if (last)
             *last = std::move(f);
-        if (done)
-            return true;
-        if (SDL_GetTicks64() > deadline)
-            return false;
-        SDL_Delay(200);
+        if (done || !why.empty())
+            return result;
+        SDL_Delay(kLookMs);
     }
 }
 
@@ -303,7 +501,7 @@ bool GameDriver::pointerShown() const
     return shown;
 }
 
-bool GameDriver::waitForRest(int x0, int y0, int x1, int y1, int timeoutSeconds, Frame* last)
+testing::AssertionResult GameDriver::waitForRest(int x0, int y0, int x1, int y1, walk::Work limit, Frame* last)
 {
     Frame previous;
     return waitFor(
@@ -313,10 +511,10 @@ bool GameDriver::waitForRest(int x0, int y0, int x1, int y1, int timeoutSeconds,
             previous = f;
             return alike;
         },
-        timeoutSeconds, last);
+        limit, last, "rest");
 }
 
-bool GameDriver::waitForChanges(int changes, int timeoutSeconds, Frame* last)
+testing::AssertionResult GameDriver::waitForChanges(int changes, walk::Work limit, Frame* last)
 {
     Frame previous = capture();
     int seen = 0;
@@ -328,26 +526,24 @@ bool GameDriver::waitForChanges(int changes, int timeoutSeconds, Frame* last)
             }
             return seen >= changes;
         },
-        timeoutSeconds, last);
+        limit, last, std::to_string(changes) + " changes");
 }
 
 std::string GameDriver::screenshot(const std::string& name) const
 {
-    const Frame f = capture();
-    if (f.width == 0)
-        return std::string();
-    std::vector<uint8_t> rgba;
-    rgba.reserve(size_t(f.width) * size_t(f.height) * 4);
-    for (size_t i = 0; i < f.rgb.size(); i += 3)
-        rgba.insert(rgba.end(), {f.rgb[i], f.rgb[i + 1], f.rgb[i + 2], uint8_t(255)});
     std::filesystem::create_directories(KORV_TEST_OUTPUT);
     const std::string path = std::string(KORV_TEST_OUTPUT) + "/" + name + ".png";
-    return writePNG(path, f.width, f.height, rgba, 1) ? path : std::string();
+    return savePNG(capture(), path) ? path : std::string();
 }
 
-bool GameDriver::waitForOutput(const std::string& text, int timeoutSeconds, size_t from)
+testing::AssertionResult GameDriver::waitForOutput(const std::string& text, walk::Work limit, size_t from)
 {
-    return game && game->waitForOutput(text, timeoutSeconds, from);
+    if (!game)
+        return testing::AssertionFailure() << label << " was not started";
+    std::string why;
+    if (game->waitForOutput(text, limit, from, &why))
+        return testing::AssertionSuccess();
+    return givenUp("the line \"" + text + "\"", why, nullptr);
 }
 
 size_t GameDriver::outputSoFar()
@@ -357,10 +553,31 @@ size_t GameDriver::outputSoFar()
 
 bool GameDriver::terminate()
 {
-    return game && kill(game->pid(), SIGTERM) == 0;
+    return game && !game->ended() && ::kill(game->pid(), SIGTERM) == 0;
 }
 
-ChildResult GameDriver::finish(int timeoutSeconds)
+ChildResult GameDriver::finish(walk::Work limit)
 {
-    return game ? game->finish(timeoutSeconds) : ChildResult{};
+    if (!game)
+        return ChildResult{};
+    StepWatch watch = game->watch(limit);
+    for (;;) {
+        game->outputSoFar();
+        const std::string why = game->giveUp(watch);
+        if (game->ended())
+            return game->sofar();
+        if (!why.empty()) {
+            ADD_FAILURE() << givenUp("its end", why, nullptr).message();
+            ChildResult r = game->stop();
+            r.stopped = why;
+            r.timedOut = true;
+            return r;
+        }
+        SDL_Delay(kLookMs);
+    }
+}
+
+ChildResult GameDriver::kill()
+{
+    return game ? game->stop() : ChildResult{};
 }

@@ -7,8 +7,10 @@
 #include <vector>
 
 #include <glm/glm.hpp>
+#include <gtest/gtest.h>
 
 #include "support/ChildProcess.h"
+#include "support/Progress.h"
 #include "support/TempDir.h"
 #include "support/XServer.h"
 
@@ -34,45 +36,38 @@ struct Frame {
 };
 
 /**
- * The limits of a walk's waits, in seconds: they hold with the sanitized game
- * and its software renderer at a tenth of their speed on an idle machine (two
- * loaded cores come near that). A wait ends as soon as what it waits for is
- * shown, so only a walk that fails waits a limit out.
- */
-namespace walk {
-// From the start of the program to its main menu (the star backdrop is built).
-inline constexpr int kStart = 360;
-// A screen, a dialog or a change a click or a key leads to; a file written.
-inline constexpr int kStep = 180;
-// A game loaded to its first frame, or played to its end; the map maker's
-// textures read.
-inline constexpr int kLoad = 600;
-} // namespace walk
-
-/**
  * The real game driven as a player would: a fresh runtime folder (a copy of
  * the assembled one with its own "settings.ini", windowed at the given size),
  * an X server of its own, the game started by `runGame`'s program, its
  * window found by title; pointer clicks at window points, key presses and
  * typing through xdotool; the window's pixels read straight from the X
- * server, screenshots saved from them into the test output folder; every
- * wait bounded by a time limit.
+ * server, screenshots saved from them into the test output folder.
+ *
+ * Every wait is bounded by the game's work, not by the clock (`walk::Work`,
+ * support/Progress.h), and ends at once when the game ends. A wait that
+ * gives up keeps what the test's games showed and printed under
+ * "failures/<suite>.<test>/<run>" of the test output folder, and says why,
+ * what the screen showed and the games' last lines; so does a test that
+ * fails otherwise, as its games go.
  */
 class GameDriver {
 public:
     // `settings` lines come after the windowed size and the quick star
-    // backdrop, so they override them.
-    explicit GameDriver(const std::string& settings = "", int width = 800, int height = 600);
+    // backdrop, so they override them. `name` names the game in reports and
+    // kept files ("host", "client").
+    explicit GameDriver(const std::string& settings = "", int width = 800, int height = 600,
+                        const std::string& name = "game");
     ~GameDriver();
     GameDriver(const GameDriver&) = delete;
     GameDriver& operator=(const GameDriver&) = delete;
 
     const TempDir& folder() const { return dir; }
     const XServer& display() const { return x; }
+    const std::string& name() const { return label; }
 
-    // Starts the game and waits for its window; false when either fails.
-    // After `finish` it starts the game again in the same folder.
-    bool start(int timeoutSeconds = walk::kStart);
+    // Starts the game and waits for its window. After `finish` it starts the
+    // game again in the same folder.
+    testing::AssertionResult start(walk::Work limit = walk::kStart);
     // Moves the pointer to the window point (pixels from the top left) and
     // clicks the left button there.
     bool click(glm::vec2 point);
@@ -91,14 +86,14 @@ public:
     // then shows the last frame it swapped in) and lets it go on: clicks and
     // keys made meanwhile wait in its queue, and it takes them all at its
     // next look, in order, however fast the machine.
-    bool freeze();
+    testing::AssertionResult freeze();
     bool thaw();
     // Stops the game's X server and waits until the game's main thread rests
     // on it (in the next frame's drawing at the latest): the network thread
     // goes on taking what arrives, the menu loop applies none of it until
     // `releaseScreen`, and then all of it in one pass. Nothing may capture,
     // click or type on this game meanwhile.
-    bool holdScreen();
+    testing::AssertionResult holdScreen();
     bool releaseScreen();
 
     // The pointer is drawn over the window: false while the game has it
@@ -107,33 +102,54 @@ public:
 
     // The window as it is now; empty when it could not be captured.
     Frame capture() const;
-    // Captures until `ready` holds or the time runs out; the last frame
-    // taken goes to `last`. False at the time limit.
-    bool waitFor(const std::function<bool(const Frame&)>& ready, int timeoutSeconds, Frame* last = nullptr);
+    // Captures until `ready` holds; the last frame taken goes to `last`.
+    // `what` names what it waits for in the report of a wait that gives up.
+    testing::AssertionResult waitFor(const std::function<bool(const Frame&)>& ready, walk::Work limit,
+                                     Frame* last = nullptr, const std::string& what = "");
     // Captures until two captures in a row are alike within [x0, x1) by
     // [y0, y1): whatever moved there has come to rest. The last frame goes to
-    // `last`; false at the time limit.
-    bool waitForRest(int x0, int y0, int x1, int y1, int timeoutSeconds, Frame* last = nullptr);
+    // `last`.
+    testing::AssertionResult waitForRest(int x0, int y0, int x1, int y1, walk::Work limit, Frame* last = nullptr);
     // Captures until the window has changed `changes` times: on a screen
     // where something always moves (a turning sky), the frame then shown was
     // drawn after everything the game had taken before the wait began.
-    bool waitForChanges(int changes, int timeoutSeconds, Frame* last = nullptr);
+    testing::AssertionResult waitForChanges(int changes, walk::Work limit, Frame* last = nullptr);
     // Saves the window as "<name>.png" in the test output folder for a person
     // to look at; gives the path, empty on failure.
     std::string screenshot(const std::string& name) const;
     // Waits for a text in the game's standard output, at or after byte `from`
     // of it (`outputSoFar` before a step: what the game printed since).
-    bool waitForOutput(const std::string& text, int timeoutSeconds, size_t from = 0);
+    testing::AssertionResult waitForOutput(const std::string& text, walk::Work limit, size_t from = 0);
     size_t outputSoFar();
     // Sends the game SIGTERM, which SDL turns into the window's close.
     bool terminate();
-    // Waits for the game to end (killing it at the limit).
-    ChildResult finish(int timeoutSeconds);
+    // Waits for the game to end. A game that hangs or spends the work is
+    // killed, and the wait fails the test with its report.
+    ChildResult finish(walk::Work limit);
+    // Ends the game now (a walk that stops in a game that would go on).
+    ChildResult kill();
+
+    // Names what a frame shows ("main") in reports; by default its size.
+    static void nameScreensWith(std::function<std::string(const Frame&)> namer);
 
 private:
+    // Keeps what every game of the test shows and printed, this one's
+    // screen as `shown` when it holds a frame, else as captured now (into
+    // `shown`); gives the path of this one's screen, empty when none.
+    std::string keep(const std::string& what, Frame& shown);
+    // The programs of the test: every game's (ended or not) and every other
+    // child running (a lobby server).
+    static std::vector<RunningChild*> programs();
+    // A wait that gave up: its failure, with what the screen showed and the
+    // games' last lines.
+    testing::AssertionResult givenUp(const std::string& what, const std::string& why, const Frame* shown);
+
     TempDir dir;
     XServer x;
     std::unique_ptr<RunningChild> game;
     std::string window;  // the X window id
     int width, height;
+    std::string label;
+    bool screenHeld = false;
+    bool kept = false;   // something of this game kept for a failure
 };
