@@ -180,6 +180,9 @@ bool RunningChild::waitForOutput(const std::string& text, walk::Work limit, size
         if (result.out.find(text, from) != std::string::npos)
             return true;
         const std::string stop = giveUp(w);
+        // A child that ended had what it printed last read as it was reaped.
+        if (!stop.empty() && result.out.find(text, from) != std::string::npos)
+            return true;
         if (!stop.empty()) {
             if (why)
                 *why = stop;

@@ -425,7 +425,9 @@ testing::AssertionResult GameDriver::holdScreen()
         char state = 0;
         long long switches = 0;
         if (!mainThreadNow(game->pid(), state, switches))
-            return givenUp("its main thread's rest", endedWhy(label, game->sofar()), nullptr);
+            return givenUp("its main thread's rest",
+                           game->ended() ? endedWhy(label, game->sofar()) : label + "'s main thread cannot be read",
+                           nullptr);
         const uint64_t now = SDL_GetTicks64();
         if (state != 'S' || switches != last) {
             last = switches;
