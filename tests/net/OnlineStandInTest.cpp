@@ -192,17 +192,18 @@ TEST(OnlineStandIn, PlayersBehindOneAddressLeaveAndJoinAgainAndEveryJoinLands)
         };
         // Past its burst the lobby server takes one join each kJoinEveryMs of
         // its own clock: a machine joining again at once outruns it (a person
-        // never does), so the n-th join waits for its turn, with one turn to
-        // spare for the time the requests take to arrive.
-        const uint32_t firstJoin = SDL_GetTicks();
-        const auto turnOf = [&](int n) { return uint32_t(std::max(0, n + 1 - int(kJoinBurst))) * kJoinEveryMs; };
+        // never does), so past the burst a join waits that long after the
+        // answer to the one before, which came after the server had taken it.
+        uint32_t lastAnswer = 0;
         for (int n = 1; n <= kJoins; ++n) {
             SCOPED_TRACE(n);
             screens.events.clear();
-            pumpUntil({}, [&] { return SDL_GetTicks() - firstJoin >= turnOf(n); }, kPatience * 1000);
+            if (n > int(kJoinBurst))
+                pumpUntil({}, [&] { return SDL_GetTicks() - lastAnswer >= kJoinEveryMs; }, kPatience * 1000);
             requestJoin(gameId, pjwPassHash(password));
             ASSERT_TRUE(pumpUntil({}, [&] { return introduced() || !screens.messages.empty(); }, kPatience * 1000));
             ASSERT_EQ(screens.messages, std::vector<std::string>{});
+            lastAnswer = SDL_GetTicks();
             netWorld = new World(false);
             sendPacket(clientPeer.load(), makeStringPacket(0, "Bob"));
             EXPECT_TRUE(pumpUntil({}, [&] { return inLobbyAs("Bob") || !screens.messages.empty(); },
