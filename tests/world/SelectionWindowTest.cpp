@@ -223,12 +223,14 @@ TEST(SelectionWindow, HostingShowsItsChat)
     // A command is not sent: a kick of a player not remote tells the host
     // alone; then a line, which stays on screen some seconds of the running
     // clock: both are read while they show.
+    // The bar is looked at before the first line is sent: the snapshot takes
+    // seconds on a loaded machine, which the two lines' time on screen need.
     ASSERT_TRUE(scene.keys({"Return"}));
     ASSERT_TRUE(scene.type("/kick Blue"));
+    scene.snapshot("scene-chat-bar");
     ASSERT_TRUE(scene.keys({"Return"}));
     ASSERT_TRUE(scene.keys({"Return"}));
     ASSERT_TRUE(scene.type("hello there"));
-    scene.snapshot("scene-chat-bar");
     ASSERT_TRUE(scene.keys({"Return"}));
     scene.snapshot("scene-chat-line");
     const std::string nobody = "No player to kick is named Blue.";
