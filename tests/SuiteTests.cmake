@@ -7,8 +7,7 @@
 #
 # EXE: the test program; WORKDIR: where its tests run; TIMEOUT: the limit of
 # one test, in seconds (a suite's limit is that times its tests, at most
-# 1,500 s). The end-to-end walks' suites are bounded by their programs' work
-# instead (see below).
+# 1,500 s). The end-to-end walks' suites have limits of their own (see below).
 execute_process(COMMAND "${EXE}" --gtest_list_tests "--gtest_output=json:${OUT}.json"
                 WORKING_DIRECTORY "${WORKDIR}" RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE error
                 TIMEOUT 60)
@@ -33,16 +32,19 @@ foreach(i RANGE ${last})
     # a minute or more each, would then start last and leave a long tail.
     # Their cost makes them start first, and the other suites by their size.
     # A walk's every step waits for what the screen shows and ends by itself
-    # when its program ends, hangs or has spent the step's work (CPU time of
-    # its main thread, tests/support/Progress.h), however slow the machine:
-    # a limit of the clock would turn only a slow machine red. Its suite's
-    # limit is only a net for a test program that stalls outside its steps:
-    # a day, some forty times what the longest walk suite took on a machine
-    # that gave each of its threads a thirteenth of a core.
+    # when a program of the test ends, hangs or has spent the step's work
+    # (CPU time of a main thread, tests/support/Progress.h), however slow the
+    # machine: a limit of the clock would turn only a slow machine red. Its
+    # suite's limit follows from those bounds: on an idle machine a walk
+    # takes at most 90 s, and the step that fails spends at most the largest
+    # bound, kLoad's 240 s of CPU time, some 300 s for a main thread that gets
+    # 85 % of a core; times the slowness a slowed run may bring (slow-run -b 12
+    # leaves each thread a thirteenth of a core), with room: 16. Whatever else
+    # stalls the test program outside its steps is found then.
     set(cost ${tests})
     if(suite MATCHES "Flow$")
         set(cost 1000)
-        set(limit 86400)
+        math(EXPR limit "16 * (90 * ${tests} + 300)")
     endif()
     # The recorded network games: a host and a client, each its own process,
     # play whole games and wait on each other and on the probes that play the

@@ -282,7 +282,7 @@ std::string RunningChild::giveUp(StepWatch& watch)
 
 StepWatch ownWatch(walk::Work limit)
 {
-    return StepWatch({getpid(), "the test", true}, limit, runningBut(nullptr));
+    return StepWatch({getpid(), "the test", false, true}, limit, runningBut(nullptr));
 }
 
 const std::vector<RunningChild*>& RunningChild::running()

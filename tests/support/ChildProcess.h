@@ -76,8 +76,8 @@ public:
     const std::string& name() const { return label; }
 
     // The test holds the child's main thread (stops its X server or the
-    // child itself): its waits count the work of its other threads and do
-    // not take it for hung.
+    // child itself): waits count the work of its every thread, and take it
+    // for hung only when none of them takes CPU and it is not stopped whole.
     void hold(bool on) { held = on; }
     bool isHeld() const { return held; }
     // A watch over a step that waits on this child, which also counts the
@@ -115,7 +115,7 @@ std::string endedWhy(const std::string& name, const ChildResult& r);
 
 // A watch over a step that the test's own process works through (its
 // menus, its network thread), which counts the work of its every thread and
-// of every child running.
+// of every child running, and gives up when any child running hangs.
 StepWatch ownWatch(walk::Work limit);
 
 // Runs a program to its end and gives what it left: within an amount of

@@ -4,6 +4,7 @@
 
 #include <sys/resource.h>
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include "support/TempDir.h"
@@ -88,5 +89,45 @@ TEST(ChildProcess, AWaitByWorkEndsOnlyWhenTheChildEndsSpendsItOrHangs)
         } else {
             EXPECT_EQ(r.stopped, "");
         }
+    }
+}
+
+// A wait the test's own process works through (its menus on a probe that
+// hosts) gives up when a child it does not watch by its output hangs, held
+// or not; a child the test has stopped whole is held on purpose and never
+// hung, and a busy one is not hung either: those waits end by the work.
+// The first case keeps a step's own figures: a hung probe fails the step
+// within `walk::kHangSeconds` times the machine's slowness.
+TEST(ChildProcess, AnOwnWaitGivesUpWhenAChildHangsHeldOrNot)
+{
+    struct Case {
+        const char* script;
+        bool held;
+        bool stopped;
+        walk::Work limit;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"echo ready; exec sleep 100000", false, false, walk::kStep, "sh's main thread has taken no CPU time"},
+        {"echo ready; exec sleep 100000", true, false, {60, 0.5}, "sh's threads have taken no CPU time"},
+        {"echo ready; exec sleep 100000", true, true, {0.2, 0.5}, "the test's threads had spent"},
+        {"echo ready; while :; do :; done", false, false, {0.2, 0.5}, "sh's main thread had spent"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script + std::string(c.held ? ", held" : "") + (c.stopped ? ", stopped" : ""));
+        TempDir dir;
+        RunningChild child("/bin/sh", {"-c", c.script}, dir.path());
+        ASSERT_TRUE(child.waitForOutput("ready\n", walk::kStep));
+        if (c.stopped)
+            ASSERT_EQ(kill(child.pid(), SIGSTOP), 0);
+        child.hold(c.held);
+        StepWatch watch = ownWatch(c.limit);
+        std::string why;
+        while ((why = watch.verdict()).empty())
+            SDL_Delay(5);
+        EXPECT_NE(why.find(c.why), std::string::npos) << why;
+        EXPECT_EQ(why.find("hung") != std::string::npos, std::string(c.why).find("no CPU") != std::string::npos)
+            << why;
+        kill(child.pid(), SIGCONT);
     }
 }

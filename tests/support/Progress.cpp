@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -11,9 +12,9 @@
 
 namespace {
 
-std::string taskPath(pid_t pid)
+std::string taskPath(pid_t pid, pid_t task)
 {
-    return "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/";
+    return "/proc/" + std::to_string(pid) + "/task/" + std::to_string(task) + "/";
 }
 
 // The fields of a stat line after the command name, which may hold blanks
@@ -40,16 +41,22 @@ std::string seconds(double s)
     return text;
 }
 
-} // namespace
+std::string ratio(double r)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", r);
+    return text;
+}
 
-ThreadTimes mainThreadTimes(pid_t pid)
+// One thread's counts from its folder under /proc ("/proc/<pid>/task/<tid>/").
+ThreadTimes threadTimes(const std::string& folder)
 {
     ThreadTimes t;
-    std::ifstream in(taskPath(pid) + "schedstat");
+    std::ifstream in(folder + "schedstat");
     unsigned long long ran = 0, queued = 0;
     if (!(in >> ran >> queued))
         return t;
-    const std::vector<std::string> fields = statFields(taskPath(pid) + "stat");
+    const std::vector<std::string> fields = statFields(folder + "stat");
     if (fields.empty() || fields[0].empty())
         return t;
     t.ok = true;
@@ -59,15 +66,45 @@ ThreadTimes mainThreadTimes(pid_t pid)
     return t;
 }
 
-uint64_t processCpuNs(pid_t pid)
+// A thread's time on a core and waiting for one over its time on a core, 1
+// to 100.
+double slownessOf(const ThreadTimes& t)
 {
-    // utime and stime: the 14th and 15th fields of the line, the 12th and
-    // 13th after the state.
-    const std::vector<std::string> fields = statFields("/proc/" + std::to_string(pid) + "/stat");
-    if (fields.size() < 13)
-        return 0;
-    const uint64_t ticks = std::stoull(fields[11]) + std::stoull(fields[12]);
-    return ticks * (1000000000ull / uint64_t(sysconf(_SC_CLK_TCK)));
+    if (!t.ok || t.ranNs == 0)
+        return 1.0;
+    return std::clamp(double(t.ranNs + t.queuedNs) / double(t.ranNs), 1.0, 100.0);
+}
+
+// A main thread that has run this long has met enough waits for a core to
+// tell how slow the machine is to it.
+const uint64_t kTellingRunNs = 1000000000;
+
+} // namespace
+
+ThreadTimes mainThreadTimes(pid_t pid)
+{
+    return threadTimes(taskPath(pid, pid));
+}
+
+ThreadTimes processTimes(pid_t pid)
+{
+    ThreadTimes sum;
+    const ThreadTimes main = mainThreadTimes(pid);
+    if (!main.ok)
+        return sum;
+    std::error_code ec;
+    bool allStopped = true;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+        const ThreadTimes t = threadTimes(task.path().string() + "/");
+        if (!t.ok)
+            continue;  // ended meanwhile
+        sum.ranNs += t.ranNs;
+        sum.queuedNs += t.queuedNs;
+        allStopped = allStopped && (t.state == 'T' || t.state == 't');
+    }
+    sum.ok = true;
+    sum.state = allStopped ? 'T' : main.state;
+    return sum;
 }
 
 std::string stateName(char state)
@@ -92,17 +129,19 @@ std::string stateName(char state)
 
 StepWatch::StepWatch(Worker waitedOn, walk::Work limit, std::vector<Worker> others) : limit(limit)
 {
+    began = SDL_GetTicks64();
     seen.push_back({std::move(waitedOn)});
     for (Worker& w : others)
         seen.push_back({std::move(w)});
-    for (Seen& s : seen)
-        s.start = s.last = measure(s.who);
-    began = lastChange = SDL_GetTicks64();
+    for (Seen& s : seen) {
+        s.start = s.last = s.lastRaw = times(s.who).ranNs;
+        s.lastChange = began;
+    }
 }
 
-uint64_t StepWatch::measure(const Worker& w) const
+ThreadTimes StepWatch::times(const Worker& w)
 {
-    return w.whole ? processCpuNs(w.pid) : mainThreadTimes(w.pid).ranNs;
+    return w.held || w.own ? processTimes(w.pid) : mainThreadTimes(w.pid);
 }
 
 std::string StepWatch::verdict()
@@ -110,30 +149,48 @@ std::string StepWatch::verdict()
     const uint64_t now = SDL_GetTicks64();
     const Seen* busiest = nullptr;
     for (Seen& s : seen) {
-        const uint64_t m = std::max(measure(s.who), s.last);
-        if (&s == &seen[0] && m != s.last)
-            lastChange = now;
-        s.last = m;
+        const uint64_t raw = times(s.who).ranNs;
+        // A thread that ends takes its time out of a process's sum: a change
+        // either way is work, and the work counted never goes down.
+        if (raw != s.lastRaw)
+            s.lastChange = now;
+        s.lastRaw = raw;
+        s.last = std::max(raw, s.last);
         if (!busiest || s.last - s.start > busiest->last - busiest->start)
             busiest = &s;
     }
     const double most = double(busiest->last - busiest->start) / 1e9;
     const double onClock = double(now - began) / 1000.0;
     if (most > limit.cpuSeconds)
-        return "gave up once " + busiest->who.name + "'s main thread had spent " + seconds(most) +
-               " of CPU time on it (" + seconds(onClock) + " on the clock)";
-
-    const Worker& w = seen[0].who;
-    if (w.whole)
-        return std::string();
-    const ThreadTimes t = mainThreadTimes(w.pid);
-    // How much longer than their time on a core its runs have taken so far:
-    // a wait on another thread or the X server is that much longer too.
-    const double slowness =
-        t.ok && t.ranNs > 0 ? std::clamp(double(t.ranNs + t.queuedNs) / double(t.ranNs), 1.0, 100.0) : 1.0;
-    const double idle = double(now - lastChange) / 1000.0;
-    if (idle > limit.hangSeconds * slowness)
-        return "gave up: " + w.name + "'s main thread has taken no CPU time for " + seconds(idle) + " (it is " +
-               (t.ok ? stateName(t.state) : std::string("gone")) + "): hung";
+        return "gave up once " + busiest->who.name + "'s " + (busiest->who.held || busiest->who.own ? "threads" : "main thread") +
+               " had spent " + seconds(most) + " of CPU time on it (" + seconds(onClock) + " on the clock)";
+    for (const Seen& s : seen) {
+        const std::string why = hung(s, now);
+        if (!why.empty())
+            return why;
+    }
     return std::string();
+}
+
+std::string StepWatch::hung(const Seen& s, uint64_t now) const
+{
+    if (s.who.own)
+        return std::string();
+    const ThreadTimes t = times(s.who);
+    // Ended (the wait on it tells), or stopped whole by the test.
+    if (!t.ok || t.state == 'Z' || t.state == 'X' || (s.who.held && (t.state == 'T' || t.state == 't')))
+        return std::string();
+    const double idle = double(now - s.lastChange) / 1000.0;
+    // How much longer than their time on a core runs take on this machine
+    // now: a wait on another thread or the X server is that much longer too.
+    // A program that has hardly run has met too few waits to tell.
+    double slowness = slownessOf(mainThreadTimes(getpid()));
+    const ThreadTimes own = mainThreadTimes(s.who.pid);
+    if (own.ok && own.ranNs >= kTellingRunNs)
+        slowness = std::max(slowness, slownessOf(own));
+    if (idle <= limit.hangSeconds * slowness)
+        return std::string();
+    const std::string what = s.who.held ? "'s threads have" : "'s main thread has";
+    return "gave up: " + s.who.name + what + " taken no CPU time for " + seconds(idle) + " (it is " +
+           stateName(t.state) + "; the machine's slowness " + ratio(slowness) + "): hung";
 }
