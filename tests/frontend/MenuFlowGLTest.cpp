@@ -2,8 +2,10 @@
 // menu and the single-player pages by clicks at the points the menus' own
 // layout gives.
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <string>
 
 #include <SDL.h>
 #include <glm/gtc/matrix_transform.hpp>
@@ -263,14 +265,50 @@ glm::vec2 makerBar(int index)
                                 {kStripW, kRow}, {kStripW, float(kH)}})[size_t(index)];
 }
 
-// Row `row` of a drop-down list opened below the head centred at `head`.
+// Row `row` of a drop-down list opened below the head centred at `head`:
+// its middle, below the list's pad.
 glm::vec2 dropRow(glm::vec2 head, float headH, float rowH, int row)
 {
-    return {head.x, head.y - headH / 2 + headH + rowH * float(row) + rowH / 2};
+    return {head.x, head.y - headH / 2 + headH + ui::kListPad + rowH * float(row) + rowH / 2};
+}
+
+// A drop-down list open below the head centred at `head`, `width` wide:
+// its panel's colour fills most of the column left of the rows' texts.
+bool listOpen(const Frame& f, glm::vec2 head, float width, float headH, float rowH, int rows)
+{
+    const glm::ivec3 panel(glm::round(KDropMenu::kListBackground * 255.0f));
+    const int x0 = int(head.x - width / 2) + 4, x1 = int(head.x - width / 2 + 0.15f * width) - 2;
+    const int y0 = int(head.y + headH / 2 + ui::kListPad), y1 = y0 + int(rowH) * rows;
+    int filled = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const glm::ivec3 d = glm::abs(f.at(x, y) - panel);
+            filled += d.x <= 3 && d.y <= 3 && d.z <= 3 ? 1 : 0;
+        }
+    return filled > (x1 - x0) * (y1 - y0) * 3 / 4;
 }
 
 // The option area's first widget (the feature or unit menu).
 glm::vec2 makerOption() { return makerBar(6) - glm::vec2(0, float(kH) / 2) + glm::vec2(0, kRow / 2); }
+
+// What the option area below the mode menu shows, by its widgets' bright
+// left edges: the feature menu alone in "Terrain Mode"; the unit menu, a
+// label and the name field in "Unit Mode"; nothing in "Start Mode". While
+// the mode list is open it covers the area.
+enum class Options { Other, None, Features, Units };
+Options optionsShown(const Frame& f)
+{
+    if (listOpen(f, makerBar(5), kStripW, kRow, kItemRow, 4))
+        return Options::Other;
+    const auto widget = [&](int row) {
+        const Band b = edgeBand(makerOption() + glm::vec2(0, kRow * float(row)), kStripW / 2);
+        return f.bright(b.x0, b.y0, b.x1, b.y1);
+    };
+    const int first = widget(0), field = widget(2);
+    if (first > 36)
+        return field > 36 ? Options::Units : Options::Features;
+    return first < 12 && field < 12 ? Options::None : Options::Other;
+}
 
 // Widget `index` of a dialog: the file dialogs' two buttons and chooser, the
 // new-map dialog's two buttons and three fields.
@@ -308,6 +346,14 @@ glm::vec2 makerPoint(glm::vec3 p)
     return {(ndc.x * 0.5f + 0.5f) * kW, (0.5f - ndc.y * 0.5f) * kH};
 }
 
+// A point in blocks, for a report.
+std::string blocks(glm::vec3 p)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "(%g, %g, %g)", double(p.x), double(p.y), double(p.z));
+    return text;
+}
+
 // The map maker's main bar is up: its "SV" button's bright left edge.
 bool makerShown(const Frame& f) { return buttonAt(f, makerBar(1), kStripW / 2) && screenOf(f) != "main"; }
 
@@ -328,9 +374,10 @@ bool fileDialogShown(const Frame& f) { return dialogRow(f, 0) && !dialogRow(f, 4
 
 // The map maker as a player uses it: a new 3 x 2 x 3 map, Flat cells, two
 // start spots and a mine, saved and loaded again; then the map chosen in the
-// skirmish lobby and a game started on it. The clicks of one panel follow
-// each other at once (the game handles each in turn); a click that opens a
-// panel waits for that panel before the next click goes into it.
+// skirmish lobby and a game started on it. Each press waits for what it
+// brings to show (a list open, the mode or row chosen, a name typed) before
+// a later press relies on it, so a press the game does not take fails at its
+// own step, with its screens.
 TEST(MenuFlow, MapMakerToASkirmishOnTheMap)
 {
     GameDriver game("STAR_RES=256\nDYNAMIC_DIFF=false\nMSAA=0\n", kW, kH);
@@ -373,12 +420,14 @@ TEST(MenuFlow, MapMakerToASkirmishOnTheMap)
     ASSERT_TRUE(game.click(makerBar(3)));
     ASSERT_TRUE(waitScreen(newDialogShown, "new_dialog"));
     const Frame blank = f;
+    // Each size shown in its field before the next field is pressed: a
+    // press that did not take would have the next size typed into this one.
     const char* sizes[] = {"3", "2", "3"};
     for (int i = 0; i < 3; ++i) {
         ASSERT_TRUE(game.click(makerDialog(2 + i, false)));
         ASSERT_TRUE(game.type(sizes[i]));
+        ASSERT_TRUE(waitScreen(changed(blank, rowText(makerDialog(2 + i, false)), 10), "new_typed_" + std::to_string(i)));
     }
-    ASSERT_TRUE(waitScreen(changed(blank, rowText(makerDialog(4, false)), 10), "new_typed"));
     ASSERT_TRUE(game.click(makerDialog(0, false)));  // "Make Map"
     ASSERT_TRUE(waitScreen(makerBarShown, "new_map"));
 
@@ -389,20 +438,39 @@ TEST(MenuFlow, MapMakerToASkirmishOnTheMap)
         ASSERT_TRUE(game.click(makerPoint(p)));
     shot("flats");
 
-    // Two start spots on them.
+    // A row of a drop-down list of the panel chosen as a player would: the
+    // row pressed once the list shows open, and the next step taken once
+    // the choice shows (`chosen`).
+    const auto choose = [&](glm::vec2 head, int rows, int row, const std::function<bool(const Frame&)>& chosen,
+                            const std::string& name) {
+        return game.click(head) &&
+               waitScreen([&](const Frame& fr) { return listOpen(fr, head, kStripW, kRow, kItemRow, rows); },
+                          name + "_list") &&
+               game.click(dropRow(head, kRow, kItemRow, row)) && waitScreen(chosen, name);
+    };
+    const auto optionsAre = [](Options shown) { return [shown](const Frame& fr) { return optionsShown(fr) == shown; }; };
+
+    // Two start spots on them, in "Start Mode", which shows no options.
     const glm::vec2 modeMenu = makerBar(5);
-    ASSERT_TRUE(game.click(modeMenu));
-    ASSERT_TRUE(game.click(dropRow(modeMenu, kRow, kItemRow, 2)));  // "Start Mode"
-    for (glm::vec3 p : floorSpots)
-        ASSERT_TRUE(game.click(makerPoint(p + glm::vec3(0, 1, 0))));
+    ASSERT_TRUE(choose(modeMenu, 4, 2, optionsAre(Options::None), "start_mode"));
+    const glm::vec3 spots[] = {floorSpots[0] + glm::vec3(0, 1, 0), floorSpots[1] + glm::vec3(0, 1, 0)};
+    for (glm::vec3 p : spots)
+        ASSERT_TRUE(game.click(makerPoint(p)));
     shot("spots");
 
-    // A mine between them.
-    ASSERT_TRUE(game.click(modeMenu));
-    ASSERT_TRUE(game.click(dropRow(modeMenu, kRow, kItemRow, 3)));  // "Unit Mode"
-    ASSERT_TRUE(game.click(makerOption()));
-    ASSERT_TRUE(game.click(dropRow(makerOption(), kRow, kItemRow, 1)));  // "mine"
-    ASSERT_TRUE(game.click(makerPoint({32, 1, 3})));
+    // A mine between them, in "Unit Mode": the unit menu's "mine" shows in
+    // its head in place of the first design.
+    ASSERT_TRUE(choose(modeMenu, 4, 3, optionsAre(Options::Units), "unit_mode"));
+    const Frame firstUnit = f;
+    const glm::vec2 unitMenu = makerOption();
+    const glm::ivec4 unitName(int(0.15f * kStripW), int(unitMenu.y) - 6, int(kStripW / 2), int(unitMenu.y) + 6);
+    ASSERT_TRUE(choose(unitMenu, 2, 1,
+                       [&](const Frame& fr) {
+                           return optionsShown(fr) == Options::Units && changed(firstUnit, unitName, 10)(fr);
+                       },
+                       "mine_chosen"));
+    const glm::vec3 minePoint(32, 1, 3);
+    ASSERT_TRUE(game.click(makerPoint(minePoint)));
     shot("mine");
 
     // "Save As" "e2e", then "SV". The map is written whole or not at all,
@@ -442,6 +510,17 @@ TEST(MenuFlow, MapMakerToASkirmishOnTheMap)
         EXPECT_EQ(flats, 2);
         EXPECT_NE(layout->get(1, 0, 0), nullptr);
         EXPECT_NE(layout->get(2, 0, 0), nullptr);
+        // Where the presses in the view landed: a third start place at the
+        // mine's point is a lost change of mode; places beside the aimed
+        // ones are presses that landed elsewhere.
+        std::string placed = "aimed at start places over " + blocks(spots[0]) + " and " + blocks(spots[1]) +
+                             ", the mine over " + blocks(minePoint) + "; the map has start places";
+        for (const glm::vec3& p : layout->startLoc)
+            placed += " " + blocks(p);
+        placed += " and units";
+        for (const glm::ivec4& u : map.units)
+            placed += " " + blocks(glm::vec3(u)) + " of design " + std::to_string(u.w);
+        SCOPED_TRACE(placed);
         EXPECT_EQ(layout->startLoc.size(), 2u);
         ASSERT_EQ(map.units.size(), 1u);
         EXPECT_EQ(map.units[0].w, 1);   // "mine"
@@ -468,7 +547,10 @@ TEST(MenuFlow, MapMakerToASkirmishOnTheMap)
     const auto listedMap =
         std::find_if(listed->begin(), listed->end(), [](const FileEnt& e) { return e.name == "e2e.kmap"; });
     ASSERT_NE(listedMap, listed->end());
+    // The pick shows its name in the name field before "LD" loads it.
+    const Frame unpicked = f;
     ASSERT_TRUE(game.click(makerEntry(int(listedMap - listed->begin()))));
+    ASSERT_TRUE(waitScreen(changed(unpicked, rowText(makerDialog(2, true)), 10), "load_picked"));
     ASSERT_TRUE(game.click(makerDialog(0, true)));  // its "LD"
     ASSERT_TRUE(waitScreen(
         [&](const Frame& fr) {
@@ -487,6 +569,9 @@ TEST(MenuFlow, MapMakerToASkirmishOnTheMap)
     const lobby::Sizes s = lobby::sizes(kW, kH, 0);
     const glm::vec2 types = lobbyWidget(2);
     ASSERT_TRUE(game.click(types));
+    ASSERT_TRUE(waitScreen(
+        [&](const Frame& fr) { return listOpen(fr, types, float(s.optionsW), float(s.line), float(s.menuItemH), 2); },
+        "types_list"));
     ASSERT_TRUE(game.click(dropRow(types, float(s.line), float(s.menuItemH), 0)));  // "Custom"
     // The size box turns into the map box.
     const glm::vec2 sizeBox = lobbyWidget(3);
@@ -503,8 +588,13 @@ TEST(MenuFlow, MapMakerToASkirmishOnTheMap)
     ASSERT_TRUE(waitScreen(
         [&](const Frame& fr) { return !lobbyShown(fr) && fr.lit(10, listTop, s.optionsW - 10, listTop + 60) > 100; },
         "chooser"));
-    ASSERT_TRUE(game.click({float(s.optionsW) / 2, 2.0f * float(s.line) + nameRow / 2}));
+    // The name typed shows in the chooser's name field before "AC" takes it.
+    const Frame chooser = f;
+    const glm::vec2 nameField(float(s.optionsW) / 2, 2.0f * float(s.line) + nameRow / 2);
+    ASSERT_TRUE(game.click(nameField));
     ASSERT_TRUE(game.type("e2e"));
+    ASSERT_TRUE(waitScreen(changed(chooser, glm::ivec4(4, int(nameField.y) - 6, s.optionsW - 4, int(nameField.y) + 6), 10),
+                           "chooser_typed"));
     ASSERT_TRUE(game.click({float(s.optionsW) / 2, 1.5f * float(s.line)}));  // "AC"
     EXPECT_TRUE(game.waitForOutput("read 3 2 3", walk::kStep));
     ASSERT_TRUE(waitScreen(lobbyShown, "lobby_map"));
