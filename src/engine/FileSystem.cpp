@@ -1,15 +1,20 @@
 #include "engine/FileSystem.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <mutex>
 #include <new>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
+#include <utility>
 
 std::optional<std::vector<std::string>> listDirectory(const std::string& path, bool withDots)
 {
@@ -307,7 +312,109 @@ bool writeFileAtomic(const std::string& path, std::string_view bytes, WriteFailu
     return fail(std::strerror(code));
 }
 
+namespace {
+
+// The folder that holds the path's last entry: "Campaigns/New" for
+// "Campaigns/New/map.dat", "." for a bare name.
+std::string folderOf(const std::string& path)
+{
+    std::string_view rest = path;
+    while (rest.size() > 1 && rest.back() == '/')
+        rest.remove_suffix(1);
+    const size_t slash = rest.rfind('/');
+    if (slash == std::string_view::npos)
+        return ".";
+    return slash == 0 ? "/" : std::string(rest.substr(0, slash));
+}
+
+// How many flushes a sync has waiting at once. They wait on the disk, not
+// the processor, and the file system puts waiting ones on the disk together
+// (one journal commit, one flush of the disk's cache) where one after
+// another each pays for its own: a new campaign's 157 small files took
+// about 0.6 s one by one on an ext4 disk, 20 to 100 ms sixteen at a time.
+constexpr size_t kFlushesAtOnce = 16;
+
+// The first flush that failed: its error and the index of its file.
+struct FlushError {
+    int code = 0;
+    size_t at = 0;
+};
+
+// fsync of every descriptor, up to `kFlushesAtOnce` at once. Where no
+// thread can be started, the caller's own does them all.
+FlushError flushAll(const std::vector<int>& files)
+{
+    std::atomic<size_t> next{0};
+    std::mutex firstLock;
+    FlushError first;
+    const auto work = [&] {
+        for (size_t i; (i = next.fetch_add(1)) < files.size();) {
+            if (fsync(files[i]) == 0)
+                continue;
+            const int code = errno;
+            const std::lock_guard<std::mutex> hold(firstLock);
+            if (first.code == 0 || i < first.at)
+                first = {code, i};
+        }
+    };
+    std::vector<std::thread> helpers;
+    try {
+        while (helpers.size() + 1 < std::min(files.size(), kFlushesAtOnce))
+            helpers.emplace_back(work);
+    } catch (const std::system_error&) {
+    }
+    work();
+    for (std::thread& helper : helpers)
+        helper.join();
+    return first;
+}
+
+// Flushes the folder's entries: 0 or the error. A file system that cannot
+// flush a folder (EINVAL) keeps its entries as it keeps them, and nothing
+// more can be done.
+int flushFolder(const std::string& folder)
+{
+    FileHandle entries(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!entries)
+        return errno;
+    if (fsync(entries.get()) != 0 && errno != EINVAL)
+        return errno;
+    return entries.close() ? 0 : errno;
+}
+
+} // namespace
+
 bool writeNewFile(const std::string& path, std::string_view bytes, WriteFailure* failure)
+{
+    NewFiles file;
+    if (!file.write(path, bytes, failure))
+        return false;
+    if (file.sync(failure))
+        return true;
+    // Made by this call and not on the disk: it goes again.
+    unlink(path.c_str());
+    return false;
+}
+
+void NewFiles::gained(const std::string& folder)
+{
+    if (std::find(folders.begin(), folders.end(), folder) == folders.end())
+        folders.push_back(folder);
+}
+
+bool NewFiles::makeFolder(const std::string& path, WriteFailure* failure)
+{
+    if (::mkdir(path.c_str(), 0777) == 0) {
+        gained(folderOf(path));
+        return true;
+    }
+    const int code = errno;
+    if (code == EEXIST)
+        return failedWrite(failure, {.exists = true, .why = "is there already"});
+    return failedWrite(failure, {.why = std::strerror(code)});
+}
+
+bool NewFiles::write(const std::string& path, std::string_view bytes, WriteFailure* failure)
 {
     const auto fail = [&](std::string why) { return failedWrite(failure, {.why = std::move(why)}); };
     // O_EXCL makes the file only where nothing is, and follows no link.
@@ -317,16 +424,38 @@ bool writeNewFile(const std::string& path, std::string_view bytes, WriteFailure*
         return failedWrite(failure, {.exists = true, .why = "is there already"});
     if (!out)
         return fail(describeOpenFailure(refused));
-    int code = 0;
-    if (!putAllBytes(out.get(), bytes))
-        code = errno;
-    if (!out.close() && code == 0)
-        code = errno;
-    if (code == 0)
+    if (putAllBytes(out.get(), bytes)) {
+        files.push_back({path, std::move(out)});
+        gained(folderOf(path));
         return true;
+    }
+    const int code = errno;
+    out.close();
     // Made by this call and not whole: it goes again.
     unlink(path.c_str());
     return fail(std::strerror(code));
+}
+
+bool NewFiles::sync(WriteFailure* failure, std::string* where)
+{
+    const std::vector<Unsynced> flushing = std::exchange(files, {});
+    const std::vector<std::string> entries = std::exchange(folders, {});
+    const auto fail = [&](const std::string& path, int code) {
+        if (where)
+            *where = path;
+        return failedWrite(failure, {.why = std::strerror(code)});
+    };
+    // The files before the folders that name them, so that a name on the
+    // disk never leads to a file that is not.
+    std::vector<int> descriptors;
+    for (const Unsynced& file : flushing)
+        descriptors.push_back(file.file.get());
+    if (const FlushError error = flushAll(descriptors); error.code != 0)
+        return fail(flushing[error.at].path, error.code);
+    for (auto folder = entries.rbegin(); folder != entries.rend(); ++folder)
+        if (const int code = flushFolder(*folder); code != 0)
+            return fail(*folder, code);
+    return true;
 }
 
 bool isSafeName(std::string_view name)

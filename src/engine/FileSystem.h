@@ -148,10 +148,51 @@ bool writeFileAtomic(const std::string& path, std::string_view bytes, WriteFailu
 
 // Makes a new file of the bytes, only where nothing stands: a file, a
 // folder, a link (dangling too) or a pipe there already is never opened,
-// written or removed ("is there already", `WriteFailure::exists`). A file
-// this call made and could not write whole goes again. Not flushed to the
-// disk; nothing is printed.
+// written or removed ("is there already", `WriteFailure::exists`). True once
+// the file and its entry in its folder are on the disk (`NewFiles::sync`).
+// A file this call made and could not write whole, or not put on the disk,
+// goes again. Nothing is printed. Many files made together go quicker
+// through one `NewFiles`.
 bool writeNewFile(const std::string& path, std::string_view bytes, WriteFailure* failure = nullptr);
+
+/**
+ * New folders and files made together and put on the disk together: each is
+ * made only where nothing stands, as `writeNewFile` makes it, and `sync`
+ * flushes them all at once, far quicker than one after another.
+ */
+class NewFiles {
+public:
+    NewFiles() = default;
+    NewFiles(const NewFiles&) = delete;
+    NewFiles& operator=(const NewFiles&) = delete;
+
+    // Makes the folder (0777 less the umask) only where nothing stands:
+    // what is there, a link too, is left as it is ("is there already",
+    // `WriteFailure::exists`). Its entry in its parent is flushed by `sync`.
+    bool makeFolder(const std::string& path, WriteFailure* failure = nullptr);
+    // Makes the file as `writeNewFile` does, all but the flush. Each file
+    // stays open until `sync`, so sync before the batch holds some hundreds.
+    bool write(const std::string& path, std::string_view bytes, WriteFailure* failure = nullptr);
+    // Puts every file written since the last sync on the disk, several
+    // flushes at once, then each folder that gained an entry since then,
+    // the last gained first (a new folder before its parent). True when all
+    // of it is there; otherwise `failure` says why and `where`, when given,
+    // names the first file or folder that could not be flushed. The files
+    // stay either way: what a failed batch made is its caller's to remove.
+    bool sync(WriteFailure* failure = nullptr, std::string* where = nullptr);
+
+private:
+    struct Unsynced {
+        std::string path;
+        FileHandle file;
+    };
+    std::vector<Unsynced> files;
+    // The folders that gained an entry since the last sync, each once, in
+    // the order they first gained one.
+    std::vector<std::string> folders;
+
+    void gained(const std::string& folder);
+};
 
 // The longest name `isSafeName` takes, in bytes.
 inline constexpr size_t kMaxSafeName = 127;

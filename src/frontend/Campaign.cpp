@@ -173,18 +173,30 @@ void Campaign::appReward(const VNode* node)
             modUnlocks[m.x] = saturatedAdd(modUnlocks[m.x], m.y);
 }
 
-bool Campaign::primeFiles(const std::string& folder, std::vector<std::string>& made, MakeFailure& failure) const
+bool Campaign::primeFiles(const std::string& folder, NewFiles& batch, std::vector<std::string>& made,
+                          MakeFailure& failure) const
 {
     const auto put = [&](const std::string& file, std::string_view bytes, const std::string& what) {
         const std::string path = folder + "/" + file;
         WriteFailure written;
-        if (writeNewFile(path, bytes, &written)) {
+        if (batch.write(path, bytes, &written)) {
             made.push_back(path);
             return true;
         }
         std::fprintf(stderr, "campaign: %s could not be written to %s: %s; not made\n", what.c_str(), path.c_str(),
                      written.why.c_str());
         failure = {file, written.why};
+        return false;
+    };
+    const auto flush = [&] {
+        WriteFailure synced;
+        std::string where;
+        if (batch.sync(&synced, &where))
+            return true;
+        std::fprintf(stderr, "campaign: %s could not be put on the disk: %s; not made\n", where.c_str(),
+                     synced.why.c_str());
+        const std::string inFolder = folder + "/";
+        failure = {where.starts_with(inFolder) ? where.substr(inFolder.size()) : where, synced.why};
         return false;
     };
     for (const char* name : kTemplates) {
@@ -211,7 +223,10 @@ bool Campaign::primeFiles(const std::string& folder, std::vector<std::string>& m
             if (!put(print->getName() + ".print", asText(print->toBytes()), "faction " + prefix + "'s design"))
                 return false;
     }
-    return put("map.dat", asText(writeGalaxy(nodes)), "the progress");
+    // The designs are on the disk before "map.dat" is made: a crash leaves
+    // no progress file or one whose designs are all there, never a campaign
+    // that loads and then misses a design.
+    return flush() && put("map.dat", asText(writeGalaxy(nodes)), "the progress") && flush();
 }
 
 bool Campaign::save(WriteFailure* failure)
@@ -234,15 +249,16 @@ bool Campaign::makeFiles(MakeFailure* failure)
     const std::string folder = "Campaigns/" + filename;
     // The make's own answer says whether the folder is this campaign's: what
     // stands at the name, however lately it came, is someone else's.
-    if (::mkdir(folder.c_str(), 0777) != 0) {
-        const int code = errno;
-        f.taken = code == EEXIST;
-        f.why = f.taken ? "is there already" : "its folder could not be made: " + std::string(std::strerror(code));
+    NewFiles batch;
+    WriteFailure folderFailure;
+    if (!batch.makeFolder(folder, &folderFailure)) {
+        f.taken = folderFailure.exists;
+        f.why = f.taken ? "is there already" : "its folder could not be made: " + folderFailure.why;
         std::fprintf(stderr, "campaign: %s: %s; nothing written\n", folder.c_str(), f.why.c_str());
         return false;
     }
     std::vector<std::string> made;
-    if (primeFiles(folder, made, f)) {
+    if (primeFiles(folder, batch, made, f)) {
         if (vmap)
             vmap->genGalaxy(getVRoot());
         return true;

@@ -9,14 +9,16 @@
 class Container;
 class KButton;
 class MultiContainer;
+class NewFiles;       // engine/FileSystem.h
 class VMap;
 struct WriteFailure;  // engine/FileSystem.h
 
 /** Which file stopped a new campaign, and why: what its player is told. */
 struct MakeFailure {
     // A template by its path ("Campaigns/fighter.print"), a file of the
-    // campaign's own folder by its name there ("map.dat"); empty when the
-    // folder itself could not be made.
+    // campaign's own folder by its name there ("map.dat"), a folder whose
+    // entries could not be put on the disk by its path ("Campaigns"); empty
+    // when the folder itself could not be made.
     std::string file;
     std::string why;   // "is a pipe", "Permission denied", ...
     // Something stood at the campaign's name already: nothing was written.
@@ -95,15 +97,19 @@ public:
     bool save(WriteFailure* failure = nullptr);
     // A new campaign's files: makes the folder "Campaigns/<name>", then in
     // it the four templates' copies, the four enemy factions' designs and
-    // "map.dat". Only a folder this call made is written into: when anything
-    // stands at the name (a folder, a file, a link, dangling too), be it
-    // there long or made a moment ago by another program, nothing is written
-    // and nothing there changes (`MakeFailure::taken`). Each file is made
-    // only where nothing stands. A failure after the folder was made takes
-    // away what this call wrote, then the folder unless something else was
-    // put in it. False, with a line on standard error saying what failed
-    // (and `failure`, when given, saying it for the screen), when the folder
-    // cannot be made, a template cannot be read or a file cannot be written.
+    // "map.dat"; true once all of them and the folder's entry are on the
+    // disk. "map.dat" is made only once the rest is there, so a crash on the
+    // way leaves no folder, or one without a progress file that reads (which
+    // `load` refuses), or a whole campaign. Only a folder this call made is
+    // written into: when anything stands at the name (a folder, a file, a
+    // link, dangling too), be it there long or made a moment ago by another
+    // program, nothing is written and nothing there changes
+    // (`MakeFailure::taken`). Each file is made only where nothing stands. A
+    // failure after the folder was made takes away what this call wrote,
+    // then the folder unless something else was put in it. False, with a
+    // line on standard error saying what failed (and `failure`, when given,
+    // saying it for the screen), when the folder cannot be made, a template
+    // cannot be read or a file cannot be written or put on the disk.
     bool makeFiles(MakeFailure* failure = nullptr);
     // Reads "Campaigns/<name>/map.dat" in place of the systems and applies
     // the rewards of every owned system. A missing or damaged file is refused
@@ -141,10 +147,12 @@ protected:
 private:
     void deleteNodes();
     // The templates' copies, the factions' designs and "map.dat" in the
-    // folder `makeFiles` just made, each made only where nothing stands and
-    // added to `made` once written; false at the first that fails, with a
-    // line and `failure`.
-    bool primeFiles(const std::string& folder, std::vector<std::string>& made, MakeFailure& failure) const;
+    // folder `makeFiles` just made through `batch`, each made only where
+    // nothing stands and added to `made` once written; the rest put on the
+    // disk before "map.dat" is made, and "map.dat" after. False at the first
+    // that fails, with a line and `failure`.
+    bool primeFiles(const std::string& folder, NewFiles& batch, std::vector<std::string>& made,
+                    MakeFailure& failure) const;
 
     // The window size the screen was built for.
     int screenW = 800;

@@ -21,8 +21,10 @@ int genFaction(const std::string& prefix, int upt, int tiers);
 // there unless `replace` is false: a file of that name is then kept and
 // false given. Only a regular file is replaced, or nothing (`writeFileAtomic`);
 // without `replace` the file is made only where nothing is, so what is there
-// (a pipe too) is never opened. A file that cannot be written prints "Could
-// not write <path>: <why>" and gives false; the folder is never created here.
+// (a pipe too) is never opened. The bytes are on the disk before true is
+// given, and without `replace` the file's entry in its folder too. A file
+// that cannot be written prints "Could not write <path>: <why>" and gives
+// false; the folder is never created here.
 bool saveGPrint(const BluePrint* print, bool replace = true);
 // Where `saveGPrint` writes the design of that name.
 std::string genPath(const std::string& name);

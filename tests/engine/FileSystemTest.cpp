@@ -258,6 +258,91 @@ TEST(FileSystem, AtomicWritesThroughLinks)
     EXPECT_TRUE(fs::is_symlink(dir / "loop.ini"));
 }
 
+// A new file or folder is made only where nothing stands: whatever is there,
+// a link to a file of the system's or a dangling one too, is never opened,
+// written or removed, by the one-file call and by a batch alike.
+TEST(FileSystem, NewFilesAreMadeOnlyWhereNothingStands)
+{
+    TempDir dir;
+    namespace fs = std::filesystem;
+    std::vector<std::string> taken;
+    for (const badfile::Case& c : badfile::kCases) {
+        badfile::make(dir, c.what, c.kind, badfile::Use::Write);
+        taken.push_back(c.what);
+    }
+    fs::create_symlink("nowhere", dir / "a dangling link");
+    taken.push_back("a dangling link");
+    using Maker = bool (*)(const std::string&, WriteFailure*);
+    const struct {
+        const char* how;
+        Maker make;
+        const char* missing;  // why, in a folder that is not there
+    } makers[] = {
+        {"writeNewFile", [](const std::string& path, WriteFailure* f) { return writeNewFile(path, "new", f); },
+         "missing"},
+        {"NewFiles::write", [](const std::string& path, WriteFailure* f) { return NewFiles().write(path, "new", f); },
+         "missing"},
+        {"NewFiles::makeFolder",
+         [](const std::string& path, WriteFailure* f) { return NewFiles().makeFolder(path, f); },
+         "No such file or directory"},
+    };
+    for (const auto& m : makers) {
+        for (const std::string& name : taken) {
+            SCOPED_TRACE(std::string(m.how) + " over " + name);
+            const std::string before = fileState(dir / name);
+            WriteFailure failure;
+            EXPECT_FALSE(m.make(dir / name, &failure));
+            EXPECT_TRUE(failure.exists);
+            EXPECT_EQ(failure.why, "is there already");
+            EXPECT_EQ(fileState(dir / name), before);
+        }
+        WriteFailure failure;
+        EXPECT_FALSE(m.make(dir / "missing/new", &failure)) << m.how;
+        EXPECT_FALSE(failure.exists) << m.how;
+        EXPECT_EQ(failure.why, m.missing) << m.how;
+    }
+    EXPECT_EQ(fileState(dir / "nowhere"), "nothing");
+    EXPECT_EQ(fileState(dir / "missing"), "nothing");
+}
+
+// A batch's files are whole once it syncs, be they more than it flushes at
+// once, in a folder it made or one that was there, and a batch goes on after
+// a sync. A folder that gained an entry and cannot be flushed is named.
+TEST(FileSystem, NewFilesSyncWhatTheyMade)
+{
+    TempDir dir;
+    namespace fs = std::filesystem;
+    fs::create_directories(dir / "game");
+    const auto bytesOf = [](int i) { return std::string(size_t(i) * 37 % 3000, char('a' + i % 26)) + '\0'; };
+    NewFiles batch;
+    WriteFailure failure;
+    ASSERT_TRUE(batch.makeFolder(dir / "game/new", &failure)) << failure.why;
+    for (int i = 0; i < 157; ++i)
+        ASSERT_TRUE(batch.write(dir / ("game/new/" + std::to_string(i)), bytesOf(i), &failure)) << failure.why;
+    ASSERT_TRUE(batch.write(dir / "game/beside", "beside", &failure)) << failure.why;
+    std::string where = "untouched";
+    EXPECT_TRUE(batch.sync(&failure, &where)) << failure.why << " at " << where;
+    EXPECT_EQ(where, "untouched");
+    ASSERT_TRUE(batch.write(dir / "game/new/after", "after", &failure)) << failure.why;
+    EXPECT_TRUE(batch.sync(&failure)) << failure.why;
+    EXPECT_TRUE(batch.sync(&failure)) << "nothing new: " << failure.why;
+    for (int i = 0; i < 157; ++i)
+        ASSERT_EQ(dir.read("game/new/" + std::to_string(i)), bytesOf(i)) << i;
+    EXPECT_EQ(dir.read("game/beside"), "beside");
+    EXPECT_EQ(dir.read("game/new/after"), "after");
+    EXPECT_TRUE(writeNewFile(dir / "game/one", std::string_view("\0\1\2", 3), &failure)) << failure.why;
+    EXPECT_EQ(dir.read("game/one"), std::string("\0\1\2", 3));
+
+    ASSERT_TRUE(batch.makeFolder(dir / "gone", &failure)) << failure.why;
+    ASSERT_TRUE(batch.write(dir / "gone/file", "x", &failure)) << failure.why;
+    fs::remove_all(dir / "gone");
+    failure = {};
+    EXPECT_FALSE(batch.sync(&failure, &where));
+    EXPECT_EQ(where, dir / "gone");
+    EXPECT_EQ(failure.why, std::strerror(ENOENT));
+    EXPECT_TRUE(batch.sync(&failure)) << "what failed is not flushed twice: " << failure.why;
+}
+
 // The one open: a regular file opens blocking and close-on-exec, for reading
 // or writing; anything else is refused by its kind and never waited on.
 TEST(FileSystem, OpensOnlyARegularFile)
