@@ -23,6 +23,30 @@ use_clang "$build"
 # The benchmarks are not run here: they are built without sanitizers.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORV_SANITIZE=ON \
       -DKORV_FUZZ=ON -DKORV_BENCH=OFF -DKORV_UNITY=ON > /dev/null
+
+xvfb_pid=""
+includes_check=""
+tsan_build=""
+cleanup() {
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    [ -n "$includes_check" ] && kill -- "-$includes_check" 2>/dev/null
+    [ -n "$tsan_build" ] && kill -- "-$tsan_build" 2>/dev/null
+    true
+}
+trap cleanup EXIT
+
+# The batches and the precompiled headers of this build hide a file that
+# does not include what it uses, until a build without them (the default
+# one) fails on it: each file they cover is parsed on its own as well. The
+# check runs in the background at the lowest priority from here to the end,
+# taking the processor only while the build and the tests leave it idle, as
+# the ThreadSanitizer build below does (and for the reason given there, with
+# job control).
+set -m
+nice -n 19 scripts/check-includes.sh "$build" > "$build/includes.log" 2>&1 &
+includes_check=$!
+set +m
+
 cmake --build "$build"
 
 # The ThreadSanitizer build of the tests of what crosses threads: it runs in
@@ -40,13 +64,6 @@ nice -n 19 cmake --build "$tsan" --target korvanthel_thread_tests > "$tsan/build
 tsan_build=$!
 set +m
 
-xvfb_pid=""
-cleanup() {
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    [ -n "$tsan_build" ] && kill -- "-$tsan_build" 2>/dev/null
-    true
-}
-trap cleanup EXIT
 if [ -z "${DISPLAY:-}" ]; then
     for n in $(seq 90 140); do
         [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
@@ -88,3 +105,12 @@ tail -n 1 "$tsan/build.log"
 # Those of them on ENet peers of the tests' own once more, one event a service.
 KORV_TEST_ONE_EVENT=1 "$tsan/tests/korvanthel_thread_tests" \
     --gtest_filter='NetConnections.*:NetHostDispatch.*:NetService.*:HostLobby.*:AdmissionLoad.*:OnlineLobby.*:OnlineDials.*'
+
+# Every file parsed on its own: the failures name the file, the line and
+# what it used without including it.
+if ! wait "$includes_check"; then
+    grep -v '^\[[0-9]*/[0-9]*\] ' "$build/includes.log"
+    exit 1
+fi
+includes_check=""
+tail -n 1 "$build/includes.log"

@@ -1,5 +1,6 @@
 #include "frontend/VMap.h"
 
+#include <algorithm>
 #include <vector>
 
 #include <glm/gtc/matrix_transform.hpp>

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ai/AI.h"
 #include "ai/InstalledAIs.h"
 #include "engine/ByteStream.h"
 #include "engine/Local.h"
