@@ -117,7 +117,7 @@ testing::AssertionResult focusName(GameDriver& game, Frame& f)
     const Frame unfocused = game.capture();
     if (!game.click(chooserName()))
         return testing::AssertionFailure() << "the press on the name row not sent";
-    return game.waitFor(changedIn(unfocused, nameFace(), 8), walk::kStep, &f, "the name row's caret");
+    return game.waitFor(caretShownIn(unfocused, nameFace()), walk::kStep, &f, "the name row's caret");
 }
 
 } // namespace
