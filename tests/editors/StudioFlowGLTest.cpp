@@ -67,12 +67,57 @@ std::string readFile(const std::string& path)
     return s.str();
 }
 
-// The studio takes each press, motion and release in turn, whenever its
-// frame comes: clicks within one page follow each other at once, and a click
-// that opens a page waits for it.
-void clickAt(GameDriver& game, glm::vec2 p)
+// A head of the menu bar, and the inside of its frame, where it shows its
+// selected row.
+const glm::vec2 kHead(kLayout.menuWidth, kLayout.r);
+Band headFace(glm::vec2 head) { return faceAt(head, kHead); }
+// The file page's name row, where the name is typed (a caret after it while
+// it has the focus).
+Band nameFace()
 {
-    ASSERT_TRUE(game.click(p));
+    const float w = float(kLayout.browser.x);
+    return faceOf({0.0f, 3.0f * kLayout.r}, ui::bevelFrameSpan(w, w, float(kLayout.browserRow), glm::vec3(0.0f)));
+}
+
+// Opens the menu under `head` with a press on its head, until its list shows
+// open below it, so that a press on a row meets the list. A press on the
+// head of an open list closes it: the list is first seen closed, as the
+// press on a row made before leaves it once the studio has taken that press.
+testing::AssertionResult openMenu(GameDriver& game, glm::vec2 head, const std::string& name)
+{
+    const auto open = [head](const Frame& f) { return listOpenBelow(f, head, kHead, kLayout.t); };
+    testing::AssertionResult closed = game.waitFor([&](const Frame& f) { return !open(f); }, walk::kStep, nullptr,
+                                                   "the " + name + " menu's list closed");
+    if (!closed)
+        return closed;
+    if (!game.click(head))
+        return testing::AssertionFailure() << "the press on " << name << " not sent";
+    return game.waitFor(open, walk::kStep, nullptr, "the " + name + " menu's list open");
+}
+
+// Chooses a mode from the Mode menu: the list open, then its row pressed,
+// until the menu's head shows the row in place of the mode it showed, so a
+// press in the view is taken in the new mode.
+testing::AssertionResult chooseMode(GameDriver& game, ModeRow mode, const std::string& name)
+{
+    testing::AssertionResult open = openMenu(game, modeMenu(), "Mode");
+    if (!open)
+        return open;
+    const Frame before = game.capture();
+    if (!game.click(row(modeMenu(), mode)))
+        return testing::AssertionFailure() << "the press on " << name << " not sent";
+    return game.waitFor(changedIn(before, headFace(modeMenu()), 10), walk::kStep, nullptr,
+                        name + " on the Mode menu's head");
+}
+
+// Presses the file page's name row until its caret shows, so that what is
+// typed next goes into it; the last frame goes to `f`.
+testing::AssertionResult focusName(GameDriver& game, Frame& f)
+{
+    const Frame unfocused = game.capture();
+    if (!game.click(chooserName()))
+        return testing::AssertionFailure() << "the press on the name row not sent";
+    return game.waitFor(caretShownIn(unfocused, nameFace()), walk::kStep, &f, "the name row's caret");
 }
 
 } // namespace
@@ -109,31 +154,34 @@ TEST(StudioFlow, DesignMirroredSavedClearedLoadedAndTested)
     game.screenshot("e2e_studio_turned");
 
     // A mirror plane through the picked spot.
-    clickAt(game, modeMenu());
-    clickAt(game, row(modeMenu(), kMirror));
-    clickAt(game, centre + glm::vec2(0, 40));
+    ASSERT_TRUE(chooseMode(game, kMirror, "Mirror"));
+    ASSERT_TRUE(game.click(centre + glm::vec2(0, 40)));
     // A loaded machine can hold the game's next frame back for seconds: each
-    // change is waited for, never assumed after a fixed pause.
+    // change is waited for, never assumed after a fixed pause. The plane and
+    // the modules are drawn where the plate stands, not in the moving sky.
     const auto changedFrom = [&](const Frame& before) {
-        return [&before, midX1](const Frame& fr) { return fr.differing(before, midX0, kLayout.r, midX1, kH) > 500; };
+        return [&before, &plateChange](const Frame& fr) { return plateChange(fr, before) > 500; };
     };
     EXPECT_TRUE(waitScreen(changedFrom(turned), "mirror")) << "no plane drawn";
     const Frame mirrored = f;
 
-    // Three modules, each with its image across the plane.
-    clickAt(game, modeMenu());
-    clickAt(game, row(modeMenu(), kPlace));
+    // Three modules, each with its image across the plane. The studio takes
+    // each press and release in turn and places from the design as it stands
+    // then, not from what a frame shows, so the three follow each other at
+    // once; the saved design below counts what they placed.
+    ASSERT_TRUE(chooseMode(game, kPlace, "Place"));
     for (glm::vec2 p : {glm::vec2(-30, 60), glm::vec2(30, 80), glm::vec2(0, 100)})
-        clickAt(game, centre + p);
+        ASSERT_TRUE(game.click(centre + p));
     EXPECT_TRUE(waitScreen(changedFrom(mirrored), "placed")) << "no modules drawn";
 
     // File, "Save as", a name typed, saved.
-    clickAt(game, fileMenu());
-    clickAt(game, row(fileMenu(), kSaveAs));
+    ASSERT_TRUE(openMenu(game, fileMenu(), "File"));
+    ASSERT_TRUE(game.click(row(fileMenu(), kSaveAs)));
     ASSERT_TRUE(waitScreen(filePageShown, "save_as"));
-    clickAt(game, chooserName());
-    ASSERT_TRUE(game.type("walker"));
-    clickAt(game, fileButton());
+    ASSERT_TRUE(focusName(game, f));
+    ASSERT_TRUE(game.sendUntilShown([&] { return game.type("walker"); }, textGrownIn(f, nameFace()), walk::kStep,
+                                    "\"walker\" in the name row"));
+    ASSERT_TRUE(game.click(fileButton()));
     const std::string saved = game.folder() / "Blueprints/walker.print";
     ASSERT_TRUE(game.waitFor([&](const Frame&) { return std::filesystem::exists(saved); }, walk::kStep, nullptr,
                              "walker.print written"));
@@ -163,33 +211,40 @@ TEST(StudioFlow, DesignMirroredSavedClearedLoadedAndTested)
     }
 
     // "New" empties the view, "Load" brings the design back.
-    clickAt(game, fileMenu());
-    clickAt(game, row(fileMenu(), kNew));
+    ASSERT_TRUE(openMenu(game, fileMenu(), "File"));
+    ASSERT_TRUE(game.click(row(fileMenu(), kNew)));
     EXPECT_TRUE(waitScreen(changedFrom(asSaved), "new")) << "the view not emptied";
-    clickAt(game, fileMenu());
-    clickAt(game, row(fileMenu(), kLoad));
+    ASSERT_TRUE(openMenu(game, fileMenu(), "File"));
+    ASSERT_TRUE(game.click(row(fileMenu(), kLoad)));
     ASSERT_TRUE(waitScreen(filePageShown, "load_page"));
     // The name field keeps what was typed for saving: cleared first.
-    clickAt(game, chooserName());
-    for (int i = 0; i < 8; ++i)
-        ASSERT_TRUE(game.key("BackSpace"));
-    ASSERT_TRUE(game.type("walker.print"));
-    clickAt(game, fileButton());
+    ASSERT_TRUE(focusName(game, f));
+    ASSERT_TRUE(game.sendUntilShown(
+        [&] {
+            for (int i = 0; i < 8; ++i)
+                if (!game.key("BackSpace"))
+                    return false;
+            return true;
+        },
+        textShrunkIn(f, nameFace()), walk::kStep, "the name row cleared", &f));
+    ASSERT_TRUE(game.sendUntilShown([&] { return game.type("walker.print"); }, textGrownIn(f, nameFace()),
+                                    walk::kStep, "\"walker.print\" in the name row"));
+    ASSERT_TRUE(game.click(fileButton()));
     ASSERT_TRUE(waitScreen([](const Frame& fr) { return studioShown(fr) && !filePageShown(fr); }, "loaded"));
     // The design as saved, where the plate stands behind it.
     EXPECT_TRUE(game.waitFor([&](const Frame& fr) { return plateChange(fr, asSaved) < 800; }, walk::kStep, &f,
                              "the design as saved"))
         << plateChange(f, asSaved) << " pixels unlike the design as saved";
     std::filesystem::remove(saved);
-    clickAt(game, fileMenu());
-    clickAt(game, row(fileMenu(), kSave));
+    ASSERT_TRUE(openMenu(game, fileMenu(), "File"));
+    ASSERT_TRUE(game.click(row(fileMenu(), kSave)));
     // A design is written whole under its name or not at all.
     ASSERT_TRUE(game.waitFor([&](const Frame&) { return std::filesystem::exists(saved); }, walk::kStep, nullptr,
                              "walker.print written again"));
     EXPECT_EQ(readFile(saved), bytes);
 
     // The test battle, left through its menu, back in the studio.
-    clickAt(game, fileMenu());
+    ASSERT_TRUE(openMenu(game, fileMenu(), "File"));
     ASSERT_TRUE(game.click(row(fileMenu(), kTestUnit)));
     ASSERT_TRUE(waitScreen(battleShown, "battle", walk::kLoad));
     const Frame battle = f;
@@ -199,7 +254,9 @@ TEST(StudioFlow, DesignMirroredSavedClearedLoadedAndTested)
     ASSERT_TRUE(game.click(gameMenuWidget(2)));  // "QT"
     ASSERT_TRUE(waitScreen(studioShown, "back"));
 
-    // Escape over the view: the main menu.
+    // Escape over the view: the main menu. The key is the view's while the
+    // pointer stands there, which the studio takes from the motion queued
+    // ahead of the key, not from a frame: nothing to wait for between them.
     ASSERT_TRUE(game.click(centre + glm::vec2(100, -150)));
     ASSERT_TRUE(game.key("Escape"));
     ASSERT_TRUE(waitScreen(mainShown, "main_after"));

@@ -91,15 +91,10 @@ TEST(CampaignFlow, NewCampaignMissionStudioAndLoad)
     ASSERT_TRUE(waitFor(isScreen("single 0"), "single_0"));
     ASSERT_TRUE(game.click(pageWidget(0, 1)));  // "NC"
     ASSERT_TRUE(waitFor(isScreen("single 1"), "single_1"));
-    const Frame unnamed = f;
-    const glm::vec2 name = pageWidget(1, 1);
-    ASSERT_TRUE(game.click(name));  // the name field
-    ASSERT_TRUE(game.type("E2E"));
-    ASSERT_TRUE(waitFor(
-        [&](const Frame& fr) {
-            return fr.differing(unnamed, int(name.x) - 150, int(name.y) - 8, int(name.x), int(name.y) + 8) > 20;
-        },
-        "named"));
+    // The name field, 350 by a button's height, then "BG".
+    const glm::vec2 field(350, float(menus::buttonHeight(kH)));
+    ASSERT_TRUE(typeIntoField(game, pageWidget(1, 1), field, "E2E", "the name field"));
+    game.screenshot("e2e_campaign_named");
     ASSERT_TRUE(game.click(pageWidget(1, 2)));  // "BG"
     // The loading screen while the factions generate (a fast machine may
     // pass it between two looks), then the galaxy.

@@ -13,6 +13,7 @@
 #include "support/GameDriver.h"
 #include "ui/KDropMenu.h"
 #include "ui/Layout.h"
+#include "ui/Shapes.h"
 
 namespace menupoints {
 
@@ -47,6 +48,102 @@ inline bool buttonAt(const Frame& f, glm::vec2 centre, float halfWidth)
 {
     const Band b = edgeBand(centre, halfWidth);
     return f.lit(b.x0, b.y0, b.x1, b.y1) > 36;
+}
+
+// The black inside of a bevelled frame (`ui::bevelFrame`) whose top left
+// corner is at `corner`, a pixel in from its edges and left of where its
+// slanted side begins at its foot: only the text of a field or of a drop
+// menu's head, and a field's caret, is drawn there, never the frame, whose
+// colour fades as the focus comes and goes.
+inline Band faceOf(glm::vec2 corner, const ui::FrameShape& frame)
+{
+    return {int(corner.x + frame.pos[4].x) + 1, int(corner.y + frame.pos[4].y) + 1,
+            int(corner.x + frame.pos[6].x) - 1, int(corner.y + frame.pos[5].y) - 1};
+}
+// The same for a text field or a drop menu `size` big centred at `centre`,
+// its frame at its shortest (the fade at 0).
+inline Band faceAt(glm::vec2 centre, glm::vec2 size)
+{
+    return faceOf(centre - size * 0.5f, ui::bevelFrame(size.x, size.y, 0, glm::vec3(0.0f)));
+}
+
+// The band shows more than `pixels` pixels unlike `before`, the frame taken
+// before the press that is to change it.
+inline std::function<bool(const Frame&)> changedIn(Frame before, Band b, int pixels = 20)
+{
+    return [before = std::move(before), b, pixels](const Frame& f) {
+        return f.differing(before, b.x0, b.y0, b.x1, b.y1) > pixels;
+    };
+}
+
+// A pixel of text or of a caret on a black face: a channel above 100.
+inline bool textPixel(const Frame& f, int x, int y)
+{
+    const glm::ivec3 c = f.at(x, y);
+    return std::max({c.x, c.y, c.z}) > 100;
+}
+
+// The rightmost column of the band holding a text pixel, b.x0 - 1 when none:
+// where the text on a black face ends, or the caret after it, which stands
+// 2 pixels past the text and is 2 wide.
+inline int textEnd(const Frame& f, Band b)
+{
+    for (int x = b.x1 - 1; x >= b.x0; --x)
+        for (int y = b.y0; y < b.y1; ++y)
+            if (textPixel(f, x, y))
+                return x;
+    return b.x0 - 1;
+}
+
+// A field's face (`faceAt`) shows its caret drawn where the frame before
+// showed none: `before`, the frame taken before the press that is to give
+// the field the focus, then each frame looked at since. While nothing is
+// typed only the caret draws text pixels there, and it blinks for as long
+// as the field has the focus (which it may have had before the press); a
+// caret that goes with the focus draws none.
+inline std::function<bool(const Frame&)> caretShownIn(Frame before, Band b)
+{
+    return [previous = std::move(before), b](const Frame& f) mutable {
+        const bool alike = previous.width == f.width && previous.height == f.height;
+        int n = 0;
+        for (int y = b.y0; y < b.y1; ++y)
+            for (int x = b.x0; x < b.x1; ++x)
+                n += textPixel(f, x, y) && !(alike && textPixel(previous, x, y)) ? 1 : 0;
+        previous = f;
+        return n > 8;
+    };
+}
+
+// The text on the band's face ends further right (`textGrownIn`) or left
+// (`textShrunkIn`) than in `before` by more than the caret reaches past it
+// (blinking, it may show in one frame and not the other): characters were
+// typed, or taken away.
+inline constexpr int kCaretReach = 6;
+inline std::function<bool(const Frame&)> textGrownIn(const Frame& before, Band b)
+{
+    const int end = textEnd(before, b);
+    return [end, b](const Frame& f) { return textEnd(f, b) > end + kCaretReach; };
+}
+inline std::function<bool(const Frame&)> textShrunkIn(const Frame& before, Band b)
+{
+    const int end = textEnd(before, b);
+    return [end, b](const Frame& f) { return textEnd(f, b) < end - kCaretReach; };
+}
+
+// The drop menu `size` big centred at `head` shows its list open: its first
+// `depth` pixels below the head, right of where the rows' texts reach, are
+// the list's panel, drawn in the panel's own colour, which no screen behind
+// it shows there (the studio's sky moves behind its menus).
+inline bool listOpenBelow(const Frame& f, glm::vec2 head, glm::vec2 size, int depth)
+{
+    const glm::ivec3 fill(glm::round(KDropMenu::kListBackground * 255.0f));
+    const int x0 = int(head.x + size.x * 0.25f), x1 = int(head.x + size.x * 0.5f) - 3;
+    const int y0 = int(head.y + size.y * 0.5f) + 2, y1 = y0 + depth;
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            n += glm::all(glm::lessThanEqual(glm::abs(f.at(x, y) - fill), glm::ivec3(6))) ? 1 : 0;
+    return n > (x1 - x0) * (y1 - y0) * 3 / 4;
 }
 
 inline glm::vec2 mainButton(int index)
@@ -227,10 +324,14 @@ inline bool scoreShown(const Frame& f)
 // The LAN screen's column: its name and address fields, "JLAN", "HLAN", "OM",
 // "BK" and the message line, each 350 by H.
 enum LanWidget { kName, kAddress, kJoin, kHost, kOnline, kBack, kMessage };
+inline glm::vec2 lanWidgetSize()
+{
+    return {350, float(menus::buttonHeight(kH))};
+}
 inline glm::vec2 lanWidget(int index)
 {
-    const glm::vec2 line(350, float(menus::buttonHeight(kH)));
-    return menus::columnWidgetCentre(kW, kH, false, menus::columnSizes(kH, false, std::vector<glm::vec2>(7, line)),
+    return menus::columnWidgetCentre(kW, kH, false,
+                                     menus::columnSizes(kH, false, std::vector<glm::vec2>(7, lanWidgetSize())),
                                      index + 2);
 }
 
@@ -311,6 +412,32 @@ screenWaiter(GameDriver& game, Frame& f, const std::string& prefix)
         EXPECT_TRUE(ok);
         return bool(ok);
     };
+}
+
+// Presses the text field `size` big centred at `centre` until its caret
+// shows on its face, so that what is typed next goes into it. `name` names
+// the field in reports; the last frame goes to `f`.
+inline testing::AssertionResult focusField(GameDriver& game, glm::vec2 centre, glm::vec2 size,
+                                           const std::string& name, Frame& f)
+{
+    const Frame unfocused = game.capture();
+    if (!game.click(centre))
+        return testing::AssertionFailure() << "the press on " << name << " not sent";
+    return game.waitFor(caretShownIn(unfocused, faceAt(centre, size)), walk::kStep, &f, name + "'s caret");
+}
+
+// Presses the field until its caret shows, then types `text` into it until
+// its text ends further right than before, in a frame drawn after the game
+// took every key typed.
+inline testing::AssertionResult typeIntoField(GameDriver& game, glm::vec2 centre, glm::vec2 size,
+                                              const std::string& text, const std::string& name)
+{
+    Frame f;
+    const testing::AssertionResult focused = focusField(game, centre, size, name, f);
+    if (!focused)
+        return focused;
+    return game.sendUntilShown([&] { return game.type(text); }, textGrownIn(f, faceAt(centre, size)), walk::kStep,
+                               "\"" + text + "\" in " + name);
 }
 
 // Starts the game and waits for its main menu, saved as "<prefix>main"; the

@@ -25,6 +25,11 @@ glm::vec2 onlineWidget(int index)
     const float w = float(menus::onlineColumnWidth(kW)), h30 = float(menus::onlineFieldHeight(kH)), h = float(menus::buttonHeight(kH));
     return laidOut(3, w, {{w, h30}, {w, h30}, {w, h}, {w, h}, {w, h30}})[size_t(index)];
 }
+// The game name's and the password's fields.
+glm::vec2 onlineFieldSize()
+{
+    return {float(menus::onlineColumnWidth(kW)), float(menus::onlineFieldHeight(kH))};
+}
 
 // A row of the game list: the lock's square, the label, "Join".
 const int kRowH = std::min(kH / 25, 50);
@@ -118,8 +123,16 @@ struct OnlineSide {
     bool toOnline(const std::string& player)
     {
         return waitScreen([](const Frame& f) { return screenOf(f) == "main"; }, "main", walk::kStart) &&
-               game.click(mainButton(1)) && waitScreen(lanShown, "lan") && game.click(lanWidget(kName)) &&
-               game.type(player) && game.click(lanWidget(kOnline)) && waitScreen(onlineShown, "online");
+               game.click(mainButton(1)) && waitScreen(lanShown, "lan") &&
+               typeInto(lanWidget(kName), lanWidgetSize(), player, "the name field") &&
+               game.click(lanWidget(kOnline)) && waitScreen(onlineShown, "online");
+    }
+    // Types into a field: its caret shown, then the whole text.
+    bool typeInto(glm::vec2 centre, glm::vec2 size, const std::string& text, const std::string& what)
+    {
+        const testing::AssertionResult ok = typeIntoField(game, centre, size, text, what);
+        EXPECT_TRUE(ok) << name;
+        return ok;
     }
     // From the online screen: its game list's first game joined, both
     // lobbies listing both players.
@@ -183,20 +196,9 @@ TEST(NetOnlineFlow, HostWithAPasswordAndJoinThroughTheLobbyServer)
     ASSERT_TRUE(host.game.start());
     ASSERT_TRUE(joiner.game.start());
     ASSERT_TRUE(host.toOnline("Vega"));
-    const Frame untyped = host.game.capture();
-    ASSERT_TRUE(host.game.click(onlineWidget(kGameName)));
-    ASSERT_TRUE(host.game.type("Alpha"));
-    ASSERT_TRUE(host.game.click(onlineWidget(kPassword)));
-    ASSERT_TRUE(host.game.type("abc"));
-    // The password's field shows what was typed.
-    const glm::vec2 password = onlineWidget(kPassword);
-    const float half = float(menus::onlineColumnWidth(kW)) / 2.0f;
-    ASSERT_TRUE(host.waitScreen(
-        [&](const Frame& f) {
-            return f.differing(untyped, int(password.x - half), int(password.y) - 8, int(password.x + half),
-                               int(password.y) + 8) > 10;
-        },
-        "host_typed"));
+    ASSERT_TRUE(host.typeInto(onlineWidget(kGameName), onlineFieldSize(), "Alpha", "the game name's field"));
+    ASSERT_TRUE(host.typeInto(onlineWidget(kPassword), onlineFieldSize(), "abc", "the password's field"));
+    host.game.screenshot("e2e_online_host_host_typed");
     ASSERT_TRUE(host.game.click(onlineWidget(kHostGame)));
     ASSERT_TRUE(host.waitScreen(lobbyWithRows(1), "lobby_alone"));
 
@@ -204,16 +206,25 @@ TEST(NetOnlineFlow, HostWithAPasswordAndJoinThroughTheLobbyServer)
     ASSERT_TRUE(joiner.waitScreen(lockedGameListed, "list"));
 
     // A wrong password: "Bad Password", still on the online screen.
-    ASSERT_TRUE(joiner.game.click(onlineWidget(kPassword)));
-    ASSERT_TRUE(joiner.game.type("abd"));
+    ASSERT_TRUE(joiner.typeInto(onlineWidget(kPassword), onlineFieldSize(), "abd", "the password's field"));
     ASSERT_TRUE(joiner.game.click(joinButton(0)));
     ASSERT_TRUE(joiner.waitScreen(messageShown, "bad_password"));
 
-    // The right one: both lobbies list both players.
-    ASSERT_TRUE(joiner.game.click(onlineWidget(kPassword)));
-    for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(joiner.game.key("BackSpace"));
-    ASSERT_TRUE(joiner.game.type("abc"));
+    // The right one: the wrong one taken away first (its mask as long as
+    // the right one's), then typed. Both lobbies list both players.
+    const Band password = faceAt(onlineWidget(kPassword), onlineFieldSize());
+    Frame f;
+    ASSERT_TRUE(focusField(joiner.game, onlineWidget(kPassword), onlineFieldSize(), "the password's field", f));
+    ASSERT_TRUE(joiner.game.sendUntilShown(
+        [&] {
+            for (int i = 0; i < 3; ++i)
+                if (!joiner.game.key("BackSpace"))
+                    return false;
+            return true;
+        },
+        textShrunkIn(f, password), walk::kStep, "the password's field cleared", &f));
+    ASSERT_TRUE(joiner.game.sendUntilShown([&] { return joiner.game.type("abc"); }, textGrownIn(f, password),
+                                           walk::kStep, "\"abc\" in the password's field"));
     ASSERT_TRUE(joiner.game.click(joinButton(0)));
     ASSERT_TRUE(joiner.waitScreen(lobbyWithRows(2), "lobby"));
     ASSERT_TRUE(host.waitScreen(lobbyWithRows(2), "lobby"));

@@ -86,7 +86,15 @@ struct LanSide {
     bool toLan(const std::string& player)
     {
         return waitScreen(mainShown, "main", walk::kStart) && game.click(mainButton(1)) && waitScreen(lanShown, "lan") &&
-               game.click(lanWidget(kName)) && game.type(player);
+               typeInto(kName, player, "the name field");
+    }
+    // Types into a field of the LAN screen: its caret shown, then the whole
+    // text.
+    bool typeInto(LanWidget field, const std::string& text, const std::string& what)
+    {
+        const testing::AssertionResult ok = typeIntoField(game, lanWidget(field), lanWidgetSize(), text, what);
+        EXPECT_TRUE(ok) << name;
+        return ok;
     }
 
     // Opens the in-game menu; `leaveGame` waits for it to slide in, then
@@ -144,9 +152,8 @@ struct LanPair {
         return port.number() != 0 && host.game.display().ok() && joiner.game.display().ok() && host.start() &&
                joiner.start() && host.toLan("Vega") && host.game.click(lanWidget(kHost)) &&
                host.waitScreen(lobbyWithRows(1), "lobby_alone") && joiner.toLan("Rigel") &&
-               joiner.game.click(lanWidget(kAddress)) && joiner.game.type("127.0.0.1") &&
-               joiner.game.click(lanWidget(kJoin)) && joiner.waitScreen(lobbyWithRows(2), "lobby") &&
-               host.waitScreen(lobbyWithRows(2), "lobby");
+               joiner.typeInto(kAddress, "127.0.0.1", "the address field") && joiner.game.click(lanWidget(kJoin)) &&
+               joiner.waitScreen(lobbyWithRows(2), "lobby") && host.waitScreen(lobbyWithRows(2), "lobby");
     }
 
     ReservedPort port;

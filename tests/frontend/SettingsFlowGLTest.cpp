@@ -10,6 +10,7 @@
 
 #include "engine/GameOptions.h"
 #include "frontend/MenuLayout.h"
+#include "frontend/MenuPoints.h"
 #include "frontend/SettingsLayout.h"
 #include "support/FileState.h"
 #include "support/GameDriver.h"
@@ -26,6 +27,22 @@ struct Screens {
     }
     glm::vec2 settingsButton() const { return mainButton(6); }  // "ST"
     glm::vec2 label(int row) const { return menus::settingsLabelCentre(w, h, row); }
+    // The inside of the head of the drop menu in value row `row`, where it
+    // shows its chosen row.
+    menupoints::Band head(int row) const
+    {
+        const menus::SettingsSizes s = menus::settingsSizes(w, h);
+        return menupoints::faceAt(menus::settingsValueCentre(w, h, row), glm::vec2(s.w, s.h));
+    }
+    // The readout at the left end of the slider in value row `row`, its
+    // track's first 1.5 row heights, where the slider writes its value.
+    menupoints::Band readout(int row) const
+    {
+        const menus::SettingsSizes s = menus::settingsSizes(w, h);
+        const glm::vec2 c = menus::settingsValueCentre(w, h, row);
+        const int x0 = int(c.x) - s.w / 2, y0 = int(c.y) - s.h / 2;
+        return {x0 + 1, y0 + 1, x0 + s.h * 3 / 2 - 1, y0 + s.h - 1};
+    }
 
     // The main menu: its column's buttons drawn, their left ends lit, the
     // left margin empty.
@@ -83,6 +100,18 @@ Frame steady(GameDriver& game)
     return last;
 }
 
+// Sets the volume to 1.5 with a press on its slider, until the slider's
+// readout shows a value unlike the one it showed at rest before, so that a
+// save takes the new value.
+testing::AssertionResult setVolume(GameDriver& game, const Screens& s)
+{
+    const Frame before = steady(game);
+    if (!game.click(menus::settingsSliderPoint(s.w, s.h, 2, 0.0f, 2.0f, 1.5f)))
+        return testing::AssertionFailure() << "the press on the volume not sent";
+    return game.waitFor(menupoints::changedIn(before, s.readout(2), 10), walk::kStep, nullptr,
+                        "the new volume on its readout");
+}
+
 // How unlike two frames' texts in a rectangle are: the bright pixels of
 // either with no bright pixel of the other within a pixel, since the same
 // text may be drawn a fraction of a pixel apart.
@@ -127,24 +156,32 @@ int textDistance(const Frame& a, const Frame& b, const Box& box)
     return textDistance(a, b, box.x0, box.y0, box.x1, box.y1);
 }
 
-// On the key screen, binds forward to the Up arrow and waits until its row
-// shows the new key (unlike `before`, the screen as it was opened), then
-// goes back to the settings screen.
-void rebindForwardToUp(GameDriver& game, const Frame& before, const char* name)
+// On the key screen, binds forward to the Up arrow: the forward row pressed
+// until it asks for a key, the key pressed until the row shows it (unlike
+// `before`, the screen as it was opened, and the question), then back to
+// the settings screen.
+testing::AssertionResult rebindForwardToUp(GameDriver& game, const Frame& before, const char* name)
 {
     const Box t = forwardText();
-    EXPECT_TRUE(game.click(menus::keyButtonCentre(800, 600, 4)));
+    if (!game.click(menus::keyButtonCentre(800, 600, 4)))
+        return testing::AssertionFailure() << "the press on the forward row not sent";
     Frame pressKey;
-    EXPECT_TRUE(game.waitFor([&](const Frame& fr) { return textDistance(fr, before, t) > 10; }, walk::kStep, &pressKey));
+    testing::AssertionResult asked = game.waitFor([&](const Frame& fr) { return textDistance(fr, before, t) > 10; },
+                                                  walk::kStep, &pressKey, "the forward row asking for a key");
     game.screenshot(std::string("e2e_") + name + "_press_key");
-    EXPECT_TRUE(game.key("Up"));
-    EXPECT_TRUE(game.waitFor(
-        [&](const Frame& fr) {
-            return textDistance(fr, pressKey, t) > 10 && textDistance(fr, before, t) > 10;
-        },
-        walk::kStep));
+    if (!asked)
+        return asked;
+    if (!game.key("Up"))
+        return testing::AssertionFailure() << "Up not sent";
+    testing::AssertionResult rebound = game.waitFor(
+        [&](const Frame& fr) { return textDistance(fr, pressKey, t) > 10 && textDistance(fr, before, t) > 10; },
+        walk::kStep, nullptr, "the forward row showing Up");
     game.screenshot(std::string("e2e_") + name + "_rebound");
-    EXPECT_TRUE(game.click(menus::keyBackCentre(800, 600)));
+    if (!rebound)
+        return rebound;
+    if (!game.click(menus::keyBackCentre(800, 600)))
+        return testing::AssertionFailure() << "the press on Back not sent";
+    return testing::AssertionSuccess();
 }
 
 void quit(GameDriver& game)
@@ -170,18 +207,22 @@ TEST(SettingsFlow, WindowSizeAndVolumeSavedAndUsedAtTheNextStart)
     ASSERT_TRUE(waitScreen(game, &Screens::settingsShown, small, "settings_screen"));
 
     // The window sizes open: their third row drawn where it was not.
-    const Frame closed = game.capture();
+    const Frame closed = steady(game);
     const glm::vec2 item = menus::settingsItemCentre(800, 600, 1, 2);
     ASSERT_TRUE(game.click(menus::settingsValueCentre(800, 600, 1)));
-    EXPECT_TRUE(game.waitFor(
+    Frame open;
+    ASSERT_TRUE(game.waitFor(
         [&](const Frame& f) {
             return f.differing(closed, int(item.x) - 40, int(item.y) - 6, int(item.x) + 40, int(item.y) + 6) > 20;
         },
-        walk::kStep));
+        walk::kStep, &open, "the window sizes' list open"));
     game.screenshot("e2e_settings_sizes");
+    // The list stands over the volume's slider until the size chosen closes
+    // it: the head shows the size first.
     ASSERT_TRUE(game.click(item));  // "1024x768"
-    ASSERT_TRUE(game.click(menus::settingsSliderPoint(800, 600, 2, 0.0f, 2.0f, 1.5f)));  // the volume
-    steady(game);
+    ASSERT_TRUE(game.waitFor(menupoints::changedIn(open, small.head(1)), walk::kStep, nullptr,
+                             "1024x768 on the window sizes' head"));
+    ASSERT_TRUE(setVolume(game, small));
     game.screenshot("e2e_settings_changed");
     ASSERT_TRUE(game.click(small.label(menus::kSaveRow)));
     ASSERT_TRUE(waitScreen(game, &Screens::mainShown, small, "settings_saved"));
@@ -217,7 +258,6 @@ TEST(SettingsFlow, KeyRebindingSavedAndShownAfterARestart)
     ASSERT_TRUE(game.display().ok());
     ASSERT_TRUE(game.start());
     const Screens s{800, 600};
-    const glm::vec2 forward = menus::keyButtonCentre(800, 600, 4);
     const Box t = forwardText();
     const int x0 = t.x0, y0 = t.y0, x1 = t.x1, y1 = t.y1;
     const auto openKeys = [&](const char* name) {
@@ -230,15 +270,10 @@ TEST(SettingsFlow, KeyRebindingSavedAndShownAfterARestart)
     ASSERT_TRUE(openKeys("keys"));
     const Frame before = steady(game);
 
-    ASSERT_TRUE(game.click(forward));
-    Frame f;
-    EXPECT_TRUE(game.waitFor([&](const Frame& fr) { return fr.differing(before, x0, y0, x1, y1) > 20; }, walk::kStep, &f));
-    game.screenshot("e2e_keys_press_key");
-    ASSERT_TRUE(game.key("Up"));
-    ASSERT_TRUE(game.click(menus::keyBackCentre(800, 600)));
+    ASSERT_TRUE(rebindForwardToUp(game, before, "keys"));
     ASSERT_TRUE(waitScreen(game, &Screens::settingsShown, s, "keys_back"));
     ASSERT_TRUE(game.click(s.label(menus::kKeyBindingsRow)));
-    ASSERT_TRUE(waitScreen(game, &Screens::keysShown, s, "keys_rebound"));
+    ASSERT_TRUE(waitScreen(game, &Screens::keysShown, s, "keys_reopened"));
     const Frame rebound = steady(game);
     EXPECT_GT(textDistance(rebound, before, x0, y0, x1, y1), 10) << "the row shows the new key";
     ASSERT_TRUE(game.click(menus::keyBackCentre(800, 600)));
@@ -279,14 +314,13 @@ TEST(SettingsFlow, ASaveThatCannotBeWrittenSaysSoOnTheScreen)
     ASSERT_TRUE(game.click(s.label(menus::kKeyBindingsRow)));
     ASSERT_TRUE(waitScreen(game, &Screens::keysShown, s, "unsaved_keys"));
     const Frame keysBefore = steady(game);
-    rebindForwardToUp(game, keysBefore, "unsaved_keys");
+    ASSERT_TRUE(rebindForwardToUp(game, keysBefore, "unsaved_keys"));
     ASSERT_TRUE(waitScreen(game, &Screens::settingsShown, s, "unsaved_keys_back"));
 
     namespace fs = std::filesystem;
     fs::permissions(game.folder() / "settings.ini", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     const std::string file = fileState(game.folder() / "settings.ini");
-    ASSERT_TRUE(game.click(menus::settingsSliderPoint(800, 600, 2, 0.0f, 2.0f, 1.5f)));  // the volume
-    steady(game);
+    ASSERT_TRUE(setVolume(game, s));
     ASSERT_TRUE(game.click(s.label(menus::kSaveRow)));
     Frame told;
     EXPECT_TRUE(game.waitFor([&](const Frame& f) { return f.lit(titleEnd, 0, 800, 50) > 300; }, walk::kStep, &told));
@@ -318,8 +352,7 @@ TEST(SettingsFlow, ASaveThroughALinkWritesTheFileItNames)
     ASSERT_TRUE(waitScreen(game, &Screens::mainShown, s, "link_main", kAfterStart));
     ASSERT_TRUE(game.click(s.settingsButton()));
     ASSERT_TRUE(waitScreen(game, &Screens::settingsShown, s, "link_settings"));
-    ASSERT_TRUE(game.click(menus::settingsSliderPoint(800, 600, 2, 0.0f, 2.0f, 1.5f)));  // the volume
-    steady(game);
+    ASSERT_TRUE(setVolume(game, s));
     ASSERT_TRUE(game.click(s.label(menus::kSaveRow)));
     ASSERT_TRUE(waitScreen(game, &Screens::mainShown, s, "link_saved"));
     EXPECT_TRUE(fs::is_symlink(game.folder() / "settings.ini"));
@@ -353,8 +386,7 @@ TEST(SettingsFlow, ASaveOverAFileThatCouldNotBeReadSaysSoAndKeepsIt)
     const Frame before = steady(game);
     const int titleEnd = 50 + menus::settingsSizes(s.w, s.h).w;
     EXPECT_EQ(before.lit(titleEnd, 0, s.w, 50), 0);
-    ASSERT_TRUE(game.click(menus::settingsSliderPoint(s.w, s.h, 2, 0.0f, 2.0f, 1.5f)));  // the volume
-    steady(game);
+    ASSERT_TRUE(setVolume(game, s));
     ASSERT_TRUE(game.click(s.label(menus::kSaveRow)));
     Frame told;
     EXPECT_TRUE(game.waitFor([&](const Frame& f) { return f.lit(titleEnd, 0, s.w, 50) > 300; }, walk::kStep, &told));

@@ -531,6 +531,25 @@ testing::AssertionResult GameDriver::waitForChanges(int changes, walk::Work limi
         limit, last, std::to_string(changes) + " changes");
 }
 
+testing::AssertionResult GameDriver::sendUntilShown(const std::function<bool()>& send,
+                                                    const std::function<bool(const Frame&)>& shown,
+                                                    walk::Work limit, const std::string& what, Frame* last)
+{
+    if (!send())
+        return testing::AssertionFailure() << label << ": the keys for " << what << " were not sent";
+    Frame previous = capture();
+    int seen = 0;
+    return waitFor(
+        [&](const Frame& f) {
+            if (f.differing(previous, 0, 0, f.width, f.height) > 0) {
+                ++seen;
+                previous = f;
+            }
+            return seen >= 2 && shown(f);
+        },
+        limit, last, what);
+}
+
 std::string GameDriver::screenshot(const std::string& name) const
 {
     std::filesystem::create_directories(KORV_TEST_OUTPUT);

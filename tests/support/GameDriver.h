@@ -114,6 +114,17 @@ public:
     // where something always moves (a turning sky), the frame then shown was
     // drawn after everything the game had taken before the wait began.
     testing::AssertionResult waitForChanges(int changes, walk::Work limit, Frame* last = nullptr);
+    // Makes the key presses `send` makes (`key`, `type`) and captures until
+    // `shown` holds in a frame drawn after the game took all of them, not only
+    // the first: the window must also have changed twice since they were all
+    // sent. The first change was swapped in after that; the second was drawn
+    // after a later look at the game's queue, which held them all. A screen
+    // that keeps changing (a focused field's blinking caret) makes sure of the
+    // changes. `what` names what it waits for in the report of a wait that
+    // gives up; the last frame goes to `last`.
+    testing::AssertionResult sendUntilShown(const std::function<bool()>& send,
+                                            const std::function<bool(const Frame&)>& shown, walk::Work limit,
+                                            const std::string& what, Frame* last = nullptr);
     // Saves the window as "<name>.png" in the test output folder for a person
     // to look at; gives the path, empty on failure.
     std::string screenshot(const std::string& name) const;
