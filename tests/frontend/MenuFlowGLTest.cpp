@@ -272,22 +272,6 @@ glm::vec2 dropRow(glm::vec2 head, float headH, float rowH, int row)
     return {head.x, head.y - headH / 2 + headH + ui::kListPad + rowH * float(row) + rowH / 2};
 }
 
-// A drop-down list open below the head centred at `head`, `width` wide:
-// its panel's colour fills most of the column left of the rows' texts.
-bool listOpen(const Frame& f, glm::vec2 head, float width, float headH, float rowH, int rows)
-{
-    const glm::ivec3 panel(glm::round(KDropMenu::kListBackground * 255.0f));
-    const int x0 = int(head.x - width / 2) + 4, x1 = int(head.x - width / 2 + 0.15f * width) - 2;
-    const int y0 = int(head.y + headH / 2 + ui::kListPad), y1 = y0 + int(rowH) * rows;
-    int filled = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) {
-            const glm::ivec3 d = glm::abs(f.at(x, y) - panel);
-            filled += d.x <= 3 && d.y <= 3 && d.z <= 3 ? 1 : 0;
-        }
-    return filled > (x1 - x0) * (y1 - y0) * 3 / 4;
-}
-
 // The option area's first widget (the feature or unit menu).
 glm::vec2 makerOption() { return makerBar(6) - glm::vec2(0, float(kH) / 2) + glm::vec2(0, kRow / 2); }
 
@@ -298,7 +282,7 @@ glm::vec2 makerOption() { return makerBar(6) - glm::vec2(0, float(kH) / 2) + glm
 enum class Options { Other, None, Features, Units };
 Options optionsShown(const Frame& f)
 {
-    if (listOpen(f, makerBar(5), kStripW, kRow, kItemRow, 4))
+    if (listOpenBelow(f, makerBar(5), {kStripW, kRow}, int(4 * kItemRow)))
         return Options::Other;
     const auto widget = [&](int row) {
         const Band b = edgeBand(makerOption() + glm::vec2(0, kRow * float(row)), kStripW / 2);
@@ -426,7 +410,8 @@ TEST(MenuFlow, MapMakerToASkirmishOnTheMap)
     for (int i = 0; i < 3; ++i) {
         ASSERT_TRUE(game.click(makerDialog(2 + i, false)));
         ASSERT_TRUE(game.type(sizes[i]));
-        ASSERT_TRUE(waitScreen(changed(blank, rowText(makerDialog(2 + i, false)), 10), "new_typed_" + std::to_string(i)));
+        ASSERT_TRUE(
+            waitScreen(changed(blank, rowText(makerDialog(2 + i, false)), 10), "new_typed_" + std::to_string(i)));
     }
     ASSERT_TRUE(game.click(makerDialog(0, false)));  // "Make Map"
     ASSERT_TRUE(waitScreen(makerBarShown, "new_map"));
@@ -443,12 +428,15 @@ TEST(MenuFlow, MapMakerToASkirmishOnTheMap)
     // the choice shows (`chosen`).
     const auto choose = [&](glm::vec2 head, int rows, int row, const std::function<bool(const Frame&)>& chosen,
                             const std::string& name) {
-        return game.click(head) &&
-               waitScreen([&](const Frame& fr) { return listOpen(fr, head, kStripW, kRow, kItemRow, rows); },
-                          name + "_list") &&
+        const auto open = [&](const Frame& fr) {
+            return listOpenBelow(fr, head, {kStripW, kRow}, int(kItemRow) * rows);
+        };
+        return game.click(head) && waitScreen(open, name + "_list") &&
                game.click(dropRow(head, kRow, kItemRow, row)) && waitScreen(chosen, name);
     };
-    const auto optionsAre = [](Options shown) { return [shown](const Frame& fr) { return optionsShown(fr) == shown; }; };
+    const auto optionsAre = [](Options shown) {
+        return [shown](const Frame& fr) { return optionsShown(fr) == shown; };
+    };
 
     // Two start spots on them, in "Start Mode", which shows no options.
     const glm::vec2 modeMenu = makerBar(5);
@@ -570,7 +558,7 @@ TEST(MenuFlow, MapMakerToASkirmishOnTheMap)
     const glm::vec2 types = lobbyWidget(2);
     ASSERT_TRUE(game.click(types));
     ASSERT_TRUE(waitScreen(
-        [&](const Frame& fr) { return listOpen(fr, types, float(s.optionsW), float(s.line), float(s.menuItemH), 2); },
+        [&](const Frame& fr) { return listOpenBelow(fr, types, glm::vec2(s.optionsW, s.line), 2 * s.menuItemH); },
         "types_list"));
     ASSERT_TRUE(game.click(dropRow(types, float(s.line), float(s.menuItemH), 0)));  // "Custom"
     // The size box turns into the map box.
@@ -593,8 +581,8 @@ TEST(MenuFlow, MapMakerToASkirmishOnTheMap)
     const glm::vec2 nameField(float(s.optionsW) / 2, 2.0f * float(s.line) + nameRow / 2);
     ASSERT_TRUE(game.click(nameField));
     ASSERT_TRUE(game.type("e2e"));
-    ASSERT_TRUE(waitScreen(changed(chooser, glm::ivec4(4, int(nameField.y) - 6, s.optionsW - 4, int(nameField.y) + 6), 10),
-                           "chooser_typed"));
+    const glm::ivec4 typedName(4, int(nameField.y) - 6, s.optionsW - 4, int(nameField.y) + 6);
+    ASSERT_TRUE(waitScreen(changed(chooser, typedName, 10), "chooser_typed"));
     ASSERT_TRUE(game.click({float(s.optionsW) / 2, 1.5f * float(s.line)}));  // "AC"
     EXPECT_TRUE(game.waitForOutput("read 3 2 3", walk::kStep));
     ASSERT_TRUE(waitScreen(lobbyShown, "lobby_map"));

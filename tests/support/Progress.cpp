@@ -161,9 +161,10 @@ std::string StepWatch::verdict()
     }
     const double most = double(busiest->last - busiest->start) / 1e9;
     const double onClock = double(now - began) / 1000.0;
+    const bool whole = busiest->who.held || busiest->who.own;
     if (most > limit.cpuSeconds)
-        return "gave up once " + busiest->who.name + "'s " + (busiest->who.held || busiest->who.own ? "threads" : "main thread") +
-               " had spent " + seconds(most) + " of CPU time on it (" + seconds(onClock) + " on the clock)";
+        return "gave up once " + busiest->who.name + "'s " + (whole ? "threads" : "main thread") + " had spent " +
+               seconds(most) + " of CPU time on it (" + seconds(onClock) + " on the clock)";
     for (const Seen& s : seen) {
         const std::string why = hung(s, now);
         if (!why.empty())
