@@ -147,6 +147,20 @@ std::function<std::string(const Frame&)>& screenNamer()
     return namer;
 }
 
+// A look that holds once the window has changed `changes` times since
+// `previous` (each frame unlike the one before it counts) and `shown`, when
+// given, holds too.
+std::function<bool(const Frame&)> afterChanges(Frame previous, int changes, std::function<bool(const Frame&)> shown)
+{
+    return [previous = std::move(previous), changes, seen = 0, shown = std::move(shown)](const Frame& f) mutable {
+        if (f.differing(previous, 0, 0, f.width, f.height) > 0) {
+            ++seen;
+            previous = f;
+        }
+        return seen >= changes && (!shown || shown(f));
+    };
+}
+
 std::string describe(const Frame* f)
 {
     if (!f || f->width == 0)
@@ -518,17 +532,7 @@ testing::AssertionResult GameDriver::waitForRest(int x0, int y0, int x1, int y1,
 
 testing::AssertionResult GameDriver::waitForChanges(int changes, walk::Work limit, Frame* last)
 {
-    Frame previous = capture();
-    int seen = 0;
-    return waitFor(
-        [&](const Frame& f) {
-            if (f.differing(previous, 0, 0, f.width, f.height) > 0) {
-                ++seen;
-                previous = f;
-            }
-            return seen >= changes;
-        },
-        limit, last, std::to_string(changes) + " changes");
+    return waitFor(afterChanges(capture(), changes, nullptr), limit, last, std::to_string(changes) + " changes");
 }
 
 testing::AssertionResult GameDriver::sendUntilShown(const std::function<bool()>& send,
@@ -537,17 +541,7 @@ testing::AssertionResult GameDriver::sendUntilShown(const std::function<bool()>&
 {
     if (!send())
         return testing::AssertionFailure() << label << ": the keys for " << what << " were not sent";
-    Frame previous = capture();
-    int seen = 0;
-    return waitFor(
-        [&](const Frame& f) {
-            if (f.differing(previous, 0, 0, f.width, f.height) > 0) {
-                ++seen;
-                previous = f;
-            }
-            return seen >= 2 && shown(f);
-        },
-        limit, last, what);
+    return waitFor(afterChanges(capture(), 2, shown), limit, last, what);
 }
 
 std::string GameDriver::screenshot(const std::string& name) const
