@@ -96,8 +96,8 @@ TEST(ChildProcess, AWaitByWorkEndsOnlyWhenTheChildEndsSpendsItOrHangs)
 // hosts) gives up when a child it does not watch by its output hangs, held
 // or not; a child the test has stopped whole is held on purpose and never
 // hung, and a busy one is not hung either: those waits end by the work.
-// The first case keeps a step's own figures: a hung probe fails the step
-// within `walk::kHangSeconds` times the machine's slowness.
+// A hung probe fails the step within the step's hang figure
+// (`walk::kHangSeconds` in a walk; 5 s here) times the machine's slowness.
 TEST(ChildProcess, AnOwnWaitGivesUpWhenAChildHangsHeldOrNot)
 {
     struct Case {
@@ -108,10 +108,13 @@ TEST(ChildProcess, AnOwnWaitGivesUpWhenAChildHangsHeldOrNot)
         const char* why;
     };
     const Case cases[] = {
-        {"echo ready; exec sleep 100000", false, false, walk::kStep, "sh's main thread has taken no CPU time"},
+        {"echo ready; exec sleep 100000", false, false, {walk::kStep.cpuSeconds, 5},
+         "sh's main thread has taken no CPU time"},
         {"echo ready; exec sleep 100000", true, false, {60, 0.5}, "sh's threads have taken no CPU time"},
         {"echo ready; exec sleep 100000", true, true, {0.2, 0.5}, "the test's threads had spent"},
-        {"echo ready; while :; do :; done", false, false, {0.2, 0.5}, "sh's main thread had spent"},
+        // Whichever spends the work first, the busy child or the test
+        // looking at it, the machine's load decides.
+        {"echo ready; while :; do :; done", false, false, {0.2, 0.5}, "had spent"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script + std::string(c.held ? ", held" : "") + (c.stopped ? ", stopped" : ""));
